@@ -1,0 +1,50 @@
+#include "image/ProgressBar.h"
+
+#include <string>
+
+#include "shell/App.h"
+
+namespace telvaran {
+
+namespace cp437 {
+constexpr char LightShade = static_cast<char>(176);
+constexpr char FullBlock = static_cast<char>(219);
+constexpr char Vertical = static_cast<char>(179);
+constexpr char Horizontal = static_cast<char>(196);
+constexpr char TopLeft = static_cast<char>(218);
+constexpr char TopRight = static_cast<char>(191);
+constexpr char BottomLeft = static_cast<char>(192);
+constexpr char BottomRight = static_cast<char>(217);
+}  // namespace cp437
+
+void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
+    Console& console = app.console;
+    app.progress.width = width;
+    const std::string cells(width + 1, cp437::LightShade);
+    if (framed) {
+        const std::string line(width + 1, cp437::Horizontal);
+        console.writeAt(row, column, std::string(1, cp437::TopLeft) + line + cp437::TopRight);
+        console.writeAt(row + 1, column, std::string(1, cp437::Vertical) + cells + cp437::Vertical);
+        console.writeAt(row + 2, column, std::string(1, cp437::BottomLeft) + line + cp437::BottomRight);
+    } else {
+        console.writeAt(row, column, cells);
+    }
+    app.progress.interval = 0;  // set from the total at the first step
+}
+
+void ProgressStep(App& app, int total, int current) {
+    Console& console = app.console;
+    const int interval = app.progress.width > 0 ? total / app.progress.width : 0;
+    app.progress.interval = interval;
+    // With a total smaller than the width there is no interval; the bar stays empty.
+    if (interval <= 0 || current % interval != 0) return;
+    const CursorPos at = console.cursor();
+    if (console.codeAt(at.row, at.column) != static_cast<uint8_t>(cp437::LightShade)) return;
+    const TextAttr saved = console.attr();
+    console.setAttr({app.scheme.ProgressForeground(), saved.background, false});
+    console.writeAt(at.row, at.column, std::string(1, cp437::FullBlock));
+    console.setAttr(app.scheme.NormalColors());
+    console.setCursor(at.row, at.column + 1);
+}
+
+}  // namespace telvaran

@@ -1,0 +1,56 @@
+#pragma once
+// Where report text goes: the screen, the printer or a report file. Printer and file
+// channels take plain bytes ('\n' ends a line, '\f' a page); the first failure is kept
+// as the program's error code and every later write is dropped.
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace telvaran {
+
+class Console;
+
+enum class ChannelKind { Screen, Printer, File };
+
+class Channel {
+public:
+    virtual ~Channel() = default;
+    virtual ChannelKind kind() const = 0;
+    virtual void write(std::string_view text) = 0;
+    // Ends the channel's job (closes the file, ends the print job); may report a failure.
+    virtual void close() {}
+    int errorCode() const { return errorCode_; }
+
+protected:
+    void fail(int code) {
+        if (errorCode_ == 0) errorCode_ = code;
+    }
+    int errorCode_ = 0;
+};
+
+// Report text on the screen: written at the console's cursor, teletype style.
+class ScreenChannel : public Channel {
+public:
+    explicit ScreenChannel(Console& console) : console_(console) {}
+    ChannelKind kind() const override { return ChannelKind::Screen; }
+    void write(std::string_view text) override;
+
+private:
+    Console& console_;
+};
+
+// A report file or printer job kept in memory (tests, and the command line's standard output).
+class StringChannel : public Channel {
+public:
+    explicit StringChannel(ChannelKind kind = ChannelKind::File) : kind_(kind) {}
+    ChannelKind kind() const override { return kind_; }
+    void write(std::string_view text) override { text_ += text; }
+    const std::string& text() const { return text_; }
+    void failWith(int code) { fail(code); }
+
+private:
+    ChannelKind kind_;
+    std::string text_;
+};
+
+}  // namespace telvaran

@@ -1,0 +1,18 @@
+#pragma once
+// The console's teletype line entry used by the byte tools and the macro set prompt:
+// the prompt, "? ", a typed line with echo and Backspace, ended with ENTER.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telvaran {
+
+struct App;
+
+// The typed line (without the ENTER); empty when the wait was given up (termination).
+std::string InputText(App& app, std::string_view prompt);
+// A number, rounded to the nearest whole number; a line that is not a number shows
+// "Redo from start" and asks again. Nothing when the wait was given up (termination).
+std::optional<long> InputNumber(App& app, std::string_view prompt);
+
+}  // namespace telvaran

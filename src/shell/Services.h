@@ -1,0 +1,24 @@
+#pragma once
+// The small interactive services every part uses.
+#include <string>
+#include <string_view>
+
+namespace telvaran {
+
+struct App;
+
+// Waits for a key and stores it in LastKey; keeps the status-row clock current while
+// ClockShown. AbortRequested is true on return exactly when the key was ESC.
+void WaitForKey(App& app);
+// "PRESS ANY KEY TO CONTINUE" on row 25 in the bar colours; does not wait.
+void PressAnyKey(App& app);
+void ErrorTone(App& app);
+void SetCursorVisible(App& app, bool visible);
+// Edits a fixed-width field in place at the cursor; the field's length is its width.
+std::string LineEditor(App& app, std::string_view field, bool upperCase, bool digitsOnly);
+// "ERROR OCCURRED: " and the code on row 12, then a key; the caller starts a new menu round.
+void GeneralErrorReport(App& app, int code);
+// True once a termination signal arrived: prompts stop asking and the program leaves.
+bool Terminating(const App& app);
+
+}  // namespace telvaran

@@ -1,0 +1,26 @@
+#pragma once
+// Small decoders shared by the reports.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace telvaran {
+
+struct BitsResult {
+    std::string bits;     // eight "0"/"1" characters, most significant first
+    std::string bitChar;  // the character standing for the asked bit (may be empty)
+};
+BitsResult ByteBits(int value, int bit);
+uint16_t BinaryStringValue(std::string_view text);
+int HexPairValue(std::string_view text);
+double RoundToDigits(double value, int power);
+std::string TrimRight(std::string_view text);
+// Blank-fills on the right and cuts to the width (fixed-width text fields).
+std::string FixedWidth(std::string_view text, size_t width);
+
+// The text reports print for a computed number: a sign character (blank or "-"), then
+// the value rounded to 7 significant digits (single precision) or 16 (double).
+std::string NumberText(float value);
+std::string NumberTextDouble(double value);
+
+}  // namespace telvaran

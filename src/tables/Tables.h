@@ -1,0 +1,40 @@
+#pragma once
+// The fixed reference tables of the controller's memory layout, as constant data.
+#include <array>
+#include <string_view>
+
+namespace telvaran {
+
+// HexDigitTable (row 1) and NibbleBitsTable (row 2): entry i holds value i - 1.
+extern const std::array<std::string_view, 16> HexDigitTable;
+extern const std::array<std::string_view, 16> NibbleBitsTable;
+
+// Index 0-31.
+extern const std::array<std::string_view, 32> CommandNameTable;
+
+struct MessageEntry {
+    std::string_view name;
+    int maximumLength;
+    int row;
+    int byteOffset;
+};
+// Index 0-245.
+extern const std::array<MessageEntry, 246> MessageCatalog;
+
+// Index 1-34 in the controller's numbering: MeterFaceTypes[i - 1].
+extern const std::array<std::string_view, 34> MeterFaceTypes;
+
+// Index 0-29.
+extern const std::array<std::string_view, 30> CommandPrefixNames;
+
+struct ToneCode {
+    std::string_view code;           // two upper-case hexadecimal characters
+    int index;                       // the entry's own index, 1-38
+    std::string_view frequencyText;  // as listed; FrequencyText() gives the 6-character field
+};
+// Index 1-38 in the controller's numbering: ToneCodeTable[i - 1].
+extern const std::array<ToneCode, 38> ToneCodeTable;
+// The frequency text as held in its 6-character field (blank-filled, cut to 6).
+std::string_view ToneFrequencyField(const ToneCode& tone);
+
+}  // namespace telvaran
