@@ -26,6 +26,10 @@ struct ReportWriter {
     // Set when the channel failed: the report is abandoned and the menu shows the
     // general error report with this code.
     int FailureCode = 0;
+    // Plain output (the command line's --plain, and tests): each normal line is written
+    // once as LeftIndent blanks + text + line break; no margin, breaking, spacing,
+    // headers, footers, filling lines or form feeds, and no screen waits.
+    bool Plain = false;
 };
 
 void BeginReport(App& app, std::string_view title, int lineSpacing, int leftIndent, int wrapIndent);

@@ -1,0 +1,28 @@
+#pragma once
+// Reading the controller's Intel HEX dump into a ConfigImage.
+#include <functional>
+#include <string>
+
+namespace telvaran {
+
+class ConfigImage;
+
+enum class HexStatus { Loaded, ChecksumError, NoDataRecords, ReadError };
+
+struct HexResult {
+    HexStatus status = HexStatus::ReadError;
+    int failingLine = 0;  // 1-based line number of the checksum error
+    int records = 0;      // records read (stored or, past row 512, only checked)
+    int totalLines = 0;   // lines counted in the first pass
+    int errorCode = 0;    // host error code for ReadError
+};
+
+// Line progress: called with (total lines, 1-based line number) before each line is read.
+using ProgressFn = std::function<void(int total, int current)>;
+
+// Fills rows in file order (the address field is not used for placement), checks every
+// record's checksum as text, and sets the row count by the 385-record rule. On a
+// checksum error the image is left without the records read so far.
+HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
+
+}  // namespace telvaran
