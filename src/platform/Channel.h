@@ -53,4 +53,12 @@ private:
     std::string text_;
 };
 
+// A report file in the current folder, replacing one of that name. On failure the
+// channel is returned failed (errorCode() set) so the menu can report the code.
+std::unique_ptr<Channel> OpenReportFile(const std::string& path);
+// The printer for one menu round: the setting names a device or file path (opened for
+// writing) or a command (split on blanks, started without a shell); empty means "lp".
+// The job is started at the first write and ended by close().
+std::unique_ptr<Channel> OpenPrinter(const std::string& setting);
+
 }  // namespace telvaran
