@@ -3,21 +3,21 @@
 namespace telvaran {
 
 const std::array<ReportEntry, 15> ReportCatalog{{
-    {'a', MessagesReport},
-    {'b', MorseParametersReport},
-    {'c', MeterFacesReport},
-    {'d', AutodialReport},
-    {'e', TimersReport},
-    {'f', CourtesyTonesReport},
-    {'g', PatchUtilitiesReport},
-    {'h', SchedulerReport},
-    {'i', MacroSetReport},
-    {'j', CommandPrefixReport},
-    {'k', AccessCodesReport},
-    {'l', TollRestrictionReport},
-    {'m', PagerReport},
-    {'n', MiscMappingReport},
-    {'o', RemoteBaseReport},
+    {'a', "Messages", MessagesReport},
+    {'b', "Morse Code Parameters", MorseParametersReport},
+    {'c', "Meter Face Assignments", MeterFacesReport},
+    {'d', "Autodial/Antidial Numbers", AutodialReport},
+    {'e', "Timers", TimersReport},
+    {'f', "Courtesy Tone Parameters", CourtesyTonesReport},
+    {'g', "Patch Utilities", PatchUtilitiesReport},
+    {'h', "Scheduler Setpoints", SchedulerReport},
+    {'i', "Macro Sets", MacroSetReport},
+    {'j', "Command Prefix/Attribute", CommandPrefixReport},
+    {'k', "Indiv. User Access Codes", AccessCodesReport},
+    {'l', "Toll Restrict Mode/Tables", TollRestrictionReport},
+    {'m', "Pager Memories", PagerReport},
+    {'n', "Misc. Mapping/Selections", MiscMappingReport},
+    {'o', "Remote Base/Link", RemoteBaseReport},
 }};
 
 }  // namespace telvaran

@@ -24,6 +24,7 @@ void RemoteBaseReport(App& app);  // menu o
 
 struct ReportEntry {
     char letter;
+    const char* name;  // as the menu names it
     void (*run)(App&);
 };
 // Menu letters a to o in order; print-all runs them in this order.

@@ -1,0 +1,173 @@
+#include "cli/Batch.h"
+
+#include <algorithm>
+#include <ostream>
+
+#include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
+#include "cli/LineDiff.h"
+#include "image/ImageCache.h"
+#include "output/ReportWriter.h"
+#include "reports/Reports.h"
+
+namespace telvaran {
+
+namespace {
+
+// Report pages on standard output; a failed stream counts as a failed output.
+class StreamChannel : public Channel {
+public:
+    explicit StreamChannel(std::ostream& out) : out_(out) {}
+    ChannelKind kind() const override { return ChannelKind::File; }
+    void write(std::string_view text) override {
+        if (errorCode_ != 0) return;
+        out_.write(text.data(), static_cast<std::streamsize>(text.size()));
+        if (!out_) fail(57);
+    }
+    void close() override {
+        out_.flush();
+        if (!out_) fail(57);
+    }
+
+private:
+    std::ostream& out_;
+};
+
+const ReportEntry* FindReport(char letter) {
+    for (const ReportEntry& entry : ReportCatalog)
+        if (entry.letter == letter) return &entry;
+    return nullptr;
+}
+
+// The letters in the order given, p standing for all fifteen in menu order.
+std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
+    std::vector<const ReportEntry*> selected;
+    for (char letter : letters) {
+        if (letter == 'p') {
+            for (const ReportEntry& entry : ReportCatalog) selected.push_back(&entry);
+        } else if (const ReportEntry* entry = FindReport(letter)) {
+            selected.push_back(entry);
+        }
+    }
+    return selected;
+}
+
+}  // namespace
+
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    HeadlessRun run;
+    App& app = run.app;
+    if (int status = LoadDump(command.files[0], app.image, err); status != exitstatus::Success) return status;
+    if (int status = OpenVocabulary(app, command.executablePath, err); status != exitstatus::Success) return status;
+    PresetAnswers(app, command.macroSet, command.toll, command.remoteBaseType);
+
+    std::unique_ptr<Channel> channel;
+    if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);
+    else channel = OpenReportFile(command.output);
+    const std::string outputName = command.output.empty() ? "standard output" : command.output;
+
+    // One destination for the whole run, as a print-all run: page numbers run on.
+    ResetReportWriter(app.writer);
+    app.writer.OutputChannel = channel.get();
+    app.writer.PageLength = 51;
+    app.writer.LeftMargin = 5;
+    app.writer.Plain = command.plain;
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (channel->errorCode() != 0) break;
+        app.shell.AbortRequested = false;
+        entry->run(app);
+    }
+    channel->close();
+    app.writer.OutputChannel = nullptr;
+    if (int code = channel->errorCode(); code != 0) {
+        err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
+        return exitstatus::OutputFailed;
+    }
+    return exitstatus::Success;
+}
+
+int ConvertDump(const std::string& name, std::ostream& err) {
+    ConfigImage image;
+    if (int status = LoadDump(name, image, err); status != exitstatus::Success) return status;
+    const std::string& loaded = image.InputFileName();
+    const std::string cache = CacheNameFor(loaded);
+    if (cache == loaded) {
+        err << "telvaran: " << loaded << ": is already a cache\n";
+        return exitstatus::Usage;
+    }
+    if (int code = WriteImageCache(cache, image); code != 0) {
+        err << "telvaran: " << cache << ": cannot be written (error " << code << ")\n";
+        return exitstatus::OutputFailed;
+    }
+    return exitstatus::Success;
+}
+
+int CheckDump(const std::string&, std::ostream&, std::ostream&) { return exitstatus::Usage; }  // placeholder
+
+namespace {
+
+struct Listing {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+// Every report of the dump in plain form; on expanded images the remote base report
+// appears twice, once per remote base type.
+std::vector<Listing> Listings(App& app) {
+    std::vector<Listing> listings;
+    for (const ReportEntry& entry : ReportCatalog) {
+        if (entry.run == RemoteBaseReport && app.image.Expanded()) {
+            for (int type : {1, 2}) {
+                app.answers.remoteBaseType = type;
+                listings.push_back({std::string(entry.name) + " (type " + std::to_string(type) + ")",
+                                    PlainReportLines(app, entry.run)});
+            }
+            app.answers.remoteBaseType = 2;
+            continue;
+        }
+        listings.push_back({entry.name, PlainReportLines(app, entry.run)});
+    }
+    return listings;
+}
+
+}  // namespace
+
+int DiffDumps(const std::string& oldName, const std::string& newName, const std::string& executablePath,
+              std::ostream& out, std::ostream& err) {
+    HeadlessRun oldRun, newRun;
+    for (auto [run, name] : {std::pair{&oldRun, &oldName}, std::pair{&newRun, &newName}}) {
+        if (int status = LoadDump(*name, run->app.image, err); status != exitstatus::Success) return status;
+        if (int status = OpenVocabulary(run->app, executablePath, err); status != exitstatus::Success) return status;
+        PresetAnswers(run->app, -1, 0, 0);
+    }
+    const std::vector<Listing> oldListings = Listings(oldRun.app), newListings = Listings(newRun.app);
+    // Pair the listings by title: an expanded and a standard dump list the remote base
+    // differently, and a listing only one side has is compared with nothing.
+    static const std::vector<std::string> none;
+    auto linesTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const std::vector<std::string>& {
+        for (const Listing& listing : listings)
+            if (listing.title == title) return listing.lines;
+        return none;
+    };
+    std::vector<std::string> titles;
+    for (const auto* listings : {&oldListings, &newListings})
+        for (const Listing& listing : *listings)
+            if (std::find(titles.begin(), titles.end(), listing.title) == titles.end()) titles.push_back(listing.title);
+    DiffCount count;
+    int reportsDiffering = 0;
+    for (const std::string& title : titles) {
+        const std::vector<std::string> hunks =
+            UnifiedDiff(linesTitled(oldListings, title), linesTitled(newListings, title), 1, count);
+        if (hunks.empty()) continue;
+        ++reportsDiffering;
+        out << "=== " << title << "\n";
+        for (const std::string& line : hunks) out << line << "\n";
+    }
+    if (reportsDiffering == 0) return exitstatus::Success;
+    out << count.removed + count.added << " changed lines (" << count.removed << " removed, " << count.added
+        << " added) in " << reportsDiffering << (reportsDiffering == 1 ? " report" : " reports") << "\n";
+    out.flush();
+    return out ? exitstatus::Differs : exitstatus::OutputFailed;
+}
+
+}  // namespace telvaran

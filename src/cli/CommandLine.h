@@ -1,0 +1,44 @@
+#pragma once
+// Command-line use beside the interactive program: reports without the menu, a
+// conversion, a full dump check and the difference between two dumps.
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace telvaran {
+
+// Exit statuses of the command-line modes.
+namespace exitstatus {
+inline constexpr int Success = 0;
+inline constexpr int Differs = 1;   // --diff found changes; --check found a dump that would not load
+inline constexpr int Usage = 2;
+inline constexpr int Unreadable = 3;  // a file that cannot be read or is no dump
+inline constexpr int Checksum = 4;
+inline constexpr int OutputFailed = 5;
+}  // namespace exitstatus
+
+enum class CliMode { Interactive, Help, Version, Report, Convert, Check, Diff };
+
+struct CommandLine {
+    CliMode mode = CliMode::Interactive;
+    bool mono = false;
+    std::string letters;       // --report
+    std::string output;        // --output FILE; empty: standard output
+    bool plain = false;
+    int macroSet = -1;
+    char toll = 0;
+    int remoteBaseType = 0;
+    std::vector<std::string> files;  // the dump(s)
+    std::string error;         // a usage error, when parsing failed
+    std::string executablePath;  // argv[0], to find the installed speech.dat
+};
+
+CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
+std::string UsageText();
+
+// Runs a non-interactive mode; returns the exit status. Errors go to err as
+// "telvaran: " + what and where.
+int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+}  // namespace telvaran
