@@ -183,8 +183,8 @@ bool FolderExists(const std::string& path) {
 }
 
 // A printer setting names a path when something that is not a program stands there,
-// or when it is a single word with a folder part whose folder exists (a file to be
-// made). Programs and everything else are commands.
+// or when it is a single word with a slash naming a new file in an existing folder.
+// Programs and everything else are commands.
 bool NamesPath(const std::string& setting) {
     struct stat info {};
     if (stat(setting.c_str(), &info) == 0)
