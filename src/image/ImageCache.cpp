@@ -181,6 +181,11 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
     return 0;
 }
 
-std::string CacheNameFor(const std::string& name) { return name.substr(0, name.find('.')) + ".DAT"; }
+size_t ExtensionDot(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string CacheNameFor(const std::string& name) { return name.substr(0, ExtensionDot(name)) + ".DAT"; }
 
 }  // namespace telvaran
