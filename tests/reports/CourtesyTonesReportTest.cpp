@@ -168,7 +168,6 @@ TEST(CourtesyTonesReport, HangTimeTexts) {
 // Every valid hang count prints its value to the hundredth, never a long binary tail.
 TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
     Harness harness;
-    const auto report = [](App& app) { CourtesyTonesReport(app); };
     for (int count = 0; count <= 539; count += 13) {
         std::vector<std::string> expected, got;
         for (int tone = 1; tone <= 13; ++tone) {
@@ -182,7 +181,7 @@ TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
             }
             expected.push_back("Hang Time =  " + (hundredths == 0 ? std::string("0") : number) + " sec");
         }
-        const auto lines = PlainLines(harness, report);
+        const auto lines = PlainLines(harness, CourtesyTonesReport);
         ASSERT_EQ(lines.size(), 13 * LinesPerTone);
         for (int tone = 1; tone <= 13; ++tone) got.push_back(lines[LinesPerTone * (tone - 1) + HangLine]);
         EXPECT_EQ(got, expected);
