@@ -228,6 +228,25 @@ TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
     EXPECT_EQ(text.find("Courtesy Tone"), std::string::npos);
 }
 
+TEST(CourtesyTonesReport, OnTheScreenEveryToneWaitsForAKey) {
+    Harness harness;
+    harness.console.pushKeys(std::string(13, ' '));
+    harness.RunOnScreen(CourtesyTonesReport);
+    EXPECT_EQ(harness.console.pendingKeys(), 0u);
+    EXPECT_FALSE(harness.console.scriptExhausted());
+    EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 13"), std::string::npos);
+}
+
+TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
+    Harness harness;
+    harness.console.pushKeys(" ");
+    harness.console.pushKey(std::string(1, keys::Escape));
+    harness.RunOnScreen(CourtesyTonesReport);
+    EXPECT_TRUE(harness.app.shell.AbortRequested);
+    EXPECT_FALSE(harness.console.scriptExhausted());
+    EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
+}
+
 TEST(CourtesyTonesReportGolden, Samples) {
     for (const char* sample : {"standard", "expanded"}) {
         Harness harness;
