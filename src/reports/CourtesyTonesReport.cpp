@@ -60,8 +60,8 @@ std::string HangTimeText(int hangCount) {
     // Validity is judged on the hang time rounded to tens of seconds (counts 0 to 539).
     const float tens = static_cast<float>(RoundToDigits(hangCount / 36.0, 1));
     if (!HangTensRange.Holds(tens)) return "invalid";
-    const double hundredths = RoundToDigits(hangCount / 36.0, -2);
-    return NumberText(static_cast<float>(hundredths)) + " sec";
+    const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
+    return NumberText(static_cast<float>(hangSeconds)) + " sec";
 }
 
 // The cursor starts on the segment's delay byte and ends on the byte after the segment.
