@@ -6,6 +6,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
+#include "image/HexCheck.h"
 #include "image/ImageCache.h"
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
@@ -102,7 +103,30 @@ int ConvertDump(const std::string& name, std::ostream& err) {
     return exitstatus::Success;
 }
 
-int CheckDump(const std::string&, std::ostream&, std::ostream&) { return exitstatus::Usage; }  // placeholder
+int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
+    const DumpCheck check = CheckHexDump(name);
+    if (!check.readable) {
+        err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
+        return exitstatus::Unreadable;
+    }
+    for (const DumpFault& fault : check.faults) out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
+    out << name << ": " << check.totalLines << (check.totalLines == 1 ? " line, " : " lines, ") << check.records
+        << (check.records == 1 ? " record" : " records");
+    if (check.records == 0) {
+        out << ": no data records, the dump would not load\n";
+    } else if (check.checksumErrors > 0) {
+        out << ", " << check.checksumErrors << (check.checksumErrors == 1 ? " checksum error" : " checksum errors")
+            << ": the dump would not load\n";
+    } else {
+        out << ": " << (check.ImageRows() == ConfigImage::ExpandedRows ? "an expanded" : "a standard") << " image of "
+            << check.ImageRows() << " rows";
+        if (check.records > ConfigImage::MaxRows)
+            out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
+                << " are not stored)";
+        out << "\n";
+    }
+    return check.Loads() ? exitstatus::Success : exitstatus::Differs;
+}
 
 namespace {
 

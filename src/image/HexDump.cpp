@@ -20,20 +20,6 @@ int PairAt(const HexLine& line, size_t position) {  // position 1-based, as in t
     return HexPairValue(std::string_view(line.text).substr(position - 1, 2));
 }
 
-bool IsRecord(const HexLine& line) { return line.length == RecordLength && line.text[0] == ':'; }
-
-// The checksum is the last two upper-case hexadecimal digits of the sum of (256 - byte),
-// compared as text: lower-case digits never match.
-bool ChecksumMatches(const HexLine& line) {
-    int sum = 0;
-    for (int i = 0; i < BytesChecked; ++i) sum += 256 - PairAt(line, 2 + 2 * i);
-    // A sum below 16 would be written with one digit and so never equals two characters.
-    if (sum >= 0 && sum < 16) return false;
-    static const char* digits = "0123456789ABCDEF";
-    const unsigned low = static_cast<unsigned>(sum) & 0xFFu;  // two's complement for odd input
-    return line.text[41] == digits[low >> 4] && line.text[42] == digits[low & 15];
-}
-
 uint8_t ByteValue(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
 struct FileCloser {
@@ -42,6 +28,23 @@ struct FileCloser {
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
+
+bool IsRecordLine(const HexLine& line) { return line.length == RecordLength && line.text[0] == ':'; }
+
+// The last two upper-case hexadecimal digits of the sum of (256 - byte) over the 20 bytes.
+std::string ExpectedChecksum(const HexLine& line) {
+    int sum = 0;
+    for (int i = 0; i < BytesChecked; ++i) sum += 256 - PairAt(line, 2 + 2 * i);
+    static const char* digits = "0123456789ABCDEF";
+    // A sum below 16 (only from characters that are not hexadecimal digits) is written
+    // with one digit, so it can never equal a two-character checksum.
+    if (sum >= 0 && sum < 16) return std::string(1, digits[sum]);
+    const unsigned low = static_cast<unsigned>(sum) & 0xFFu;  // two's complement for odd input
+    return {digits[low >> 4], digits[low & 15]};
+}
+
+// Compared as text: a checksum written in lower-case letters never matches.
+bool ChecksumMatches(const HexLine& line) { return line.text.compare(41, 2, ExpectedChecksum(line)) == 0; }
 
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
     HexResult result;
@@ -68,7 +71,7 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     for (int lineNumber = 1;; ++lineNumber) {
         if (progress && lineNumber <= result.totalLines) progress(result.totalLines, lineNumber);
         if (!reader.Next(line)) break;
-        if (!IsRecord(line)) continue;
+        if (!IsRecordLine(line)) continue;
         ++result.records;
         if (!ChecksumMatches(line)) {
             result.status = HexStatus::ChecksumError;

@@ -6,6 +6,7 @@
 namespace telvaran {
 
 class ConfigImage;
+struct HexLine;
 
 enum class HexStatus { Loaded, ChecksumError, NoDataRecords, ReadError };
 
@@ -24,5 +25,11 @@ using ProgressFn = std::function<void(int total, int current)>;
 // record's checksum as text, and sets the row count by the 385-record rule. On a
 // checksum error the image is left without the records read so far.
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
+
+// A line of exactly 43 characters starting with ":" is a record; every other line is skipped.
+bool IsRecordLine(const HexLine& line);
+// The checksum text a record should carry, in upper case.
+std::string ExpectedChecksum(const HexLine& line);
+bool ChecksumMatches(const HexLine& line);
 
 }  // namespace telvaran
