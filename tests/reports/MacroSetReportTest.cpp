@@ -138,6 +138,21 @@ TEST(MacroSetReport, OneSetOnTheScreenWaitsAtEachPageAndAtItsEnd) {
     EXPECT_FALSE(harness.app.shell.AbortRequested);
 }
 
+TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
+    Harness harness;
+    StringChannel file(ChannelKind::File);
+    file.failWith(61);
+    harness.app.writer.OutputChannel = &file;
+    harness.app.writer.PageLength = 51;
+    harness.app.writer.LeftMargin = 5;
+    harness.app.shell.PrintAllRun = true;
+    MacroSetReport(harness.app);
+    EXPECT_EQ(harness.app.writer.FailureCode, 61);
+    EXPECT_EQ(harness.app.writer.ReportTitle, "Macro set 0");
+    EXPECT_EQ(file.text(), "");
+    harness.app.writer.OutputChannel = nullptr;
+}
+
 TEST(MacroSetGolden, StandardSamplePrintAll) {
     Harness harness;
     harness.LoadSample("standard");

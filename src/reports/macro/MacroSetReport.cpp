@@ -31,8 +31,9 @@ std::optional<int> ChosenMacroSet(App& app) {
     return chosen;
 }
 
-// ESC at a page wait, or a failed printer or file: the rest of the report is dropped.
-bool ReportStopped(const App& app) { return app.shell.AbortRequested || app.writer.FailureCode != 0; }
+// ESC at a page wait, or a failed printer or file (the writer turns that into an abort
+// too): the rest of the report is dropped.
+bool ReportStopped(const App& app) { return app.shell.AbortRequested; }
 
 }  // namespace
 
