@@ -84,6 +84,13 @@ TEST(MacroSetReport, APresetAnswerTakesThePlaceOfTheQuestion) {
     EXPECT_EQ(harness.console.screenText().find(Prompt), std::string::npos);
 }
 
+TEST(MacroSetReport, APresetAnswerNarrowsAPrintAllRunToItsSet) {
+    Harness harness;
+    harness.app.shell.PrintAllRun = true;
+    harness.app.answers.macroSet = 2;
+    EXPECT_EQ(PageTitles(harness.RunToFile(MacroSetReport)), Repeated("Macro set 2", PagesPerSet));
+}
+
 TEST(MacroSetReport, GivingUpAtTheQuestionWritesNothing) {
     Harness harness;  // no keys: the wait counts as a hang-up
     const std::string text = harness.RunToFile(MacroSetReport);
@@ -107,7 +114,7 @@ class MacroSetEsc : public ::testing::TestWithParam<EscCase> {};
 TEST_P(MacroSetEsc, EndsTheReportWithoutAnotherWait) {
     Harness harness;
     harness.app.shell.PrintAllRun = GetParam().printAll;
-    harness.app.answers.macroSet = 4;
+    if (!GetParam().printAll) harness.app.answers.macroSet = 4;  // a preset set would narrow print-all too
     harness.console.pushKeys(GetParam().keysBeforeEsc);
     harness.console.pushKey(std::string(1, keys::Escape));
     harness.console.pushKeys("zz");  // would be taken by any further wait

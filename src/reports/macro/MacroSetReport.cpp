@@ -40,7 +40,8 @@ bool ReportStopped(const App& app) { return app.shell.AbortRequested; }
 void MacroSetReport(App& app) {
     BeginReport(app, "Macro Sets", 1, 15, 17);
     int firstSet = 0, lastSet = MacroSetCount - 1;
-    if (!app.shell.PrintAllRun) {
+    // A preset answer (the command line's) names one set even in a print-all run.
+    if (!app.shell.PrintAllRun || IsMacroSet(app.answers.macroSet)) {
         const std::optional<int> set = ChosenMacroSet(app);
         if (!set) return;
         firstSet = lastSet = *set;
