@@ -26,17 +26,11 @@ std::vector<Edit> Edits(const std::vector<std::string>& a, const std::vector<std
     while (i < n || j < m) {
         if (i < n && j < m && a[i] == b[j]) {
             edits.push_back({Op::Same, int(i++), int(j++)});
-        } else if (j < m && (i == n || common[i][j + 1] >= common[i + 1][j])) {
-            edits.push_back({Op::Add, int(i), int(j++)});
-        } else {
+        } else if (i < n && (j == m || common[i + 1][j] >= common[i][j + 1])) {
+            // Removal first on a tie, so each change shows its old lines before its new ones.
             edits.push_back({Op::Remove, int(i++), int(j)});
-        }
-    }
-    // Show each change's removals before its additions, as unified diffs do.
-    for (size_t k = 0; k + 1 < edits.size(); ++k) {
-        if (edits[k].op == Op::Add && edits[k + 1].op == Op::Remove) {
-            std::swap(edits[k], edits[k + 1]);
-            if (k > 0) k -= 2;
+        } else {
+            edits.push_back({Op::Add, int(i), int(j++)});
         }
     }
     return edits;

@@ -166,3 +166,86 @@ TEST(CommandLine, DiffOfASampleWithItselfIsEmpty) {
 
 }  // namespace
 }  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+// The dump's text with one byte of memory changed and its record's checksum made right.
+std::string WithByte(std::string dump, int address, int value) {
+    const size_t lineStart = [&] {
+        size_t start = 0;
+        for (int row = 0; row < address / 16; ++row) start = dump.find('\n', start) + 1;
+        return start;
+    }();
+    char pair[3];
+    std::snprintf(pair, sizeof pair, "%02X", value);
+    dump.replace(lineStart + 9 + 2 * (address % 16), 2, pair);
+    int sum = 0;
+    for (int i = 0; i < 20; ++i) sum += std::stoi(dump.substr(lineStart + 1 + 2 * i, 2), nullptr, 16);
+    std::snprintf(pair, sizeof pair, "%02X", (256 - (sum & 0xFF)) & 0xFF);
+    dump.replace(lineStart + 41, 2, pair);
+    return dump;
+}
+
+int ByteOf(const std::string& dump, int address) {
+    size_t start = 0;
+    for (int row = 0; row < address / 16; ++row) start = dump.find('\n', start) + 1;
+    return std::stoi(dump.substr(start + 9 + 2 * (address % 16), 2), nullptr, 16);
+}
+
+TEST(CommandLine, CheckListsEveryFaultOfADamagedDump) {
+    Scratch scratch;
+    std::string dump = ReadFile(Sample("standard"));
+    auto lineAt = [&](int number) {
+        size_t start = 0;
+        for (int n = 1; n < number; ++n) start = dump.find('\n', start) + 1;
+        return start;
+    };
+    dump[lineAt(3) + 41] = dump[lineAt(3) + 41] == '0' ? '1' : '0';  // wrong checksum
+    dump[lineAt(200) + 12] = dump[lineAt(200) + 12] == '0' ? '1' : '0';  // a data digit
+    dump.replace(lineAt(384), 43, ":1017F000FFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFFf9");  // lower case
+    dump.insert(lineAt(10), "garbage\r\n");
+    std::ofstream(scratch.File("BAD.HEX"), std::ios::binary) << dump;
+
+    const CliRun check = Telvaran({"--check", scratch.File("BAD.HEX")});
+    EXPECT_EQ(check.status, exitstatus::Differs) << check.err;
+    const std::string name = scratch.File("BAD.HEX");
+    const auto lines = testing::SplitLines(check.out);
+    ASSERT_EQ(lines.size(), 5u) << check.out;
+    EXPECT_EQ(lines[0].substr(0, name.size() + 35), name + ", line 3: checksum error: expected ");
+    EXPECT_EQ(lines[1], name + ", line 10: skipped: not a record (it does not start with \":\")");
+    EXPECT_EQ(lines[2].substr(0, name.size() + 37), name + ", line 201: checksum error: expected ");
+    EXPECT_EQ(lines[3], name + ", line 385: checksum f9 is written in lower case (expected F9)");
+    EXPECT_EQ(lines[4], name + ": 386 lines, 384 records, 3 checksum errors: the dump would not load");
+
+    const CliRun good = Telvaran({"--check", Sample("expanded")});
+    EXPECT_EQ(good.status, 0);
+    EXPECT_EQ(good.out, Sample("expanded") + ": 513 lines, 512 records: an expanded image of 512 rows\n");
+}
+
+TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
+    Scratch scratch;
+    const std::string sample = ReadFile(Sample("standard"));
+    // The Initial ID timer's low byte, and bit 7 of macro set 0's first byte.
+    constexpr int TimerLow = (53 - 1) * 16 + (14 - 1), MacroFirst = (3 - 1) * 16 + (9 - 1);
+    std::string changed = WithByte(sample, TimerLow, (ByteOf(sample, TimerLow) + 36) & 0xFF);
+    changed = WithByte(changed, MacroFirst, ByteOf(changed, MacroFirst) ^ 0x80);
+    std::ofstream(scratch.File("NEW.HEX"), std::ios::binary) << changed;
+
+    const CliRun diff = Telvaran({"--diff", Sample("standard"), scratch.File("NEW.HEX")});
+    EXPECT_EQ(diff.status, exitstatus::Differs) << diff.err;
+    const auto lines = testing::SplitLines(diff.out);
+    std::vector<std::string> titles, changes;
+    for (const auto& line : lines) {
+        if (line.rfind("=== ", 0) == 0) titles.push_back(line);
+        if (!line.empty() && (line[0] == '-' || line[0] == '+')) changes.push_back(line);
+    }
+    EXPECT_EQ(titles, (std::vector<std::string>{"=== Timers", "=== Macro Sets"})) << diff.out;
+    ASSERT_EQ(changes.size(), 4u) << diff.out;
+    EXPECT_EQ(changes[0].substr(0, 40), "-                 Initial ID............");
+    EXPECT_EQ(changes[1].substr(0, 40), "+                 Initial ID............");
+    EXPECT_EQ(lines.back(), "4 changed lines (2 removed, 2 added) in 2 reports");
+}
+
+}  // namespace
+}  // namespace telvaran
