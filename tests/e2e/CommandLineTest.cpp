@@ -244,6 +244,9 @@ TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
     ASSERT_EQ(changes.size(), 4u) << diff.out;
     EXPECT_EQ(changes[0].substr(0, 40), "-                 Initial ID............");
     EXPECT_EQ(changes[1].substr(0, 40), "+                 Initial ID............");
+    EXPECT_NE(changes[2].find("Speech "), std::string::npos) << changes[2];
+    EXPECT_EQ(changes[2][0], '-');
+    EXPECT_EQ(changes[3][0], '+');
     EXPECT_EQ(lines.back(), "4 changed lines (2 removed, 2 added) in 2 reports");
 }
 
