@@ -58,8 +58,8 @@ constexpr char kAsciiHigh[130] =
     "CueaaaaceeeiiiAA"    // 128
     "EaAooouuyOUcLYPf"    // 144
     "aiounNao?--24!<>"    // 160
-    "###|+++++|||++++"    // 176: shades, then frames
-    "++++-+++++++++=+"    // 192
+    "###|++++++|+++++"    // 176: shades, then frames
+    "++++-++++++++=++"    // 192
     "+++++++++++#####"    // 208: frames, then blocks
     "aBGpSsutFTOd8fen"    // 224
     "=+><()/~o..vn2# ";   // 240

@@ -215,13 +215,13 @@ void RunRound(App& app) {
         app.writer.PageLength = 51;
         app.writer.LeftMargin = 5;
     } else {
+        app.writer.PageLength = 51;
+        app.writer.LeftMargin = 5;
         // ESC leaves before any file is created, so an existing report of that name is kept.
         const std::optional<std::string> prefix = ReadFilePrefix(app);
         if (!prefix) return;
         app.file = OpenReportFile(TrimRight(*prefix) + ".PRT");
         owned = &app.file;
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
     }
     if (owned) channel = owned->get();
     app.writer.OutputChannel = channel;
