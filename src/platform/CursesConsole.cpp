@@ -13,6 +13,7 @@
 #include <cstring>
 #include <ctime>
 #include <cwchar>
+#include <vector>
 
 namespace telvaran {
 
@@ -307,7 +308,28 @@ std::string CursesConsole::timeText() const { return ClockText("%H:%M:%S"); }
 
 void CursesConsole::pause(int milliseconds) {
     present();
-    if (gPendingSignal == 0) napms(milliseconds);
+    if (!active_ || gPendingSignal != 0) return;
+    // A busy pause that still notices Ctrl-C: keys typed meanwhile are read, then handed
+    // back in order so type-ahead reaches the next prompt.
+    struct Typed {
+        int kind;
+        wint_t key;
+    };
+    std::vector<Typed> typed;
+    timeout(0);
+    wint_t key = 0;
+    for (int kind; (kind = get_wch(&key)) != ERR;) {
+        if (kind == OK && key == 3) gPendingSignal = SIGINT;
+        else if (kind == KEY_CODE_YES && key == KEY_RESIZE) redrawAll_ = true;
+        else typed.push_back({kind, key});
+    }
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it) {
+        if (it->kind == KEY_CODE_YES) ungetch(static_cast<int>(it->key));
+        else unget_wch(static_cast<wchar_t>(it->key));
+    }
+    if (gPendingSignal != 0) return;
+    if (redrawAll_) present();
+    napms(milliseconds);
 }
 
 }  // namespace telvaran

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
 # Drives build/telvaran in a real terminal under tmux:
+#   0. a standard input that is not a terminal is refused with status 2;
 #   1. at 80 x 25: the file-name dialogue, ENTER, the menu with its status bar and a
 #      ticking clock, x, and the pane back at the shell with the exit status 0;
 #   2. at 60 x 20: the too-small notice, then a resize to 80 x 25 brings the program
@@ -31,6 +32,13 @@ fail() {
 
 screen() { tmux -L "$socket" capture-pane -p -t "$session"; }
 
+# The shell answers again once the program is gone.
+back_at_shell() {
+  tmux -L "$socket" send-keys -t "$session" "echo shell-is-back" Enter
+  await 'shell-is-back' 'shell-is-back'
+  [ "$(screen | grep -c '^shell-is-back$')" -ge 1 ] || fail "the shell did not answer"
+}
+
 # Waits (at most 20 s) until every given text is on the screen, then until the screen
 # has been quiet for about 100 ms.
 await() {
@@ -60,10 +68,13 @@ await() {
 start_session() {  # name width height
   session=$1
   tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s "$session" -x "$2" -y "$3" -c "$area" \
-    -e LC_ALL=C.UTF-8 -e PS1='shell-ready$ ' -e TELVARAN_PRINTER="$area/printer.out" sh
-  await 'shell-ready$'
+    -e LC_ALL=C.UTF-8 -e TELVARAN_PRINTER="$area/printer.out" sh
   tmux -L "$socket" send-keys -t "$session" "clear; '$binary'; echo \"exit=\$?\"" Enter
 }
+
+# --- 0. refused: no terminal, or a terminal type without a description ---
+status=0; message=$("$binary" </dev/null 2>&1 >/dev/null) || status=$?
+[ "$status" = 2 ] && grep -qF 'must be a terminal' <<<"$message" || fail "a non-terminal stdin gave status $status: $message"
 
 # --- 1. the menu at 80 x 25 ---
 start_session full 80 25
@@ -83,7 +94,8 @@ while [ "$(clock)" = "$first" ]; do
 done
 
 tmux -L "$socket" send-keys -t full x
-await 'exit=0' 'shell-ready$'
+await 'exit=0'
+back_at_shell
 if screen | grep -qF 'What is your choice'; then fail "the menu is still on the screen after x"; fi
 [ "$(tmux -L "$socket" display -p -t full '#{alternate_on}')" = 0 ] || fail "the terminal is still in the program's screen"
 
@@ -94,7 +106,8 @@ tmux -L "$socket" resize-window -t small -x 80 -y 25
 await 'Please enter filename:'
 if screen | grep -qF 'needs a terminal'; then fail "the notice stayed after the resize"; fi
 tmux -L "$socket" send-keys -t small C-c
-await 'exit=130' 'shell-ready$'
+await 'exit=130'
+back_at_shell
 [ "$(tmux -L "$socket" display -p -t small '#{alternate_on}')" = 0 ] || fail "the terminal was not restored after Ctrl-C"
 
 echo "PASS"
