@@ -13,6 +13,7 @@ sample=$(realpath "$2")
 command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
 
 socket="telvaran-menu-$$"
+session=none
 area=$(mktemp -d)
 cleanup() {
   tmux -L "$socket" kill-server 2>/dev/null || true
