@@ -6,6 +6,7 @@
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
 #include "shell/Splash.h"
+#include "support/Harness.h"
 
 namespace telvaran::testing {
 namespace {
@@ -55,6 +56,47 @@ TEST(Splash, EndsWithTheNameFramedAndNothingLeftOfTheAnimation) {
     EXPECT_EQ(console.attrAt(14, 49), app.scheme.BlinkColors());
     EXPECT_EQ(console.attrAt(14, 33), app.scheme.NormalColors());
     EXPECT_FALSE(console.cursorVisible());
+}
+
+// The whole road: the file-name dialogue on a sample dump, then the menu.
+class StartupRoadTest : public ProgramTest {
+protected:
+    void ExpectMenuAfterDialogue(const std::string& sample, const std::string& status) {
+        std::filesystem::copy_file(BuildPath("samples/" + sample + "/E2PROM.HEX"), folder / "E2PROM.HEX");
+        console.pushKey(std::string(1, keys::Enter));
+        console.pushKeys("x");
+        EXPECT_EQ(Run(), 0);
+        ASSERT_EQ(console.snapshots.size(), 2u);
+        const Snapshot& menu = console.snapshots[1];
+        EXPECT_EQ(menu.row(25).substr(0, 31), status + "    Input File: E2PROM.HEX");
+        EXPECT_EQ(menu.row(23).substr(0, 25), "      What is your choice");
+        EXPECT_TRUE(std::filesystem::exists(folder / "E2PROM.DAT"));
+    }
+};
+
+TEST_F(StartupRoadTest, TheStandardDumpLoadsAndTheMenuShowsStd) { ExpectMenuAfterDialogue("standard", "[STD]"); }
+TEST_F(StartupRoadTest, TheExpandedDumpLoadsAndTheMenuShowsExp) { ExpectMenuAfterDialogue("expanded", "[EXP]"); }
+
+TEST_F(StartupRoadTest, EscInTheFileDialogueEndsTheProgramWithoutTheMenu) {
+    std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
+    console.pushKey(std::string(1, keys::Escape));
+    console.pushKeys("x");
+    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(console.pendingKeys(), 1u);  // the menu never asked
+    EXPECT_EQ(console.cellAt(1, 1), (Cell{' ', TextAttr{7, 0, false}}));
+}
+
+TEST_F(StartupRoadTest, AChecksumErrorEndsTheProgramThroughTheNormalExit) {
+    std::string dump = ReadFile(BuildPath("samples/standard/E2PROM.HEX"));
+    dump[9] = dump[9] == '0' ? '1' : '0';  // the first data digit of line 1
+    std::ofstream(folder / "E2PROM.HEX", std::ios::binary) << dump;
+    console.pushKey(std::string(1, keys::Enter));
+    console.pushKeys("kx");
+    EXPECT_EQ(Run(), 0);
+    ASSERT_EQ(console.snapshots.size(), 2u);
+    EXPECT_EQ(console.snapshots[1].row(14).substr(19, 26), "Checksum error in LINE  1 ");
+    EXPECT_EQ(console.pendingKeys(), 1u);  // the menu never asked
+    EXPECT_EQ(console.cellAt(14, 20), (Cell{' ', TextAttr{7, 0, false}}));
 }
 
 }  // namespace
