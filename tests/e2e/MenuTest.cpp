@@ -234,6 +234,25 @@ TEST_F(MenuTest, AReportFileThatCannotBeCreatedShowsTheErrorCode) {
     EXPECT_EQ(error.at(12, 20).attr, app.scheme.BarColors());
 }
 
+// A spooler that fails: the round's job ends with an error, for one report and for print-all.
+TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
+    for (const char* keys : {"eP", "p\r"}) {
+        RecordingConsole screen;
+        App run(screen);
+        run.settings = app.settings;
+        run.settings.printer = "false";  // a command that takes nothing and fails
+        run.image = app.image;
+        screen.pushKeys(keys);
+        screen.pushKeys("kx");
+        EXPECT_EQ(RunProgram(run, {}), 0) << keys;
+        ASSERT_EQ(screen.snapshots.size(), 4u) << keys;
+        const Snapshot& error = screen.snapshots[2];
+        EXPECT_EQ(error.row(12).substr(19, 19), "ERROR OCCURRED:  25") << keys;
+        EXPECT_EQ(error.at(12, 20).attr, run.scheme.BarColors()) << keys;
+        EXPECT_EQ(screen.snapshots[3].row(23).substr(0, 25), "      What is your choice") << keys;
+    }
+}
+
 TEST_F(MenuTest, TheSchemeComesFromTheCommandLineOrNoColor) {
     struct Case { std::vector<std::string> arguments; bool noColor; bool monochrome; };
     for (const Case& c : {Case{{}, false, false}, Case{{"/mono"}, false, true}, Case{{"x", "A/MoNoB"}, false, true},
