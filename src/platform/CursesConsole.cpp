@@ -154,6 +154,7 @@ bool CursesConsole::start(std::string& error) {
     }
     screen_ = screen;
     active_ = true;
+    set_escdelay(25);  // again for the new screen, which may have taken the environment's
     raw();
     noecho();
     nonl();
