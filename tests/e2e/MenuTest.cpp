@@ -75,16 +75,20 @@ TEST_F(MenuTest, RefusedChoiceKeysSoundTheToneAndAskAgain) {
     EXPECT_EQ(ScreenAtKey(6).row(23).substr(0, 47), "      What is your choice               x: EXIT");
 }
 
-TEST_F(MenuTest, HiddenToolKeysAreAcceptedInEitherCase) {
+TEST_F(MenuTest, HiddenToolKeysAreAcceptedInEitherCaseAndShowTheCursor) {
     for (const char* key : {"y", "Y", "z", "Z"}) {
-        MemoryConsole quiet;
-        App run(quiet);
+        RecordingConsole screen;
+        App run(screen);
         run.settings = app.settings;
         run.image = app.image;
-        quiet.pushKeys(key);
-        // The tool or the next menu round finds the script ended; no key was refused.
+        screen.pushKeys(key);
+        screen.pushKeys("1");  // the tool's first key
         RunProgram(run, {});
-        EXPECT_EQ(quiet.tones(), 0) << key;
+        EXPECT_EQ(screen.tones(), 0) << key;
+        ASSERT_EQ(screen.snapshots.size(), 2u) << key;
+        const Snapshot& tool = screen.snapshots[1];
+        EXPECT_NE(tool.row(23).substr(0, 25), "      What is your choice") << key << ": the tool reads the key";
+        EXPECT_TRUE(tool.cursorVisible) << key;
     }
 }
 
