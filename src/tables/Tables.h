@@ -1,6 +1,7 @@
 #pragma once
 // The fixed reference tables of the controller's memory layout, as constant data.
 #include <array>
+#include <cstddef>
 #include <string_view>
 
 namespace telvaran {
@@ -12,8 +13,11 @@ extern const std::array<std::string_view, 16> NibbleBitsTable;
 // Index 0-31.
 extern const std::array<std::string_view, 32> CommandNameTable;
 
+// A message name is held blank-filled in a field of this width (FixedWidth gives it).
+inline constexpr size_t MessageNameWidth = 25;
+
 struct MessageEntry {
-    std::string_view name;
+    std::string_view name;  // as listed, without the blank fill
     int maximumLength;
     int row;
     int byteOffset;
