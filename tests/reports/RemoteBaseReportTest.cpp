@@ -136,7 +136,6 @@ protected:
 
 TEST_F(RemoteBaseType, DialogueOffersTwoPreFilled) {
     RunWithKeys("", true);
-    const std::string screen = harness.console.screenText();
     EXPECT_EQ(harness.console.rowText(10).substr(29, 36), "Please select Remote Base Type --> 2");
     EXPECT_EQ(harness.console.rowText(11).substr(31, 27), "(1) BCD Frequency Switching");
     EXPECT_EQ(harness.console.rowText(12).substr(31, 21), "(2) TM-274-Controlled");
