@@ -1,10 +1,195 @@
 #include "output/ReportWriter.h"
 
+#include <string>
+
 #include "shell/App.h"
+#include "shell/Services.h"
 
 namespace telvaran {
 
-// placeholders until the writer is built
+namespace {
+
+// Widest line the writer puts out before the margin is added.
+constexpr int kLineWidth = 78;
+
+// The printing notice box on the screen while the printer or a file gets a page.
+constexpr int kBoxColumn = 16;
+constexpr int kBoxInnerWidth = 46;
+constexpr int kNoticeTitleWidth = 35;
+
+constexpr char kTopLeft = static_cast<char>(201);
+constexpr char kHorizontal = static_cast<char>(205);
+constexpr char kTopRight = static_cast<char>(187);
+constexpr char kVertical = static_cast<char>(186);
+constexpr char kBottomLeft = static_cast<char>(200);
+constexpr char kBottomRight = static_cast<char>(188);
+
+std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
+
+std::string TrimBlanks(std::string_view text) {
+    const size_t first = text.find_first_not_of(' ');
+    if (first == std::string_view::npos) return {};
+    const size_t last = text.find_last_not_of(' ');
+    return std::string(text.substr(first, last - first + 1));
+}
+
+Channel& Output(App& app) { return app.writer.OutputChannel ? *app.writer.OutputChannel : app.screen; }
+
+bool Failed(const App& app) { return app.writer.FailureCode != 0; }
+
+// Every byte for the channel passes here: the first failure is kept, the report is
+// abandoned, and nothing more is written.
+void Put(App& app, std::string_view text) {
+    if (Failed(app)) return;
+    Channel& channel = Output(app);
+    channel.write(text);
+    if (const int code = channel.errorCode(); code != 0) {
+        app.writer.FailureCode = code;
+        app.shell.AbortRequested = true;
+    }
+}
+
+void PutLine(App& app, std::string_view text) {
+    Put(app, text);
+    Put(app, "\n");
+}
+
+void ScreenPageEnd(App& app) {
+    Console& console = app.console;
+    app.shell.ClockShown = false;
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(25, 56, "PRESS ANY KEY TO CONTINUE");
+    if (!app.shell.AbortRequested) WaitForKey(app);  // ESC there sets AbortRequested
+    console.setAttr(app.scheme.NormalColors());
+    app.writer.LineCount = 0;
+}
+
+void PageFooter(App& app) {
+    ReportWriter& writer = app.writer;
+    // Filling lines bring every page to the same length; a page that already ran one
+    // line over (double spacing) gets none.
+    for (int count = writer.LineCount; count <= writer.PageLength; ++count) Put(app, "\n");
+    Put(app, "\n");
+    std::string footer = "      [Input File: " + TrimBlanks(app.image.InputFileName()) + "]";
+    if (footer.size() < 72) footer.resize(72, ' ');
+    footer += "Page " + std::to_string(writer.PageNumber);
+    Put(app, footer);
+    ++writer.PageNumber;
+    Put(app, std::string(1, FormFeed));
+    writer.LineCount = 0;
+}
+
+void ScreenPageHeader(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    if (app.writer.KeepPromptRow) {
+        // Row 24 holds the report's question; it stays.
+        console.clearRows(1, 23);
+        console.writeAt(25, 1, Blanks(80));
+    } else {
+        console.clear();
+    }
+    console.setAttr(app.scheme.BarColors());
+    console.writeAt(1, 1, Blanks(80));
+    console.writeAt(1, 1, console.dateText());
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(25, 1, Blanks(79));
+    console.setAttr(app.scheme.BarColors());
+    console.writeAt(25, 1, "Report: " + TrimBlanks(app.writer.ReportTitle));
+    console.writeAt(1, 73, console.timeText());
+    console.setAttr(app.scheme.NormalColors());
+    console.setCursor(2, 1);
+}
+
+void PrintingNotice(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BoxColors());
+    const std::string side = kVertical + Blanks(kBoxInnerWidth) + kVertical;
+    console.writeAt(8, kBoxColumn, kTopLeft + std::string(kBoxInnerWidth, kHorizontal) + kTopRight);
+    console.writeAt(9, kBoxColumn, side);
+    console.writeAt(10, kBoxColumn, kVertical + ("  Report:" + Blanks(37)) + kVertical);
+    console.writeAt(11, kBoxColumn, side);
+    console.writeAt(12, kBoxColumn, side);
+    console.writeAt(13, kBoxColumn, side);
+    console.writeAt(14, kBoxColumn, kBottomLeft + std::string(kBoxInnerWidth, kHorizontal) + kBottomRight);
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 34, "NOW PRINTING");
+    console.setAttr(app.scheme.BoxColors());
+    console.writeAt(10, 27, Blanks(kNoticeTitleWidth));
+    console.writeAt(10, 27, TrimBlanks(app.writer.ReportTitle).substr(0, kNoticeTitleWidth));
+    console.setAttr(app.scheme.NormalColors());
+}
+
+void PrintedPageHeader(App& app) {
+    Console& console = app.console;
+    const CursorPos cursor = console.cursor();
+    PrintingNotice(app);
+    std::string dateAndTime = console.dateText();
+    dateAndTime.resize(72, ' ');
+    dateAndTime += console.timeText();
+    PutLine(app, "");
+    PutLine(app, dateAndTime);
+    PutLine(app, std::string(80, '_'));
+    PutLine(app, "      Report: " + TrimBlanks(app.writer.ReportTitle));
+    PutLine(app, "");
+    PutLine(app, "");
+    console.setCursor(cursor.row, cursor.column);
+}
+
+void WriteCountedLine(App& app, std::string_view text) {
+    ReportWriter& writer = app.writer;
+    PutLine(app, Blanks(writer.LeftMargin) + Blanks(writer.LeftIndent) + std::string(text));
+    ++writer.LineCount;
+    for (int extra = 1; extra < writer.LineSpacing; ++extra) {
+        PutLine(app, "");
+        ++writer.LineCount;
+    }
+}
+
+// The break position (1-based, the piece keeps characters 1..position): the last blank
+// among characters width..2, else width.
+size_t BreakPosition(const std::string& rest, size_t width) {
+    for (size_t position = width; position >= 2; --position)
+        if (rest[position - 1] == ' ') return position;
+    return width;
+}
+
+void BreakLongLine(App& app, std::string_view text) {
+    ReportWriter& writer = app.writer;
+    const int widthValue = kLineWidth - (writer.LeftMargin + writer.LeftIndent);
+    const size_t continuationIndent = static_cast<size_t>(writer.WrapIndent + writer.LeftIndent);
+    std::string rest(text);
+    // With an indent as wide as the line no cut can shorten a continuation; the rest
+    // then goes out unbroken rather than never.
+    if (widthValue < 1 || static_cast<size_t>(widthValue) <= continuationIndent) {
+        WriteCountedLine(app, rest);
+        return;
+    }
+    const size_t width = static_cast<size_t>(widthValue);
+    bool continuation = false;
+    while (rest.size() > width && !Failed(app)) {
+        size_t position = BreakPosition(rest, width);
+        // A continuation whose only blanks up to the width are its own indent would
+        // come back unchanged: cut it at the width so the writer moves on.
+        if (continuation && position <= continuationIndent) position = width;
+        const std::string piece = rest.substr(0, position);
+        // The first piece belongs to the page (and header) this line already has; the
+        // later ones may end the page and start the next.
+        if (continuation) EmitLine(app, piece, LineMode::LineNormal); else WriteCountedLine(app, piece);
+        rest = std::string(continuationIndent, ' ') + rest.substr(position);
+        continuation = true;
+    }
+    EmitLine(app, rest, LineMode::LineNormal);
+}
+
+void EmitPlainLine(App& app, std::string_view text) {
+    PutLine(app, Blanks(app.writer.LeftIndent) + std::string(text));
+}
+
+}  // namespace
+
 void BeginReport(App& app, std::string_view title, int lineSpacing, int leftIndent, int wrapIndent) {
     app.writer.ReportTitle = std::string(title);
     app.writer.LineSpacing = lineSpacing;
@@ -12,19 +197,42 @@ void BeginReport(App& app, std::string_view title, int lineSpacing, int leftInde
     app.writer.WrapIndent = wrapIndent;
     app.writer.LineCount = 0;
 }
+
 void EmitLine(App& app, std::string_view text, LineMode mode) {
-    if (mode == LineMode::LineNormal && app.writer.OutputChannel) {
-        app.writer.OutputChannel->write(text);
-        app.writer.OutputChannel->write("\n");
+    ReportWriter& writer = app.writer;
+    if (Failed(app)) return;
+    if (writer.Plain) {
+        if (mode == LineMode::LineNormal && !app.shell.AbortRequested) EmitPlainLine(app, text);
+        return;
     }
+    const bool screen = OutputIsScreen(app);
+
+    if (writer.LineCount >= writer.PageLength || mode == LineMode::LineEndPage) {
+        if (screen) ScreenPageEnd(app); else PageFooter(app);
+        if (Failed(app)) return;
+    }
+
+    if (mode != LineMode::LineNormal || app.shell.AbortRequested) return;
+
+    if (writer.LineCount == 0) {
+        if (screen) ScreenPageHeader(app); else PrintedPageHeader(app);
+        if (Failed(app)) return;
+    }
+
+    if (static_cast<int>(text.size()) > kLineWidth - writer.LeftMargin)
+        BreakLongLine(app, text);
+    else
+        WriteCountedLine(app, text);
 }
+
 void EndReport(App& app) { EmitLine(app, "", LineMode::LineEndPage); }
-void WriteToChannel(App& app, std::string_view text) {
-    if (app.writer.OutputChannel) app.writer.OutputChannel->write(text);
-}
+
+void WriteToChannel(App& app, std::string_view text) { Put(app, text); }
+
 bool OutputIsScreen(const App& app) {
     return !app.writer.OutputChannel || app.writer.OutputChannel->kind() == ChannelKind::Screen;
 }
+
 void ResetReportWriter(ReportWriter& writer) {
     writer.ReportTitle = "none";
     writer.LineCount = 0;

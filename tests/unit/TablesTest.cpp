@@ -11,7 +11,7 @@
 namespace telvaran {
 namespace {
 
-// The first address of each catalogue message as the layout document lists it, kept
+// The first address of each catalogue message as the memory map lists it, kept
 // apart from the table so that a typo in a row or offset shows up as a mismatch.
 const std::array<int, 246> ListedFirstAddress{
     0x006E, 0x0BC4, 0x0BD6, 0x0060, 0x0084, 0x0092, 0x00AC, 0x00C6,

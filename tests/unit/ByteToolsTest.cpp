@@ -1,0 +1,232 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/ByteTools.h"
+#include "shell/LineEntry.h"
+#include "shell/Services.h"
+#include "support/Harness.h"
+
+namespace telvaran {
+namespace {
+
+using testing::Harness;
+
+std::string Row(const Harness& h, int row) {
+    std::string text = h.console.rowText(row);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+bool ScreenHas(const Harness& h, const std::string& text) {
+    return h.console.screenText().find(text) != std::string::npos;
+}
+
+// The tools end with a key wait; the extra key shows they did not stop on their own.
+void Finish(Harness& h) {
+    EXPECT_EQ(h.console.pendingKeys(), 0u);
+    EXPECT_FALSE(Terminating(h.app));
+}
+
+TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
+    Harness h;
+    h.console.pushKeys("165\r0\rx");
+    BitCalculator(h.app);
+    EXPECT_EQ(Row(h, 1), "");
+    EXPECT_EQ(Row(h, 2), "");
+    EXPECT_EQ(Row(h, 3), "Please enter DECIMAL number (0-255) :? 165");
+    EXPECT_EQ(Row(h, 4), "");
+    EXPECT_EQ(Row(h, 5), "Please enter BIT POS'N (0-7) :? 0");
+    EXPECT_EQ(Row(h, 6), "");
+    EXPECT_EQ(Row(h, 7), "That bit is a 1");
+    EXPECT_EQ(Row(h, 8), "");
+    EXPECT_EQ(Row(h, 9), "Binary = 10100101");
+    EXPECT_EQ(Row(h, 10), "BIT      76543210");
+    EXPECT_FALSE(h.app.shell.ClockShown);
+    Finish(h);
+}
+
+TEST(BitCalculator, TakesOutOfRangeEntriesAsTheDecoderDoes) {
+    struct Case {
+        const char* keys;
+        const char* bitLine;
+        const char* binaryLine;
+    };
+    const Case cases[] = {
+        {"165\r6\rx", "That bit is a 0", "Binary = 10100101"},
+        {"300\r2\rx", "That bit is a 1", "Binary = 00011100"},   // 12C: first and last digit
+        {"64\r8\rx", "That bit is a 1", "Binary = 01000000"},    // character 2
+        {"255\r15\rx", "That bit is a", "Binary = 11111111"},    // outside: no character
+        {"164.6\r0.4\rx", "That bit is a 1", "Binary = 10100101"},  // rounded to 165 and 0
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.console.pushKeys(c.keys);
+        BitCalculator(h.app);
+        EXPECT_EQ(Row(h, 7), c.bitLine) << c.keys;
+        EXPECT_EQ(Row(h, 9), c.binaryLine) << c.keys;
+        Finish(h);
+    }
+}
+
+TEST(BitCalculator, GivesUpWhenTheKeysRunOut) {
+    Harness h;
+    h.console.pushKeys("16");
+    BitCalculator(h.app);
+    EXPECT_TRUE(Terminating(h.app));
+    EXPECT_FALSE(ScreenHas(h, "BIT POS'N"));
+}
+
+TEST(LineEntry, EchoesTypedKeysAndBackspaceErases) {
+    Harness h;
+    h.console.pushKeys("1x\b6");
+    h.console.pushKey(std::string(1, 127));
+    h.console.pushKey(keys::Left);  // extended keys are not part of a line
+    h.console.pushKeys("5\r");
+    EXPECT_EQ(InputText(h.app, "Offset"), "15");
+    EXPECT_EQ(Row(h, 1), "Offset? 15");
+    EXPECT_EQ(h.console.cursor(), (CursorPos{2, 1}));
+}
+
+TEST(LineEntry, BackspaceOnAnEmptyLineLeavesThePrompt) {
+    Harness h;
+    h.console.pushKeys("\b\bA\r");
+    EXPECT_EQ(InputText(h.app, "Change it? (Y/N)"), "A");
+    EXPECT_EQ(Row(h, 1), "Change it? (Y/N)? A");
+}
+
+TEST(LineEntry, ANonNumberIsRefusedWithRedoFromStart) {
+    Harness h;
+    h.console.pushKeys("1a\r\r0x10\r-2.5\r");
+    EXPECT_EQ(InputNumber(h.app, "N"), -3);  // rounded to the nearest, halves away from 0
+    EXPECT_EQ(Row(h, 1), "N? 1a");
+    EXPECT_EQ(Row(h, 2), "Redo from start");
+    EXPECT_EQ(Row(h, 3), "N?");
+    EXPECT_EQ(Row(h, 4), "Redo from start");
+    EXPECT_EQ(Row(h, 5), "N? 0x10");
+    EXPECT_EQ(Row(h, 6), "Redo from start");
+    EXPECT_EQ(Row(h, 7), "N? -2.5");
+}
+
+TEST(LineEntry, AcceptsDecimalNumberForms) {
+    struct Case {
+        const char* typed;
+        long value;
+    };
+    const Case cases[] = {{" 12 \r", 12}, {"+7\r", 7}, {".6\r", 1}, {"1E2\r", 100},
+                          {"2.5d1\r", 25}, {"-0.4\r", 0}};
+    for (const Case& c : cases) {
+        Harness h;
+        h.console.pushKeys(c.typed);
+        EXPECT_EQ(InputNumber(h.app, "N"), c.value) << c.typed;
+    }
+}
+
+TEST(LineEntry, GivesUpWhenTheKeysRunOut) {
+    Harness h;
+    h.console.pushKeys("12");
+    EXPECT_EQ(InputNumber(h.app, "N"), std::nullopt);
+    EXPECT_TRUE(Terminating(h.app));
+    EXPECT_EQ(InputText(h.app, "T"), "");
+}
+
+TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
+    Harness h;
+    h.app.image.SetImageByte(3, 5, 10);
+    h.console.pushKeys("5\r3\rN\rx");
+    ByteViewer(h.app);
+    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 5");
+    EXPECT_EQ(Row(h, 2), "Please enter row (1-384)? 3");
+    EXPECT_EQ(Row(h, 3), "");
+    EXPECT_EQ(Row(h, 4), "That value is :   10 decimal");
+    EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "A  hex");
+    EXPECT_EQ(Row(h, 6), "");
+    EXPECT_EQ(Row(h, 7), "Change it? (Y/N)? N");
+    EXPECT_EQ(Row(h, 8), "");
+    EXPECT_NE(Row(h, 25).find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
+    EXPECT_EQ(h.app.image.ImageByte(3, 5), 10);
+    EXPECT_FALSE(h.app.shell.ClockShown);
+    Finish(h);
+}
+
+TEST(ByteViewer, TwoHexDigitsStandUnderTheDecimalFieldsLastPlaces) {
+    Harness h;
+    h.app.image.SetImageByte(1, 16, 255);
+    h.console.pushKeys("16\r1\rn\rx");
+    ByteViewer(h.app);
+    EXPECT_EQ(Row(h, 4), "That value is :  255 decimal");
+    EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "FF hex");
+}
+
+TEST(ByteViewer, AsksForTheRowInTheRangeOfTheImage) {
+    Harness h;
+    h.app.image.SetRowCount(ConfigImage::ExpandedRows);
+    h.console.pushKeys("1\r512\rN\rx");
+    ByteViewer(h.app);
+    EXPECT_EQ(Row(h, 2), "Please enter row (1-512)? 512");
+}
+
+TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
+    struct Case {
+        const char* answers;  // "Change it?" answer and new value, each ended by ENTER
+        int byte;             // the byte afterwards (it held 10)
+        const char* changedLine;
+    };
+    const Case cases[] = {
+        {"Y\r7\r", 0x07, "Value Changed to 07"},
+        {"y\rff\r", 255, "Value Changed to FF"},
+        {"Y\rA0\r", 160, "Value Changed to A0"},
+        {"Y\rG1\r", 10, nullptr},
+        {"Y\r123\r", 10, nullptr},
+        {"Y\r\r", 10, nullptr},
+        {"Y\r \r", 10, nullptr},
+        {"YES\r", 10, nullptr},
+        {"\r", 10, nullptr},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        h.app.image.SetImageByte(200, 9, 10);
+        h.console.pushKeys("9\r200\r");
+        h.console.pushKeys(c.answers);
+        h.console.pushKeys("x");
+        ByteViewer(h.app);
+        EXPECT_EQ(h.app.image.ImageByte(200, 9), c.byte) << c.answers;
+        EXPECT_EQ(ScreenHas(h, "Value Changed to "), c.changedLine != nullptr) << c.answers;
+        if (c.changedLine) {
+            EXPECT_EQ(Row(h, 9), c.changedLine) << c.answers;
+        }
+        Finish(h);
+    }
+}
+
+TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
+    Harness h;
+    h.console.pushKeys("1\r400\rY\r5A\rx");
+    ByteViewer(h.app);
+    EXPECT_EQ(h.app.image.ImageByte(400, 1), 0x5A);
+    EXPECT_EQ(h.app.image.ByteAt((400 - 1) * 16), 0x5A);
+}
+
+TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
+    Harness h;
+    h.console.pushKeys("0\r17\r2\r0\r513\r4\rN\rx");
+    ByteViewer(h.app);
+    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 0");
+    EXPECT_EQ(Row(h, 2), "Please enter byte offset (1-16) ? 17");
+    EXPECT_EQ(Row(h, 3), "Please enter byte offset (1-16) ? 2");
+    EXPECT_EQ(Row(h, 4), "Please enter row (1-384)? 0");
+    EXPECT_EQ(Row(h, 5), "Please enter row (1-384)? 513");
+    EXPECT_EQ(Row(h, 6), "Please enter row (1-384)? 4");
+    EXPECT_EQ(h.console.tones(), 4);
+    Finish(h);
+}
+
+TEST(ByteViewer, GivesUpWhenTheKeysRunOut) {
+    Harness h;
+    h.console.pushKeys("1\r1\rY\r");
+    ByteViewer(h.app);
+    EXPECT_TRUE(Terminating(h.app));
+    EXPECT_EQ(h.app.image.ImageByte(1, 1), 0);
+}
+
+}  // namespace
+}  // namespace telvaran

@@ -1,0 +1,129 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "output/ReportWriter.h"
+#include "platform/Channel.h"
+#include "shell/App.h"
+#include "support/Harness.h"
+
+namespace telvaran {
+namespace {
+
+using testing::Harness;
+using testing::ReadFile;
+
+class ChannelTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/telvaran-channel-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override { std::filesystem::remove_all(folder_); }
+    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+
+    std::string folder_;
+};
+
+// A short two-page report through the writer, as the menu would run it.
+void PrintSample(Channel& channel) {
+    Harness h;
+    ResetReportWriter(h.app.writer);
+    h.app.image.SetInputFileName("E2PROM.HEX");
+    h.app.writer.OutputChannel = &channel;
+    h.app.writer.PageLength = 51;
+    h.app.writer.LeftMargin = 5;
+    BeginReport(h.app, "Timers", 1, 17, 0);
+    for (int line = 1; line <= 60; ++line) EmitLine(h.app, "timer " + std::to_string(line));
+    EndReport(h.app);
+    EXPECT_EQ(h.app.writer.FailureCode, 0);
+    channel.close();
+}
+
+TEST_F(ChannelTest, ReportFileReplacesAnOldFileAndKeepsBytesAsWritten) {
+    std::ofstream(Path("A.PRT")) << std::string(500, 'o');
+    auto file = OpenReportFile(Path("A.PRT"));
+    EXPECT_EQ(file->kind(), ChannelKind::File);
+    file->write("one\n");
+    file->write("two\f");
+    file->close();
+    EXPECT_EQ(file->errorCode(), 0);
+    EXPECT_EQ(ReadFile(Path("A.PRT")), "one\ntwo\f");
+}
+
+TEST_F(ChannelTest, PrinterSetToAFileWritesTheSamePagesAsAReportFile) {
+    auto file = OpenReportFile(Path("T.PRT"));
+    PrintSample(*file);
+    auto printer = OpenPrinter(Path("printer.out"));
+    EXPECT_EQ(printer->kind(), ChannelKind::Printer);
+    PrintSample(*printer);
+    const std::string pages = ReadFile(Path("T.PRT"));
+    EXPECT_EQ(std::count(pages.begin(), pages.end(), '\f'), 2);
+    EXPECT_EQ(ReadFile(Path("printer.out")), pages);
+}
+
+TEST_F(ChannelTest, PrinterCommandGetsTheTextOnItsInput) {
+    auto printer = OpenPrinter("tee " + Path("job.txt"));
+    printer->write("page one\n\f");
+    printer->close();
+    EXPECT_EQ(printer->errorCode(), 0);
+    EXPECT_EQ(ReadFile(Path("job.txt")), "page one\n\f");
+}
+
+TEST_F(ChannelTest, FailuresCarryTheirCodes) {
+    ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+    struct Case {
+        const char* name;
+        std::unique_ptr<Channel> channel;
+        int code;
+    };
+    Case cases[] = {
+        {"report file on a full disk", OpenReportFile("/dev/full"), 61},
+        {"printer device on a full disk", OpenPrinter("/dev/full"), 61},
+        {"report file in a missing folder", OpenReportFile(Path("missing/A.PRT")), 76},
+        {"report file that is a folder", OpenReportFile(Path("folder")), 75},
+        {"printer path that is a folder", OpenPrinter(Path("folder")), 75},
+        {"spooler that fails", OpenPrinter("false"), 25},
+        {"spooler that cannot be started", OpenPrinter("telvaran-no-such-spooler -d office"), 68},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        c.channel->write("some text\n");
+        c.channel->write("more text\n");
+        c.channel->close();
+        EXPECT_EQ(c.channel->errorCode(), c.code);
+    }
+}
+
+TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) {
+    auto printer = OpenPrinter("true");
+    // More than a pipe holds, so the writes meet the closed pipe.
+    const std::string page(256 * 1024, 'x');
+    for (int copy = 0; copy < 4 && printer->errorCode() == 0; ++copy) printer->write(page);
+    printer->close();
+    EXPECT_EQ(printer->errorCode(), 25);
+}
+
+TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
+    Harness h;
+    auto file = OpenReportFile("/dev/full");
+    h.app.writer.OutputChannel = file.get();
+    h.app.writer.PageLength = 51;
+    h.app.writer.LeftMargin = 5;
+    BeginReport(h.app, "Timers", 1, 0, 0);
+    EmitLine(h.app, "first");
+    EndReport(h.app);
+    EXPECT_EQ(h.app.writer.FailureCode, 61);
+    EXPECT_TRUE(h.app.shell.AbortRequested);
+}
+
+}  // namespace
+}  // namespace telvaran

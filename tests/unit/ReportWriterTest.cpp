@@ -1,0 +1,327 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "output/ReportWriter.h"
+#include "shell/App.h"
+#include "support/Harness.h"
+
+namespace telvaran {
+namespace {
+
+using testing::Harness;
+using testing::SplitLines;
+
+// The six lines that open every printed page, for the harness's fixed clock.
+std::string PrintedHeader(const std::string& title) {
+    return "\n12-22-2026" + std::string(62, ' ') + "10:00:00\n" + std::string(80, '_') + "\n      Report: " +
+           title + "\n\n\n";
+}
+
+std::string Footer(const std::string& inputFile, int page) {
+    std::string footer = "      [Input File: " + inputFile + "]";
+    footer.resize(72, ' ');
+    return footer + "Page " + std::to_string(page) + "\f";
+}
+
+std::string Line(int number) { return "line " + std::to_string(number); }
+
+// A channel that takes a fixed number of writes, then fails like a full disk.
+class FailingChannel : public Channel {
+public:
+    explicit FailingChannel(int goodWrites) : goodWrites_(goodWrites) {}
+    ChannelKind kind() const override { return ChannelKind::File; }
+    void write(std::string_view text) override {
+        if (errorCode() != 0) return;
+        if (goodWrites_-- <= 0) {
+            fail(61);
+            return;
+        }
+        text_ += text;
+    }
+    std::string text_;
+
+private:
+    int goodWrites_;
+};
+
+class WriterTest : public ::testing::Test {
+protected:
+    void ToScreen() { Destination(&h.app.screen, 22, 0); }
+    void ToFile() { Destination(&file, 51, 5); }
+    void Destination(Channel* channel, int pageLength, int leftMargin) {
+        ResetReportWriter(h.app.writer);
+        h.app.shell.AbortRequested = false;
+        h.app.writer.OutputChannel = channel;
+        h.app.writer.PageLength = pageLength;
+        h.app.writer.LeftMargin = leftMargin;
+        h.app.image.SetInputFileName("E2PROM.HEX");
+    }
+    void EmitLines(int count) {
+        for (int number = 1; number <= count; ++number) EmitLine(h.app, Line(number));
+    }
+    // The printed pages, each without its form feed.
+    std::vector<std::string> Pages() const {
+        std::vector<std::string> pages;
+        size_t start = 0;
+        for (size_t feed = file.text().find('\f'); feed != std::string::npos; feed = file.text().find('\f', start)) {
+            pages.push_back(file.text().substr(start, feed - start));
+            start = feed + 1;
+        }
+        EXPECT_EQ(start, file.text().size()) << "text after the last form feed";
+        return pages;
+    }
+    std::string ScreenRow(int row) const { return h.console.rowText(row); }
+
+    Harness h;
+    StringChannel file{ChannelKind::File};
+};
+
+TEST(Writer, ScreenPageHoldsTwentyTwoLinesAndWaitsAtEachPageEnd) {
+    struct Case {
+        int lines, spacing, waits;
+        int lastLineRow;  // where the last line stands on the last page
+    };
+    const Case cases[] = {
+        {22, 1, 1, 23},  // exactly one page: the only wait is at the report's end
+        {23, 1, 2, 2},   // the 23rd line waits first and opens a second page
+        {11, 2, 1, 22},  // double spacing: 11 lines fill a page
+        {12, 2, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.lines);
+        Harness run;
+        ResetReportWriter(run.app.writer);
+        run.app.writer.OutputChannel = &run.app.screen;
+        run.console.pushKeys("          ");
+        BeginReport(run.app, "Timers", c.spacing, 0, 0);
+        for (int number = 1; number <= c.lines; ++number) EmitLine(run.app, Line(number));
+        EndReport(run.app);
+        EXPECT_EQ(10 - run.console.pendingKeys(), static_cast<size_t>(c.waits));
+        EXPECT_EQ(run.console.rowText(c.lastLineRow).substr(0, Line(c.lines).size() + 1), Line(c.lines) + " ");
+        EXPECT_EQ(run.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
+    }
+}
+
+TEST_F(WriterTest, ScreenHeaderShowsDateBarAndTitleRow) {
+    ToScreen();
+    h.console.pushKeys(" ");
+    BeginReport(h.app, "  Timers  ", 1, 17, 0);
+    EmitLine(h.app, "first");
+    EXPECT_EQ(ScreenRow(1), "12-22-2026" + std::string(62, ' ') + "10:00:00");
+    EXPECT_EQ(ScreenRow(2), std::string(17, ' ') + "first" + std::string(58, ' '));
+    EXPECT_EQ(ScreenRow(25).substr(0, 15), "Report: Timers ");
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(h.console.attrAt(1, column), h.app.scheme.BarColors());
+    EXPECT_EQ(h.console.attrAt(25, 14), h.app.scheme.BarColors());
+    EXPECT_EQ(h.console.attrAt(25, 15), h.app.scheme.NormalColors());
+    EXPECT_EQ(h.console.attrAt(2, 18), h.app.scheme.NormalColors());
+    EndReport(h.app);
+    EXPECT_EQ(h.console.attrAt(25, 56), h.app.scheme.BlinkColors());
+}
+
+TEST_F(WriterTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep);
+        ToScreen();
+        h.console.writeAt(24, 1, "Which list?");
+        h.console.writeAt(23, 1, "old row 23");
+        h.app.writer.KeepPromptRow = keep;
+        BeginReport(h.app, "Toll", 1, 0, 0);
+        EmitLine(h.app, "first");
+        EXPECT_EQ(ScreenRow(24).substr(0, 11), keep ? "Which list?" : std::string(11, ' '));
+        EXPECT_EQ(ScreenRow(23).substr(0, 10), std::string(10, ' '));
+        EXPECT_EQ(ScreenRow(25).substr(0, 12), "Report: Toll");
+        EXPECT_EQ(h.console.cursor(), (CursorPos{3, 1}));
+    }
+}
+
+TEST_F(WriterTest, EscAtFirstScreenWaitDropsTheRestAndRewritesThePromptWithoutWaiting) {
+    ToScreen();
+    h.console.pushKey(std::string(1, keys::Escape));
+    BeginReport(h.app, "Messages", 1, 0, 0);
+    EmitLines(80);
+    EXPECT_TRUE(h.app.shell.AbortRequested);
+    EXPECT_EQ(ScreenRow(2).substr(0, 7), "line 1 ");  // no second page was started
+    EXPECT_EQ(ScreenRow(23).substr(0, 7), "line 22");
+    h.console.clearRows(25, 25);
+    EndReport(h.app);
+    EXPECT_EQ(ScreenRow(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
+    EXPECT_FALSE(h.console.scriptExhausted()) << "a wait after the ESC";
+}
+
+TEST_F(WriterTest, LongPrinterLineBreaksAtLastBlankWithinWidth) {
+    ToFile();
+    // Blanks at characters 60 and 74: 74 lies past the width of 73, so 60 is the break.
+    const std::string text = std::string(59, 'a') + " " + std::string(13, 'b') + " " + std::string(26, 'c');
+    ASSERT_EQ(text.size(), 100u);
+    BeginReport(h.app, "Messages", 1, 0, 4);
+    EmitLine(h.app, text);
+    EndReport(h.app);
+    const auto lines = SplitLines(file.text());
+    ASSERT_GE(lines.size(), 8u);
+    EXPECT_EQ(lines[6], "     " + text.substr(0, 60));
+    EXPECT_EQ(lines[7], "     " + std::string(4, ' ') + text.substr(60));
+}
+
+TEST_F(WriterTest, BreakingCutsAndAlwaysMakesProgress) {
+    struct Case {
+        const char* name;
+        std::string text;
+        int leftIndent, wrapIndent;
+        std::vector<std::string> lines;  // after the margin of 5
+    };
+    const std::string y100(100, 'y');
+    const Case cases[] = {
+        {"no blank: cut at exactly the width", std::string(100, 'x'), 0, 0,
+         {std::string(73, 'x'), std::string(27, 'x')}},
+        {"the leading character is never a break", " " + std::string(99, 'x'), 0, 0,
+         {" " + std::string(72, 'x'), std::string(27, 'x')}},
+        {"left indent narrows the width", std::string(80, 'x'), 3, 2,
+         {std::string(70, 'x'), std::string(5, ' ') + std::string(10, 'x')}},
+        {"a continuation of indent and one long word is cut at the width", "ab " + y100, 0, 10,
+         {"ab ", std::string(10, ' ') + std::string(63, 'y'), std::string(10, ' ') + std::string(37, 'y')}},
+        {"a word exactly filling the continuation", std::string(70, 'a') + " " + std::string(63, 'y') + " zz", 0, 10,
+         {std::string(70, 'a') + " ", std::string(10, ' ') + std::string(63, 'y'), std::string(10, ' ') + " zz"}},
+        {"a leading blank run still breaks as given first", "  " + y100, 0, 4,
+         {"  ", std::string(4, ' ') + std::string(69, 'y'), std::string(4, ' ') + std::string(31, 'y')}},
+        {"later blanks still break normally", "ab " + std::string(40, 'y') + " " + std::string(40, 'z'), 0, 10,
+         {"ab " + std::string(40, 'y') + " ", std::string(10, ' ') + std::string(40, 'z')}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = StringChannel(ChannelKind::File);
+        ToFile();
+        h.app.writer.Plain = false;
+        BeginReport(h.app, "Messages", 1, c.leftIndent, c.wrapIndent);
+        EmitLine(h.app, c.text);
+        const auto lines = SplitLines(file.text());
+        ASSERT_EQ(lines.size(), 6 + c.lines.size());
+        for (size_t i = 0; i < c.lines.size(); ++i)
+            EXPECT_EQ(lines[6 + i], "     " + std::string(c.leftIndent, ' ') + c.lines[i]) << i;
+    }
+}
+
+TEST_F(WriterTest, TextBetweenBothWidthsIsWrittenUnbroken) {
+    ToFile();
+    BeginReport(h.app, "Timers", 1, 17, 0);
+    const std::string text(70, 'x');  // above 78 - 17 - 5, below 78 - 5
+    EmitLine(h.app, text);
+    EXPECT_EQ(SplitLines(file.text()).at(6), std::string(22, ' ') + text);
+}
+
+TEST_F(WriterTest, PrintedPageHasHeaderLinesAndFooter) {
+    ToFile();
+    h.app.writer.PageNumber = 3;
+    BeginReport(h.app, " Timers ", 1, 0, 0);
+    EmitLine(h.app, "only");
+    EndReport(h.app);
+    const std::string expected = PrintedHeader("Timers") + "     only\n" + std::string(51 + 1, '\n') +
+                                 std::string(6, ' ') + "[Input File: E2PROM.HEX]" + std::string(72 - 30, ' ') +
+                                 "Page 3\f";
+    EXPECT_EQ(file.text(), expected);
+    EXPECT_EQ(Footer("E2PROM.HEX", 3), std::string(6, ' ') + "[Input File: E2PROM.HEX]" + std::string(42, ' ') + "Page 3\f");
+    EXPECT_EQ(h.app.writer.PageNumber, 4);
+    EXPECT_EQ(h.app.writer.LineCount, 0);
+}
+
+TEST_F(WriterTest, EndReportRightAfterPageEndWritesFillingLinesAndFooter) {
+    ToFile();
+    BeginReport(h.app, "Timers", 1, 0, 0);
+    EmitLine(h.app, "only");
+    EmitLine(h.app, "", LineMode::LineEndPage);
+    EndReport(h.app);
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(pages[1] + "\f", std::string(52 + 1, '\n') + Footer("E2PROM.HEX", 2));
+}
+
+TEST_F(WriterTest, EveryPrintedPageHasSixtyLinesBeforeItsFormFeed) {
+    struct Case {
+        const char* name;
+        int spacing;
+        int lines;
+        bool longLines;
+    };
+    const Case cases[] = {
+        {"single spacing", 1, 130, false},
+        {"double spacing runs one over", 2, 70, false},
+        {"double spacing with broken lines", 2, 40, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = StringChannel(ChannelKind::File);
+        ToFile();
+        // Two reports in a row, as under print-all: each starts a page, numbers run on.
+        for (const char* title : {"First", "Second"}) {
+            BeginReport(h.app, title, c.spacing, 0, 2);
+            for (int number = 1; number <= c.lines; ++number)
+                EmitLine(h.app, c.longLines ? Line(number) + " " + std::string(80, 'w') : Line(number));
+            EndReport(h.app);
+        }
+        const auto pages = Pages();
+        ASSERT_GE(pages.size(), 4u);
+        for (size_t page = 0; page < pages.size(); ++page) {
+            SCOPED_TRACE(page);
+            EXPECT_EQ(std::count(pages[page].begin(), pages[page].end(), '\n') + 1, 60);
+            EXPECT_EQ(pages[page].substr(0, 11), "\n12-22-2026");
+            EXPECT_EQ(pages[page] + "\f", pages[page].substr(0, pages[page].rfind('\n') + 1) +
+                                              Footer("E2PROM.HEX", static_cast<int>(page) + 1));
+        }
+    }
+}
+
+TEST_F(WriterTest, PrintingNoticeBoxOnTheScreen) {
+    ToFile();
+    h.console.setCursor(5, 7);
+    const std::string title = "Remote Base/Link & TM-274 Data and more text";
+    BeginReport(h.app, "  " + title, 1, 0, 0);
+    EmitLine(h.app, "first");
+    const std::string inner(46, static_cast<char>(205));
+    const std::string blanks(46, ' ');
+    const std::string side = "\xBA" + blanks + "\xBA";
+    EXPECT_EQ(ScreenRow(8).substr(15, 48), "\xC9" + inner + "\xBB");
+    EXPECT_EQ(ScreenRow(9).substr(15, 48), side);
+    EXPECT_EQ(ScreenRow(10).substr(15, 48), "\xBA  Report: " + title.substr(0, 35) + " \xBA");
+    EXPECT_EQ(ScreenRow(11).substr(15, 48), side);
+    EXPECT_EQ(ScreenRow(12).substr(15, 48), "\xBA" + std::string(17, ' ') + "NOW PRINTING" + std::string(17, ' ') + "\xBA");
+    EXPECT_EQ(ScreenRow(13).substr(15, 48), side);
+    EXPECT_EQ(ScreenRow(14).substr(15, 48), "\xC8" + inner + "\xBC");
+    EXPECT_EQ(ScreenRow(7), std::string(80, ' '));
+    EXPECT_EQ(h.console.attrAt(12, 34), h.app.scheme.BlinkColors());
+    EXPECT_EQ(h.console.attrAt(12, 33), h.app.scheme.BoxColors());
+    EXPECT_EQ(h.console.attrAt(10, 27), h.app.scheme.BoxColors());
+    EXPECT_EQ(h.console.cursor(), (CursorPos{5, 7}));
+}
+
+TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
+    FailingChannel failing(14);  // the header's six lines and the first line
+    Destination(&failing, 51, 5);
+    BeginReport(h.app, "Timers", 1, 0, 0);
+    EmitLines(3);
+    const std::string written = failing.text_;
+    EXPECT_EQ(h.app.writer.FailureCode, 61);
+    EXPECT_TRUE(h.app.shell.AbortRequested);
+    h.app.shell.AbortRequested = false;  // a report question may clear it; output stays off
+    EmitLines(3);
+    EndReport(h.app);
+    WriteToChannel(h.app, "more");
+    EXPECT_EQ(failing.text_, written);
+    EXPECT_EQ(written, PrintedHeader("Timers") + "     line 1\n");
+}
+
+TEST_F(WriterTest, PlainOutputIsIndentAndTextOnly) {
+    ToFile();
+    h.app.writer.Plain = true;
+    BeginReport(h.app, "Timers", 2, 3, 0);
+    EmitLine(h.app, std::string(100, 'x'));
+    EmitLine(h.app, "", LineMode::LineEndPage);
+    EmitLine(h.app, "short");
+    EndReport(h.app);
+    WriteToChannel(h.app, "raw");
+    EXPECT_EQ(file.text(), "   " + std::string(100, 'x') + "\n   short\nraw");
+}
+
+}  // namespace
+}  // namespace telvaran

@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tables/SpeechVocabulary.h"
+
+namespace telvaran {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A private folder for each test, removed afterwards; the working folder is restored.
+class SpeechFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        original_ = fs::current_path();
+        char pattern[] = "/tmp/telvaran-speech-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder_ = pattern;
+    }
+    void TearDown() override {
+        fs::current_path(original_);
+        fs::remove_all(folder_);
+    }
+    static void Write(const fs::path& path, const std::string& bytes) {
+        fs::create_directories(path.parent_path());
+        std::ofstream(path, std::ios::binary) << bytes;
+    }
+    fs::path original_;
+    fs::path folder_;
+};
+
+std::string Record(const std::string& text) { return text + std::string(15 - text.size(), ' '); }
+
+TEST_F(SpeechFileTest, ReadsRecordsByNumberWithoutTrailingBlanks) {
+    Write(folder_ / "speech.dat", Record("ZERO") + Record(" ONE TWO") + Record("") + "SHORT");
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open((folder_ / "speech.dat").string()));
+    EXPECT_EQ(speech.SpeechText(1), "ZERO");
+    EXPECT_EQ(speech.SpeechText(2), " ONE TWO");  // leading blanks stay
+    EXPECT_EQ(speech.SpeechText(3), "");
+    EXPECT_EQ(speech.SpeechText(4), "SHORT");     // a cut last record gives what is there
+    EXPECT_EQ(speech.SpeechText(5), "");
+    EXPECT_EQ(speech.SpeechText(1000000), "");
+    EXPECT_EQ(speech.SpeechText(0), "");
+    EXPECT_EQ(speech.SpeechText(-3), "");
+    EXPECT_EQ(speech.SpeechText(2), " ONE TWO");  // reads past the end do not spoil later ones
+}
+
+TEST_F(SpeechFileTest, ReadsTheFileAtEachCall) {
+    fs::path path = folder_ / "speech.dat";
+    Write(path, Record("OLD"));
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open(path.string()));
+    EXPECT_EQ(speech.SpeechText(1), "OLD");
+    {
+        std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
+        file << "NEW";
+    }
+    EXPECT_EQ(speech.SpeechText(1), "NEW");
+}
+
+TEST_F(SpeechFileTest, WithoutAFileEveryRecordIsEmpty) {
+    SpeechVocabulary speech;
+    EXPECT_FALSE(speech.Open((folder_ / "missing.dat").string()));
+    EXPECT_FALSE(speech.IsOpen());
+    EXPECT_EQ(speech.SpeechText(1), "");
+}
+
+TEST_F(SpeechFileTest, FindsTheWorkingFoldersFileThenTheInstalledThenTheProgramsFolder) {
+    fs::path work = folder_ / "work";
+    fs::path program = folder_ / "prefix" / "bin" / "telvaran";
+    fs::create_directories(work);
+    fs::current_path(work);
+    EXPECT_EQ(FindSpeechFile(program.string()), "");
+
+    Write(program.parent_path() / "speech.dat", Record("BUILD"));
+    EXPECT_TRUE(fs::equivalent(FindSpeechFile(program.string()),
+                               program.parent_path() / "speech.dat"));
+
+    Write(folder_ / "prefix" / "share" / "telvaran" / "speech.dat", Record("INSTALLED"));
+    EXPECT_TRUE(fs::equivalent(FindSpeechFile(program.string()),
+                               folder_ / "prefix" / "share" / "telvaran" / "speech.dat"));
+
+    Write(work / "speech.dat", "");  // an empty file in the working folder does not count
+    EXPECT_TRUE(fs::equivalent(FindSpeechFile(program.string()),
+                               folder_ / "prefix" / "share" / "telvaran" / "speech.dat"));
+    Write(work / "speech.dat", Record("OWN"));
+    EXPECT_EQ(FindSpeechFile(program.string()), "speech.dat");
+}
+
+}  // namespace
+}  // namespace telvaran
