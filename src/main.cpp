@@ -4,9 +4,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
+#include <iostream>
 #include <string>
 #include <vector>
 
+#include "cli/CommandLine.h"
 #include "platform/CursesConsole.h"
 #include "shell/App.h"
 #include "shell/Program.h"
@@ -31,6 +33,11 @@ std::string Environment(const char* name) {
 
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
+    telvaran::CommandLine command = telvaran::ParseCommandLine(arguments);
+    if (command.mode != telvaran::CliMode::Interactive || !command.error.empty()) {
+        command.executablePath = ExecutablePath(argv[0]);
+        return telvaran::RunCommandLine(command, std::cout, std::cerr);
+    }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "telvaran: standard input and output must be a terminal\n");
         return 2;

@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
+#include "image/Loader.h"
 #include "output/ReportWriter.h"
 
 namespace telvaran {
@@ -34,20 +35,6 @@ void SetClock(MemoryConsole& console) {
     console.setTime(time);
 }
 
-bool NonEmptyFile(const std::string& path) {
-    struct stat info {};
-    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0;
-}
-
-std::string UpperExtension(const std::string& name) {
-    const size_t slash = name.rfind('/');
-    const size_t dot = name.find('.', slash == std::string::npos ? 0 : slash + 1);
-    if (dot == std::string::npos) return {};
-    std::string extension = name.substr(dot + 1);
-    for (char& ch : extension) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return extension;
-}
-
 }  // namespace
 
 HeadlessRun::HeadlessRun() {
@@ -56,11 +43,7 @@ HeadlessRun::HeadlessRun() {
 }
 
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
-    std::string name = typed;
-    if (UpperExtension(typed).empty()) {
-        if (NonEmptyFile(typed + ".DAT")) name = typed + ".DAT";
-        else if (NonEmptyFile(typed + ".HEX")) name = typed + ".HEX";
-    }
+    const std::string name = ResolveFileName(typed);
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
         err << "telvaran: " << name << ": cannot be read\n";
@@ -70,8 +53,8 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
         err << "telvaran: " << name << ": " << (S_ISDIR(info.st_mode) ? "is a folder" : "is empty") << "\n";
         return exitstatus::Unreadable;
     }
-    const std::string extension = UpperExtension(name);
-    if (extension == "HEX") {
+    const FileKind kind = KindOfFile(name);
+    if (kind == FileKind::HexDump) {
         const HexResult result = ReadHexDump(name, image);
         switch (result.status) {
             case HexStatus::Loaded: break;
@@ -85,7 +68,7 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
                 err << "telvaran: " << name << ": cannot be read (error " << result.errorCode << ")\n";
                 return exitstatus::Unreadable;
         }
-    } else if (extension == "DAT") {
+    } else if (kind == FileKind::Cache) {
         const CacheResult result = ReadImageCache(name, image);
         if (!result.ok) {
             err << "telvaran: " << name << ": "

@@ -14,11 +14,12 @@ namespace telvaran {
 namespace {
 
 // The command line is taken as one upper-cased text, so "/mono" counts in any case and
-// anywhere, also inside another argument.
+// anywhere, also inside another argument; "--mono" is the same option in today's form.
 bool WantsMonochrome(const std::vector<std::string>& arguments, bool noColor) {
     if (noColor) return true;
     std::string commandLine;
     for (const std::string& argument : arguments) {
+        if (argument == "--mono") return true;
         for (char ch : argument) commandLine += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
         commandLine += ' ';
     }
