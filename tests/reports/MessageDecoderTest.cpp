@@ -2,6 +2,8 @@
 // numbers ("r<n>"), so every expected line shows which record the decoder read.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <vector>
@@ -21,7 +23,8 @@ using testing::Harness;
 class NumberedVocabulary {
 public:
     NumberedVocabulary() {
-        path_ = ::testing::TempDir() + "numbered-speech.dat";
+        // One file per process: ctest runs the tests of this file side by side.
+        path_ = ::testing::TempDir() + "numbered-speech-" + std::to_string(::getpid()) + ".dat";
         std::ofstream out(path_, std::ios::binary | std::ios::trunc);
         for (int record = 1; record <= 1000; ++record) {
             std::string text = "r" + std::to_string(record);
