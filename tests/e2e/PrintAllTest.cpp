@@ -32,10 +32,11 @@ TEST_P(PrintAllTest, GoldenPagesThroughTheMenu) {
     if (Sample() == "expanded") console.pushKey(std::string(1, keys::Enter));  // remote base type 2
     console.pushKeys("x");
     const int status = Run();
-    for (const Snapshot& shot : console.snapshots) {
+    if (status != 0 && !console.snapshots.empty()) {
+        // The screen of the last wait shows which prompt wanted more keys.
         std::string screen;
-        for (int row = 1; row <= 25; ++row) screen += shot.row(row) + "\n";
-        if (status != 0) ADD_FAILURE() << screen;
+        for (int row = 1; row <= 25; ++row) screen += console.snapshots.back().row(row) + "\n";
+        ADD_FAILURE() << screen;
     }
     ASSERT_EQ(status, 0);
     EXPECT_EQ(console.pendingKeys(), 0u);
