@@ -19,6 +19,9 @@ namespace telvaran::fuzz {
 inline void Check(bool holds, const char* what) {
     if (!holds) Fail(what);
 }
+inline void Check(bool holds, const std::string& what) {
+    if (!holds) Fail(what.c_str());
+}
 
 // A file that lives in memory but has a path, so the loaders read it exactly as they
 // read a file on disk, without touching the disk for every input.

@@ -72,23 +72,38 @@ void Prepare(App& app, const Setup& setup, const uint8_t* bytes, size_t size) {
     if (!app.speech.Open(SpeechFile())) fuzz::Fail("cannot open the speech file");
 }
 
-// One destination for all fifteen reports, as a print-all run has it.
-std::string RunAll(App& app, bool plain) {
-    StringChannel file(ChannelKind::File);
+// The meter faces report writes one empty line past the writer, on purpose: it is not
+// counted, so that report's page holds one line more.
+int LinesPastTheWriter(char letter) { return letter == 'c' ? 1 : 0; }
+
+struct ReportOutput {
+    char letter;
+    std::string text;
+};
+
+// One destination for all fifteen reports, as a print-all run has it: the writer's page
+// numbers run on. Each report's text is kept apart so its pages can be checked.
+std::vector<ReportOutput> RunAll(App& app, const MemoryConsole& console, bool plain) {
+    std::vector<ReportOutput> outputs;
     ResetReportWriter(app.writer);
-    app.writer.OutputChannel = &file;
     app.writer.PageLength = 51;
     app.writer.LeftMargin = 5;
     app.writer.Plain = plain;
     for (const ReportEntry& entry : ReportCatalog) {
+        StringChannel file(ChannelKind::File);
+        app.writer.OutputChannel = &file;
         app.shell.AbortRequested = false;
         entry.run(app);
-        Check(app.writer.FailureCode == 0, "a report to memory never fails");
-        Check(!app.shell.AbortRequested, "nothing aborts a report that nobody interrupts");
+        const std::string report = std::string("report ") + entry.letter + ": ";
+        Check(app.writer.FailureCode == 0, report + "a report to memory never fails");
+        Check(!app.shell.AbortRequested, report + "nothing aborts a report that nobody interrupts");
+        Check(!console.scriptExhausted(), report + "a report with its answer given never waits for a key");
+        Check(console.tones() == 0, report + "no report refuses anything when nobody types");
+        outputs.push_back({entry.letter, file.text()});
     }
     app.writer.OutputChannel = nullptr;
     app.writer.Plain = false;
-    return file.text();
+    return outputs;
 }
 
 std::vector<std::string_view> Lines(std::string_view page) {
@@ -105,10 +120,12 @@ std::vector<std::string_view> Lines(std::string_view page) {
     }
 }
 
-void CheckPages(std::string_view text) {
-    Check(text.empty() || text.back() == '\f', "printed output ends with a form feed");
-    int pageNumber = 0;
+// Pages of one report; pageNumber is the last page number before it.
+void CheckPages(const ReportOutput& output, int& pageNumber) {
+    const std::string_view text = output.text;
+    Check(!text.empty() && text.back() == '\f', "every report ends with a page end");
     size_t start = 0;
+    size_t extraLines = 0;
     while (start < text.size()) {
         const size_t end = text.find('\f', start);
         const std::vector<std::string_view> lines = Lines(text.substr(start, end - start));
@@ -117,15 +134,18 @@ void CheckPages(std::string_view text) {
         const std::string_view footer = lines.back();
         Check(footer.substr(0, 19) == "      [Input File: " && footer.size() >= 72, "the footer names the input file");
         Check(footer.substr(72) == "Page " + std::to_string(pageNumber), "the footers number the pages in order");
-        const bool headed = lines.size() > 1 && lines[0].empty() && lines[1].size() == 80;
+        const bool headed = lines.size() > 3 && lines[0].empty() && lines[1].size() == 80;
         if (headed) {
-            Check(lines.size() == PrintedPageLines, "a page with a header has 60 lines before its form feed");
             Check(lines[2] == std::string(80, '_') && lines[3].substr(0, 14) == "      Report: ", "the header's rule and title");
+            Check(lines.size() >= PrintedPageLines, "a page with a header has 60 lines before its form feed");
+            extraLines += lines.size() - PrintedPageLines;
         } else {
             Check(lines.size() == PrintedPageLines - HeaderLines, "a page without a header has only the filling and footer");
             for (size_t line = 0; line + 1 < lines.size(); ++line) Check(lines[line].empty(), "a page without a header holds no text");
         }
     }
+    Check(extraLines == static_cast<size_t>(LinesPastTheWriter(output.letter)),
+          "a page with a header has 60 lines before its form feed, and only lines past the writer add to it");
 }
 
 bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
@@ -145,12 +165,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Prepare(app, setup, data + 1, size - 1);
     const ConfigImage before = app.image;
 
-    const std::string plain = RunAll(app, true);
-    Check(plain.find('\f') == std::string::npos, "plain output has no page ends");
-    CheckPages(RunAll(app, false));
+    for (const ReportOutput& output : RunAll(app, console, true))
+        Check(output.text.find('\f') == std::string::npos, "plain output has no page ends");
+    int pageNumber = 0;
+    for (const ReportOutput& output : RunAll(app, console, false)) CheckPages(output, pageNumber);
 
     Check(SameBytes(app.image, before), "the reports never change the image");
-    Check(!console.scriptExhausted(), "a report with its answer given never waits for a key");
-    Check(console.tones() == 0, "no report refuses anything when nobody types");
     return 0;
 }
