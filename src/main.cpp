@@ -1,8 +1,60 @@
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
 #include <string>
 #include <vector>
 
+#include "platform/CursesConsole.h"
+#include "shell/App.h"
+#include "shell/Program.h"
+
+namespace {
+
+// The executable's own path, so the data folder beside it is found also when started by
+// a bare name from PATH.
+std::string ExecutablePath(const char* argv0) {
+    char path[PATH_MAX];
+    const ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0) return argv0 ? argv0 : "";
+    return std::string(path, static_cast<size_t>(length));
+}
+
+std::string Environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+}  // namespace
+
 int main(int argc, char** argv) {
     std::vector<std::string> arguments(argv + 1, argv + argc);
-    (void)arguments;
-    return 0;  // placeholder
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+        std::fprintf(stderr, "telvaran: standard input and output must be a terminal\n");
+        return 2;
+    }
+
+    telvaran::CursesConsole console;
+    telvaran::App app(console);
+    app.settings.executablePath = ExecutablePath(argv[0]);
+    app.settings.printer = Environment("TELVARAN_PRINTER");
+    app.settings.noColor = !Environment("NO_COLOR").empty();  // set and not empty, as the convention has it
+
+    std::string error;
+    if (!console.start(error)) {
+        std::fprintf(stderr, "telvaran: %s\n", error.c_str());
+        return 2;
+    }
+    int status = 0;
+    try {
+        status = telvaran::RunProgram(app, arguments);
+    } catch (const std::exception& failure) {
+        console.end();
+        std::fprintf(stderr, "telvaran: %s\n", failure.what());
+        return 1;
+    }
+    console.end();
+    return status;
 }

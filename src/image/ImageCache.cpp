@@ -1,12 +1,191 @@
 #include "image/ImageCache.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <bit>
+#include <cerrno>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <cstdio>
+#include <vector>
+
 #include "image/ConfigImage.h"
+#include "platform/HostError.h"
 
 namespace telvaran {
 
-// placeholders
-CacheResult ReadImageCache(const std::string&, ConfigImage&, const ProgressFn&) { return {}; }
-int WriteImageCache(const std::string&, const ConfigImage&, const ProgressFn&) { return 0; }
-std::string CacheNameFor(const std::string& name) { return name.substr(0, name.find('.')) + ".DAT"; }
+namespace {
+
+constexpr int ValueBytes = 4;
+constexpr int RowFileBytes = ConfigImage::RowBytes * ValueBytes;
+constexpr long StandardCacheBytes = ConfigImage::StandardRows * RowFileBytes;  // 24576
+constexpr long ExpandedThreshold = 24600;  // a longer file holds an expanded image
+
+static_assert(std::numeric_limits<float>::is_iec559, "the cache holds IEEE single-precision values");
+
+// Whatever a cache holds, a byte comes out: nearest whole number, clamped, NaN as 0.
+uint8_t ByteFromValue(float value) {
+    if (std::isnan(value)) return 0;
+    if (value <= 0.0f) return 0;
+    if (value >= 255.0f) return 255;
+    return static_cast<uint8_t>(std::lround(value));
+}
+
+void PutValue(uint8_t byte, unsigned char* out) {
+    const auto bits = std::bit_cast<uint32_t>(static_cast<float>(byte));
+    for (int i = 0; i < ValueBytes; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+}
+
+float GetValue(const unsigned char* in) {
+    uint32_t bits = 0;
+    for (int i = 0; i < ValueBytes; ++i) bits |= static_cast<uint32_t>(in[i]) << (8 * i);
+    return std::bit_cast<float>(bits);
+}
+
+// Reads up to size bytes; returns the count read, or -1 with errno set.
+long ReadFully(int fd, unsigned char* data, long size) {
+    long done = 0;
+    while (done < size) {
+        const ssize_t got = ::read(fd, data + done, static_cast<size_t>(size - done));
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return -1;
+        }
+        if (got == 0) break;
+        done += got;
+    }
+    return done;
+}
+
+bool WriteFully(int fd, const unsigned char* data, size_t size) {
+    while (size > 0) {
+        const ssize_t put = ::write(fd, data, size);
+        if (put < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        data += put;
+        size -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+std::string FolderOf(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos) return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// The new file gets the permissions a plainly created file would have.
+mode_t CreationMode() {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+}  // namespace
+
+CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
+    CacheResult result;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        result.errorCode = HostErrorCode(errno);
+        return result;
+    }
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) {
+        result.errorCode = HostErrorCode(errno);
+        ::close(fd);
+        return result;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        result.errorCode = HostErrorCode(EISDIR);
+        ::close(fd);
+        return result;
+    }
+    if (info.st_size < StandardCacheBytes) {
+        result.tooShort = true;
+        ::close(fd);
+        return result;
+    }
+
+    const int rows = info.st_size > ExpandedThreshold ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
+    std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes, 0);
+    // An expanded cache cut short reads its missing rows as 0.
+    const long got = ReadFully(fd, data.data(), static_cast<long>(data.size()));
+    const int readErrno = errno;
+    ::close(fd);
+    if (got < 0) {
+        result.errorCode = HostErrorCode(readErrno);
+        return result;
+    }
+
+    ConfigImage loaded;
+    loaded.SetRowCount(rows);
+    for (int row = 1; row <= rows; ++row) {
+        if (progress) progress(rows, row);
+        const unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
+        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
+            loaded.SetImageByte(row, offset, ByteFromValue(GetValue(values + (offset - 1) * ValueBytes)));
+        }
+    }
+    loaded.SetInputFileName(image.InputFileName());
+    image = loaded;
+    result.ok = true;
+    return result;
+}
+
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress) {
+    // Written beside the old cache and renamed over it only when complete, so a failed
+    // or interrupted write leaves the old cache as it was.
+    std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
+    const int fd = ::mkstemp(temporary.data());
+    if (fd < 0) return HostErrorCode(errno);
+
+    auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.c_str());
+        return HostErrorCode(error);
+    };
+    if (::fchmod(fd, CreationMode()) != 0) return fail(errno);
+
+    const int rows = image.RowCount();
+    std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes);
+    for (int row = 1; row <= rows; ++row) {
+        if (progress) progress(rows, row);
+        unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
+        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
+            PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
+        }
+    }
+    if (!WriteFully(fd, data.data(), data.size())) return fail(errno);
+    if (::fsync(fd) != 0) return fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return HostErrorCode(error);
+    }
+    if (::rename(temporary.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.c_str());
+        return HostErrorCode(error);
+    }
+    // Make the rename itself durable; a folder that cannot be synced is no failure.
+    if (const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    return 0;
+}
+
+size_t ExtensionDot(const std::string& name) {
+    const size_t slash = name.rfind('/');
+    return name.find('.', slash == std::string::npos ? 0 : slash + 1);
+}
+
+std::string CacheNameFor(const std::string& name) { return name.substr(0, ExtensionDot(name)) + ".DAT"; }
 
 }  // namespace telvaran

@@ -18,7 +18,10 @@ struct CacheResult {
 CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
 // Returns 0, or the host error code; the old cache stays intact on failure.
 int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {});
-// The part of the name before its first "." followed by ".DAT".
+// The part of the name before its first "." followed by ".DAT" (the folder part of the
+// name is kept, and a "." in it does not count).
 std::string CacheNameFor(const std::string& name);
+// Where the extension of a name begins: its first "." after the last "/", or npos.
+size_t ExtensionDot(const std::string& name);
 
 }  // namespace telvaran

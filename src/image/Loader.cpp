@@ -1,9 +1,288 @@
 #include "image/Loader.h"
 
+#include <fcntl.h>
+#include <dirent.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <optional>
+
+#include "image/HexDump.h"
+#include "image/ImageCache.h"
+#include "image/ProgressBar.h"
 #include "shell/App.h"
+#include "shell/Services.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
-LoadOutcome LoadImage(App&) { return LoadOutcome::Aborted; }  // placeholder
+namespace {
+
+// The field is set anew in every round: the default name blank-filled to 34 characters.
+constexpr std::string_view DefaultField = "E2PROM.HEX                        ";
+constexpr int BarWidth = 70;
+constexpr long StandardCacheBytes = ConfigImage::StandardRows * ConfigImage::RowBytes * 4;
+
+void WriteIn(App& app, TextAttr colors, int row, int column, const std::string& text) {
+    app.console.setAttr(colors);
+    app.console.writeAt(row, column, text);
+    app.console.setAttr(app.scheme.NormalColors());
+}
+
+// Progress cells are filled in colour slot 14 on the normal background.
+void UseProgressColors(App& app) {
+    app.console.setAttr({app.scheme.ProgressForeground(), app.scheme.NormalColors().background, false});
+}
+
+ProgressFn BarSteps(App& app) {
+    return [&app](int total, int current) { ProgressStep(app, total, current); };
+}
+
+void WaitWithoutClock(App& app) {
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
+void DrawDialogue(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.writeAt(1, 25, "QUORVANE INC");
+    console.writeAt(4, 1, "         This program will read information from a file sent by the");
+    console.writeAt(5, 1, "         KV-613 (the E2PROM.HEX file) and process it to display ");
+    console.writeAt(6, 1, "         the programming configuration of the '613.");
+    console.writeAt(8, 1, "         If the above file is renamed, ensure that you use a proper");
+    console.writeAt(9, 1, "         DOS filename format [drive: \\filename.ext]");
+    WriteIn(app, app.scheme.BlinkColors(), 24, 30, "[Touch ESC to abort]");
+    console.writeAt(15, 10, "Please enter filename: ");
+    console.writeAt(15, 33, std::string(DefaultField));
+    console.setCursor(15, 33);
+}
+
+void ShowInvalidName(App& app) {
+    app.console.writeAt(15, 1, std::string(80, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 15, 32, "Invalid File Name");
+    app.console.writeAt(17, 34, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
+// A refusal that sends the user back to the dialogue: the text on row 15, then a key.
+void ShowRefusal(App& app, const std::string& text) {
+    app.console.writeAt(15, 1, std::string(80, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 15, 15, text);
+    app.console.writeAt(17, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
+// The dialogue until a usable file is named; nothing when the user aborted with ESC.
+std::optional<std::string> AskFileName(App& app) {
+    while (!Terminating(app)) {
+        DrawDialogue(app);
+        SetCursorVisible(app, true);
+        const std::string field = LineEditor(app, DefaultField, true, false);
+        SetCursorVisible(app, false);
+        const bool done = app.shell.AbortRequested;  // ESC: the name is still tested, then the end
+        const std::string name = ResolveFileName(TrimRight(field));
+
+        // Only names that end in DAT or HEX have a defined way to be read; a folder
+        // is no file either.
+        if (!CanOpenFile(name) || KindOfFile(name) == FileKind::Unknown) {
+            ShowInvalidName(app);
+            app.shell.AbortRequested = true;
+        } else if (!done && FileLength(name) == 0 && !app.shell.AbortRequested) {
+            ShowRefusal(app, "File " + name + " not found.");
+        } else if (!done) {
+            if (KindOfFile(name) == FileKind::Cache && FileLength(name) < StandardCacheBytes) {
+                ShowRefusal(app, "File " + name + " is damaged (too short).");
+            } else {
+                return name;
+            }
+        }
+        if (done) return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+void ShowChecksumError(App& app, const std::string& name, int lineNumber) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.writeAt(14, 20, "Checksum error in LINE " + (" " + std::to_string(lineNumber)));
+    console.writeAt(16, 20, "Your downloaded file has been corrupted!");
+    console.writeAt(18, 20, "Please erase ");
+    WriteIn(app, app.scheme.BarColors(), 18, 33, name);
+    console.writeAt(18, 33 + static_cast<int>(name.size()), " now, and try");
+    console.writeAt(19, 20, "your download again.");
+    PressAnyKey(app);
+    WaitWithoutClock(app);
+}
+
+void ShowFileError(App& app, int code) {
+    app.console.setAttr(app.scheme.NormalColors());
+    app.console.clear();
+    GeneralErrorReport(app, code);
+}
+
+enum class Step { Loaded, AskAgain, ChecksumFailed };
+
+void WriteCache(App& app, const std::string& name) {
+    Console& console = app.console;
+    const std::string cacheName = CacheNameFor(name);
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(15, 10, "Writing Data File: " + cacheName);
+    console.writeAt(13, 34, std::string(14, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
+    DrawProgressBar(app, 18, 5, BarWidth, true);
+    UseProgressColors(app);
+    console.setCursor(19, 6);
+    const int code = WriteImageCache(cacheName, app.image, BarSteps(app));
+    console.setAttr(app.scheme.NormalColors());
+    // The image is in memory: after the report the program goes on without a cache.
+    if (code != 0) ShowFileError(app, code);
+}
+
+Step ConvertHexDump(App& app, const std::string& name) {
+    Console& console = app.console;
+    console.writeAt(3, 15, "             Processing file...");
+    console.writeAt(9, 5, "    If your system has a Veskor Computer Performance Index ");
+    console.writeAt(10, 1, "    of 1.0, this will take about 6 minutes and 5 seconds ");
+    console.writeAt(11, 1, "    to process and error check the file and 1 minute to write");
+    console.writeAt(12, 1, "    the new .DAT file");
+    WriteIn(app, app.scheme.BlinkColors(), 13, 34, "Please Standby");
+    DrawProgressBar(app, 6, 5, BarWidth, true);
+    UseProgressColors(app);
+    console.setCursor(7, 6);
+    const HexResult result = ReadHexDump(name, app.image, BarSteps(app));
+    console.setAttr(app.scheme.NormalColors());
+
+    switch (result.status) {
+        case HexStatus::ChecksumError:
+            ShowChecksumError(app, name, result.failingLine);
+            return Step::ChecksumFailed;
+        case HexStatus::NoDataRecords:
+            // Writing a cache of nothing would replace a good one with zeros.
+            console.clear();
+            ShowRefusal(app, "No data records in " + name);
+            return Step::AskAgain;
+        case HexStatus::ReadError:
+            ShowFileError(app, result.errorCode);
+            return Step::AskAgain;
+        case HexStatus::Loaded:
+            break;
+    }
+    app.image.SetInputFileName(name);
+    WriteCache(app, name);
+    return Step::Loaded;
+}
+
+Step ReadCache(App& app, const std::string& name) {
+    Console& console = app.console;
+    DrawProgressBar(app, 20, 5, BarWidth, true);
+    console.writeAt(15, 10, "Reading Data File: " + name);
+    WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
+    console.setCursor(21, 6);
+    UseProgressColors(app);
+    const CacheResult result = ReadImageCache(name, app.image, BarSteps(app));
+    console.setAttr(app.scheme.NormalColors());
+    if (result.tooShort) {
+        console.clear();
+        ShowRefusal(app, "File " + name + " is damaged (too short).");
+        return Step::AskAgain;
+    }
+    if (!result.ok) {
+        ShowFileError(app, result.errorCode);
+        return Step::AskAgain;
+    }
+    app.image.SetInputFileName(name);
+    return Step::Loaded;
+}
+
+std::string UpperCase(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+}  // namespace
+
+namespace {
+
+// A plain file that can be opened for reading, or nothing. O_NONBLOCK keeps a named pipe
+// given as the name from hanging the dialogue.
+std::optional<long> PlainFileSize(const std::string& name) {
+    if (name.empty()) return std::nullopt;
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return std::nullopt;
+    struct stat info {};
+    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
+    ::close(fd);
+    if (!plain) return std::nullopt;
+    return static_cast<long>(info.st_size);
+}
+
+// The field upper-cases what is typed, while a Linux folder may hold the dump in lower or
+// mixed case: when the name does not exist as typed, a file of its folder whose name
+// differs only in case is taken.
+std::string MatchCase(const std::string& name) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) == 0) return name;
+    const size_t slash = name.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
+    const std::string wanted = UpperCase(name.substr(slash == std::string::npos ? 0 : slash + 1));
+    DIR* directory = ::opendir(folder.c_str());
+    if (!directory) return name;
+    std::string found = name;
+    while (const dirent* entry = ::readdir(directory)) {
+        if (UpperCase(entry->d_name) == wanted) {
+            found = (slash == std::string::npos ? "" : folder) + entry->d_name;
+            break;
+        }
+    }
+    ::closedir(directory);
+    return found;
+}
+
+}  // namespace
+
+long FileLength(const std::string& name) { return PlainFileSize(name).value_or(0); }
+
+bool CanOpenFile(const std::string& name) { return PlainFileSize(name).has_value(); }
+
+std::string ResolveFileName(const std::string& typed) {
+    if (ExtensionDot(typed) != std::string::npos) return MatchCase(typed);
+    for (const char* extension : {".DAT", ".HEX"}) {
+        const std::string candidate = MatchCase(typed + extension);
+        if (FileLength(candidate) >= 1) return candidate;
+    }
+    return typed;
+}
+
+FileKind KindOfFile(const std::string& name) {
+    const auto dot = ExtensionDot(name);
+    if (dot == std::string::npos) return FileKind::Unknown;
+    const std::string extension = UpperCase(name.substr(dot + 1));
+    if (extension == "HEX") return FileKind::HexDump;
+    if (extension == "DAT") return FileKind::Cache;
+    return FileKind::Unknown;
+}
+
+LoadOutcome LoadImage(App& app) {
+    while (true) {
+        const std::optional<std::string> name = AskFileName(app);
+        if (!name || Terminating(app)) {
+            app.console.clear();  // in the colours of the moment; the shell then ends the program
+            return LoadOutcome::Aborted;
+        }
+        app.console.setAttr(app.scheme.NormalColors());
+        app.console.clear();
+        const Step step = KindOfFile(*name) == FileKind::HexDump ? ConvertHexDump(app, *name) : ReadCache(app, *name);
+        if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
+        if (step == Step::Loaded) {
+            app.console.setAttr(app.scheme.NormalColors());
+            return LoadOutcome::Loaded;
+        }
+        if (Terminating(app)) return LoadOutcome::Aborted;
+    }
+}
 
 }  // namespace telvaran

@@ -1,10 +1,25 @@
 #pragma once
 // The file-name dialogue and the load of a HEX dump or its ".DAT" cache.
+#include <string>
+
 namespace telvaran {
 
 struct App;
 
 enum class LoadOutcome { Loaded, Aborted, ChecksumFailed };
 LoadOutcome LoadImage(App& app);
+
+// The file probes of the dialogue; neither ever fails.
+// The length in bytes of a readable plain file, or 0 (missing, a folder, unreadable).
+long FileLength(const std::string& name);
+// True when the name is a plain file that can be opened for reading.
+bool CanOpenFile(const std::string& name);
+// A name without "." takes its ".DAT" file when that exists, else its ".HEX" file;
+// otherwise, and for a name with ".", the name stays as typed.
+std::string ResolveFileName(const std::string& typed);
+
+enum class FileKind { HexDump, Cache, Unknown };
+// By the text after the name's first ".", in any case: "HEX" or "DAT".
+FileKind KindOfFile(const std::string& name);
 
 }  // namespace telvaran

@@ -8,7 +8,8 @@ std::optional<std::string> MemoryConsole::readKey(int timeoutMs) {
         keys_.pop_front();
         return key;
     }
-    (void)timeoutMs;
+    // A poll (no wait) finds nothing; only a wait on an empty script is a hang-up.
+    if (timeoutMs == 0) return std::nullopt;
     exhausted_ = true;
     return std::nullopt;
 }

@@ -1,10 +1,108 @@
+// The "Command Prefix/Attributes" report: the touch-tone prefix and the access
+// attributes of each of the 30 command groups.
+//
+// The prefixes are stored in pairs, 15 blocks of 8 bytes from 0x0380: the low nibbles
+// spell prefix 2p, the high nibbles prefix 2p + 1, and the 8th byte's nibbles also carry
+// the two prefixes' attribute bits.
+#include <algorithm>
+#include <array>
+#include <string_view>
+
+#include "output/ReportWriter.h"
 #include "reports/Reports.h"
 #include "shell/App.h"
+#include "tables/Tables.h"
 
 namespace telvaran {
 
+namespace {
+
+constexpr int FirstBlockAddress = 0x0380;
+constexpr int BlockCount = 15;
+constexpr int BlockBytes = 8;
+constexpr int PrefixEnd = 0xF;
+
+// Digit code -> shown key; 0xF ends the prefix.
+constexpr std::array<std::string_view, 16> DigitCodes = {
+    "0", "1", "2", "3", "4", "5", "6", "7", "8", "9",
+    "A",  // 0xA
+    "*",  // 0xB
+    "C",  // 0xC
+    "A",  // 0xD
+    "B",  // 0xE
+    "",   // 0xF: end of the prefix
+};
+
+// Attribute nibble bits, most significant first; an attribute applies when its bit is 0.
+constexpr std::array<std::string_view, 4> AttributeTexts = {"IUAC,", "GRP B,", "PL BFJ,", "NO PL CGI,"};
+
+std::string_view NibbleBits(char hexDigit) {
+    const auto digit = std::find(HexDigitTable.begin(), HexDigitTable.end(), std::string_view(&hexDigit, 1));
+    if (digit == HexDigitTable.end()) return "1111";
+    return NibbleBitsTable[digit - HexDigitTable.begin()];
+}
+
+std::string AttributeText(char hexDigit) {
+    const std::string_view bits = NibbleBits(hexDigit);
+    std::string text;
+    for (size_t bit = 0; bit < AttributeTexts.size() && bit < bits.size(); ++bit)
+        if (bits[bit] == '0') text += AttributeTexts[bit];
+    if (!text.empty()) text.pop_back();  // the final comma
+    return text;
+}
+
+struct Prefix {
+    std::string digits;
+    bool ended = false;
+    std::string attributes;
+
+    void Take(int code) {
+        if (ended) return;
+        if (code == PrefixEnd) {
+            ended = true;
+            return;
+        }
+        digits += DigitCodes[code];
+    }
+};
+
+std::string PrefixLine(std::string_view name, const Prefix& prefix) {
+    std::string digits = prefix.digits;
+    const bool blank = digits.find_first_not_of(' ') == std::string::npos;
+    if (blank && name.find("Hangup") != std::string_view::npos) digits.assign(1, '#');
+    // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
+    // the attributes from column 45.
+    std::string line(name);
+    if (line.size() < 28) line.append(28 - line.size(), '.');
+    line += ' ';
+    line += digits;
+    if (digits.size() < 15) line.append(15 - digits.size(), ' ');
+    line += prefix.attributes;
+    return line;
+}
+
+}  // namespace
+
 void CommandPrefixReport(App& app) {
-    BeginReport(app, "CommandPrefixReport", 1, 0, 0);  // placeholder until the report is built
+    static constexpr char Hex[] = "0123456789ABCDEF";
+    BeginReport(app, "Command Prefix/Attributes", 2, 0, 2);
+    app.shell.AbortRequested = false;
+    for (int block = 0; block < BlockCount; ++block) {
+        Prefix low, high;  // prefixes 2p and 2p + 1
+        for (int index = 0; index < BlockBytes; ++index) {
+            const int byte = app.image.ByteAt(FirstBlockAddress + BlockBytes * block + index);
+            const char highDigit = Hex[byte >> 4];
+            const char lowDigit = Hex[byte & 0xF];
+            if (index == BlockBytes - 1) {
+                low.attributes = AttributeText(lowDigit);
+                high.attributes = AttributeText(highDigit);
+            }
+            high.Take(byte >> 4);
+            low.Take(byte & 0xF);
+        }
+        EmitLine(app, PrefixLine(CommandPrefixNames[2 * block], low));
+        EmitLine(app, PrefixLine(CommandPrefixNames[2 * block + 1], high));
+    }
     EndReport(app);
 }
 

@@ -1,10 +1,22 @@
+// The "Messages" report: every stored message of the catalogue, decoded, one line each.
+//
+// Words come from the vocabulary file one record at a time. The decoder computes record
+// numbers by the encoding's rules only and never compares them with the file: a record
+// number beyond the end of the file gives an empty text (the item shows as a lone blank).
+#include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 #include "shell/App.h"
 
 namespace telvaran {
 
 void MessagesReport(App& app) {
-    BeginReport(app, "MessagesReport", 1, 0, 0);  // placeholder until the report is built
+    // Continued pieces of a long line start under the first decoded item (column 29).
+    BeginReport(app, "Messages", 1, 0, 28);
+    app.shell.AbortRequested = false;
+    for (const MessageEntry& entry : MessageCatalog) {
+        if (app.shell.AbortRequested || app.writer.FailureCode != 0) break;
+        EmitLine(app, DecodeMessage(app, entry));
+    }
     EndReport(app);
 }
 

@@ -1,10 +1,77 @@
+#include <array>
+#include <string>
+
 #include "reports/Reports.h"
 #include "shell/App.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
+namespace {
+
+// Codes 0 to 4; any higher code is "INVALID".
+using CodeTexts = std::array<const char*, 5>;
+constexpr CodeTexts PatchPortTexts{"LOCAL 1", "LOCAL 2", "REMOTE 1", "REMOTE 2", "REMOTE 3"};
+constexpr CodeTexts UpChannelTexts{"CONTROL RX", "LINK 1 MEMORY", "LINK 2 MEMORY", "LINK 3", "LINK 4"};
+constexpr CodeTexts DownChannelTexts{"REPEATER TRANSMIT", "LINK 1 MEMORY", "LINK 2 MEMORY", "LINK 3", "LINK 4"};
+
+struct CodeSetting {
+    const char* lineText;
+    int row;
+    int offset;
+    const CodeTexts* texts;
+};
+
+constexpr std::array<CodeSetting, 5> CodeSettings{{
+    {"Primary patch assigned to ", 2, 10, &PatchPortTexts},
+    {"Secondary patch assigned to ", 2, 11, &PatchPortTexts},
+    {"Tertiary patch assigned to ", 2, 12, &PatchPortTexts},
+    {"Remote patch up channel is ", 2, 13, &UpChannelTexts},
+    {"Remote patch down channel is ", 2, 14, &DownChannelTexts},
+}};
+
+constexpr std::array<const char*, 4> DialingTypeTexts{"DTMF", "DIAL PULSE 10/sec", "DIAL PULSE 20/sec",
+                                                      "SLOW DTMF"};
+
+// Bit value 0, then 1.
+using BitTexts = std::array<const char*, 2>;
+constexpr BitTexts PatchModeTexts{"DEDICATED", "SHARED"};
+constexpr BitTexts OffHookTexts{"FCC REGISTERED (TP-1)", "NON-REGISTERED (TP-2,3)"};
+
+constexpr int PatchModesRow = 56;
+constexpr int DialingByteOffset = 5;  // 0x0374: dialing type in bits 0 and 1, mode in bit 5
+constexpr int OffHookByteOffset = 4;  // 0x0373: off-hook logic type in bit 5
+constexpr int PatchModeBit = 5;
+constexpr int OffHookBit = 5;
+
+const char* CodeText(const CodeTexts& texts, int code) {
+    return code < static_cast<int>(texts.size()) ? texts[code] : "INVALID";
+}
+
+const char* BitText(const BitTexts& texts, int value, int bit) {
+    return ByteBits(value, bit).bitChar == "1" ? texts[1] : texts[0];
+}
+
+// Bit 0 is the high bit of the dialing type and bit 1 its low bit.
+int DialingType(int value) {
+    return BinaryStringValue(ByteBits(value, 0).bitChar + ByteBits(value, 1).bitChar);
+}
+
+}  // namespace
+
 void PatchUtilitiesReport(App& app) {
-    BeginReport(app, "PatchUtilitiesReport", 1, 0, 0);  // placeholder until the report is built
+    const ConfigImage& image = app.image;
+    BeginReport(app, "Patch Utilities", 2, 15, 17);
+
+    for (const CodeSetting& setting : CodeSettings)
+        EmitLine(app, setting.lineText +
+                          std::string(CodeText(*setting.texts, image.ImageByte(setting.row, setting.offset))));
+
+    const int dialingByte = image.ImageByte(PatchModesRow, DialingByteOffset);
+    const int offHookByte = image.ImageByte(PatchModesRow, OffHookByteOffset);
+    EmitLine(app, "Dialing type is " + std::string(DialingTypeTexts[DialingType(dialingByte) & 3]));
+    EmitLine(app, "Patch dedicated/shared mode is " + std::string(BitText(PatchModeTexts, dialingByte, PatchModeBit)));
+    EmitLine(app, "Patch off-hook logic type is " + std::string(BitText(OffHookTexts, offHookByte, OffHookBit)));
     EndReport(app);
 }
 

@@ -1,10 +1,144 @@
+// The "Scheduler Setpoints" report: each of the 30 setpoints that holds a valid time,
+// with its day, macro set and action.
+//
+// Time bytes are binary-coded decimal: a setpoint whose minute, hour or day byte holds a
+// digit outside its range, or whose time is 00:00, is left out (its bytes are passed over
+// so the following setpoints keep their places). The hour byte 0xEA ("*", every hour) is
+// always accepted.
+#include <array>
+#include <string_view>
+
+#include "image/ConfigImage.h"
+#include "output/ReportWriter.h"
 #include "reports/Reports.h"
 #include "shell/App.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
+namespace {
+
+constexpr int SetpointCount = 30;
+constexpr int ActionsStart = 0x0E0D;
+constexpr int EveryHour = 0xEA;
+
+// The time bytes (minute, hour, day per setpoint) lie in three runs.
+struct TimeRun {
+    int firstSetpoint;
+    int start;
+};
+constexpr std::array<TimeRun, 3> TimeRuns = {{{0, 0x07BF}, {4, 0x098C}, {20, 0x0DEF}}};
+
+constexpr std::string_view DayTexts = "SUNMONTUEWEDTHUFRISATALLWDAWND";
+
+// Bits 3, 2 of a changeover action.
+constexpr std::array<std::string_view, 4> ChangeoverScopes = {
+    " COP only",               // 0, 0
+    " Link/Remote base only",  // 0, 1
+    " UF only",                // 1, 0
+    " all",                    // 1, 1
+};
+
+// Bits 4, 3, 2 of an event-message action.
+constexpr std::array<std::string_view, 8> EventConditions = {
+    " if repeater not in use.",  // 0, 0, 0
+    " when user unkeys.",        // 0, 0, 1
+    " even if in use.",          // 0, 1, 0
+    " on RB/Link 1, MEM 9",      // 0, 1, 1
+    " on RB/Link 2, MEM 9",      // 1, 0, 0
+    " on RB/Link 3",             // 1, 0, 1
+    "",                          // 1, 1, 0
+    "",                          // 1, 1, 1
+};
+
+bool IsDecimalDigit(int nibble) { return nibble <= 9; }
+
+std::string TwoDigits(int value) {
+    std::string text = std::to_string(value);
+    return value < 10 ? "0" + text : text;
+}
+
+// The value of the bits from `high` down to `low` of a ByteBits text (bit 7 first).
+int BitsValue(const std::string& bits, int high, int low) {
+    return BinaryStringValue(std::string_view(bits).substr(7 - high, high - low + 1));
+}
+
+struct Action {
+    std::string text;
+    bool dropsMacroSet = false;
+};
+
+Action ActionText(int byte) {
+    const std::string bits = ByteBits(byte, 0).bits;
+    switch (BitsValue(bits, 1, 0)) {
+    case 0b00: return {"Changeover" + std::string(ChangeoverScopes[BitsValue(bits, 3, 2)])};
+    case 0b11: return {" Changeover" + std::string(ChangeoverScopes[BitsValue(bits, 3, 2)])};
+    case 0b01:
+        return {"Transmit event message" + NumberText(static_cast<float>(BitsValue(bits, 7, 5))) +
+                    std::string(EventConditions[BitsValue(bits, 4, 2)]),
+                true};
+    default:
+        return {"Clear telemetry channel" + NumberText(static_cast<float>(BitsValue(bits, 7, 2) + 33)), true};
+    }
+}
+
+}  // namespace
+
 void SchedulerReport(App& app) {
-    BeginReport(app, "SchedulerReport", 1, 0, 0);  // placeholder until the report is built
+    const ConfigImage& image = app.image;
+    BeginReport(app, "Scheduler Setpoints", 2, 0, 28);
+    EmitLine(app, "");
+    EmitLine(app, " No.     Time      Days           Action");
+
+    ByteCursor time;
+    ByteCursor action = ByteCursor::AtAddress(ActionsStart);
+    for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
+        for (const TimeRun& run : TimeRuns)
+            if (run.firstSetpoint == setpoint) time = ByteCursor::AtAddress(run.start);
+
+        std::string minuteText, hourText, dayText, macroSetText;
+        bool pm = false;
+        bool skip = false;
+
+        const int minuteByte = time.Take(image);
+        int minute = 0;
+        if (IsDecimalDigit(minuteByte >> 4) && IsDecimalDigit(minuteByte & 0xF)) {
+            minute = 10 * (minuteByte >> 4) + (minuteByte & 0xF);
+            minuteText = TwoDigits(minute);
+        } else {
+            skip = true;
+        }
+
+        const int hourByte = time.Take(image);
+        if (!skip && (hourByte >> 4) <= 5 && IsDecimalDigit(hourByte & 0xF)) {
+            const int hour = (hourByte & 0xF) + ((hourByte & 0x10) ? 10 : 0);
+            hourText = TwoDigits(hour);
+            pm = (hourByte & 0x40) != 0;
+            if (minute + hour == 0) skip = true;
+        } else {
+            skip = true;
+        }
+        if (hourByte == EveryHour) {
+            skip = false;
+            pm = true;
+            hourText = " *";
+        }
+
+        const int dayByte = time.Take(image);
+        if (!IsDecimalDigit(dayByte & 0xF)) skip = true;
+        if (!skip) dayText = DayTexts.substr(3 * (dayByte & 0xF), 3);
+        if (!IsDecimalDigit(dayByte >> 4)) skip = true;
+        if (!skip) macroSetText = "Macroset " + std::to_string(dayByte >> 4) + "  ";
+
+        const Action act = ActionText(action.Take(image));
+        if (act.dropsMacroSet) macroSetText.clear();
+
+        const std::string numberText =
+            setpoint < 10 ? " " + NumberText(static_cast<float>(setpoint)) : NumberText(static_cast<float>(setpoint));
+        const std::string line = numberText + "    " + hourText + ":" + minuteText + " " + (pm ? "pm" : "am") +
+                                 "     " + dayText + "     " + macroSetText + act.text;
+        if (!skip) EmitLine(app, line);
+    }
     EndReport(app);
 }
 

@@ -19,7 +19,9 @@ namespace telvaran {
 struct HostSettings {
     std::string printer;          // TELVARAN_PRINTER: a device/file path or a command; empty: lp
     std::string executablePath;   // argv[0], to find the installed data folder
-    int splashPauseMs = 20;       // the splash's busy pause (second and third phases)
+    int splashPauseMs = 8;        // the splash's busy pause (second and third phases)
+    bool noColor = false;         // NO_COLOR set: the monochrome scheme, as "/MONO" gives
+    bool imagePreloaded = false;  // app.image is already filled: the file-name dialogue is skipped
 };
 
 // Answers the reports take instead of asking, when set (the command line's options).

@@ -1,9 +1,94 @@
 #include "shell/Program.h"
 
+#include <string>
+
+#include "image/Loader.h"
 #include "shell/App.h"
+#include "shell/MainMenu.h"
+#include "shell/Services.h"
+#include "shell/Splash.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
-int RunProgram(App&, const std::vector<std::string>&) { return 0; }  // placeholder
+namespace {
+
+// The command line is taken as one upper-cased text, so "/mono" counts in any case and
+// anywhere, also inside another argument.
+bool WantsMonochrome(const std::vector<std::string>& arguments, bool noColor) {
+    if (noColor) return true;
+    std::string commandLine;
+    for (const std::string& argument : arguments) {
+        for (char ch : argument) commandLine += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
+        commandLine += ' ';
+    }
+    return commandLine.find("/MONO") != std::string::npos;
+}
+
+void SetInitialState(App& app) {
+    app.shell = ShellState{};
+    app.writer = ReportWriter{};
+    app.writer.LeftMargin = 5;  // the printer's and files' margin until a destination is chosen
+    app.writer.LeftIndent = 0;
+    app.writer.WrapIndent = 0;
+    app.writer.LineSpacing = 1;
+    if (!app.settings.imagePreloaded) {
+        app.image.Clear();
+        app.image.SetRowCount(ConfigImage::StandardRows);
+    }
+    SetCursorVisible(app, false);
+}
+
+bool OpenVocabulary(App& app) {
+    const std::string path = FindSpeechFile(app.settings.executablePath);
+    return !path.empty() && app.speech.Open(path);
+}
+
+void ShowSpeechFailure(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 30, "Can't Find SPEECH.DAT File");
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(14, 32, "Touch ANY Key To Exit");
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
+// White on black, a cleared screen, and the exit status: 0, or 128 + the signal that
+// ended the run.
+int ExitProgram(App& app) {
+    Console& console = app.console;
+    if (app.shell.TerminationSignal == 0) app.shell.TerminationSignal = console.pendingSignal();
+    console.setAttr(app.scheme.ExitColors());
+    console.clear();
+    console.present();
+    return app.shell.TerminationSignal != 0 ? 128 + app.shell.TerminationSignal : 0;
+}
+
+}  // namespace
+
+int RunProgram(App& app, const std::vector<std::string>& arguments) {
+    SetInitialState(app);
+    app.scheme = MakeScreenScheme(WantsMonochrome(arguments, app.settings.noColor));
+    app.console.setAttr(app.scheme.NormalColors());
+    ShowSplash(app);
+    if (Terminating(app)) return ExitProgram(app);
+
+    if (!OpenVocabulary(app)) {
+        ShowSpeechFailure(app);
+        return ExitProgram(app);
+    }
+
+    app.shell.ClockShown = false;
+    app.console.write("\n\n");
+    if (!app.settings.imagePreloaded && LoadImage(app) != LoadOutcome::Loaded) return ExitProgram(app);
+    if (Terminating(app)) return ExitProgram(app);
+
+    app.console.setAttr(app.scheme.NormalColors());
+    RunMainMenu(app);
+    return ExitProgram(app);
+}
 
 }  // namespace telvaran

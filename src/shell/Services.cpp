@@ -11,7 +11,9 @@ namespace {
 constexpr int kClockPollMs = 200;
 }
 
-bool Terminating(const App& app) { return app.shell.TerminationSignal != 0; }
+// A signal not yet seen by a wait counts too, so loops without waits (print-all to the
+// printer) stop as soon as it arrives.
+bool Terminating(const App& app) { return app.shell.TerminationSignal != 0 || app.console.pendingSignal() != 0; }
 
 void WaitForKey(App& app) {
     Console& console = app.console;

@@ -82,7 +82,10 @@ void ExpectGolden(const std::string& name, const std::string& text) {
     const std::string path = SourcePath("tests/golden/" + name);
     const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN");
     if (update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << text;
+        std::ofstream out(path, std::ios::binary);
+        out << text;
+        out.close();
+        ASSERT_TRUE(out) << "cannot write the golden file " << path;
         return;
     }
     const std::string expected = ReadFile(path);

@@ -1,0 +1,336 @@
+#ifndef NCURSES_WIDECHAR
+#define NCURSES_WIDECHAR 1
+#endif
+#include "platform/CursesConsole.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <cwchar>
+#include <vector>
+
+namespace telvaran {
+
+namespace {
+
+// Code page 437 as Unicode, sixteen codes a line. Code 0 and 255 show as blanks.
+constexpr std::array<char32_t, 256> kUnicode{
+    U' ',    U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
+    U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
+    U'\u25BA', U'\u25C4', U'\u2195', U'\u203C', U'\u00B6', U'\u00A7', U'\u25AC', U'\u21A8',
+    U'\u2191', U'\u2193', U'\u2192', U'\u2190', U'\u221F', U'\u2194', U'\u25B2', U'\u25BC',
+    U' ', U'!', U'"', U'#', U'$', U'%', U'&', U'\'', U'(', U')', U'*', U'+', U',', U'-', U'.', U'/',
+    U'0', U'1', U'2', U'3', U'4', U'5', U'6', U'7', U'8', U'9', U':', U';', U'<', U'=', U'>', U'?',
+    U'@', U'A', U'B', U'C', U'D', U'E', U'F', U'G', U'H', U'I', U'J', U'K', U'L', U'M', U'N', U'O',
+    U'P', U'Q', U'R', U'S', U'T', U'U', U'V', U'W', U'X', U'Y', U'Z', U'[', U'\\', U']', U'^', U'_',
+    U'`', U'a', U'b', U'c', U'd', U'e', U'f', U'g', U'h', U'i', U'j', U'k', U'l', U'm', U'n', U'o',
+    U'p', U'q', U'r', U's', U't', U'u', U'v', U'w', U'x', U'y', U'z', U'{', U'|', U'}', U'~', U'\u2302',
+    // 128
+    U'\u00C7', U'\u00FC', U'\u00E9', U'\u00E2', U'\u00E4', U'\u00E0', U'\u00E5', U'\u00E7',
+    U'\u00EA', U'\u00EB', U'\u00E8', U'\u00EF', U'\u00EE', U'\u00EC', U'\u00C4', U'\u00C5',
+    U'\u00C9', U'\u00E6', U'\u00C6', U'\u00F4', U'\u00F6', U'\u00F2', U'\u00FB', U'\u00F9',
+    U'\u00FF', U'\u00D6', U'\u00DC', U'\u00A2', U'\u00A3', U'\u00A5', U'\u20A7', U'\u0192',
+    U'\u00E1', U'\u00ED', U'\u00F3', U'\u00FA', U'\u00F1', U'\u00D1', U'\u00AA', U'\u00BA',
+    U'\u00BF', U'\u2310', U'\u00AC', U'\u00BD', U'\u00BC', U'\u00A1', U'\u00AB', U'\u00BB',
+    // 176: shades and frames
+    U'\u2591', U'\u2592', U'\u2593', U'\u2502', U'\u2524', U'\u2561', U'\u2562', U'\u2556',
+    U'\u2555', U'\u2563', U'\u2551', U'\u2557', U'\u255D', U'\u255C', U'\u255B', U'\u2510',
+    U'\u2514', U'\u2534', U'\u252C', U'\u251C', U'\u2500', U'\u253C', U'\u255E', U'\u255F',
+    U'\u255A', U'\u2554', U'\u2569', U'\u2566', U'\u2560', U'\u2550', U'\u256C', U'\u2567',
+    U'\u2568', U'\u2564', U'\u2565', U'\u2559', U'\u2558', U'\u2552', U'\u2553', U'\u256B',
+    U'\u256A', U'\u2518', U'\u250C', U'\u2588', U'\u2584', U'\u258C', U'\u2590', U'\u2580',
+    // 224
+    U'\u03B1', U'\u00DF', U'\u0393', U'\u03C0', U'\u03A3', U'\u03C3', U'\u00B5', U'\u03C4',
+    U'\u03A6', U'\u0398', U'\u03A9', U'\u03B4', U'\u221E', U'\u03C6', U'\u03B5', U'\u2229',
+    U'\u2261', U'\u00B1', U'\u2265', U'\u2264', U'\u2320', U'\u2321', U'\u00F7', U'\u2248',
+    U'\u00B0', U'\u2219', U'\u00B7', U'\u221A', U'\u207F', U'\u00B2', U'\u25A0', U' ',
+};
+
+// The ASCII stand-ins of codes 0-31 and 127-255, sixteen a line; 32-126 are themselves.
+constexpr char kAsciiLow[33] = " oo****o*oo*****><|!PS_|^v><L-^v";
+constexpr char kAsciiHigh[130] =
+    "^"                   // 127
+    "CueaaaaceeeiiiAA"    // 128
+    "EaAooouuyOUcLYPf"    // 144
+    "aiounNao?--24!<>"    // 160
+    "###|++++++|+++++"    // 176: shades, then frames
+    "++++-++++++++=++"    // 192
+    "+++++++++++#####"    // 208: frames, then blocks
+    "aBGpSsutFTOd8fen"    // 224
+    "=+><()/~o..vn2# ";   // 240
+
+volatile sig_atomic_t gPendingSignal = 0;  // a signal handler can reach nothing else
+
+extern "C" void NoteTerminationSignal(int signal) { gPendingSignal = signal; }
+
+constexpr std::array<int, 3> kTerminationSignals{SIGINT, SIGTERM, SIGHUP};
+struct sigaction gPreviousActions[3];
+
+// PC colour number (0-7) to the curses colour of the same hue.
+constexpr std::array<short, 8> kCursesHue{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                          COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+std::string ExtendedKey(char scanCode) { return std::string{'\0', scanCode}; }
+
+// Curses key codes to the LastKey form of the PC's extended keys.
+std::optional<std::string> MapKeyCode(wint_t code) {
+    switch (code) {
+        case KEY_ENTER: return std::string(1, keys::Enter);
+        case KEY_BACKSPACE: return std::string(1, keys::Backspace);
+        case KEY_UP: return keys::Up;
+        case KEY_DOWN: return keys::Down;
+        case KEY_LEFT: return keys::Left;
+        case KEY_RIGHT: return keys::Right;
+        case KEY_HOME: case KEY_A1: return keys::Home;
+        case KEY_END: case KEY_C1: return keys::End;
+        case KEY_DC: return keys::Delete;
+        case KEY_IC: return ExtendedKey('R');
+        case KEY_PPAGE: case KEY_A3: return ExtendedKey('I');
+        case KEY_NPAGE: case KEY_C3: return ExtendedKey('Q');
+        default: break;
+    }
+    if (code >= static_cast<wint_t>(KEY_F(1)) && code <= static_cast<wint_t>(KEY_F(10)))
+        return ExtendedKey(static_cast<char>(';' + (code - KEY_F(1))));  // F1-F10: scan codes 59-68
+    return std::nullopt;  // keys the PC keyboard has no code for are ignored
+}
+
+std::string ClockText(const char* format) {
+    const std::time_t now = std::time(nullptr);
+    std::tm local{};
+    localtime_r(&now, &local);
+    char text[16];
+    std::strftime(text, sizeof text, format, &local);
+    return text;
+}
+
+}  // namespace
+
+char32_t Cp437Unicode(uint8_t code) { return kUnicode[code]; }
+
+char Cp437Ascii(uint8_t code) {
+    if (code < 32) return kAsciiLow[code];
+    if (code < 127) return static_cast<char>(code);
+    return kAsciiHigh[code - 127];
+}
+
+std::optional<uint8_t> Cp437FromUnicode(char32_t character) {
+    if (character >= 32 && character < 127) return static_cast<uint8_t>(character);
+    for (int code = 128; code < 255; ++code)
+        if (kUnicode[code] == character) return static_cast<uint8_t>(code);
+    return std::nullopt;
+}
+
+CursesConsole::~CursesConsole() { end(); }
+
+bool CursesConsole::start(std::string& error) {
+    std::setlocale(LC_ALL, "");
+    utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+    // Installed before curses starts, so that curses keeps its hands off these signals.
+    gPendingSignal = 0;
+    for (size_t i = 0; i < kTerminationSignals.size(); ++i) {
+        struct sigaction action {};
+        action.sa_handler = NoteTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = 0;  // no restart: a blocked read returns and the key loop sees the flag
+        sigaction(kTerminationSignals[i], &action, &gPreviousActions[i]);
+    }
+
+    // ncurses waits a whole second after ESC by default to tell it from a cursor key.
+    set_escdelay(25);
+    SCREEN* screen = newterm(nullptr, stdout, stdin);
+    if (!screen) {
+        const char* term = std::getenv("TERM");
+        error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
+        for (size_t i = 0; i < kTerminationSignals.size(); ++i)
+            sigaction(kTerminationSignals[i], &gPreviousActions[i], nullptr);
+        return false;
+    }
+    screen_ = screen;
+    active_ = true;
+    set_escdelay(25);  // again for the new screen, which may have taken the environment's
+    raw();
+    noecho();
+    nonl();
+    keypad(stdscr, TRUE);
+    scrollok(stdscr, FALSE);
+    idlok(stdscr, FALSE);
+
+    if (has_colors() && start_color() == OK) {
+        colourCount_ = (COLORS >= 16 && COLOR_PAIRS >= 256) ? 16 : (COLOR_PAIRS >= 64 ? 8 : 0);
+        if (colourCount_ > 0) {
+            // Pair 0 is black on black like every other pair of the table; the rest are
+            // foreground * count + background.
+            assume_default_colors(COLOR_BLACK, COLOR_BLACK);
+            for (int foreground = 0; foreground < colourCount_; ++foreground)
+                for (int background = 0; background < colourCount_; ++background) {
+                    const int pair = foreground * colourCount_ + background;
+                    if (pair == 0) continue;
+                    const short fg = static_cast<short>(kCursesHue[foreground % 8] + (foreground >= 8 ? 8 : 0));
+                    const short bg = static_cast<short>(kCursesHue[background % 8] + (background >= 8 ? 8 : 0));
+                    init_pair(static_cast<short>(pair), fg, bg);
+                }
+        }
+    }
+    redrawAll_ = true;
+    return true;
+}
+
+void CursesConsole::end() {
+    if (!active_) return;
+    active_ = false;
+    curs_set(1);
+    endwin();
+    delscreen(static_cast<SCREEN*>(screen_));
+    screen_ = nullptr;
+    std::fflush(stdout);
+    for (size_t i = 0; i < kTerminationSignals.size(); ++i)
+        sigaction(kTerminationSignals[i], &gPreviousActions[i], nullptr);
+}
+
+int CursesConsole::pendingSignal() const { return gPendingSignal; }
+
+int CursesConsole::colourPair(TextAttr attr) const {
+    if (colourCount_ == 16) return (attr.foreground & 15) * 16 + (attr.background & 15);
+    return (attr.foreground & 7) * 8 + (attr.background & 7);
+}
+
+void CursesConsole::drawCell(int row, int column, const Cell& cell) {
+    attr_t attrs = A_NORMAL;
+    int pair = 0;
+    if (colourCount_ > 0) {
+        pair = colourPair(cell.attr);
+        if (colourCount_ == 8 && cell.attr.foreground >= 8) attrs |= A_BOLD;
+    } else {
+        // No colours: a light background reads as reverse video, a bright foreground as bold.
+        const bool lightBackground = cell.attr.background == 7 || cell.attr.background >= 9;
+        if (lightBackground) attrs |= A_REVERSE;
+        if (cell.attr.foreground >= 8 && !lightBackground) attrs |= A_BOLD;
+    }
+    if (cell.attr.blink) attrs |= A_BLINK;
+
+    wchar_t text[2] = {0, 0};
+    text[0] = utf8_ ? static_cast<wchar_t>(Cp437Unicode(cell.code)) : static_cast<wchar_t>(Cp437Ascii(cell.code));
+    cchar_t shown;
+    setcchar(&shown, text, attrs, static_cast<short>(pair), nullptr);
+    // The bottom-right cell reports an error because the cursor cannot move on; it is drawn.
+    mvadd_wch(row - 1, column - 1, &shown);
+}
+
+bool CursesConsole::ensureSize() {
+    bool noticeShown = false;
+    while (LINES < Rows || COLS < Columns) {
+        if (gPendingSignal != 0) return false;
+        if (!noticeShown) {
+            erase();
+            const int pair = colourCount_ > 0 ? colourPair(TextAttr{7, 0, false}) : 0;
+            attrset(COLOR_PAIR(pair));
+            char size[64];
+            std::snprintf(size, sizeof size, "This terminal is %d x %d.", COLS, LINES);
+            mvaddstr(0, 0, "Telvaran needs a terminal of at least 80 x 25.");
+            mvaddstr(1, 0, size);
+            mvaddstr(2, 0, "Please enlarge the window; the program goes on then.");
+            attrset(A_NORMAL);
+            curs_set(0);
+            shownCursorVisible_ = 0;
+            refresh();
+            noticeShown = true;
+        }
+        timeout(200);
+        wint_t key = 0;
+        if (get_wch(&key) == KEY_CODE_YES && key == KEY_RESIZE) noticeShown = false;
+    }
+    if (noticeShown || redrawAll_) {
+        clearok(stdscr, TRUE);
+        redrawAll_ = true;
+    }
+    return true;
+}
+
+void CursesConsole::present() {
+    if (!active_ || !ensureSize()) return;
+    for (int row = 1; row <= Rows; ++row)
+        for (int column = 1; column <= Columns; ++column) {
+            const size_t index = static_cast<size_t>((row - 1) * Columns + (column - 1));
+            if (redrawAll_ || shown_[index] != cells_[index]) {
+                drawCell(row, column, cells_[index]);
+                shown_[index] = cells_[index];
+            }
+        }
+    redrawAll_ = false;
+    const int visible = cursorVisible_ ? 1 : 0;
+    if (visible != shownCursorVisible_) {
+        curs_set(visible);
+        shownCursorVisible_ = visible;
+    }
+    move(cursor_.row - 1, std::min(cursor_.column, Columns) - 1);
+    refresh();
+}
+
+std::optional<std::string> CursesConsole::readKey(int timeoutMs) {
+    if (!active_ || gPendingSignal != 0) return std::nullopt;
+    timeout(timeoutMs < 0 ? -1 : timeoutMs);
+    wint_t key = 0;
+    const int kind = get_wch(&key);
+    if (kind == ERR) return std::nullopt;
+    if (kind == KEY_CODE_YES) {
+        if (key == KEY_RESIZE) {
+            // The terminal's picture is lost with a resize: the next present() redraws it all.
+            redrawAll_ = true;
+            present();
+            return std::nullopt;
+        }
+        return MapKeyCode(key);
+    }
+    // Raw keys: Ctrl-C arrives as a character and ends the program like the signal does.
+    if (key == 3) {
+        gPendingSignal = SIGINT;
+        return std::nullopt;
+    }
+    if (key == '\n' || key == '\r') return std::string(1, keys::Enter);
+    if (key == 127 || key == 8) return std::string(1, keys::Backspace);
+    if (key < 32) return std::string(1, static_cast<char>(key));
+    if (auto code = Cp437FromUnicode(static_cast<char32_t>(key))) return std::string(1, static_cast<char>(*code));
+    return std::nullopt;  // a character code page 437 cannot show
+}
+
+void CursesConsole::errorTone() {
+    if (active_) beep();
+}
+
+std::string CursesConsole::dateText() const { return ClockText("%m-%d-%Y"); }
+std::string CursesConsole::timeText() const { return ClockText("%H:%M:%S"); }
+
+void CursesConsole::pause(int milliseconds) {
+    present();
+    if (!active_ || gPendingSignal != 0) return;
+    // A busy pause that still notices Ctrl-C: keys typed meanwhile are read, then handed
+    // back in order so type-ahead reaches the next prompt.
+    struct Typed {
+        int kind;
+        wint_t key;
+    };
+    std::vector<Typed> typed;
+    timeout(0);
+    wint_t key = 0;
+    for (int kind; (kind = get_wch(&key)) != ERR;) {
+        if (kind == OK && key == 3) gPendingSignal = SIGINT;
+        else if (kind == KEY_CODE_YES && key == KEY_RESIZE) redrawAll_ = true;
+        else typed.push_back({kind, key});
+    }
+    for (auto it = typed.rbegin(); it != typed.rend(); ++it) {
+        if (it->kind == KEY_CODE_YES) ungetch(static_cast<int>(it->key));
+        else unget_wch(static_cast<wchar_t>(it->key));
+    }
+    if (gPendingSignal != 0) return;
+    if (redrawAll_) present();
+    napms(milliseconds);
+}
+
+}  // namespace telvaran

@@ -1,0 +1,142 @@
+#include "reports/MessageDecoder.h"
+
+#include "image/ConfigImage.h"
+#include "shell/App.h"
+#include "tables/Decoders.h"
+
+namespace telvaran {
+
+namespace {
+
+// The mode is kept as the number added to an ordinary code to find its record.
+constexpr int SpeechBase = 1;
+constexpr int MorseBase = 688;
+constexpr int TouchToneBase = 779;
+
+// In Morse mode, codes above this one are speech words (record code + 1).
+constexpr int LastMorseCode = 91;
+
+// The vocabulary records reached through a prefix code: record = base + the next byte.
+constexpr int FirstBankBase = 257;
+constexpr int SecondBankBase = 512;
+
+enum Code : int {
+    TouchTonePrefix = 61,
+    PagerTag = 146,
+    BackToSpeech = 147,
+    MorsePrefix = 171,
+    DvrTag = 179,
+    ExternalDeviceTag = 184,
+    FirstBankPrefix = 191,
+    SecondBankPrefix = 244,
+    TelemetryTag = 245,
+    EndOfMessage = 255,
+};
+
+class Decoder {
+public:
+    Decoder(const App& app, const MessageEntry& entry)
+        : app_(app),
+          entry_(entry),
+          position_{entry.row, entry.byteOffset},
+          line_(FixedWidth(entry.name, 25) + "..."),
+          callSign_(line_.rfind("Call", 0) == 0) {}
+
+    std::string Run() {
+        while (!finished_ && byteCount_ <= entry_.maximumLength) {
+            const int code = position_.Read(app_.image);
+            ++byteCount_;
+            Handle(code);
+            if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
+        }
+        // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
+        if (accessCodeFound_) line_ += "     [IUAC = " + accessText_ + line_.substr(10, 2) + "]";
+        return line_;
+    }
+
+private:
+    std::string Text(int record) const { return app_.speech.SpeechText(record); }
+
+    // A prefix code takes the byte after it, even beyond the message's maximum length.
+    int TakeNext() {
+        position_.Advance();
+        ++byteCount_;
+        return position_.Read(app_.image);
+    }
+
+    void Handle(int code) {
+        switch (code) {
+        case BackToSpeech:
+            line_ += "{SPEECH} ";
+            recordBase_ = SpeechBase;
+            break;
+        case MorsePrefix:
+            line_ += "{MORSE} " + Text(MorseBase + TakeNext()) + " ";
+            recordBase_ = MorseBase;
+            break;
+        case TouchTonePrefix:
+            line_ += "{DTMF} " + Text(TouchToneBase + TakeNext()) + " ";
+            recordBase_ = TouchToneBase;
+            break;
+        case FirstBankPrefix: line_ += Text(FirstBankBase + TakeNext()) + " "; break;
+        case SecondBankPrefix: line_ += Text(SecondBankBase + TakeNext()) + " "; break;
+        case PagerTag: line_ += "{PAGER}" + Number(TakeNext()) + " "; break;
+        case DvrTag: line_ += "{DVR}" + Number(TakeNext()) + " "; break;
+        case ExternalDeviceTag: line_ += "{EXT DEV}" + Number(TakeNext()) + " "; break;
+        case TelemetryTag: line_ += "{VRT}" + Number(TakeNext()) + " "; break;
+        case EndOfMessage: End(); break;
+        default: Ordinary(code); break;
+        }
+    }
+
+    static std::string Number(int value) { return NumberText(static_cast<float>(value)); }
+
+    // A call-sign entry that starts with the end code keeps two blanks in place of its
+    // first word; a second end code right after takes them back and ends the message.
+    void End() {
+        if (byteCount_ == 2 && callSign_) {
+            line_ += "  ";
+            leadingBlankPair_ = true;
+            accessCodeFound_ = false;
+        } else if (byteCount_ == 3 && callSign_ && leadingBlankPair_) {
+            line_.erase(line_.size() - 2);
+            finished_ = true;
+        } else {
+            finished_ = true;
+        }
+    }
+
+    void Ordinary(int code) {
+        if (recordBase_ == MorseBase && code > LastMorseCode) {
+            line_ += Text(code + SpeechBase) + " ";
+            return;
+        }
+        const std::string text = Text(code + recordBase_);
+        if (byteCount_ == 2 && callSign_) {
+            // A call sign's first word that begins with a digit is its access code.
+            accessText_ = TrimRight(text);
+            accessCodeFound_ = !accessText_.empty() && accessText_[0] >= '0' && accessText_[0] <= '9';
+            line_ += accessCodeFound_ ? "  " : text + " ";
+            return;
+        }
+        line_ += text + " ";
+    }
+
+    const App& app_;
+    const MessageEntry& entry_;
+    ByteCursor position_;
+    std::string line_;
+    const bool callSign_;
+    int recordBase_ = SpeechBase;
+    int byteCount_ = 1;  // one more than the bytes taken so far
+    bool finished_ = false;
+    bool leadingBlankPair_ = false;
+    bool accessCodeFound_ = false;
+    std::string accessText_;
+};
+
+}  // namespace
+
+std::string DecodeMessage(const App& app, const MessageEntry& entry) { return Decoder(app, entry).Run(); }
+
+}  // namespace telvaran

@@ -1,0 +1,24 @@
+#pragma once
+// The scan shared by the toll restriction and the access-code reports: a 100-byte table
+// holding one bit for each three-digit number 200 to 999 (NXX is bit N - 2 of byte XX),
+// listed fourteen to a line while an unframed progress bar runs on screen row 24.
+#include <string>
+
+namespace telvaran {
+
+struct App;
+
+struct PrefixTableScan {
+    int tableStart = 0;         // memory address of byte XX = 00
+    char listedBit = '1';       // numbers whose bit is this character are listed
+    bool barOnAnyDestination = false;  // false: the bar is drawn only for screen output
+    // Screen row of the first full line (the toll lists), or 0 for no first-line handling.
+    int firstLineRow = 0;
+};
+
+// Scans 200 to 999, emitting every full line; ESC (polled for each number, without
+// waiting) ends the scan after the current number. Returns the last, partly filled line,
+// which the caller emits.
+std::string ScanPrefixTable(App& app, const PrefixTableScan& scan);
+
+}  // namespace telvaran

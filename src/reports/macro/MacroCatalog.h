@@ -1,0 +1,295 @@
+#pragma once
+// The macro set item catalogue held as data, and the one walk that interprets it.
+//
+// A macro set is a 27-byte record (offsets 0-25 decoded, 26 never read) and, in
+// expanded images, an extension row (offsets 0-13 decoded). Every catalogue row gives
+// one report line from bits of the byte at the reading position; the position moves on
+// by one byte exactly where the rows pass to the next offset.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <initializer_list>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+#include "image/ConfigImage.h"
+
+namespace telvaran {
+
+enum class MacroItemKind {
+    FlagItem,    // one bit: lineOne or lineZero
+    ChoiceItem,  // 2-8 bits as a number: label + the listed text, or label + fallback
+    DigitItem,   // four bits, one decimal digit: label + " 4", or label + " invalid."
+    PlCodeItem,  // six bits: label + the value + 1 ("PL code is # 1" to "# 64")
+    AzimuthItem, // seven bits in steps of 4 degrees, up to 360
+    ToneItem,    // a whole byte looked up by its hexadecimal text in the ToneCodeTable
+};
+
+struct ItemBit {
+    int offset = 0;  // record (or extension) offset of the byte
+    int bit = 0;     // 0 least significant - 7 most significant
+};
+
+struct ChoiceText {
+    int value;
+    std::string_view text;
+};
+
+struct MacroItem {
+    MacroItemKind kind = MacroItemKind::FlagItem;
+    std::array<ItemBit, 8> bits{};  // most significant first
+    int bitCount = 0;
+    std::string_view lineOne;       // FlagItem
+    std::string_view lineZero;      // FlagItem
+    std::string_view label;         // every other kind: the text before the value
+    std::span<const ChoiceText> choices;  // ChoiceItem
+    std::string_view fallback;      // ChoiceItem: every value not listed; empty when all are
+
+    constexpr std::span<const ItemBit> Bits() const { return {bits.data(), static_cast<size_t>(bitCount)}; }
+    constexpr int FirstOffset() const {
+        int first = bitCount > 0 ? bits[0].offset : 0;
+        for (const ItemBit& b : Bits()) first = b.offset < first ? b.offset : first;
+        return first;
+    }
+    constexpr int LastOffset() const {
+        int last = bitCount > 0 ? bits[0].offset : 0;
+        for (const ItemBit& b : Bits()) last = b.offset > last ? b.offset : last;
+        return last;
+    }
+};
+
+// --- row builders, so the catalogue reads like the tables it comes from ---
+
+constexpr MacroItem WithBits(MacroItem item, int offset, std::initializer_list<int> bits) {
+    for (int bit : bits) {
+        if (item.bitCount < static_cast<int>(item.bits.size())) item.bits[item.bitCount] = {offset, bit};
+        ++item.bitCount;
+    }
+    return item;
+}
+
+constexpr MacroItem Flag(int offset, int bit, std::string_view lineOne, std::string_view lineZero) {
+    MacroItem item = WithBits({}, offset, {bit});
+    item.kind = MacroItemKind::FlagItem;
+    item.lineOne = lineOne;
+    item.lineZero = lineZero;
+    return item;
+}
+
+constexpr MacroItem Choice(int offset, std::initializer_list<int> bits, std::span<const ChoiceText> choices,
+                           std::string_view fallback, std::string_view label = {}) {
+    MacroItem item = WithBits({}, offset, bits);
+    item.kind = MacroItemKind::ChoiceItem;
+    item.choices = choices;
+    item.fallback = fallback;
+    item.label = label;
+    return item;
+}
+
+constexpr MacroItem Digit(int offset, std::initializer_list<int> bits, std::string_view label) {
+    MacroItem item = WithBits({}, offset, bits);
+    item.kind = MacroItemKind::DigitItem;
+    item.label = label;
+    return item;
+}
+
+constexpr MacroItem PlCode(int offset, std::initializer_list<int> bits, std::string_view label) {
+    MacroItem item = WithBits({}, offset, bits);
+    item.kind = MacroItemKind::PlCodeItem;
+    item.label = label;
+    return item;
+}
+
+constexpr MacroItem Azimuth(int offset, std::initializer_list<int> bits, std::string_view label) {
+    MacroItem item = WithBits({}, offset, bits);
+    item.kind = MacroItemKind::AzimuthItem;
+    item.label = label;
+    return item;
+}
+
+constexpr MacroItem Tone(int offset, std::string_view label) {
+    MacroItem item = WithBits({}, offset, {7, 6, 5, 4, 3, 2, 1, 0});
+    item.kind = MacroItemKind::ToneItem;
+    item.label = label;
+    return item;
+}
+
+// A choice whose bits come from two neighbouring offsets: the high bits from the later
+// byte, the low bits from the earlier one (read first, then the position moves on).
+constexpr MacroItem ChoiceAcross(int highOffset, std::initializer_list<int> highBits, int lowOffset,
+                                 std::initializer_list<int> lowBits, std::span<const ChoiceText> choices,
+                                 std::string_view fallback) {
+    MacroItem item = WithBits(WithBits({}, highOffset, highBits), lowOffset, lowBits);
+    item.kind = MacroItemKind::ChoiceItem;
+    item.choices = choices;
+    item.fallback = fallback;
+    return item;
+}
+
+// --- the catalogue ---
+
+struct MacroCatalog {
+    std::span<const MacroItem> recordItems;    // in report order, offsets 0 to recordLastOffset
+    int recordLastOffset = 0;
+    std::span<const MacroItem> extensionItems; // in report order, offsets 0 to extensionLastOffset
+    int extensionLastOffset = 0;
+    // Line numbers (from 1) after which the report looks at AbortRequested; extension
+    // lines are numbered from 1 after the separating line.
+    std::span<const int> recordStopChecks;
+    std::span<const int> extensionStopChecks;
+};
+
+const MacroCatalog& MacroSetCatalog();
+
+inline constexpr int MacroSetCount = 10;
+inline constexpr int MacroRecordBytes = 27;
+inline constexpr int MacroExtensionFirstRow = 457;
+inline constexpr std::string_view MacroExtensionHeading = "-----------TM274 Information-----------";
+
+// The first byte of each set's record.
+inline constexpr std::array<ByteCursor, MacroSetCount> MacroSetPositions{{
+    {3, 9}, {5, 4}, {140, 5}, {141, 16}, {143, 11}, {145, 6}, {147, 1}, {148, 12}, {150, 7}, {152, 2},
+}};
+inline constexpr ByteCursor MacroExtensionPosition(int set) { return {MacroExtensionFirstRow + set, 1}; }
+
+// --- the start-up check ---
+
+struct CatalogProblem {
+    std::string_view part;  // "record", "extension" or "stop checks"
+    int row;                // catalogue row (or stop check) from 1
+    std::string_view what;
+};
+
+namespace catalog_check {
+
+constexpr std::optional<std::string_view> RowProblem(const MacroItem& item) {
+    using K = MacroItemKind;
+    if (item.bitCount < 1 || item.bitCount > 8) return "bit count outside 1-8";
+    const auto bits = item.Bits();
+    for (size_t i = 0; i < bits.size(); ++i) {
+        if (bits[i].bit < 0 || bits[i].bit > 7) return "bit outside 0-7";
+        for (size_t j = 0; j < i; ++j)
+            if (bits[j].offset == bits[i].offset && bits[j].bit == bits[i].bit) return "bit listed twice";
+    }
+    if (item.LastOffset() - item.FirstOffset() > 1) return "bits spread over more than two neighbouring offsets";
+    auto needs = [&](int count) { return item.bitCount == count; };
+    switch (item.kind) {
+        case K::FlagItem:
+            if (!needs(1)) return "flag item not of one bit";
+            if (item.lineOne.empty() || item.lineZero.empty()) return "flag item without both texts";
+            return std::nullopt;
+        case K::ChoiceItem: {
+            if (item.bitCount < 2) return "choice item of fewer than two bits";
+            if (item.choices.empty()) return "choice item without texts";
+            const int values = 1 << item.bitCount;
+            for (size_t i = 0; i < item.choices.size(); ++i) {
+                const ChoiceText& choice = item.choices[i];
+                if (choice.value < 0 || choice.value >= values) return "choice value does not fit its bits";
+                if (choice.text.empty()) return "choice value without text";
+                for (size_t j = 0; j < i; ++j)
+                    if (item.choices[j].value == choice.value) return "choice value listed twice";
+            }
+            if (item.fallback.empty() && static_cast<int>(item.choices.size()) != values)
+                return "choice item without fallback text for its unlisted values";
+            return std::nullopt;
+        }
+        case K::DigitItem:
+            if (!needs(4)) return "digit item not of four bits";
+            break;
+        case K::PlCodeItem:
+            if (!needs(6)) return "PL code item not of six bits";
+            break;
+        case K::AzimuthItem:
+            if (!needs(7)) return "azimuth item not of seven bits";
+            break;
+        case K::ToneItem:
+            if (!needs(8)) return "tone item not of a whole byte";
+            break;
+    }
+    if (item.label.empty()) return "item without label";
+    return std::nullopt;
+}
+
+constexpr std::optional<CatalogProblem> PartProblem(std::string_view part, std::span<const MacroItem> items,
+                                                    int lastOffset) {
+    if (items.empty()) return CatalogProblem{part, 0, "no rows"};
+    int offset = 0;  // where the reading position stands
+    for (size_t i = 0; i < items.size(); ++i) {
+        const int row = static_cast<int>(i) + 1;
+        if (auto problem = RowProblem(items[i])) return CatalogProblem{part, row, *problem};
+        if (items[i].FirstOffset() < offset) return CatalogProblem{part, row, "offset going backwards"};
+        if (items[i].FirstOffset() > offset + 1) return CatalogProblem{part, row, "offset skipped"};
+        offset = items[i].LastOffset();
+    }
+    if (items.front().FirstOffset() != 0) return CatalogProblem{part, 1, "first row not at offset 0"};
+    if (offset != lastOffset) return CatalogProblem{part, static_cast<int>(items.size()), "last row not at the last offset"};
+    return std::nullopt;
+}
+
+// Stop checks run over the record lines, the separating line and the extension lines:
+// the first after line 1, then never more than eight lines apart.
+constexpr std::optional<CatalogProblem> StopCheckProblem(const MacroCatalog& catalog) {
+    constexpr int MaxGap = 8;
+    const int recordLines = static_cast<int>(catalog.recordItems.size());
+    const int extensionLines = static_cast<int>(catalog.extensionItems.size());
+    int previous = 0, count = 0;
+    auto visit = [&](int line, int first, int last) -> std::optional<std::string_view> {
+        ++count;
+        if (line < first || line > last) return "stop check outside its lines";
+        if (line <= previous) return "stop checks not rising";
+        if (previous == 0 && line != 1) return "first stop check not after the first line";
+        if (line - previous > MaxGap) return "stop checks more than eight lines apart";
+        previous = line;
+        return std::nullopt;
+    };
+    for (int line : catalog.recordStopChecks)
+        if (auto what = visit(line, 1, recordLines)) return CatalogProblem{"stop checks", count, *what};
+    // Extension line k is line recordLines + 1 + k of the set.
+    for (int line : catalog.extensionStopChecks)
+        if (auto what = visit(recordLines + 1 + line, recordLines + 2, recordLines + 1 + extensionLines))
+            return CatalogProblem{"stop checks", count, *what};
+    if (count == 0) return CatalogProblem{"stop checks", 0, "no stop checks"};
+    return std::nullopt;
+}
+
+}  // namespace catalog_check
+
+// The first malformed row of a catalogue, or nothing when it is sound. Cheap: the real
+// catalogue is checked at compile time and may be checked again at report start.
+constexpr std::optional<CatalogProblem> FindCatalogProblem(const MacroCatalog& catalog) {
+    if (auto problem = catalog_check::PartProblem("record", catalog.recordItems, catalog.recordLastOffset))
+        return problem;
+    if (auto problem = catalog_check::PartProblem("extension", catalog.extensionItems, catalog.extensionLastOffset))
+        return problem;
+    return catalog_check::StopCheckProblem(catalog);
+}
+
+// --- the walk ---
+
+// A reading position on a record (or extension row): it moves on one byte at a time,
+// running on across row ends, only when an item needs a later offset.
+class MacroReader {
+public:
+    explicit MacroReader(ByteCursor start) : cursor_(start) {}
+    std::string ItemLine(const ConfigImage& image, const MacroItem& item);
+    void MoveTo(int offset);
+    int Offset() const { return offset_; }
+    ByteCursor Position() const { return cursor_; }
+
+private:
+    ByteCursor cursor_;
+    int offset_ = 0;
+};
+
+using MacroLineSink = std::function<void(std::string_view line)>;
+using MacroStopTest = std::function<bool()>;
+
+// Emits the lines of one set (its record, then in expanded images the separating line
+// and the extension), asking stopRequested at the catalogue's stop checks; returns
+// false as soon as it says stop.
+bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog, const MacroLineSink& emit,
+                  const MacroStopTest& stopRequested);
+
+}  // namespace telvaran

@@ -1,0 +1,70 @@
+#include "shell/Splash.h"
+
+#include <string>
+
+#include "shell/App.h"
+#include "shell/Services.h"
+
+namespace telvaran {
+
+namespace {
+
+constexpr char kName[] = "Telvaran";
+
+std::string Repeat(int count, uint8_t code) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
+
+void DrawFrame(Console& console) {
+    console.writeAt(12, 28, "\xC9" + Repeat(23, 205) + "\xBB");
+    for (int row = 13; row <= 15; ++row) {
+        console.writeAt(row, 28, "\xBA");
+        console.writeAt(row, 52, "\xBA");
+    }
+    console.writeAt(16, 28, "\xC8" + Repeat(23, 205) + "\xBC");
+}
+
+}  // namespace
+
+void ShowSplash(App& app) {
+    Console& console = app.console;
+    SetCursorVisible(app, false);
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    // The first phase steps 7.5 times slower than the other two.
+    const int fastPause = app.settings.splashPauseMs;
+    const int slowPause = fastPause * 15 / 2;
+
+    // The odd letters come down from row 1, the even ones up from row 25; they meet on row 13.
+    for (int k = 0; k <= 12; ++k) {
+        for (int letter = 0; letter < 4; ++letter) {
+            console.writeAt(1 + k, 33 + 4 * letter, std::string(1, kName[2 * letter]));
+            console.writeAt(25 - k, 35 + 4 * letter, std::string(1, kName[2 * letter + 1]));
+        }
+        console.pause(slowPause);
+        if (Terminating(app)) return;
+        if (k < 12) {
+            console.writeAt(1 + k, 33, std::string(15, ' '));
+            console.writeAt(25 - k, 33, std::string(15, ' '));
+        }
+    }
+    for (int column = 66; column >= 33; --column) {
+        console.writeAt(14, column, "Program Loading");
+        console.pause(fastPause);
+        if (Terminating(app)) return;
+        if (column > 33) console.writeAt(14, column + 14, " ");
+    }
+    const std::string version = std::string(" Ver ") + VersionText;
+    for (int column = 1; column <= 36; ++column) {
+        console.writeAt(15, column, version);
+        console.pause(fastPause);
+        if (Terminating(app)) return;
+        if (column < 36) console.writeAt(15, column, std::string(8, ' '));
+    }
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(14, 31, "\x10");
+    console.writeAt(14, 49, "\x11");
+    console.setAttr(app.scheme.NormalColors());
+    DrawFrame(console);
+    console.present();
+}
+
+}  // namespace telvaran

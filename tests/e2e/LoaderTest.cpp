@@ -1,0 +1,303 @@
+// The image loading dialogue on the in-memory console with scripted keys, in a scratch
+// folder that the test enters and leaves.
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "image/ImageCache.h"
+#include "image/Loader.h"
+#include "image/ProgressBar.h"
+#include "platform/MemoryConsole.h"
+#include "shell/App.h"
+#include "shell/Services.h"
+#include "support/Harness.h"
+#include "unit/ImageFiles.h"
+
+namespace telvaran {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::NumberedDump;
+using testing::NumberedRecord;
+using testing::ReadFile;
+using testing::ScratchFolder;
+using testing::WorkingFolder;
+using testing::WriteText;
+
+// Keeps the screen as it stood at every key wait, so the notices that the next round
+// wipes can still be asserted.
+class RecordingConsole : public MemoryConsole {
+public:
+    std::optional<std::string> readKey(int timeoutMs) override {
+        if (screens.empty() || screens.back() != screenText()) screens.push_back(screenText());
+        return MemoryConsole::readKey(timeoutMs);
+    }
+    // The last recorded screen that shows the text, or "".
+    std::string ScreenWith(const std::string& text) const {
+        for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
+            if (it->find(text) != std::string::npos) return *it;
+        }
+        return {};
+    }
+    std::vector<std::string> screens;
+};
+
+// Until the shell's line editor reads keys, the dialogue cannot be driven by them.
+bool LineEditorReadsKeys() {
+    MemoryConsole console;
+    App app{console};
+    console.pushKeys("X\r");
+    return LineEditor(app, "  ", true, false).front() == 'X';
+}
+#define REQUIRE_LINE_EDITOR() \
+    if (!LineEditorReadsKeys()) GTEST_SKIP() << "the line editor does not read keys yet"
+
+struct LoaderTest : ::testing::Test {
+    ScratchFolder folder;
+    WorkingFolder inside{folder.path};
+    RecordingConsole console;
+    App app{console};
+
+    LoaderTest() { console.setAttr(app.scheme.NormalColors()); }
+
+    // Row text from the column on (1-based), trailing blanks removed.
+    static std::string At(const std::string& screen, int row, int column) {
+        std::string line = testing::SplitLines(screen).at(row - 1).substr(column - 1);
+        return line.substr(0, line.find_last_not_of(' ') + 1);
+    }
+    // A cache that reads back as rows full of `value`.
+    static void WriteCache(const std::string& name, int value, int rows = 384) {
+        ConfigImage image;
+        image.SetRowCount(rows);
+        for (int row = 1; row <= rows; ++row) {
+            for (int offset = 1; offset <= 16; ++offset) image.SetImageByte(row, offset, value);
+        }
+        ASSERT_EQ(WriteImageCache(name, image), 0);
+    }
+};
+
+TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("E2PROM.HEX", NumberedDump(400));
+    console.pushKeys("\r");
+    ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
+
+    const std::string dialogue = console.ScreenWith("Please enter filename: ");
+    ASSERT_FALSE(dialogue.empty());
+    EXPECT_EQ(At(dialogue, 1, 25), "QUORVANE INC");
+    EXPECT_EQ(At(dialogue, 4, 1), "         This program will read information from a file sent by the");
+    EXPECT_EQ(At(dialogue, 9, 1), "         DOS filename format [drive: \\filename.ext]");
+    EXPECT_EQ(At(dialogue, 15, 10), "Please enter filename: E2PROM.HEX");
+    EXPECT_EQ(At(dialogue, 24, 30), "[Touch ESC to abort]");
+
+    EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
+    EXPECT_EQ(app.image.RowCount(), 512);
+    EXPECT_EQ(app.image.ImageByte(400, 2), 400 & 0xFF);
+    EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 32768u);
+
+    EXPECT_EQ(At(console.screenText(), 3, 15), "             Processing file...");
+    EXPECT_EQ(At(console.screenText(), 15, 10), "Writing Data File: E2PROM.DAT");
+    EXPECT_EQ(console.rowText(13).substr(33, 14), std::string(14, ' '));
+    EXPECT_EQ(At(console.screenText(), 17, 34), "Please Standby");
+    EXPECT_TRUE(console.attrAt(17, 34).blink);
+    // Both framed bars drawn and advanced in the progress colour (401 lines: interval 5).
+    for (const int row : {7, 19}) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(console.codeAt(row - 1, 5), 218);
+        EXPECT_EQ(console.codeAt(row, 5), 179);
+        EXPECT_EQ(console.codeAt(row, 77), 179);
+        EXPECT_EQ(console.codeAt(row, 6), 219);
+        EXPECT_EQ(console.attrAt(row, 6).foreground, app.scheme.ProgressForeground());
+    }
+}
+
+TEST_F(LoaderTest, ANameWithoutDotPrefersTheCacheAndADottedNameIsTakenAsTyped) {
+    WriteText("E2PROM.HEX", NumberedDump(384));
+    WriteText("ONLY.HEX", NumberedDump(384));
+    WriteCache("E2PROM.DAT", 9);
+    EXPECT_EQ(ResolveFileName("E2PROM"), "E2PROM.DAT");
+    EXPECT_EQ(ResolveFileName("ONLY"), "ONLY.HEX");
+    EXPECT_EQ(ResolveFileName("E2PROM.HEX"), "E2PROM.HEX");
+    EXPECT_EQ(ResolveFileName("NONE"), "NONE");
+    WriteText("EMPTY.DAT", "");
+    WriteText("EMPTY.HEX", NumberedDump(1));
+    EXPECT_EQ(ResolveFileName("EMPTY"), "EMPTY.HEX");  // an empty cache does not count
+
+    EXPECT_EQ(KindOfFile("E2PROM.HEX"), FileKind::HexDump);
+    EXPECT_EQ(KindOfFile("e2prom.dat"), FileKind::Cache);
+    EXPECT_EQ(KindOfFile("E2PROM.TXT"), FileKind::Unknown);
+    EXPECT_EQ(KindOfFile("E2PROM.HEXX"), FileKind::Unknown);
+    EXPECT_EQ(KindOfFile("E2PROM"), FileKind::Unknown);
+}
+
+TEST_F(LoaderTest, NamesInFoldersWithDotsAndInOtherCaseAreFound) {
+    // The field upper-cases what is typed; the files on disk need not be upper case.
+    std::filesystem::create_directories("old.dumps");
+    WriteText("old.dumps/e2prom.hex", NumberedDump(384));
+    WriteText("May.Hex", NumberedDump(384));
+    EXPECT_EQ(ResolveFileName("OLD.DUMPS/E2PROM"), "OLD.DUMPS/E2PROM");  // the folder's case must match
+    EXPECT_EQ(ResolveFileName("old.dumps/E2PROM"), "old.dumps/e2prom.hex");
+    EXPECT_EQ(ResolveFileName("old.dumps/E2PROM.HEX"), "old.dumps/e2prom.hex");
+    EXPECT_EQ(ResolveFileName("MAY.HEX"), "May.Hex");
+    EXPECT_EQ(ResolveFileName("MAY"), "May.Hex");
+    EXPECT_EQ(KindOfFile("old.dumps/e2prom.hex"), FileKind::HexDump);
+    EXPECT_EQ(KindOfFile("./E2PROM.DAT"), FileKind::Cache);
+    EXPECT_EQ(KindOfFile("old.dumps/E2PROM"), FileKind::Unknown);
+    EXPECT_EQ(CacheNameFor("old.dumps/e2prom.hex"), "old.dumps/e2prom.DAT");
+    EXPECT_EQ(CacheNameFor("../E2PROM.HEX"), "../E2PROM.DAT");
+    // A named pipe is no file, and probing it must not wait for a writer.
+    ASSERT_EQ(::mkfifo("PIPE.HEX", 0600), 0);
+    EXPECT_FALSE(CanOpenFile("PIPE.HEX"));
+    EXPECT_EQ(FileLength("PIPE.HEX"), 0);
+}
+
+TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("E2PROM.HEX", "corrupt, and never read\r\n");
+    WriteCache("E2PROM.DAT", 9, 512);
+    console.pushKeys("e2prom\r");
+    ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
+    EXPECT_EQ(app.image.InputFileName(), "E2PROM.DAT");
+    EXPECT_TRUE(app.image.Expanded());
+    EXPECT_EQ(app.image.ImageByte(512, 16), 9);
+    EXPECT_EQ(At(console.screenText(), 15, 10), "Reading Data File: E2PROM.DAT");
+    EXPECT_EQ(console.codeAt(21, 6), 219);
+}
+
+TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("E2PROM.HEX", NumberedDump(384));
+    WriteCache("E2PROM.DAT", 9, 512);
+    console.pushKeys("E2PROM.HEX\r");
+    ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
+    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
+    EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 24576u);
+}
+
+TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("EMPTY.HEX", "");
+    WriteText("NOTES.TXT", NumberedDump(3));
+    WriteText("NOTES", NumberedDump(3));
+    fs::create_directory("DUMPS.HEX");
+    WriteText("BLANK.HEX", ":00000001FF\r\n");
+    WriteCache("BLANK.DAT", 9);
+    WriteText("SHORT.DAT", std::string(24575, '\0'));
+    WriteText("E2PROM.HEX", NumberedDump(1));  // so ESC on the offered name leaves at once
+    struct Case {
+        std::string typed;
+        int row, column;
+        std::string notice;
+        int keyRow, keyColumn;
+    };
+    const std::vector<Case> cases{
+        {"MISSING.HEX", 15, 32, "Invalid File Name", 17, 34},
+        {"NOTES.TXT", 15, 32, "Invalid File Name", 17, 34},
+        {"NOTES", 15, 32, "Invalid File Name", 17, 34},
+        {"DUMPS.HEX", 15, 32, "Invalid File Name", 17, 34},
+        {"EMPTY.HEX", 15, 15, "File EMPTY.HEX not found.", 17, 15},
+        {"BLANK.HEX", 15, 15, "No data records in BLANK.HEX", 17, 15},
+        {"SHORT.DAT", 15, 15, "File SHORT.DAT is damaged (too short).", 17, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        console.screens.clear();
+        // The name, a key for the notice, then ESC in the offered field to leave.
+        console.pushKeys(c.typed + "\r" + " " + "\x1b");
+        EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
+        const std::string shown = console.ScreenWith(c.notice);
+        ASSERT_FALSE(shown.empty());
+        EXPECT_EQ(At(shown, c.row, c.column), c.notice);
+        EXPECT_EQ(At(shown, c.keyRow, c.keyColumn), "Touch Any Key");
+        // After the notice the dialogue came back with the default name.
+        EXPECT_EQ(At(console.screens.back(), 15, 10), "Please enter filename: E2PROM.HEX");
+        EXPECT_EQ(console.pendingKeys(), 0u);
+        EXPECT_EQ(app.shell.TerminationSignal, 0);
+    }
+    // Nothing was written over the good cache when its dump held no records.
+    ConfigImage image;
+    ASSERT_TRUE(ReadImageCache("BLANK.DAT", image).ok);
+    EXPECT_EQ(image.ImageByte(1, 1), 9);
+}
+
+TEST_F(LoaderTest, EscStillTestsTheNameThenEndsTheProgram) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("E2PROM.HEX", NumberedDump(384));
+    console.pushKeys("\x1b");
+    EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
+    EXPECT_FALSE(fs::exists("E2PROM.DAT"));
+
+    console.screens.clear();
+    console.pushKeys("GONE\x1b ");
+    EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
+    EXPECT_FALSE(console.ScreenWith("Invalid File Name").empty());
+    EXPECT_EQ(console.pendingKeys(), 0u);
+}
+
+TEST_F(LoaderTest, AChecksumErrorShowsTheLineAndEndsTheLoadWithoutACache) {
+    REQUIRE_LINE_EDITOR();
+    std::string bad = NumberedRecord(2);
+    bad[42] = bad[42] == '0' ? '1' : '0';
+    WriteText("E2PROM.HEX", NumberedRecord(1) + "\r\n\r\n" + bad + "\r\n" + NumberedRecord(3) + "\r\n");
+    console.pushKeys("\r ");
+    ASSERT_EQ(LoadImage(app), LoadOutcome::ChecksumFailed);
+    const std::string screen = console.screenText();
+    EXPECT_EQ(At(screen, 14, 20), "Checksum error in LINE  3");
+    EXPECT_EQ(At(screen, 16, 20), "Your downloaded file has been corrupted!");
+    EXPECT_EQ(At(screen, 18, 20), "Please erase E2PROM.HEX now, and try");
+    EXPECT_EQ(console.attrAt(18, 33), app.scheme.BarColors());
+    EXPECT_EQ(console.attrAt(18, 43), app.scheme.NormalColors());
+    EXPECT_EQ(At(screen, 19, 20), "your download again.");
+    EXPECT_EQ(At(screen, 25, 28), "PRESS ANY KEY TO CONTINUE");
+    EXPECT_EQ(console.pendingKeys(), 0u);
+    EXPECT_FALSE(fs::exists("E2PROM.DAT"));
+}
+
+TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
+    REQUIRE_LINE_EDITOR();
+    WriteText("E2PROM.HEX", NumberedDump(384));
+    fs::create_directory("E2PROM.DAT");
+    WriteText("E2PROM.DAT/keep", "x");
+    console.pushKeys("\r ");
+    ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
+    EXPECT_FALSE(console.ScreenWith("ERROR OCCURRED:  75").empty());
+    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
+    EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
+    EXPECT_TRUE(fs::exists("E2PROM.DAT/keep"));
+}
+
+TEST_F(LoaderTest, ARunOutKeyScriptEndsTheDialogue) {
+    REQUIRE_LINE_EDITOR();
+    console.pushKeys("NONE.HEX\r");  // the notice's key wait finds no key: a hang-up
+    EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
+    EXPECT_NE(app.shell.TerminationSignal, 0);
+}
+
+TEST(ProgressBar, FillsOneCellPerIntervalAndNeverPassesTheFrame) {
+    struct Case {
+        int total;
+        int filled;
+    };
+    // 770 lines: interval 11, 70 cells; 139 lines (interval 1) would fill 139 cells and
+    // must stop at the last of the 71; a total below the width leaves the bar empty.
+    for (const Case c : {Case{770, 70}, Case{139, 71}, Case{20, 0}, Case{70, 70}}) {
+        SCOPED_TRACE(c.total);
+        MemoryConsole console;
+        App app{console};
+        DrawProgressBar(app, 6, 5, 70, true);
+        EXPECT_EQ(console.rowText(6).substr(4, 73),
+                  "\xDA" + std::string(71, '\xC4') + "\xBF");
+        EXPECT_EQ(console.rowText(8).substr(4, 73), "\xC0" + std::string(71, '\xC4') + "\xD9");
+        console.setCursor(7, 6);
+        for (int line = 1; line <= c.total; ++line) ProgressStep(app, c.total, line);
+        const std::string bar = console.rowText(7).substr(4, 73);
+        EXPECT_EQ(std::count(bar.begin(), bar.end(), '\xDB'), c.filled);
+        EXPECT_EQ(bar.front(), '\xB3');
+        EXPECT_EQ(bar.back(), '\xB3');
+    }
+}
+
+}  // namespace
+}  // namespace telvaran

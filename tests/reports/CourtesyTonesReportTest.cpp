@@ -1,0 +1,259 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "reports/PlainReportFixture.h"
+#include "reports/Reports.h"
+
+namespace telvaran::testing {
+namespace {
+
+constexpr size_t LinesPerTone = 21;  // title, 3 x 6 segment lines, empty line, hang time
+constexpr size_t HangLine = 20;
+
+int ToneAddress(int tone) { return tone <= 10 ? 0x0267 + 23 * (tone - 1) : 0x0E2B + 23 * (tone - 11); }
+
+struct Segment {
+    int delayByte, pitchA, pitchB, duration;
+};
+
+void SetTone(App& app, int tone, const Segment (&segments)[3], int hangCount) {
+    int address = ToneAddress(tone);
+    for (const Segment& s : segments) {
+        SetBytes(app, address, {static_cast<uint8_t>(s.delayByte)});
+        SetWord(app, address + 1, s.pitchA);
+        SetWord(app, address + 3, s.pitchB);
+        SetWord(app, address + 5, s.duration);
+        address += 7;
+    }
+    SetWord(app, address, hangCount);
+}
+
+// The lines of one tone out of the whole report.
+std::vector<std::string> ToneLines(const std::vector<std::string>& lines, int tone) {
+    const size_t first = LinesPerTone * static_cast<size_t>(tone - 1);
+    if (lines.size() < first + LinesPerTone) return {};
+    return {lines.begin() + first, lines.begin() + first + LinesPerTone};
+}
+
+TEST(CourtesyTonesReport, OneToneDecoded) {
+    Harness harness;
+    SetTone(harness.app, 1, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
+    const auto lines = PlainLines(harness, CourtesyTonesReport);
+    ASSERT_EQ(lines.size(), 13 * LinesPerTone);
+    const std::vector<std::string> expected = {
+        "-------------- Courtesy Tone 1 --------------",
+        "Segment 1 --------------",
+        "     Delay =  250 mSec",
+        "     Pitch A =  1000 Hz",
+        "     Pitch B =  0 Hz",
+        "     Duration =  100 mSec",
+        "     Level = -6 dB",
+        "Segment 2 --------------",
+        "     Delay =  110 mSec",
+        "     Pitch A =  800 Hz",
+        "     Pitch B =  1200 Hz",
+        "     Duration =  1000 mSec",
+        "     Level = -3 dB",
+        "Segment 3 --------------",
+        "     Delay =  0 mSec",
+        "     Pitch A =  0 Hz",
+        "     Pitch B =  0 Hz",
+        "     Duration =  0 mSec",
+        "     Level = -6 dB",
+        "",
+        "Hang Time =  1.39 sec",
+    };
+    EXPECT_EQ(ToneLines(lines, 1), expected);
+}
+
+TEST(CourtesyTonesReport, ErasedRecord) {
+    Harness harness;
+    FillErased(harness.app);
+    const auto lines = PlainLines(harness, CourtesyTonesReport);
+    ASSERT_EQ(lines.size(), 13 * LinesPerTone);
+    const std::vector<std::string> segmentLines = {
+        "     Delay =  3530 mSec", "     Pitch A = invalid", "     Pitch B = invalid",
+        "     Duration =  3090 mSec", "     Level = -3 dB",
+    };
+    const auto tone = ToneLines(lines, 13);
+    ASSERT_EQ(tone.size(), LinesPerTone);
+    EXPECT_EQ(tone[0], "-------------- Courtesy Tone 13 --------------");
+    for (size_t segment = 0; segment < 3; ++segment) {
+        EXPECT_EQ(tone[1 + 6 * segment], "Segment " + std::to_string(segment + 1) + " --------------");
+        EXPECT_EQ(std::vector<std::string>(tone.begin() + 2 + 6 * segment, tone.begin() + 7 + 6 * segment),
+                  segmentLines);
+    }
+    EXPECT_EQ(tone[HangLine], "Hang Time = invalid");
+}
+
+// Segment 1 of tone 1 with one field changed; returns tone 1's lines.
+std::vector<std::string> ToneOneWith(const Segment& first, int hangCount = 50) {
+    Harness harness;
+    SetTone(harness.app, 1, {first, {0, 6189, 6189, 2118}, {0, 6189, 6189, 2118}}, hangCount);
+    return ToneLines(PlainLines(harness, CourtesyTonesReport), 1);
+}
+
+TEST(CourtesyTonesReport, PitchCountsAndTheirLimit) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "     Pitch A =  0 Hz"},     {30, "     Pitch A =  0 Hz"},
+        {31, "     Pitch A =  10 Hz"},   {6189, "     Pitch A =  1000 Hz"},
+        {18597, "     Pitch A =  3000 Hz"}, {18598, "     Pitch A = invalid"},
+        {65535, "     Pitch A = invalid"},
+    };
+    for (const auto& [count, line] : cases) {
+        const auto tone = ToneOneWith({0x00, count, 6189, 2118});
+        ASSERT_EQ(tone.size(), LinesPerTone);
+        EXPECT_EQ(tone[3], line) << count;
+    }
+}
+
+TEST(CourtesyTonesReport, DelayAndDurationCounts) {
+    struct Case {
+        int delayByte;
+        const char* delayLine;
+        int durationCount;
+        const char* durationLine;
+    };
+    const Case cases[] = {
+        {0x00, "     Delay =  0 mSec", 0, "     Duration =  0 mSec"},
+        {0x09, "     Delay =  250 mSec", 105, "     Duration =  0 mSec"},   // 4.96 ms
+        {0x89, "     Delay =  250 mSec", 106, "     Duration =  10 mSec"},  // 5.01 ms
+        {0x04, "     Delay =  110 mSec", 2118, "     Duration =  100 mSec"},
+        {0x7F, "     Delay =  3530 mSec", 65535, "     Duration =  3090 mSec"},
+        {0xFF, "     Delay =  3530 mSec", 65534, "     Duration =  3090 mSec"},
+    };
+    for (const Case& c : cases) {
+        const auto tone = ToneOneWith({c.delayByte, 6189, 6189, c.durationCount});
+        ASSERT_EQ(tone.size(), LinesPerTone);
+        EXPECT_EQ(tone[2], c.delayLine) << c.delayByte;
+        EXPECT_EQ(tone[5], c.durationLine) << c.durationCount;
+    }
+}
+
+TEST(CourtesyTonesReport, LevelFromReductionFlagAndZeroPitch) {
+    struct Case {
+        int delayByte, pitchA, pitchB;
+        const char* levelLine;
+    };
+    const Case cases[] = {
+        {0x09, 6189, 6189, "     Level =  0 dB"},
+        {0x89, 6189, 6189, "     Level = -3 dB"},
+        {0x09, 6189, 0, "     Level = -6 dB"},
+        {0x89, 6189, 0, "     Level = -9 dB"},
+        {0x09, 30, 6189, "     Level = -6 dB"},     // 30 counts show as 0 Hz
+        {0x09, 31, 6189, "     Level =  0 dB"},
+        {0xFF, 65535, 65535, "     Level = -3 dB"},  // invalid pitches are not zero
+    };
+    for (const Case& c : cases) {
+        const auto tone = ToneOneWith({c.delayByte, c.pitchA, c.pitchB, 2118});
+        ASSERT_EQ(tone.size(), LinesPerTone);
+        EXPECT_EQ(tone[6], c.levelLine) << c.delayByte << " " << c.pitchA << " " << c.pitchB;
+    }
+}
+
+TEST(CourtesyTonesReport, HangTimeTexts) {
+    const std::pair<int, const char*> cases[] = {
+        {0, "Hang Time =  0 sec"},      {20, "Hang Time =  .56 sec"},   {36, "Hang Time =  1 sec"},
+        {50, "Hang Time =  1.39 sec"},  {54, "Hang Time =  1.5 sec"},   {539, "Hang Time =  14.97 sec"},
+        {540, "Hang Time = invalid"},   {65535, "Hang Time = invalid"},
+    };
+    for (const auto& [count, line] : cases) {
+        const auto tone = ToneOneWith({0x09, 6189, 6189, 2118}, count);
+        ASSERT_EQ(tone.size(), LinesPerTone);
+        EXPECT_EQ(tone[HangLine], line) << count;
+    }
+}
+
+// Every valid hang count prints its value to the hundredth, never a long binary tail.
+TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
+    Harness harness;
+    for (int count = 0; count <= 539; count += 13) {
+        std::vector<std::string> expected, got;
+        for (int tone = 1; tone <= 13; ++tone) {
+            const int hang = std::min(539, count + tone - 1);
+            SetWord(harness.app, ToneAddress(tone) + 21, hang);
+            const int hundredths = (200 * hang + 36) / 72;  // exact rounding of hang / 36
+            std::string number = hundredths >= 100 ? std::to_string(hundredths / 100) : "";
+            if (int fraction = hundredths % 100; fraction != 0) {
+                number += "." + std::string(fraction < 10 ? "0" : "") + std::to_string(fraction);
+                if (number.back() == '0') number.pop_back();
+            }
+            expected.push_back("Hang Time =  " + (hundredths == 0 ? std::string("0") : number) + " sec");
+        }
+        const auto lines = PlainLines(harness, CourtesyTonesReport);
+        ASSERT_EQ(lines.size(), 13 * LinesPerTone);
+        for (int tone = 1; tone <= 13; ++tone) got.push_back(lines[LinesPerTone * (tone - 1) + HangLine]);
+        EXPECT_EQ(got, expected);
+    }
+}
+
+TEST(CourtesyTonesReport, ThirteenRecordsInTwoRuns) {
+    Harness harness;
+    // Tone n holds n seconds of hang time and n x 100 Hz pitch A.
+    for (int tone = 1; tone <= 13; ++tone)
+        SetTone(harness.app, tone, {{0, 619 * tone, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 36 * tone);
+    const auto lines = PlainLines(harness, CourtesyTonesReport);
+    ASSERT_EQ(lines.size(), 13 * LinesPerTone);
+    for (int tone = 1; tone <= 13; ++tone) {
+        const auto block = ToneLines(lines, tone);
+        const std::string n = std::to_string(tone);
+        EXPECT_EQ(block[0], "-------------- Courtesy Tone " + n + " --------------");
+        EXPECT_EQ(block[3], "     Pitch A =  " + std::to_string(100 * tone) + " Hz");
+        EXPECT_EQ(block[HangLine], "Hang Time =  " + n + " sec");
+    }
+}
+
+TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
+    Harness harness;
+    const std::string text = harness.RunToFile(CourtesyTonesReport);
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 13);
+    const auto lines = SplitLines(text);
+    std::vector<std::string> titles;
+    for (const std::string& line : lines)
+        if (line.find("Report:") != std::string::npos) titles.push_back(line);
+    ASSERT_EQ(titles.size(), 13u);
+    EXPECT_EQ(titles[0], "      Report: Courtesy Tone 1");
+    EXPECT_EQ(titles[12], "      Report: Courtesy Tone 13");
+}
+
+TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
+    Harness harness;
+    const std::string text = harness.RunToFile([](App& app) {
+        app.shell.AbortRequested = true;  // the user stopped at a page wait
+        CourtesyTonesReport(app);
+    });
+    // The tone's page end still happens; no further tone follows.
+    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
+    EXPECT_EQ(text.find("Courtesy Tone"), std::string::npos);
+}
+
+TEST(CourtesyTonesReport, OnTheScreenEveryToneWaitsForAKey) {
+    Harness harness;
+    harness.console.pushKeys(std::string(13, ' '));
+    harness.RunOnScreen(CourtesyTonesReport);
+    EXPECT_EQ(harness.console.pendingKeys(), 0u);
+    EXPECT_FALSE(harness.console.scriptExhausted());
+    EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 13"), std::string::npos);
+}
+
+TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
+    Harness harness;
+    harness.console.pushKeys(" ");
+    harness.console.pushKey(std::string(1, keys::Escape));
+    harness.RunOnScreen(CourtesyTonesReport);
+    EXPECT_TRUE(harness.app.shell.AbortRequested);
+    EXPECT_FALSE(harness.console.scriptExhausted());
+    EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
+}
+
+TEST(CourtesyTonesReportGolden, Samples) {
+    for (const char* sample : {"standard", "expanded"}) {
+        Harness harness;
+        harness.LoadSample(sample);
+        ExpectGolden(std::string("courtesy-tones-") + sample + ".txt", harness.RunToFile(CourtesyTonesReport));
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing

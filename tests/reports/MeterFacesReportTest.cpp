@@ -1,0 +1,94 @@
+#include <gtest/gtest.h>
+
+#include "LinkReportsFixture.h"
+#include "reports/Reports.h"
+
+namespace telvaran::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct FaceCase {
+    uint8_t typeCode;
+    std::string name;
+};
+
+void PrintTo(const FaceCase& c, std::ostream* out) { *out << int(c.typeCode); }
+
+class MeterFace : public ImageFixture, public ::testing::WithParamInterface<FaceCase> {};
+
+TEST_P(MeterFace, NamesTheTypeCodeOrCallsItUndefined) {
+    Erase();
+    Put(0x074F, {GetParam().typeCode});  // face 5: row 117, byte 16
+    Put(0x0750, {GetParam().typeCode});  // face 6: row 118, byte 1
+    const Lines lines = ReportLines(MeterFacesReport);
+    ASSERT_GE(lines.size(), 6u);
+    EXPECT_EQ(lines[4], "Meter Face 05 assigned....... " + GetParam().name);
+    EXPECT_EQ(lines[5], "Meter Face 06 assigned....... " + GetParam().name);
+    EXPECT_EQ(lines[6], "Meter Face 07 assigned....... Undefined !");
+}
+
+INSTANTIATE_TEST_SUITE_P(TypeCodes, MeterFace,
+                         ::testing::Values(FaceCase{0, "Voltage 0-16 volts"}, FaceCase{2, "S-meter  1 sec."},
+                                           FaceCase{28, "ILLEGAL"}, FaceCase{33, "Deviation immediate"},
+                                           FaceCase{34, "Undefined !"}, FaceCase{0xFF, "Undefined !"}));
+
+struct CalibrationCase {
+    uint8_t high, low;
+    std::string line;
+};
+
+void PrintTo(const CalibrationCase& c, std::ostream* out) { *out << c.line; }
+
+class Calibration : public ImageFixture, public ::testing::WithParamInterface<CalibrationCase> {};
+
+TEST_P(Calibration, IsHighByteTimes256PlusLowByteLess28672) {
+    Erase();
+    Put(0x0765, {GetParam().low, GetParam().high});
+    const Lines lines = ReportLines(MeterFacesReport);
+    ASSERT_EQ(lines.size(), 18u);
+    EXPECT_EQ(lines[16], "");
+    EXPECT_EQ(lines[17], GetParam().line);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Constants, Calibration,
+    ::testing::Values(CalibrationCase{0x70, 0x00, "Temperature Calibrate Constant......... 0 UNITS"},
+                      CalibrationCase{0x00, 0x00, "Temperature Calibrate Constant.........-28672 UNITS"},
+                      CalibrationCase{0xFF, 0xFF, "Temperature Calibrate Constant......... 36863 UNITS"},
+                      CalibrationCase{0x6F, 0xFF, "Temperature Calibrate Constant.........-1 UNITS"}));
+
+// The empty line before the constant goes straight to the file: no margin, and the
+// page's filling does not count it.
+TEST_F(ImageFixture, MeterEmptyLineBypassesTheWriter) {
+    Erase();
+    Put(0x074B, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    Put(0x0765, {0x2A, 0x70});
+    const std::string text = harness.RunToFile(MeterFacesReport);
+    const Lines lines = SplitLines(text);
+    ASSERT_GE(lines.size(), 25u);
+    EXPECT_EQ(lines[6], "     Meter Face 01 assigned....... Voltage 0-16 volts");
+    EXPECT_EQ(lines[21], "     Meter Face 16 assigned....... Power 0-128 watts");
+    EXPECT_EQ(lines[22], "");
+    EXPECT_EQ(lines[23], "     Temperature Calibrate Constant......... 42 UNITS");
+    // 6 header lines; 17 counted and 35 filling lines making 52; the uncounted empty
+    // line; the footer's empty line and the footer: one line more than a normal page.
+    ASSERT_EQ(text.back(), '\f');
+    EXPECT_EQ(lines.size(), 61u);
+    EXPECT_EQ(lines.back().substr(0, 25), "      [Input File: ]     ");
+}
+
+TEST(MeterFacesGolden, Standard) {
+    Harness harness;
+    harness.LoadSample("standard");
+    ExpectGolden("meter-faces-standard.txt", harness.RunToFile(MeterFacesReport));
+}
+
+TEST(MeterFacesGolden, Expanded) {
+    Harness harness;
+    harness.LoadSample("expanded");
+    ExpectGolden("meter-faces-expanded.txt", harness.RunToFile(MeterFacesReport));
+}
+
+}  // namespace
+}  // namespace telvaran::testing

@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+
+#include "reports/PlainReportFixture.h"
+#include "reports/Reports.h"
+
+namespace telvaran::testing {
+namespace {
+
+constexpr int FirstRecord = 0x0244;
+
+// Record i: tone value, speed byte, level code at 0x0244 + 5 * i.
+void SetMorseRecord(App& app, int record, int toneValue, int speed, int level) {
+    const int address = FirstRecord + 5 * record;
+    SetWord(app, address, toneValue);
+    SetBytes(app, address + 2, {static_cast<uint8_t>(speed), static_cast<uint8_t>(level)});
+}
+
+TEST(MorseParametersReport, SevenRecordsInTwentyLines) {
+    Harness harness;
+    const int tones[7] = {6189, 4951, 4000, 7427, 3713, 6500, 9284};
+    for (int i = 0; i < 7; ++i) SetMorseRecord(harness.app, i, tones[i], 15 + i, i % 4);
+    const std::vector<std::string> expected = {
+        "Forced CW ID...........   1000 Hz  at  0 dB", "Speed =  15 words/minute", "",
+        "Initial ID.............   800 Hz  at  -3 dB", "Speed =  16 words/minute", "",
+        "Anxious ID.............   600 Hz  at  -6 dB", "Speed =  17 words/minute", "",
+        "Pending ID.............   1200 Hz  at  -9 dB", "Speed =  18 words/minute", "",
+        "Special ID.............   600 Hz  at  0 dB", "Speed =  19 words/minute", "",
+        "User Responses.........   1050 Hz  at  -3 dB", "Speed =  20 words/minute", "",
+        "Control OP Responses...   1500 Hz  at  -6 dB", "Speed =  21 words/minute",
+    };
+    EXPECT_EQ(PlainLines(harness, MorseParametersReport), expected);
+}
+
+TEST(MorseParametersReport, RecordsThatCrossARowEnd) {
+    Harness harness;
+    // Record 2's speed and record 5's level lie in byte 1 of the next row.
+    harness.app.image.SetImageByte(38, 1, 33);
+    harness.app.image.SetImageByte(39, 1, 3);
+    SetWord(harness.app, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
+    const auto lines = PlainLines(harness, MorseParametersReport);
+    ASSERT_EQ(lines.size(), 20u);
+    EXPECT_EQ(lines[6], "Anxious ID.............   1000 Hz  at  0 dB");
+    EXPECT_EQ(lines[7], "Speed =  33 words/minute");
+    EXPECT_EQ(lines[15], "User Responses.........   0 Hz  at  -9 dB");
+}
+
+TEST(MorseParametersReport, FrequencyRoundingInTwoSteps) {
+    struct Case {
+        int toneValue;
+        const char* frequency;  // the five characters after the label
+    };
+    const Case cases[] = {
+        {0, " 0"},        // 0 Hz
+        {4000, " 600"},   // 646.3 Hz: below 1000, whole hundreds
+        {4332, " 700"},   // 699.95
+        {5879, " 900"},   // 949.9: the hundreds come from the frequency, not from its tens (950)
+        {6157, " 1000"},  // 994.8: tens give 990, so hundreds give 1000
+        {6159, " 1000"},  // 995.2: tens give 1000
+        {6189, " 1000"},  // 999.99998
+        {6220, " 1010"},  // 1005.0: from 1000 Hz in tens
+        {6500, " 1050"},
+        {65535, " 1059"},  // 10590 cut to five characters
+    };
+    for (const Case& c : cases) {
+        Harness harness;
+        SetMorseRecord(harness.app, 0, c.toneValue, 20, 0);
+        const auto lines = PlainLines(harness, MorseParametersReport);
+        ASSERT_EQ(lines.size(), 20u);
+        EXPECT_EQ(lines[0], std::string("Forced CW ID...........  ") + c.frequency + " Hz  at  0 dB") << c.toneValue;
+    }
+}
+
+TEST(MorseParametersReport, SpeedAndLevelTexts) {
+    struct Case {
+        int speed;
+        int level;
+        const char* speedLine;
+        const char* levelText;
+    };
+    const Case cases[] = {
+        {0, 0, "Speed =  0 words/minute", "0"},
+        {20, 1, "Speed =  20 words/minute", "-3"},
+        {35, 2, "Speed =  35 words/minute", "-6"},
+        {36, 3, "Speed = invalid", "-9"},
+        {255, 4, "Speed = invalid", "0"},
+        {5, 255, "Speed =  5 words/minute", "0"},
+    };
+    for (const Case& c : cases) {
+        Harness harness;
+        SetMorseRecord(harness.app, 6, 6189, c.speed, c.level);
+        const auto lines = PlainLines(harness, MorseParametersReport);
+        ASSERT_EQ(lines.size(), 20u);
+        EXPECT_EQ(lines[18], std::string("Control OP Responses...   1000 Hz  at  ") + c.levelText + " dB");
+        EXPECT_EQ(lines[19], c.speedLine);
+    }
+}
+
+TEST(MorseParametersReportGolden, Samples) {
+    for (const char* sample : {"standard", "expanded"}) {
+        Harness harness;
+        harness.LoadSample(sample);
+        ExpectGolden(std::string("morse-parameters-") + sample + ".txt", harness.RunToFile(MorseParametersReport));
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing

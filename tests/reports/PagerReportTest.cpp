@@ -1,0 +1,125 @@
+#include <gtest/gtest.h>
+
+#include "LinkReportsFixture.h"
+#include "output/ReportWriter.h"
+#include "reports/Reports.h"
+
+namespace telvaran::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+
+struct PagerCase {
+    uint8_t header, data1, data2;
+    Lines block;  // memory 0's lines after the report's first, empty line
+};
+
+void PrintTo(const PagerCase& c, std::ostream* out) { *out << "header " << int(c.header); }
+
+class PagerMemory : public ImageFixture, public ::testing::WithParamInterface<PagerCase> {};
+
+TEST_P(PagerMemory, DecodesTheRecordIntoItsBlock) {
+    const PagerCase& c = GetParam();
+    Erase();
+    Put(0x0EFA, {c.header, c.data1, c.data2});
+    Lines expected{""};
+    expected.insert(expected.end(), c.block.begin(), c.block.end());
+    EXPECT_EQ(ReportLines(PagerReport), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Formats, PagerMemory,
+    ::testing::Values(
+        PagerCase{0xFF, 0xFF, 0xFF, {}},
+        PagerCase{0x0D, 0x21, 0x43, {}},
+        PagerCase{0x00, 0x23, 0x45,
+                  {"Pager Location  0", "   Format: 2 tone, 1 second/3 second   ", "   Destination: repeater",
+                   "   A tone = 2, A group = 3", "   B tone = 4, B group = 5", ""}},
+        PagerCase{0x13, 0xF0, 0x0A,
+                  {"Pager Location  0", "   Format: Two-tone, group call   ", "   Destination: link/remote base 1",
+                   "   A tone = F, A group = 0", "   B tone = 0, B group = A", ""}},
+        PagerCase{0x34, 0xBA, 0xED,
+                  {"Pager Location  0", "   Format: DTMF   ", "   Destination: link/remote base 3",
+                   "   Touch Tone Address: #*AB", ""}},
+        PagerCase{0x04, 0xF0, 0x0C,
+                  {"Pager Location  0", "   Format: DTMF   ", "   Destination: repeater",
+                   "   Touch Tone Address: 0?C0", ""}},
+        PagerCase{0x05, 0x21, 0x43,
+                  {"Pager Location  0", "   Format: 5 tone sequential   ", "   Destination: repeater",
+                   "   Signalling Address: 01234", ""}},
+        PagerCase{0x26, 0xB1, 0x0E,
+                  {"Pager Location  0", "   Format: 6 tone sequential   ", "   Destination: link/remote base 2",
+                   "   Signalling Address: 01BE0X", ""}},
+        PagerCase{0x47, 0x21, 0xFF,
+                  {"Pager Location  0", "   Format: CTCSS   ", "   Page Type: voice over CTCSS",
+                   "   Destination: repeater", "   CTCSS tone number: 12", ""}},
+        PagerCase{0x07, 0x05, 0x00,
+                  {"Pager Location  0", "   Format: CTCSS   ", "   Page Type: warble tone",
+                   "   Destination: repeater", "   CTCSS tone number: 50", ""}},
+        PagerCase{0xC8, 0x21, 0x43,
+                  {"Pager Location  0", "   Format: Hexadecimal Sequential Coding, tone, voice, and data   ",
+                   "   Destination: repeater", "   Signalling Address: A1234", ""}},
+        PagerCase{0x48, 0x21, 0x43,
+                  {"Pager Location  0", "   Format: Hexadecimal Sequential Coding, tone and voice   ",
+                   "   Destination: repeater", "   Signalling Address: A1234", ""}},
+        PagerCase{0x98, 0x00, 0x00,
+                  {"Pager Location  0", "   Format: Hexadecimal Sequential Coding, tone and data   ",
+                   "   Destination: link/remote base 1", "   Signalling Address: A0000", ""}},
+        PagerCase{0x38, 0x00, 0x00,
+                  {"Pager Location  0", "   Format: Hexadecimal Sequential Coding, tone only   ",
+                   "   Destination: link/remote base 3", "   Signalling Address: A0000", ""}},
+        PagerCase{0x2A, 0x65, 0x87,
+                  {"Pager Location  0", "   HSC Pager Mute   ", "   Destination: link/remote base 2",
+                   "   Signalling Address: A5678", ""}}));
+
+TEST_F(ImageFixture, PagerRecordsRunOnAcrossRowEndsUpToMemoryFiftyThree) {
+    Erase();
+    Put(0x0F1E, {0x05, 0x21, 0x43});  // memory 12: header at the end of a row, data in the next
+    Put(0x0F99, {0x09, 0x87, 0x65});  // memory 53, the last, ends at 0x0F9B
+    Put(0x0F9C, {0x00, 0x00, 0x00});  // beyond the pager memories
+    const Lines expected{"",
+                         "Pager Location  12", "   Format: 5 tone sequential   ", "   Destination: repeater",
+                         "   Signalling Address: 01234", "",
+                         "Pager Location  53", "   HSC Board Mute   ", "   Destination: repeater",
+                         "   Signalling Address: A7856", ""};
+    EXPECT_EQ(ReportLines(PagerReport), expected);
+}
+
+// The report's first, empty line still takes the spacing and indent left from the
+// report before it; only then are its own set.
+TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
+    Erase();
+    Put(0x0EFA, {0x0B, 0x21, 0x43});
+    StringChannel file(ChannelKind::File);
+    ResetReportWriter(app.writer);
+    app.writer.OutputChannel = &file;
+    app.writer.PageLength = 51;
+    app.writer.LeftMargin = 5;
+    app.writer.LineSpacing = 2;
+    app.writer.LeftIndent = 17;
+    PagerReport(app);
+    app.writer.OutputChannel = nullptr;
+
+    const Lines lines = SplitLines(file.text());
+    ASSERT_GE(lines.size(), 10u);
+    EXPECT_EQ(lines[6], std::string(22, ' '));  // after the six header lines
+    EXPECT_EQ(lines[7], "");
+    EXPECT_EQ(lines[8], "     Pager Location  0");
+    EXPECT_EQ(lines[9], "        HSC Board Activate   ");
+    EXPECT_EQ(app.writer.WrapIndent, 2);
+}
+
+TEST(PagerGolden, Standard) {
+    Harness harness;
+    harness.LoadSample("standard");
+    ExpectGolden("pager-standard.txt", harness.RunToFile(PagerReport));
+}
+
+TEST(PagerGolden, Expanded) {
+    Harness harness;
+    harness.LoadSample("expanded");
+    ExpectGolden("pager-expanded.txt", harness.RunToFile(PagerReport));
+}
+
+}  // namespace
+}  // namespace telvaran::testing

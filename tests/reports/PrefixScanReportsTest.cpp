@@ -1,0 +1,287 @@
+// The toll restriction and access-code reports: the table scan's bit positions and
+// lines, the toll question, and the screen (progress bar on row 24, ESC during a scan).
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "output/ReportWriter.h"
+#include "reports/Reports.h"
+#include "support/Harness.h"
+
+namespace telvaran {
+namespace {
+
+using testing::Harness;
+
+constexpr int TollMode = 0x0374;
+constexpr int LocalTable = 0x09BC;
+constexpr int AdjacentTable = 0x0A20;
+constexpr int AccessTable = 0x0F9C;
+constexpr uint8_t FullBlock = 219;
+
+void SetByte(App& app, int address, uint8_t value) { app.image.SetImageByte(address / 16 + 1, address % 16 + 1, value); }
+void FillTable(App& app, int start, uint8_t value) {
+    for (int index = 0; index < 100; ++index) SetByte(app, start + index, value);
+}
+
+std::string FullLine(int first) {
+    std::string line;
+    for (int number = first; number < first + 14; ++number) line += std::to_string(number) + "  ";
+    return line;
+}
+
+// The scan polls for ESC once per number without waiting: a poll answers from its own
+// script (nothing by default) and never counts as a wait, so the keys pushed for the
+// question and the page waits reach them.
+class ScanConsole : public MemoryConsole {
+public:
+    int polls = 0;
+    int escapeAtPoll = 0;  // 1-based poll that finds ESC; 0: none
+    std::string screenAtFirstWait;
+    CursorPos cursorAtFirstWait;
+    bool cursorShownAtFirstWait = false;
+
+    std::optional<std::string> readKey(int timeoutMs) override {
+        if (timeoutMs == 0) {
+            ++polls;
+            if (polls == escapeAtPoll) return std::string(1, keys::Escape);
+            return std::nullopt;
+        }
+        if (waits_++ == 0) {
+            screenAtFirstWait = screenText();
+            cursorAtFirstWait = cursor();
+            cursorShownAtFirstWait = cursorVisible();
+        }
+        return MemoryConsole::readKey(timeoutMs);
+    }
+
+private:
+    int waits_ = 0;
+};
+
+struct ScanRig {
+    ScanConsole console;
+    App app{console};
+    StringChannel file{ChannelKind::File};
+
+    ScanRig() { app.console.setAttr(app.scheme.NormalColors()); }
+    void Run(void (*report)(App&), bool toScreen) {
+        ResetReportWriter(app.writer);
+        app.shell.AbortRequested = false;
+        app.writer.OutputChannel = toScreen ? static_cast<Channel*>(&app.screen) : &file;
+        app.writer.PageLength = toScreen ? 22 : 51;
+        app.writer.LeftMargin = toScreen ? 0 : 5;
+        report(app);
+    }
+};
+
+// --- lists and bit positions (plain output) ---
+
+TEST(TollRestrictionReport, AllBitsSetListsEverythingOrNothing) {
+    std::vector<std::string> permitted = {"Toll Restrict Mode A is currently selected.", "", ""};
+    for (int first = 200; first < 998; first += 14) permitted.push_back(FullLine(first));
+    permitted.push_back("998  999  ");
+    permitted.push_back("");
+    for (int first = 200; first < 998; first += 14) permitted.push_back(FullLine(first));
+    permitted.push_back("998  999  ");
+    ASSERT_EQ(permitted.size(), 3u + 58 + 1 + 58);
+
+    for (const char list : {'L', 'D'}) {
+        Harness h;
+        FillTable(h.app, LocalTable, 0xFF);
+        FillTable(h.app, AdjacentTable, 0xFF);
+        h.app.answers.tollList = list;
+        const auto lines = h.RunPlain(TollRestrictionReport);
+        if (list == 'L') {
+            EXPECT_EQ(lines, permitted);
+        } else {
+            EXPECT_EQ(lines, (std::vector<std::string>{"Toll Restrict Mode A is currently selected.", "", "", "", "", ""}));
+        }
+    }
+}
+
+TEST(TollRestrictionReport, ModeAndTableBitPositions) {
+    struct Case {
+        int table;  // which table gets the bit
+        int byteIndex;
+        int bit;
+        std::string local, adjacent;
+    };
+    const std::vector<Case> cases = {
+        {LocalTable, 0, 0, "200  ", ""},
+        {LocalTable, 99, 0, "299  ", ""},
+        {LocalTable, 99, 7, "999  ", ""},
+        {LocalTable, 23, 3, "523  ", ""},
+        {AdjacentTable, 0, 0, "", "200  "},
+        {AdjacentTable, 99, 7, "", "999  "},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        FillTable(h.app, LocalTable, 0);
+        FillTable(h.app, AdjacentTable, 0);
+        SetByte(h.app, c.table + c.byteIndex, static_cast<uint8_t>(1 << c.bit));
+        h.app.answers.tollList = 'L';
+        const auto lines = h.RunPlain(TollRestrictionReport);
+        ASSERT_EQ(lines.size(), 6u);
+        EXPECT_EQ(lines[3], c.local) << c.byteIndex << "/" << c.bit;
+        EXPECT_EQ(lines[5], c.adjacent) << c.byteIndex << "/" << c.bit;
+    }
+    for (const auto& [modeByte, line] : std::vector<std::pair<uint8_t, std::string>>{
+             {0x04, "Toll Restrict Mode B is currently selected."},
+             {0xFB, "Toll Restrict Mode A is currently selected."}}) {
+        Harness h;
+        SetByte(h.app, TollMode, modeByte);
+        h.app.answers.tollList = 'D';
+        EXPECT_EQ(h.RunPlain(TollRestrictionReport).at(0), line);
+    }
+}
+
+TEST(AccessCodesReport, ListsEnabledCodes) {
+    struct Case {
+        const char* what;
+        int byteIndex;  // -1: none enabled, 100: all enabled
+        int bit;
+        std::vector<std::string> lines;
+    };
+    std::vector<std::string> all = {""};
+    for (int first = 200; first < 998; first += 14) all.push_back(FullLine(first));
+    all.push_back("998  999  ");
+    const std::vector<Case> cases = {
+        {"none", -1, 0, {"", ""}},
+        {"code 523 is bit 3 of 0x0FB3", 0x0FB3 - AccessTable, 3, {"", "523  "}},
+        {"code 200", 0, 0, {"", "200  "}},
+        {"code 999", 99, 7, {"", "999  "}},
+        {"all", 100, 0, all},
+    };
+    for (const Case& c : cases) {
+        Harness h;
+        FillTable(h.app, AccessTable, c.byteIndex == 100 ? 0xFF : 0);
+        if (c.byteIndex >= 0 && c.byteIndex < 100) SetByte(h.app, AccessTable + c.byteIndex, static_cast<uint8_t>(1 << c.bit));
+        EXPECT_EQ(h.RunPlain(AccessCodesReport), c.lines) << c.what;
+    }
+}
+
+// --- the toll question ---
+
+TEST(TollRestrictionReport, QuestionKeys) {
+    struct Case {
+        std::vector<std::string> keys;
+        const char* title;  // the title the adjacent list ends with
+        int tones;
+    };
+    const std::string escape(1, keys::Escape);
+    const std::vector<Case> cases = {
+        {{"l"}, "Permitted Adjacent Telephone Prefixes", 0},
+        {{"L"}, "Permitted Adjacent Telephone Prefixes", 0},
+        {{"d"}, "Disallowed Adjacent Telephone Prefixes", 0},
+        {{"\r"}, "Disallowed Adjacent Telephone Prefixes", 0},
+        {{" "}, "Disallowed Adjacent Telephone Prefixes", 0},
+        {{"x", "7", "l"}, "Permitted Adjacent Telephone Prefixes", 2},
+        {{keys::Up, "d"}, "Disallowed Adjacent Telephone Prefixes", 1},
+        {{escape, escape, "l"}, "Permitted Adjacent Telephone Prefixes", 0},
+    };
+    for (const Case& c : cases) {
+        ScanRig rig;
+        FillTable(rig.app, LocalTable, 0x0F);
+        for (const std::string& key : c.keys) rig.console.pushKey(key);
+        rig.Run(TollRestrictionReport, false);
+        EXPECT_EQ(rig.app.writer.ReportTitle, c.title) << c.keys.back();
+        EXPECT_EQ(rig.console.tones(), c.tones) << c.keys.back();
+        EXPECT_EQ(rig.console.pendingKeys(), 0u);
+        // ESC at the question is no answer and must not stop the report.
+        EXPECT_NE(rig.file.text().find(c.title), std::string::npos) << c.keys.back();
+        EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+    }
+}
+
+TEST(TollRestrictionReport, QuestionScreen) {
+    ScanRig rig;
+    rig.console.pushKey("d");
+    rig.Run(TollRestrictionReport, false);
+    const auto screen = testing::SplitLines(rig.console.screenAtFirstWait);
+    EXPECT_EQ(screen[11].substr(4, 47), "Display (L)ocal  or  Long (D)istance exchanges?");
+    EXPECT_EQ(screen[12].substr(4, 27), "(Defaults to Long Distance)");
+    EXPECT_EQ(rig.console.cursorAtFirstWait, (CursorPos{12, 53}));
+    EXPECT_TRUE(rig.console.cursorShownAtFirstWait);
+    EXPECT_FALSE(rig.console.cursorVisible());
+}
+
+TEST(TollRestrictionReport, NoQuestionUnderPrintAllOrAPresetAnswer) {
+    for (const char preset : {'\0', 'L'}) {
+        ScanRig rig;
+        rig.app.shell.PrintAllRun = preset == '\0';
+        rig.app.answers.tollList = preset;
+        rig.Run(TollRestrictionReport, false);
+        EXPECT_FALSE(rig.console.scriptExhausted()) << "asked a question";
+        EXPECT_EQ(rig.app.writer.ReportTitle,
+                  preset == 'L' ? "Permitted Adjacent Telephone Prefixes" : "Disallowed Adjacent Telephone Prefixes");
+    }
+}
+
+TEST(TollRestrictionReport, GivesUpWhenTerminatedAtTheQuestion) {
+    ScanRig rig;  // no keys: the wait is a hang-up
+    rig.Run(TollRestrictionReport, false);
+    EXPECT_TRUE(rig.console.scriptExhausted());
+    EXPECT_EQ(rig.file.text(), "");
+    EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+}
+
+// --- the screen ---
+
+std::string BarCells(const Console& console) { return console.rowText(24).substr(4, 71); }
+
+// Every disallowed prefix: both lists run over several screen pages, and every page
+// header must leave row 24 alone for the bar to fill all its cells.
+TEST(TollRestrictionReport, ProgressBarOnRow24SurvivesPageHeaders) {
+    ScanRig rig;
+    rig.console.pushKey("d");
+    rig.console.pushKeys("      ");  // the page waits
+    rig.Run(TollRestrictionReport, true);
+    EXPECT_FALSE(rig.console.scriptExhausted());
+    EXPECT_EQ(BarCells(rig.console), std::string(71, static_cast<char>(FullBlock)));
+    EXPECT_EQ(rig.console.rowText(24).substr(75, 1), " ");
+    EXPECT_EQ(rig.console.polls, 1600);
+    EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+}
+
+TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
+    ScanRig rig;
+    rig.console.pushKey("d");
+    rig.console.escapeAtPoll = 30;  // while prefix 229 is scanned
+    rig.Run(TollRestrictionReport, true);
+    EXPECT_TRUE(rig.app.shell.AbortRequested);
+    // The local scan stops after 229, the adjacent one after its first prefix.
+    EXPECT_EQ(rig.console.polls, 31);
+    EXPECT_FALSE(rig.console.scriptExhausted()) << "waited after ESC";
+    EXPECT_EQ(rig.console.rowText(2).substr(0, 43), "Toll Restrict Mode A is currently selected.");
+    EXPECT_EQ(rig.console.rowText(4).substr(0, 70), FullLine(200));
+    EXPECT_EQ(rig.console.rowText(5).substr(0, 70), FullLine(214));
+    EXPECT_EQ(rig.console.rowText(6), std::string(80, ' '));
+    EXPECT_EQ(rig.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
+}
+
+TEST(PrefixScanReports, ProgressBarOnFileOutputOnlyForAccessCodes) {
+    for (const auto report : {AccessCodesReport, TollRestrictionReport}) {
+        ScanRig rig;
+        rig.app.answers.tollList = 'L';
+        rig.Run(report, false);
+        const std::string expected =
+            report == AccessCodesReport ? std::string(71, static_cast<char>(FullBlock)) : std::string(71, ' ');
+        EXPECT_EQ(BarCells(rig.console), expected);
+    }
+}
+
+TEST(AccessCodesReport, EscapeDuringTheScanKeepsTheCodesFound) {
+    ScanRig rig;
+    FillTable(rig.app, AccessTable, 0xFF);
+    rig.console.escapeAtPoll = 16;  // code 215
+    rig.Run(AccessCodesReport, false);
+    EXPECT_EQ(rig.console.polls, 16);
+    // Lines after ESC are dropped by the writer; the full line found before it stays.
+    EXPECT_NE(rig.file.text().find(FullLine(200)), std::string::npos);
+    EXPECT_EQ(rig.file.text().find("214  215"), std::string::npos);
+    EXPECT_EQ(rig.file.text().back(), '\f');
+}
+
+}  // namespace
+}  // namespace telvaran

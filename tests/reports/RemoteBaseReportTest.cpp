@@ -1,0 +1,291 @@
+#include <gtest/gtest.h>
+
+#include "LinkReportsFixture.h"
+#include "output/ReportWriter.h"
+#include "reports/Reports.h"
+
+namespace telvaran::testing {
+namespace {
+
+using Lines = std::vector<std::string>;
+constexpr size_t kIndent = 7;
+
+constexpr int kBase1Memory1 = 0x07CB;
+constexpr int kBase1Memory6 = 0x0DCF;
+constexpr int kBase2Memory1 = 0x07DF;
+constexpr int kBase2Memory6 = 0x0DDF;
+constexpr int kFirstTm274 = 0x1D40;
+
+// The BCD listing of an image whose remote base memories are all erased.
+Lines ErasedBcdListing() {
+    Lines lines;
+    for (std::string base : {"1", "2"}) {
+        lines.push_back("======= Remote Base " + base + " Memories =======");
+        lines.push_back("");
+        for (int memory = 1; memory <= 9; ++memory) {
+            lines.push_back(" " + std::to_string(memory) + ". No entry");
+            lines.push_back("");
+        }
+        lines.push_back("");
+        lines.push_back("");
+    }
+    return lines;
+}
+
+struct BcdCase {
+    std::vector<uint8_t> record;
+    Lines shown;  // memory 1's two lines
+};
+
+void PrintTo(const BcdCase& c, std::ostream* out) { *out << c.shown[0]; }
+
+class BcdMemory : public ImageFixture, public ::testing::WithParamInterface<BcdCase> {};
+
+TEST_P(BcdMemory, DecodesTheRecord) {
+    Erase();
+    const BcdCase& c = GetParam();
+    Put(kBase1Memory1, {c.record[0], c.record[1], c.record[2], c.record[3]});
+    Lines expected = ErasedBcdListing();
+    expected[2] = c.shown[0];
+    expected[3] = c.shown[1];
+    EXPECT_EQ(ReportLines(RemoteBaseReport, kIndent), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, BcdMemory,
+    ::testing::Values(
+        BcdCase{{0x52, 0xA6, 0x82, 0x00},
+                {" 1. Freq: 146.520 MHz.  CTCSS: off", "    Mode: SIMPLEX Operation  State is ON"}},
+        BcdCase{{0x94, 0x06, 0x12, 0x00},
+                {" 1. Freq: 146.940 MHz.  CTCSS: PL code is # 5",
+                 "    Mode: DUPLEX Operation  (MINUS Offset)  State is OFF"}},
+        BcdCase{{0x94, 0x06, 0x10, 0x00},
+                {" 1. Freq: 26.940 MHz.  CTCSS: PL code is # 5",
+                 "    Mode: DUPLEX Operation  (MINUS Offset)  State is OFF"}},
+        BcdCase{{0x34, 0xD7, 0x7F, 0x00},
+                {" 1. Freq: 227.345 MHz.  CTCSS: PL code is # 32",
+                 "    Mode: DUPLEX Operation  (PLUS Offset)  State is ON"}},
+        // a set simplex bit hides the offset
+        BcdCase{{0x00, 0xB4, 0x80, 0x80},
+                {" 1. Freq: 444.000 MHz.  CTCSS: off", "    Mode: SIMPLEX Operation  State is ON"}},
+        BcdCase{{0x00, 0x47, 0x01, 0x80},
+                {" 1. Freq: 907.005 MHz.  CTCSS: PL code is # 1",
+                 "    Mode: DUPLEX Operation  (MINUS Offset)  State is OFF"}},
+        BcdCase{{0x50, 0x24, 0xFE, 0xFF},
+                {" 1. Freq: 1204.500 MHz.  CTCSS: off",
+                 "    Mode: SIMPLEX Operation  State is OFF"}},
+        BcdCase{{0x52, 0xA6, 0x83, 0x80},
+                {" 1. Freq: 6.520 MHz.  CTCSS: off", "    Mode: SIMPLEX Operation  State is ON"}},
+        BcdCase{{0x00, 0x00, 0x01, 0x00},
+                {" 1. Freq: 50.000 MHz.  CTCSS: PL code is # 1",
+                 "    Mode: DUPLEX Operation  (MINUS Offset)  State is OFF"}},
+        // a digit above 9 anywhere makes the record empty, whatever the other bytes
+        BcdCase{{0x5A, 0xA6, 0x82, 0x00}, {" 1. No entry", ""}},
+        BcdCase{{0xA2, 0xA6, 0x82, 0x00}, {" 1. No entry", ""}},
+        BcdCase{{0x52, 0xAA, 0x82, 0x00}, {" 1. No entry", ""}}));
+
+TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes) {
+    Erase();
+    Put(kBase1Memory1, {0xAA, 0xAA, 0xAA, 0xAA, 0x52, 0xA6, 0x82, 0x00});  // 1 invalid, 2 sound
+    Put(kBase1Memory1 + 16, {0x00, 0xA6, 0x80, 0x00});                      // 5: ends at 0x07DE
+    Put(kBase1Memory6, {0x10, 0xA6, 0x80, 0x00});
+    Put(kBase2Memory1, {0x20, 0xA6, 0x80, 0x00});
+    Put(kBase2Memory6 + 12, {0x30, 0xA6, 0x80, 0x00});  // 9: ends at 0x0DEE
+    Lines expected = ErasedBcdListing();
+    const std::string simplexOn = "    Mode: SIMPLEX Operation  State is ON";
+    expected[4] = " 2. Freq: 146.520 MHz.  CTCSS: off";
+    expected[5] = simplexOn;
+    expected[10] = " 5. Freq: 26.000 MHz.  CTCSS: off";
+    expected[11] = simplexOn;
+    expected[12] = " 6. Freq: 26.100 MHz.  CTCSS: off";
+    expected[13] = simplexOn;
+    expected[24] = " 1. Freq: 26.200 MHz.  CTCSS: off";
+    expected[25] = simplexOn;
+    expected[40] = " 9. Freq: 26.300 MHz.  CTCSS: off";
+    expected[41] = simplexOn;
+    EXPECT_EQ(ReportLines(RemoteBaseReport, kIndent), expected);
+    EXPECT_EQ(app.writer.ReportTitle, "Remote Base/Link");
+}
+
+// Expanded images: the type dialogue.
+class RemoteBaseType : public ImageFixture {
+protected:
+    void SetUp() override {
+        Erase(true);
+        Put(kBase1Memory1, {0x52, 0xA6, 0x82, 0x00});
+        Put(kFirstTm274, {0x02, 0x7F, 0x00});
+    }
+    // Runs the report to a file with the keys given; returns the file's text.
+    std::string RunWithKeys(const std::string& typed, bool escape = false) {
+        harness.console.pushKeys(typed);
+        if (escape) harness.console.pushKey(std::string(1, keys::Escape));
+        StringChannel file(ChannelKind::File);
+        ResetReportWriter(app.writer);
+        app.writer.OutputChannel = &file;
+        app.writer.PageLength = 51;
+        app.writer.LeftMargin = 5;
+        app.writer.Plain = true;
+        RemoteBaseReport(app);
+        app.writer.OutputChannel = nullptr;
+        return file.text();
+    }
+    static constexpr const char* kBcdLine = "        1. Freq: 146.520 MHz.  CTCSS: off";
+    static constexpr const char* kTm274Line =
+        "        1. Freq:  146.520 MHz.  CTCSS:  67.0 hz [ 1], Power level: HIGH";
+};
+
+TEST_F(RemoteBaseType, DialogueOffersTwoPreFilled) {
+    RunWithKeys("", true);
+    EXPECT_EQ(harness.console.rowText(10).substr(29, 36), "Please select Remote Base Type --> 2");
+    EXPECT_EQ(harness.console.rowText(11).substr(31, 27), "(1) BCD Frequency Switching");
+    EXPECT_EQ(harness.console.rowText(12).substr(31, 21), "(2) TM-274-Controlled");
+    EXPECT_EQ(app.writer.ReportTitle, "Remote Base/Link & TM-274 Data");
+}
+
+TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
+    const Lines lines = SplitLines(RunWithKeys("1\r"));
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines[0], "       ======= Remote Base 1 Memories =======");
+    EXPECT_EQ(lines[2], kBcdLine);
+    EXPECT_FALSE(app.shell.AbortRequested);
+}
+
+TEST_F(RemoteBaseType, AnswerTwoGivesOnlyTheTm274Sections) {
+    const Lines lines = SplitLines(RunWithKeys("\r"));
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines[0], "       ");
+    EXPECT_EQ(lines[1], "        ===== TM-274 Remote Base # 1 Memories =====");
+    EXPECT_EQ(lines[2], kTm274Line);
+    EXPECT_EQ(lines[3], "           Mode: SIMPLEX");
+    EXPECT_EQ(lines[23], "        ===== TM-274 Remote Base # 2 Memories =====");
+    // the BCD pass ran silently behind "WORKING"
+    EXPECT_EQ(harness.console.rowText(12).substr(35, 7), "WORKING");
+    EXPECT_TRUE(harness.console.attrAt(12, 36).blink);
+}
+
+TEST_F(RemoteBaseType, WrongAnswersSoundTheToneAndAskAgain) {
+    const Lines lines = SplitLines(RunWithKeys("3\r0\r.\r1\r"));
+    EXPECT_EQ(harness.console.tones(), 3);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines[2], kBcdLine);
+}
+
+// ESC leaves the dialogue with the answer standing; the abort then ends the report at
+// its first test, before any line and without the page end.
+TEST_F(RemoteBaseType, EscapeEndsTheReportWithoutOutput) {
+    for (const std::string typed : {"", "1"}) {
+        app.shell.AbortRequested = false;
+        StringChannel file(ChannelKind::File);
+        harness.console.pushKeys(typed);
+        harness.console.pushKey(std::string(1, keys::Escape));
+        ResetReportWriter(app.writer);
+        app.writer.OutputChannel = &file;
+        app.writer.PageLength = 51;
+        app.writer.LeftMargin = 5;
+        RemoteBaseReport(app);
+        app.writer.OutputChannel = nullptr;
+        EXPECT_EQ(file.text(), "") << typed;
+        EXPECT_TRUE(app.shell.AbortRequested) << typed;
+    }
+}
+
+TEST_F(RemoteBaseType, PresetAnswerSkipsTheDialogue) {
+    app.answers.remoteBaseType = 1;
+    const Lines bcd = SplitLines(RunWithKeys(""));
+    ASSERT_GE(bcd.size(), 3u);
+    EXPECT_EQ(bcd[2], kBcdLine);
+    EXPECT_EQ(harness.console.pendingKeys(), 0u);
+    EXPECT_FALSE(harness.console.scriptExhausted());
+
+    app.answers.remoteBaseType = 2;
+    const Lines tm274 = SplitLines(RunWithKeys(""));
+    ASSERT_GE(tm274.size(), 3u);
+    EXPECT_EQ(tm274[2], kTm274Line);
+}
+
+TEST_F(ImageFixture, StandardImageNeverAsksAndIgnoresThePresetType) {
+    Erase();
+    app.answers.remoteBaseType = 2;
+    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    EXPECT_EQ(lines, ErasedBcdListing());
+    EXPECT_FALSE(harness.console.scriptExhausted());
+}
+
+struct Tm274Case {
+    std::vector<uint8_t> bcdPartner;
+    std::vector<uint8_t> record;
+    Lines shown;
+};
+
+void PrintTo(const Tm274Case& c, std::ostream* out) { *out << c.shown[0]; }
+
+class Tm274Memory : public ImageFixture, public ::testing::WithParamInterface<Tm274Case> {};
+
+TEST_P(Tm274Memory, CombinesItsBytesWithTheBcdPartner) {
+    const Tm274Case& c = GetParam();
+    Erase(true);
+    app.answers.remoteBaseType = 2;
+    Put(kBase2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
+    Put(kFirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
+    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    ASSERT_EQ(lines.size(), 44u);
+    EXPECT_EQ(lines[23], " ===== TM-274 Remote Base # 2 Memories =====");
+    EXPECT_EQ(lines[36], c.shown[0]);
+    EXPECT_EQ(lines[37], c.shown[1]);
+    EXPECT_EQ(lines[38], " 8. No entry");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Records, Tm274Memory,
+    ::testing::Values(
+        Tm274Case{{0x52, 0xA6, 0x82, 0x00}, {0x02, 0x7F, 0x00},
+                  {" 7. Freq:  146.520 MHz.  CTCSS:  67.0 hz [ 1], Power level: HIGH", "    Mode: SIMPLEX"}},
+        Tm274Case{{0x94, 0x86, 0x00, 0x00}, {0x04, 0x4D, 0xFF},
+                  {" 7. Freq:  446.940 MHz.  CTCSS: 100.0 hz [12], Power level: LOW",
+                   "    Mode: DUPLEX  (MINUS Offset)"}},
+        Tm274Case{{0x34, 0x57, 0x00, 0x00}, {0x00, 0x40, 0x00},
+                  {" 7. Freq: 1247.345 MHz.  CTCSS: 250.3 hz [38], Power level: HIGH",
+                   "    Mode: DUPLEX  (PLUS Offset)"}},
+        Tm274Case{{0x52, 0xA6, 0x82, 0x00}, {0x06, 0x00, 0x01},
+                  {" 7. Freq:   56.520 MHz.  CTCSS: off,           Power level: invalid", "    Mode: SIMPLEX"}},
+        // an invalid BCD partner leaves out the digits and the mode
+        Tm274Case{{0xFF, 0xFF, 0xFF, 0xFF}, {0x02, 0x0A, 0x00},
+                  {" 7. Freq:  14 MHz.  CTCSS: invalid,       Power level: HIGH", "    Mode: "}},
+        Tm274Case{{0x5A, 0xA6, 0x82, 0x00}, {0x0A, 0x7F, 0xFE},
+                  {" 7. Freq: - MHz.  CTCSS:  67.0 hz [ 1], Power level: invalid", "    Mode: "}},
+        Tm274Case{{0x52, 0xA6, 0x82, 0x00}, {0xFF, 0x7F, 0x00}, {" 7. No entry", ""}}));
+
+TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
+    Erase(true);
+    app.answers.remoteBaseType = 2;
+    Put(kFirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
+    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    ASSERT_GE(lines.size(), 7u);
+    EXPECT_EQ(lines[2], " 1. Freq:  14 MHz.  CTCSS: invalid,       Power level: HIGH");
+    EXPECT_EQ(lines[4], " 2. Freq:  14 MHz.  CTCSS: 241.8 hz [37], Power level: HIGH");
+    EXPECT_EQ(lines[6], " 3. Freq:  14 MHz.  CTCSS:  94.8 hz [10], Power level: HIGH");
+}
+
+TEST(RemoteBaseGolden, Standard) {
+    Harness harness;
+    harness.LoadSample("standard");
+    ExpectGolden("remote-base-standard.txt", harness.RunToFile(RemoteBaseReport));
+}
+
+// The expanded sample with the dialogue's offered answer (TM-274).
+TEST(RemoteBaseGolden, Expanded) {
+    Harness harness;
+    harness.LoadSample("expanded");
+    harness.console.pushKeys("\r");
+    ExpectGolden("remote-base-expanded.txt", harness.RunToFile(RemoteBaseReport));
+}
+
+TEST(RemoteBaseGolden, ExpandedBcd) {
+    Harness harness;
+    harness.LoadSample("expanded");
+    harness.console.pushKeys("1\r");
+    ExpectGolden("remote-base-expanded-bcd.txt", harness.RunToFile(RemoteBaseReport));
+}
+
+}  // namespace
+}  // namespace telvaran::testing

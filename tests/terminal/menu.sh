@@ -1,0 +1,114 @@
+#!/usr/bin/env bash
+# Drives build/telvaran in a real terminal under tmux:
+#   0. a standard input that is not a terminal is refused with status 2;
+#   1. at 80 x 25: the file-name dialogue, ENTER, the menu with its status bar and a
+#      ticking clock, x, and the pane back at the shell with the exit status 0;
+#   2. at 60 x 20: the too-small notice, then a resize to 80 x 25 brings the program
+#      on; Ctrl-C ends it with status 130 and the terminal restored.
+# Usage: menu.sh TELVARAN_BINARY STANDARD_SAMPLE_HEX
+set -euo pipefail
+
+binary=$(realpath "$1")
+sample=$(realpath "$2")
+command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+
+socket="telvaran-menu-$$"
+session=none
+area=$(mktemp -d)
+cleanup() {
+  tmux -L "$socket" kill-server 2>/dev/null || true
+  rm -rf "$area"
+}
+trap cleanup EXIT
+cp "$sample" "$area/E2PROM.HEX"
+# Our own server configuration: the terminal type the program sees matches tmux's.
+printf 'set -g default-terminal tmux-256color\nset -g status off\n' >"$area/tmux.conf"
+
+fail() {
+  echo "FAIL: $*"
+  echo "---- pane ----"
+  tmux -L "$socket" capture-pane -p -t "$session" || true
+  exit 1
+}
+
+screen() { tmux -L "$socket" capture-pane -p -t "$session"; }
+
+# The shell answers again once the program is gone.
+back_at_shell() {
+  tmux -L "$socket" send-keys -t "$session" "echo shell-is-back" Enter
+  await 'shell-is-back' 'shell-is-back'
+  [ "$(screen | grep -c '^shell-is-back$')" -ge 1 ] || fail "the shell did not answer"
+}
+
+# Waits (at most 20 s) until every given text is on the screen, then until the screen
+# has been quiet for about 100 ms.
+await() {
+  local deadline=$((SECONDS + 20)) text found
+  while :; do
+    found=1
+    local now
+    now=$(screen)
+    for text in "$@"; do
+      grep -qF -- "$text" <<<"$now" || { found=0; break; }
+    done
+    [ "$found" = 1 ] && break
+    [ "$SECONDS" -lt "$deadline" ] || fail "timed out waiting for: $*"
+    sleep 0.05
+  done
+  local before after
+  before=$(screen)
+  while :; do
+    sleep 0.1
+    after=$(screen)
+    [ "$after" = "$before" ] && break
+    before=$after
+    [ "$SECONDS" -lt "$deadline" ] || fail "the screen did not settle"
+  done
+}
+
+start_session() {  # name width height
+  session=$1
+  tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s "$session" -x "$2" -y "$3" -c "$area" \
+    -e LC_ALL=C.UTF-8 -e TELVARAN_PRINTER="$area/printer.out" sh
+  tmux -L "$socket" send-keys -t "$session" "clear; '$binary'; echo \"exit=\$?\"" Enter
+}
+
+# --- 0. refused: no terminal, or a terminal type without a description ---
+status=0; message=$("$binary" </dev/null 2>&1 >/dev/null) || status=$?
+[ "$status" = 2 ] && grep -qF 'must be a terminal' <<<"$message" || fail "a non-terminal stdin gave status $status: $message"
+
+# --- 1. the menu at 80 x 25 ---
+start_session full 80 25
+await 'Please enter filename:' 'E2PROM.HEX'
+tmux -L "$socket" send-keys -t full Enter
+await '[STD]' 'Input File: E2PROM.HEX' 'What is your choice' 'p: Print ALL Reports'
+grep -qF '────' <<<"$(screen)" || fail "the menu's rules are not drawn as box characters"
+[ -e "$area/E2PROM.DAT" ] || fail "no cache file was written"
+
+# The clock on the status row ticks while the menu waits.
+clock() { screen | grep -F '[STD]' | grep -oE '[0-9]{2}:[0-9]{2}:[0-9]{2}' | tail -1; }
+first=$(clock)
+deadline=$((SECONDS + 5))
+while [ "$(clock)" = "$first" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || fail "the clock stood still at $first"
+  sleep 0.1
+done
+
+tmux -L "$socket" send-keys -t full x
+await 'exit=0'
+back_at_shell
+if screen | grep -qF 'What is your choice'; then fail "the menu is still on the screen after x"; fi
+[ "$(tmux -L "$socket" display -p -t full '#{alternate_on}')" = 0 ] || fail "the terminal is still in the program's screen"
+
+# --- 2. too small, then resized; Ctrl-C ---
+start_session small 60 20
+await 'needs a terminal of at least 80 x 25' 'This terminal is 60 x 20.'
+tmux -L "$socket" resize-window -t small -x 80 -y 25
+await 'Please enter filename:'
+if screen | grep -qF 'needs a terminal'; then fail "the notice stayed after the resize"; fi
+tmux -L "$socket" send-keys -t small C-c
+await 'exit=130'
+back_at_shell
+[ "$(tmux -L "$socket" display -p -t small '#{alternate_on}')" = 0 ] || fail "the terminal was not restored after Ctrl-C"
+
+echo "PASS"

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <utility>
+
+#include "image/ConfigImage.h"
+#include "image/HexDump.h"
+#include "platform/HostError.h"
+#include "support/Harness.h"
+#include "unit/ImageFiles.h"
+
+namespace telvaran {
+namespace {
+
+using testing::HexRecord;
+using testing::NumberedDump;
+using testing::NumberedRecord;
+using testing::ScratchFolder;
+using testing::WriteText;
+
+struct HexDumpTest : ::testing::Test {
+    ScratchFolder folder;
+    ConfigImage image;
+
+    HexResult Read(const std::string& text, const ProgressFn& progress = {}) {
+        WriteText(folder / "E2PROM.HEX", text);
+        return ReadHexDump((folder / "E2PROM.HEX").string(), image, progress);
+    }
+};
+
+TEST_F(HexDumpTest, RecordCountDecidesTheImageSizeAndRecordsPastRow512AreOnlyChecked) {
+    struct Case {
+        int records;
+        int rowCount;
+    };
+    for (const Case c : {Case{1, 384}, Case{384, 384}, Case{385, 384}, Case{386, 512}, Case{512, 512}, Case{600, 512}}) {
+        SCOPED_TRACE(c.records);
+        image = ConfigImage{};
+        const HexResult result = Read(NumberedDump(c.records));
+        ASSERT_EQ(result.status, HexStatus::Loaded);
+        EXPECT_EQ(result.records, c.records);
+        EXPECT_EQ(result.totalLines, c.records + 1);
+        EXPECT_EQ(image.RowCount(), c.rowCount);
+        EXPECT_EQ(image.Expanded(), c.rowCount == 512);
+        const int lastRow = std::min(c.records, 512);
+        EXPECT_EQ(image.ImageByte(lastRow, 2), lastRow & 0xFF);
+        EXPECT_EQ(image.ImageByte(lastRow, 16), lastRow & 0xFF);
+        if (c.records < 512) {
+            EXPECT_EQ(image.ImageByte(c.records + 1, 2), 0);
+        }
+    }
+    // The 385th record is held in row 385 although the image stays standard.
+    image = ConfigImage{};
+    Read(NumberedDump(385));
+    EXPECT_EQ(image.ImageByte(385, 1), 1);
+    EXPECT_EQ(image.ImageByte(385, 2), 385 & 0xFF);
+}
+
+TEST_F(HexDumpTest, RecordsFillRowsInFileOrderWhateverTheirAddress) {
+    const std::string dump = HexRecord(0x0020, {0xCC}) + "\r\n" + HexRecord(0x0000, {0xAA}) + "\r\n" +
+                             HexRecord(0x0010, {0xBB, 0x12, 0xFE}) + "\r\n";
+    ASSERT_EQ(Read(dump).status, HexStatus::Loaded);
+    EXPECT_EQ(image.ImageByte(1, 1), 0xCC);
+    EXPECT_EQ(image.ImageByte(2, 1), 0xAA);
+    EXPECT_EQ(image.ImageByte(3, 1), 0xBB);
+    EXPECT_EQ(image.ImageByte(3, 2), 0x12);
+    EXPECT_EQ(image.ImageByte(3, 3), 0xFE);
+}
+
+TEST_F(HexDumpTest, LinesThatAreNotRecordsAreSkippedButCountedForProgress) {
+    const std::string record = NumberedRecord(1);
+    const std::string dump = "\r\n" +                              // blank line
+                             record + " \r\n" +                    // trailing blank: 44 characters
+                             record.substr(0, 42) + "\r\n" +       // 42 characters
+                             ";" + record.substr(1) + "\r\n" +     // 43 characters, no colon
+                             NumberedRecord(7) + "\r\n" +          // the only record
+                             ":00000001FF\r\n";
+    std::vector<std::pair<int, int>> steps;
+    const HexResult result = Read(dump, [&](int total, int current) { steps.emplace_back(total, current); });
+    ASSERT_EQ(result.status, HexStatus::Loaded);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(result.totalLines, 6);
+    EXPECT_EQ(image.ImageByte(1, 2), 7);  // row 1: the skipped lines did not advance the index
+    const std::vector<std::pair<int, int>> expected{{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}};
+    EXPECT_EQ(steps, expected);
+}
+
+TEST_F(HexDumpTest, EveryLineEndReadsTheSameImage) {
+    for (const std::string end : {"\r\n", "\n", "\r"}) {
+        SCOPED_TRACE(::testing::PrintToString(end));
+        image = ConfigImage{};
+        const HexResult result = Read(NumberedDump(386, end));
+        ASSERT_EQ(result.status, HexStatus::Loaded);
+        EXPECT_EQ(result.records, 386);
+        EXPECT_EQ(result.totalLines, 387);
+        EXPECT_EQ(image.RowCount(), 512);
+        EXPECT_EQ(image.ImageByte(386, 2), 386 & 0xFF);
+    }
+    // Mixed ends, CR CR as two lines, and a last line without an end.
+    image = ConfigImage{};
+    const HexResult mixed = Read(NumberedRecord(1) + "\r\r" + NumberedRecord(2) + "\n" + NumberedRecord(3));
+    ASSERT_EQ(mixed.status, HexStatus::Loaded);
+    EXPECT_EQ(mixed.totalLines, 4);
+    EXPECT_EQ(mixed.records, 3);
+    EXPECT_EQ(image.ImageByte(3, 2), 3);
+}
+
+TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
+    // Data 0x50 at address 0 gives the checksum "A0"; written "a0" it must not match.
+    std::string good = HexRecord(0x0000, {0x50});
+    ASSERT_EQ(good.substr(41), "A0");
+    std::string lower = good;
+    lower[41] = 'a';
+    std::string wrong = good;
+    wrong[42] = '1';
+    for (const auto& bad : {lower, wrong}) {
+        SCOPED_TRACE(bad);
+        image = ConfigImage{};
+        image.SetImageByte(1, 1, 0x77);
+        image.SetInputFileName("KEPT.HEX");
+        const HexResult result = Read(NumberedRecord(1) + "\r\n\r\n" + NumberedRecord(2) + "\r\n" + bad + "\r\n" +
+                                      NumberedRecord(4) + "\r\n");
+        EXPECT_EQ(result.status, HexStatus::ChecksumError);
+        EXPECT_EQ(result.failingLine, 4);  // file line, the blank line included
+        // The records before the failing one are not kept.
+        EXPECT_EQ(image.ImageByte(1, 1), 0x77);
+        EXPECT_EQ(image.ImageByte(1, 2), 0);
+        EXPECT_EQ(image.InputFileName(), "KEPT.HEX");
+    }
+}
+
+TEST_F(HexDumpTest, DigitsOutsideHexThatStillMatchTheirChecksumGiveClampedBytes) {
+    // "G" reads as 16 by the digit rule, so "GG" is 272; the checksum below is built by
+    // the same rule so that the line passes, and the byte must still fit its cell.
+    std::string line = ":10000000GG000000000000000000000000000000";
+    int sum = 0;
+    const int values[20] = {16, 0, 0, 0, 272};
+    for (int v : values) sum += 256 - v;
+    char checksum[3];
+    std::snprintf(checksum, sizeof checksum, "%02X", sum & 0xFF);
+    ASSERT_EQ(Read(line + checksum + "\r\n").status, HexStatus::Loaded);
+    EXPECT_EQ(image.ImageByte(1, 1), 255);
+    EXPECT_EQ(image.ImageByte(1, 2), 0);
+}
+
+TEST_F(HexDumpTest, FilesWithoutDataRecordsLeaveTheImageAlone) {
+    for (const std::string text : {"", ":00000001FF\r\n", "\r\n\r\n", "hello\n"}) {
+        SCOPED_TRACE(text);
+        image = ConfigImage{};
+        image.SetImageByte(1, 1, 9);
+        const HexResult result = Read(text);
+        EXPECT_EQ(result.status, HexStatus::NoDataRecords);
+        EXPECT_EQ(image.ImageByte(1, 1), 9);
+    }
+}
+
+TEST_F(HexDumpTest, FilesThatCannotBeReadGiveTheirHostErrorCode) {
+    HexResult missing = ReadHexDump((folder / "NONE.HEX").string(), image);
+    EXPECT_EQ(missing.status, HexStatus::ReadError);
+    EXPECT_EQ(missing.errorCode, errorcode::FileNotFound);
+    HexResult folderRead = ReadHexDump(folder.path.string(), image);
+    EXPECT_EQ(folderRead.status, HexStatus::ReadError);
+    EXPECT_EQ(folderRead.errorCode, errorcode::PathFileAccessError);
+}
+
+TEST_F(HexDumpTest, AHugeLineIsSkippedLikeAnyOtherLength) {
+    const std::string huge(6 * 1024 * 1024, 'F');
+    const HexResult result = Read(":" + huge + "\r\n" + NumberedRecord(1) + "\r\n" + huge + "\n");
+    ASSERT_EQ(result.status, HexStatus::Loaded);
+    EXPECT_EQ(result.totalLines, 3);
+    EXPECT_EQ(result.records, 1);
+    EXPECT_EQ(image.ImageByte(1, 2), 1);
+}
+
+TEST(HexDumpSamples, TheSampleDumpsLoadAsStandardAndExpanded) {
+    for (const auto& [name, rows] : {std::pair{"standard", 384}, std::pair{"expanded", 512}}) {
+        ConfigImage image;
+        const HexResult result = ReadHexDump(testing::BuildPath(std::string("samples/") + name + "/E2PROM.HEX"), image);
+        ASSERT_EQ(result.status, HexStatus::Loaded) << name;
+        EXPECT_EQ(result.records, rows);
+        EXPECT_EQ(image.RowCount(), rows);
+    }
+}
+
+}  // namespace
+}  // namespace telvaran
