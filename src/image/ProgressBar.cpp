@@ -2,20 +2,10 @@
 
 #include <string>
 
+#include "platform/Cp437.h"
 #include "shell/App.h"
 
 namespace telvaran {
-
-namespace cp437 {
-constexpr char LightShade = static_cast<char>(176);
-constexpr char FullBlock = static_cast<char>(219);
-constexpr char Vertical = static_cast<char>(179);
-constexpr char Horizontal = static_cast<char>(196);
-constexpr char TopLeft = static_cast<char>(218);
-constexpr char TopRight = static_cast<char>(191);
-constexpr char BottomLeft = static_cast<char>(192);
-constexpr char BottomRight = static_cast<char>(217);
-}  // namespace cp437
 
 void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
     Console& console = app.console;

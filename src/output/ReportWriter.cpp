@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Cp437.h"
 #include "shell/App.h"
 #include "shell/Services.h"
 
@@ -16,13 +17,6 @@ constexpr int kLineWidth = 78;
 constexpr int kBoxColumn = 16;
 constexpr int kBoxInnerWidth = 46;
 constexpr int kNoticeTitleWidth = 35;
-
-constexpr char kTopLeft = static_cast<char>(201);
-constexpr char kHorizontal = static_cast<char>(205);
-constexpr char kTopRight = static_cast<char>(187);
-constexpr char kVertical = static_cast<char>(186);
-constexpr char kBottomLeft = static_cast<char>(200);
-constexpr char kBottomRight = static_cast<char>(188);
 
 std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
@@ -106,14 +100,14 @@ void PrintingNotice(App& app) {
     console.setAttr(app.scheme.NormalColors());
     console.clear();
     console.setAttr(app.scheme.BoxColors());
-    const std::string side = kVertical + Blanks(kBoxInnerWidth) + kVertical;
-    console.writeAt(8, kBoxColumn, kTopLeft + std::string(kBoxInnerWidth, kHorizontal) + kTopRight);
+    const std::string side = cp437::DoubleVertical + Blanks(kBoxInnerWidth) + cp437::DoubleVertical;
+    console.writeAt(8, kBoxColumn, cp437::DoubleTopLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleTopRight);
     console.writeAt(9, kBoxColumn, side);
-    console.writeAt(10, kBoxColumn, kVertical + ("  Report:" + Blanks(37)) + kVertical);
+    console.writeAt(10, kBoxColumn, cp437::DoubleVertical + ("  Report:" + Blanks(37)) + cp437::DoubleVertical);
     console.writeAt(11, kBoxColumn, side);
     console.writeAt(12, kBoxColumn, side);
     console.writeAt(13, kBoxColumn, side);
-    console.writeAt(14, kBoxColumn, kBottomLeft + std::string(kBoxInnerWidth, kHorizontal) + kBottomRight);
+    console.writeAt(14, kBoxColumn, cp437::DoubleBottomLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleBottomRight);
     console.setAttr(app.scheme.BlinkColors());
     console.writeAt(12, 34, "NOW PRINTING");
     console.setAttr(app.scheme.BoxColors());

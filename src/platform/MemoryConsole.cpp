@@ -3,13 +3,18 @@
 namespace telvaran {
 
 std::optional<std::string> MemoryConsole::readKey(int timeoutMs) {
+    if (timeoutMs == 0) {
+        if (pollKeys_.empty()) return std::nullopt;
+        std::string key = pollKeys_.front();
+        pollKeys_.pop_front();
+        return key;
+    }
     if (!keys_.empty()) {
         std::string key = keys_.front();
         keys_.pop_front();
         return key;
     }
-    // A poll (no wait) finds nothing; only a wait on an empty script is a hang-up.
-    if (timeoutMs == 0) return std::nullopt;
+    // Only a wait on an empty script is a hang-up.
     exhausted_ = true;
     return std::nullopt;
 }

@@ -17,6 +17,9 @@ public:
         for (char ch : typed) keys_.emplace_back(1, ch);
     }
     size_t pendingKeys() const { return keys_.size(); }
+    // Keys typed while the program works without waiting: only a poll (a read with no
+    // wait) sees them, so scripted answers to waits are never taken by a poll.
+    void pushPollKey(std::string key) { pollKeys_.push_back(std::move(key)); }
 
     void setDate(std::string date) { date_ = std::move(date); }
     void setTime(std::string time) { time_ = std::move(time); }
@@ -37,6 +40,7 @@ public:
 
 private:
     std::deque<std::string> keys_;
+    std::deque<std::string> pollKeys_;
     std::string date_ = "12-22-2026";
     std::string time_ = "10:00:00";
     int tones_ = 0;

@@ -7,6 +7,7 @@
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
+#include "platform/Cp437.h"
 #include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/Services.h"
@@ -45,7 +46,7 @@ void DrawMenu(App& app) {
     console.writeAt(2, 1, "                     KV-613 Repeater Controller");
     console.writeAt(3, 1, "                     Configuration Report Generator");
     console.writeAt(4, 1, std::string("                     Version ") + VersionText);
-    const std::string rule = "    " + std::string(70, static_cast<char>(196));
+    const std::string rule = "    " + std::string(70, cp437::Horizontal);
     console.writeAt(7, 1, rule);
     console.writeAt(9, 1, rule);
     console.setAttr(app.scheme.BoxColors());

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/Cp437.h"
 #include "shell/App.h"
 #include "shell/Services.h"
 
@@ -11,15 +12,14 @@ namespace {
 
 constexpr char kName[] = "Telvaran";
 
-std::string Repeat(int count, uint8_t code) { return std::string(static_cast<size_t>(count), static_cast<char>(code)); }
-
 void DrawFrame(Console& console) {
-    console.writeAt(12, 28, "\xC9" + Repeat(23, 205) + "\xBB");
+    const std::string line(23, cp437::DoubleHorizontal);
+    console.writeAt(12, 28, cp437::DoubleTopLeft + line + cp437::DoubleTopRight);
     for (int row = 13; row <= 15; ++row) {
-        console.writeAt(row, 28, "\xBA");
-        console.writeAt(row, 52, "\xBA");
+        console.writeAt(row, 28, std::string(1, cp437::DoubleVertical));
+        console.writeAt(row, 52, std::string(1, cp437::DoubleVertical));
     }
-    console.writeAt(16, 28, "\xC8" + Repeat(23, 205) + "\xBC");
+    console.writeAt(16, 28, cp437::DoubleBottomLeft + line + cp437::DoubleBottomRight);
 }
 
 }  // namespace
@@ -60,8 +60,8 @@ void ShowSplash(App& app) {
         if (column < 36) console.writeAt(15, column, std::string(8, ' '));
     }
     console.setAttr(app.scheme.BlinkColors());
-    console.writeAt(14, 31, "\x10");
-    console.writeAt(14, 49, "\x11");
+    console.writeAt(14, 31, std::string(1, cp437::RightPointer));
+    console.writeAt(14, 49, std::string(1, cp437::LeftPointer));
     console.setAttr(app.scheme.NormalColors());
     DrawFrame(console);
     console.present();

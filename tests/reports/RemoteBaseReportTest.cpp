@@ -2,6 +2,7 @@
 
 #include "LinkReportsFixture.h"
 #include "output/ReportWriter.h"
+#include "platform/MemoryConsole.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -134,12 +135,44 @@ protected:
         "        1. Freq:  146.520 MHz.  CTCSS:  67.0 hz [ 1], Power level: HIGH";
 };
 
-TEST_F(RemoteBaseType, DialogueOffersTwoPreFilled) {
-    RunWithKeys("", true);
-    EXPECT_EQ(harness.console.rowText(10).substr(29, 36), "Please select Remote Base Type --> 2");
-    EXPECT_EQ(harness.console.rowText(11).substr(31, 27), "(1) BCD Frequency Switching");
-    EXPECT_EQ(harness.console.rowText(12).substr(31, 21), "(2) TM-274-Controlled");
+// Keeps the screen as it stood at the first key read.
+class SnapshotConsole : public MemoryConsole {
+public:
+    std::optional<std::string> readKey(int timeoutMs) override {
+        if (!snapshot) {
+            snapshot = screenText();
+            fieldAttr = attrAt(10, 65);
+            cursorShown = cursorVisible();
+            cursorAt = cursor();
+        }
+        return MemoryConsole::readKey(timeoutMs);
+    }
+    std::optional<std::string> snapshot;
+    TextAttr fieldAttr;
+    bool cursorShown = false;
+    CursorPos cursorAt;
+};
+
+TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
+    SnapshotConsole console;
+    App app(console);
+    app.image.SetRowCount(ConfigImage::ExpandedRows);
+    console.pushKey(std::string(1, keys::Escape));
+    StringChannel file(ChannelKind::File);
+    app.writer.OutputChannel = &file;
+    RemoteBaseReport(app);
+    app.writer.OutputChannel = nullptr;
+
+    ASSERT_TRUE(console.snapshot);
+    const Lines rows = SplitLines(*console.snapshot);
+    EXPECT_EQ(rows[9].substr(29, 36), "Please select Remote Base Type --> 2");
+    EXPECT_EQ(rows[10].substr(31, 27), "(1) BCD Frequency Switching");
+    EXPECT_EQ(rows[11].substr(31, 21), "(2) TM-274-Controlled");
+    EXPECT_EQ(console.fieldAttr, app.scheme.BarColors());
+    EXPECT_TRUE(console.cursorShown);
+    EXPECT_EQ(console.cursorAt, (CursorPos{10, 65}));
     EXPECT_EQ(app.writer.ReportTitle, "Remote Base/Link & TM-274 Data");
+    EXPECT_FALSE(console.cursorVisible());
 }
 
 TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
