@@ -20,6 +20,8 @@ void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
         console.writeAt(row, column, cells);
     }
     app.progress.interval = 0;  // set from the total at the first step
+    // Long work follows without a key read: show the bar now, not after the work.
+    console.present();
 }
 
 void ProgressStep(App& app, int total, int current) {
@@ -35,6 +37,7 @@ void ProgressStep(App& app, int total, int current) {
     console.writeAt(at.row, at.column, std::string(1, cp437::FullBlock));
     console.setAttr(app.scheme.NormalColors());
     console.setCursor(at.row, at.column + 1);
+    console.present();  // at most one refresh per cell: the bar moves while the work runs
 }
 
 }  // namespace telvaran

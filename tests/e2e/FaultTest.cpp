@@ -1,0 +1,214 @@
+// The whole program on the memory console against files and devices that fail: what the
+// user sees, and what stays on disk.
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <map>
+#include <random>
+#include <string>
+
+#include "e2e/ProgramFixture.h"
+#include "support/Harness.h"
+#include "shell/Program.h"
+#include "unit/ImageFiles.h"
+
+namespace telvaran::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char Esc[] = "\x1b";
+
+struct FaultTest : ProgramTest {
+    // Types a name into the file-name dialogue (replacing the offered one), acknowledges
+    // the notice, and leaves with ESC (the offered name, absent here, is refused once more).
+    void TypeNameThenLeave(const std::string& name) {
+        console.pushKeys(name + "\r");
+        console.pushKeys("k");
+        console.pushKeys(Esc);
+        console.pushKeys("k");
+    }
+    // The first screen that shows text on the row, or none.
+    const Snapshot* ScreenShowing(int row, const std::string& text) const {
+        for (const Snapshot& shot : console.snapshots)
+            if (shot.row(row).find(text) != std::string::npos) return &shot;
+        return nullptr;
+    }
+};
+
+std::string RandomBytes(size_t size) {
+    std::mt19937 generator(20261222);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// Names the dialogue must refuse without reading anything: the notice, a key, the
+// dialogue again (ESC there ends the program).
+struct RefusedInput {
+    const char* what;
+    const char* name;
+    void (*make)(const fs::path& folder);
+    const char* notice;
+};
+
+const RefusedInput RefusedInputs[] = {
+    {"a folder", "DUMPS.HEX", [](const fs::path& f) { fs::create_directory(f / "DUMPS.HEX"); }, "Invalid File Name"},
+    {"random bytes", "NOISE.HEX", [](const fs::path& f) { WriteText(f / "NOISE.HEX", RandomBytes(200000)); },
+     "No data records in NOISE.HEX"},
+    {"one line of 8 MB", "LONG.HEX", [](const fs::path& f) { WriteText(f / "LONG.HEX", std::string(8 << 20, 'A')); },
+     "No data records in LONG.HEX"},
+    {"an empty file", "EMPTY.HEX", [](const fs::path& f) { WriteText(f / "EMPTY.HEX", ""); }, "File EMPTY.HEX not found."},
+};
+
+TEST_F(FaultTest, InputsThatHoldNoDumpAreRefusedAndTheDialogueAsksAgain) {
+    for (const RefusedInput& input : RefusedInputs) {
+        SCOPED_TRACE(input.what);
+        console.snapshots.clear();
+        input.make(folder);
+        TypeNameThenLeave(input.name);
+        EXPECT_EQ(Run(), 0);
+        const Snapshot* notice = ScreenShowing(15, input.notice);
+        ASSERT_NE(notice, nullptr) << "no notice " << input.notice;
+        ASSERT_GE(console.snapshots.size(), 3u);
+        // Keys: the name, ENTER, the notice's key, then the dialogue's next field.
+        const size_t nextField = std::string(input.name).size() + 2;
+        EXPECT_NE(ScreenAtKey(nextField).row(15).find("Please enter filename: E2PROM.HEX"), std::string::npos)
+            << "the dialogue asks again with the offered name";
+        EXPECT_FALSE(FileExists(std::string(input.name).substr(0, std::string(input.name).find('.')) + ".DAT"));
+    }
+}
+
+// Permissions do not stop the superuser: then the dialogue runs as an ordinary user.
+TEST_F(FaultTest, ADumpThatCannotBeReadIsAnInvalidName) {
+    WriteText(folder / "LOCKED.HEX", NumberedDump(4));
+    fs::permissions(folder / "LOCKED.HEX", fs::perms::none);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser) {
+        fs::permissions(folder, fs::perms::all);
+        fs::permissions(folder / "speech.dat", fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+        if (::seteuid(65534) != 0) GTEST_SKIP() << "running as root and cannot become an ordinary user to test permissions";
+    }
+    TypeNameThenLeave("LOCKED.HEX");
+    const int status = Run();
+    if (superuser) ASSERT_EQ(::seteuid(0), 0);
+    EXPECT_EQ(status, 0);
+    ASSERT_NE(ScreenShowing(15, "Invalid File Name"), nullptr);
+    EXPECT_FALSE(FileExists("LOCKED.DAT"));
+}
+
+// Megabytes without a line end before the records: skipped like any other length, in
+// bounded memory, and the records after it load.
+TEST_F(FaultTest, AHugeLineBeforeTheRecordsIsSkipped) {
+    constexpr size_t LineBytes = 48u << 20;
+    WriteText(folder / "E2PROM.HEX", std::string(LineBytes, '7') + "\r\n" + NumberedDump(384));
+    rusage before{};
+    ::getrusage(RUSAGE_SELF, &before);
+    console.pushKeys("\r");
+    console.pushKeys("x");
+    EXPECT_EQ(Run(), 0);
+    rusage after{};
+    ::getrusage(RUSAGE_SELF, &after);
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, static_cast<long>(LineBytes / 1024 / 2)) << "kilobytes";
+    EXPECT_EQ(app.image.RowCount(), 384);
+    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
+    EXPECT_EQ(fs::file_size(folder / "E2PROM.DAT"), 24576u);
+}
+
+// Remembers the fullest each progress bar row was whenever the screen was shown.
+class BarWatchingConsole : public RecordingConsole {
+public:
+    void present() override {
+        for (int row : {7, 19}) {
+            int filled = 0;
+            for (int column = 6; column <= 76; ++column) filled += codeAt(row, column) == 219;
+            fullest[row] = std::max(fullest[row], filled);
+        }
+    }
+    std::map<int, int> fullest;
+};
+
+// A dump far larger than the memory: the first 512 records fill the image, the rest are
+// only checked, and both progress bars (conversion and cache) end full, shown as they go.
+TEST_F(FaultTest, AHundredThousandRecordsFillTheImageAndTheBarsEnd) {
+    WriteText(folder / "E2PROM.HEX", NumberedDump(100000));
+    BarWatchingConsole screen;
+    App run(screen);
+    run.settings = app.settings;
+    screen.pushKeys("\rx");
+    EXPECT_EQ(RunProgram(run, {}), 0);
+    EXPECT_EQ(run.image.RowCount(), 512);
+    EXPECT_EQ(run.image.ImageByte(512, 1), 512 >> 8);
+    EXPECT_EQ(run.image.ImageByte(512, 2), 512 & 0xFF);
+    // A bar is full with its 70 cells; its 71st, past the last whole interval, may fill too.
+    EXPECT_GE(screen.fullest[7], 70) << "the conversion bar";
+    EXPECT_GE(screen.fullest[19], 70) << "the cache bar";
+    EXPECT_LE(std::max(screen.fullest[7], screen.fullest[19]), 71);
+    EXPECT_EQ(fs::file_size(folder / "E2PROM.DAT"), 32768u);
+}
+
+// The disk fills while the cache is written (a file-size limit stands in for a full disk;
+// it works for every user): the old cache stays as it was, no temporary file is left, the
+// code is on the screen, and the program goes on with the image in memory.
+TEST_F(FaultTest, ACacheWriteThatFailsKeepsTheOldCacheAndShowsTheCode) {
+    WriteText(folder / "E2PROM.HEX", NumberedDump(384));
+    const std::string oldCache = RandomBytes(32768);
+    WriteText(folder / "E2PROM.DAT", oldCache);
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    console.pushKeys("E2PROM.HEX\r");
+    console.pushKeys("k");
+    console.pushKeys("x");
+    const int status = Run();
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+
+    EXPECT_EQ(status, 0);
+    const Snapshot* error = ScreenShowing(12, "ERROR OCCURRED:  57");
+    ASSERT_NE(error, nullptr) << "a file too large for the limit is a device input/output error";
+    EXPECT_EQ(error->at(12, 20).attr, app.scheme.BarColors());
+    EXPECT_EQ(ReadFile((folder / "E2PROM.DAT").string()), oldCache);
+    for (const auto& entry : fs::directory_iterator(folder))
+        EXPECT_EQ(entry.path().filename().string().find(".telvaran-cache"), std::string::npos) << "a temporary cache is left";
+    EXPECT_NE(console.snapshots.back().row(25).find("[STD]"), std::string::npos) << "the menu follows";
+}
+
+// Printers that cannot take the job: the code on the screen, then the menu.
+TEST_F(FaultTest, APrinterThatIsMissingOrUnreachableShowsItsCode) {
+    const struct {
+        const char* setting;
+        const char* shown;
+    } printers[] = {
+        {"telvaran-no-such-spooler --queue x", "ERROR OCCURRED:  68"},
+        {"/dev/full", "ERROR OCCURRED:  61"},  // a device that takes nothing: no space left
+    };
+    for (const auto& printer : printers) {
+        SCOPED_TRACE(printer.setting);
+        RecordingConsole screen;
+        App run(screen);
+        run.settings = app.settings;
+        run.settings.printer = printer.setting;
+        run.settings.imagePreloaded = true;
+        run.image.SetInputFileName("E2PROM.HEX");
+        screen.pushKeys("eP");
+        screen.pushKeys("kx");
+        EXPECT_EQ(RunProgram(run, {}), 0);
+        bool shown = false;
+        for (const Snapshot& shot : screen.snapshots) shown = shown || shot.row(12).find(printer.shown) != std::string::npos;
+        EXPECT_TRUE(shown);
+        EXPECT_NE(screen.snapshots.back().row(23).find("What is your choice"), std::string::npos);
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing
