@@ -64,6 +64,7 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
             case HexStatus::NoDataRecords:
                 err << "telvaran: " << name << ": no data records\n";
                 return exitstatus::Unreadable;
+            case HexStatus::Interrupted:  // no stop is asked for here
             case HexStatus::ReadError:
                 err << "telvaran: " << name << ": cannot be read (error " << result.errorCode << ")\n";
                 return exitstatus::Unreadable;

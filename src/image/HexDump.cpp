@@ -46,7 +46,9 @@ std::string ExpectedChecksum(const HexLine& line) {
 // Compared as text: a checksum written in lower-case letters never matches.
 bool ChecksumMatches(const HexLine& line) { return line.text.compare(41, 2, ExpectedChecksum(line)) == 0; }
 
-HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
+HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress,
+                      const StopFn& stopRequested) {
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     HexResult result;
     FilePtr file(std::fopen(path.c_str(), "rb"));
     if (!file) {
@@ -56,7 +58,13 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
 
     HexLineReader counter(file.get());
     HexLine line;
-    while (counter.Next(line)) ++result.totalLines;
+    while (counter.Next(line)) {
+        // A huge file takes a while to count too; look for a stop now and then.
+        if (++result.totalLines % 4096 == 0 && stopped()) {
+            result.status = HexStatus::Interrupted;
+            return result;
+        }
+    }
     if (counter.Failed()) {
         result.errorCode = HostErrorCode(counter.Error());
         return result;
@@ -70,6 +78,10 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     HexLineReader reader(file.get());
     for (int lineNumber = 1;; ++lineNumber) {
         if (progress && lineNumber <= result.totalLines) progress(result.totalLines, lineNumber);
+        if (stopped()) {
+            result.status = HexStatus::Interrupted;
+            return result;
+        }
         if (!reader.Next(line)) break;
         if (!IsRecordLine(line)) continue;
         ++result.records;

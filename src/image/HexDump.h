@@ -8,7 +8,7 @@ namespace telvaran {
 class ConfigImage;
 struct HexLine;
 
-enum class HexStatus { Loaded, ChecksumError, NoDataRecords, ReadError };
+enum class HexStatus { Loaded, ChecksumError, NoDataRecords, ReadError, Interrupted };
 
 struct HexResult {
     HexStatus status = HexStatus::ReadError;
@@ -20,11 +20,14 @@ struct HexResult {
 
 // Line progress: called with (total lines, 1-based line number) before each line is read.
 using ProgressFn = std::function<void(int total, int current)>;
+// Asked between lines: true ends the reading at once (a termination signal arrived).
+using StopFn = std::function<bool()>;
 
 // Fills rows in file order (the address field is not used for placement), checks every
 // record's checksum as text, and sets the row count by the 385-record rule. On a
-// checksum error the image is left without the records read so far.
-HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
+// checksum error, or when stopRequested says so, the image is left as it was.
+HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {},
+                      const StopFn& stopRequested = {});
 
 // A line of exactly 43 characters starting with ":" is a record; every other line is skipped.
 bool IsRecordLine(const HexLine& line);

@@ -124,7 +124,7 @@ void ShowFileError(App& app, int code) {
     GeneralErrorReport(app, code);
 }
 
-enum class Step { Loaded, AskAgain, ChecksumFailed };
+enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
 void WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
@@ -153,7 +153,11 @@ Step ConvertHexDump(App& app, const std::string& name) {
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
-    const HexResult result = ReadHexDump(name, app.image, BarSteps(app));
+    // A termination signal ends a long conversion at once; no cache is written then.
+    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), [&app] {
+        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
+        return Terminating(app);
+    });
     console.setAttr(app.scheme.NormalColors());
 
     switch (result.status) {
@@ -168,6 +172,8 @@ Step ConvertHexDump(App& app, const std::string& name) {
         case HexStatus::ReadError:
             ShowFileError(app, result.errorCode);
             return Step::AskAgain;
+        case HexStatus::Interrupted:
+            return Step::Interrupted;
         case HexStatus::Loaded:
             break;
     }

@@ -97,7 +97,9 @@ TEST_F(FaultTest, ADumpThatCannotBeReadIsAnInvalidName) {
     }
     TypeNameThenLeave("LOCKED.HEX");
     const int status = Run();
-    if (superuser) ASSERT_EQ(::seteuid(0), 0);
+    if (superuser) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
     EXPECT_EQ(status, 0);
     ASSERT_NE(ScreenShowing(15, "Invalid File Name"), nullptr);
     EXPECT_FALSE(FileExists("LOCKED.DAT"));

@@ -108,8 +108,11 @@ await 'exit=0'
 
 # --- 3. SIGTERM while a large dump converts ---
 old_cache=$(head -c 24576 /dev/urandom | base64 -w0)
-base64 -d <<<"$old_cache" >"$area/E2PROM.DAT"
-for _ in $(seq 40); do cat "$sample"; done >"$area/BIG.HEX"
+base64 -d <<<"$old_cache" >"$area/BIG.DAT"
+# About 1.5 million lines (70 MB): a conversion that lasts long enough to be interrupted.
+for _ in $(seq 40); do cat "$sample"; done >"$area/PART.HEX"
+for _ in $(seq 75); do cat "$area/PART.HEX"; done >"$area/BIG.HEX"
+rm "$area/PART.HEX"
 start_session term 80 25
 await 'Please enter filename:'
 keys B I G . H E X Enter
@@ -120,7 +123,7 @@ program=$(pgrep -P "$pkill_target" -f "$binary" | head -1)
 kill -TERM "$program"
 await 'exit=143'
 back_at_shell
-[ "$(base64 -w0 <"$area/E2PROM.DAT")" = "$old_cache" ] || fail "the old cache E2PROM.DAT changed"
+[ "$(base64 -w0 <"$area/BIG.DAT")" = "$old_cache" ] || fail "the old cache BIG.DAT changed"
 [ "$(tmux -L "$socket" display -p -t term '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
 if ls -A "$area" | grep -q '^\.telvaran-cache'; then fail "a temporary cache was left"; fi
 

@@ -183,3 +183,27 @@ TEST(HexDumpSamples, TheSampleDumpsLoadAsStandardAndExpanded) {
 
 }  // namespace
 }  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+TEST(HexDumpStop, AStopRequestEndsTheReadingAndLeavesTheImageAsItWas) {
+    testing::ScratchFolder folder;
+    testing::WriteText(folder / "BIG.HEX", testing::NumberedDump(10000));
+    const std::string path = (folder / "BIG.HEX").string();
+    // Asked at every 4096th counted line and before each line of the conversion.
+    for (const int stopAtAsk : {1, 3, 5000}) {
+        SCOPED_TRACE(stopAtAsk);
+        ConfigImage image;
+        image.SetImageByte(1, 1, 0xAB);
+        int asks = 0;
+        const HexResult result = ReadHexDump(path, image, {}, [&] { return ++asks == stopAtAsk; });
+        EXPECT_EQ(result.status, HexStatus::Interrupted);
+        EXPECT_EQ(asks, stopAtAsk);
+        EXPECT_EQ(image.ImageByte(1, 1), 0xAB);
+        EXPECT_EQ(image.ImageByte(2, 2), 0);
+    }
+}
+
+}  // namespace
+}  // namespace telvaran
