@@ -8,24 +8,9 @@
 # Usage: menu.sh TELVARAN_BINARY STANDARD_SAMPLE_HEX
 set -euo pipefail
 
-binary=$(realpath "$1")
-sample=$(realpath "$2")
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-
-socket="telvaran-menu-$$"
-session=none
-area=$(mktemp -d)
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$area"
-}
-trap cleanup EXIT
-cp "$sample" "$area/E2PROM.HEX"
-# Our own server configuration: the terminal type the program sees matches tmux's.
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >"$area/tmux.conf"
-
 # fail, screen, back_at_shell, await, start_session
 source "$(dirname "$0")/tmux-helpers.sh"
+prepare_test menu "$1" "$2"
 
 # --- 0. refused: no terminal, or a terminal type without a description ---
 status=0; message=$("$binary" </dev/null 2>&1 >/dev/null) || status=$?

@@ -9,22 +9,9 @@
 # Usage: roads.sh TELVARAN_BINARY EXPANDED_SAMPLE_HEX
 set -euo pipefail
 
-binary=$(realpath "$1")
-sample=$(realpath "$2")
-command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
-
-socket="telvaran-roads-$$"
-session=none
-area=$(mktemp -d)
-cleanup() {
-  tmux -L "$socket" kill-server 2>/dev/null || true
-  rm -rf "$area"
-}
-trap cleanup EXIT
-cp "$sample" "$area/E2PROM.HEX"
-printf 'set -g default-terminal tmux-256color\nset -g status off\n' >"$area/tmux.conf"
 # fail, screen, back_at_shell, await, start_session
 source "$(dirname "$0")/tmux-helpers.sh"
+prepare_test roads "$1" "$2"
 
 keys() { tmux -L "$socket" send-keys -t "$session" "$@"; }
 menu() { await 'What is your choice' 'p: Print ALL Reports'; }

@@ -1,5 +1,21 @@
-# Helpers for the tmux tests; the caller sets socket, session and area (a scratch folder
-# holding tmux.conf) and sources this file.
+# Helpers for the tmux tests. A test sources this file and calls prepare_test first.
+
+# prepare_test NAME BINARY SAMPLE: sets binary, sample, socket (a tmux server of the test's
+# own), session and area (a scratch folder holding the sample as E2PROM.HEX and the server's
+# configuration), and removes both when the test ends. Skips (77) without tmux.
+prepare_test() {
+  binary=$(realpath "$2")
+  sample=$(realpath "$3")
+  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+  socket="telvaran-$1-$$"
+  session=none
+  area=$(mktemp -d)
+  trap 'tmux -L "$socket" kill-server 2>/dev/null || true; rm -rf "$area"' EXIT
+  cp "$sample" "$area/E2PROM.HEX"
+  # The terminal type the program sees matches tmux's.
+  printf 'set -g default-terminal tmux-256color\nset -g status off\n' >"$area/tmux.conf"
+}
+
 fail() {
   echo "FAIL: $*"
   echo "---- pane ----"
