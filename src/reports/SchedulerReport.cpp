@@ -4,7 +4,7 @@
 // Time bytes are binary-coded decimal: a setpoint whose minute, hour or day byte holds a
 // digit outside its range, or whose time is 00:00, is left out (its bytes are passed over
 // so the following setpoints keep their places). The hour byte 0xEA ("*", every hour) is
-// always accepted.
+// always accepted, also at minute 0.
 #include <array>
 #include <string_view>
 
@@ -101,8 +101,9 @@ void SchedulerReport(App& app) {
         bool skip = false;
 
         const int minuteByte = time.Take(image);
+        const bool minuteValid = IsDecimalDigit(minuteByte >> 4) && IsDecimalDigit(minuteByte & 0xF);
         int minute = 0;
-        if (IsDecimalDigit(minuteByte >> 4) && IsDecimalDigit(minuteByte & 0xF)) {
+        if (minuteValid) {
             minute = 10 * (minuteByte >> 4) + (minuteByte & 0xF);
             minuteText = TwoDigits(minute);
         } else {
@@ -118,7 +119,9 @@ void SchedulerReport(App& app) {
         } else {
             skip = true;
         }
-        if (hourByte == EveryHour) {
+        // Every hour overrides the hour checks and 00:00, not an invalid minute (that
+        // would print " *: pm").
+        if (hourByte == EveryHour && minuteValid) {
             skip = false;
             pm = true;
             hourText = " *";

@@ -23,8 +23,9 @@ constexpr int AdjacentListRow = 2;
 // 'L' lists the permitted prefixes, 'D' the disallowed ones. Returns 0 when the program
 // is being terminated while the question waits.
 char AskWhichList(App& app) {
-    if (app.shell.PrintAllRun) return 'D';
+    // A preset answer (the command line's) holds even in a print-all run.
     if (app.answers.tollList == 'L' || app.answers.tollList == 'D') return app.answers.tollList;
+    if (app.shell.PrintAllRun) return 'D';
     Console& console = app.console;
     while (true) {
         console.writeAt(12, 5, "Display (L)ocal  or  Long (D)istance exchanges?");

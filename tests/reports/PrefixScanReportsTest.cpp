@@ -207,14 +207,25 @@ TEST(TollRestrictionReport, QuestionScreen) {
 }
 
 TEST(TollRestrictionReport, NoQuestionUnderPrintAllOrAPresetAnswer) {
-    for (const char preset : {'\0', 'L'}) {
+    struct Case {
+        bool printAll;
+        char preset;
+        const char* title;
+    };
+    // The command line runs every report as print-all with its preset answer: "L" must hold.
+    const std::vector<Case> cases = {
+        {true, '\0', "Disallowed Adjacent Telephone Prefixes"},
+        {false, 'L', "Permitted Adjacent Telephone Prefixes"},
+        {true, 'L', "Permitted Adjacent Telephone Prefixes"},
+        {true, 'D', "Disallowed Adjacent Telephone Prefixes"},
+    };
+    for (const Case& c : cases) {
         ScanRig rig;
-        rig.app.shell.PrintAllRun = preset == '\0';
-        rig.app.answers.tollList = preset;
+        rig.app.shell.PrintAllRun = c.printAll;
+        rig.app.answers.tollList = c.preset;
         rig.Run(TollRestrictionReport, false);
         EXPECT_FALSE(rig.console.scriptExhausted()) << "asked a question";
-        EXPECT_EQ(rig.app.writer.ReportTitle,
-                  preset == 'L' ? "Permitted Adjacent Telephone Prefixes" : "Disallowed Adjacent Telephone Prefixes");
+        EXPECT_EQ(rig.app.writer.ReportTitle, c.title) << c.printAll << " " << c.preset;
     }
 }
 
