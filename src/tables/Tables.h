@@ -34,7 +34,7 @@ extern const std::array<std::string_view, 30> CommandPrefixNames;
 struct ToneCode {
     std::string_view code;           // two upper-case hexadecimal characters
     int index;                       // the entry's own index, 1-38
-    std::string_view frequencyText;  // as listed; FrequencyText() gives the 6-character field
+    std::string_view frequencyText;  // as listed; ToneFrequencyField() gives the 6-character field
 };
 // Index 1-38 in the controller's numbering: ToneCodeTable[i - 1].
 extern const std::array<ToneCode, 38> ToneCodeTable;
