@@ -114,6 +114,9 @@ void PrintingNotice(App& app) {
     console.writeAt(10, 27, Blanks(kNoticeTitleWidth));
     console.writeAt(10, 27, TrimBlanks(app.writer.ReportTitle).substr(0, kNoticeTitleWidth));
     console.setAttr(app.scheme.NormalColors());
+    // No key is read while printing, and the terminal shows only what is presented:
+    // without this a slow printer would leave the stale menu on the screen.
+    console.present();
 }
 
 void PrintedPageHeader(App& app) {

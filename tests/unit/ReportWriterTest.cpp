@@ -295,6 +295,41 @@ TEST_F(WriterTest, PrintingNoticeBoxOnTheScreen) {
     EXPECT_EQ(h.console.cursor(), (CursorPos{5, 7}));
 }
 
+// A console that notes what the terminal would show at each refresh.
+class PresentingConsole : public MemoryConsole {
+public:
+    void present() override { shownRow12.push_back(rowText(12)); }
+    std::vector<std::string> shownRow12;
+};
+
+// A channel that notes how many refreshes the screen had before each write.
+class WatchingChannel : public Channel {
+public:
+    explicit WatchingChannel(const PresentingConsole& console) : console_(console) {}
+    ChannelKind kind() const override { return ChannelKind::Printer; }
+    void write(std::string_view) override { presentsBeforeWrite.push_back(console_.shownRow12.size()); }
+    std::vector<size_t> presentsBeforeWrite;
+
+private:
+    const PresentingConsole& console_;
+};
+
+TEST(Writer, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
+    PresentingConsole console;
+    App app(console);
+    WatchingChannel printer(console);
+    ResetReportWriter(app.writer);
+    app.writer.OutputChannel = &printer;
+    app.writer.PageLength = 51;
+    app.writer.LeftMargin = 5;
+    BeginReport(app, "Timers", 1, 0, 0);
+    for (int number = 1; number <= 60; ++number) EmitLine(app, Line(number));  // two pages
+    ASSERT_FALSE(printer.presentsBeforeWrite.empty());
+    ASSERT_GE(printer.presentsBeforeWrite.front(), 1u) << "the first page went out before the notice was shown";
+    EXPECT_NE(console.shownRow12.back().find("NOW PRINTING"), std::string::npos);
+    EXPECT_EQ(console.shownRow12.size(), 2u) << "one refresh per printed page";
+}
+
 TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
     FailingChannel failing(14);  // the header's six lines and the first line
     Destination(&failing, 51, 5);
