@@ -5,18 +5,14 @@
 #include <ostream>
 
 #include "cli/Batch.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
 namespace {
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 bool IsMonoWord(const std::string& argument) {
-    return Upper(argument).find("/MONO") != std::string::npos || argument == "--mono";
+    return UpperCase(argument).find("/MONO") != std::string::npos || argument == "--mono";
 }
 
 CommandLine Fail(CommandLine command, std::string message) {
@@ -106,9 +102,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 return Fail(command, "--macro-set needs a number from 0 to 9");
             command.macroSet = text[0] - '0';
         } else if (argument == "--toll") {
-            if (!value(text) || (Upper(text) != "L" && Upper(text) != "D"))
+            if (!value(text) || (UpperCase(text) != "L" && UpperCase(text) != "D"))
                 return Fail(command, "--toll needs L or D");
-            command.toll = Upper(text)[0];
+            command.toll = UpperCase(text)[0];
         } else if (argument == "--remote-base-type") {
             if (!value(text) || (text != "1" && text != "2"))
                 return Fail(command, "--remote-base-type needs 1 or 2");

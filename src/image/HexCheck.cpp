@@ -9,6 +9,7 @@
 #include "image/HexDump.h"
 #include "image/HexLines.h"
 #include "platform/HostError.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -16,15 +17,10 @@ namespace {
 
 constexpr const char* EndRecord = ":00000001FF";
 
-std::string Upper(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 std::string RecordFault(const HexLine& line) {
     const std::string expected = ExpectedChecksum(line);
     const std::string found = line.text.substr(41, 2);
-    if (Upper(found) == expected) return "checksum " + found + " is written in lower case (expected " + expected + ")";
+    if (UpperCase(found) == expected) return "checksum " + found + " is written in lower case (expected " + expected + ")";
     return "checksum error: expected " + expected + ", found " + found;
 }
 

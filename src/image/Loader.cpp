@@ -204,11 +204,6 @@ Step ReadCache(App& app, const std::string& name) {
     return Step::Loaded;
 }
 
-std::string UpperCase(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 }  // namespace
 
 namespace {

@@ -14,11 +14,6 @@ namespace telvaran {
 
 namespace {
 
-std::string UpperCase(std::string text) {
-    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 // A number from first to last; others are refused with the error tone and asked again,
 // since they name no byte of the image.
 std::optional<long> InputInRange(App& app, std::string_view prompt, long first, long last) {

@@ -1,6 +1,7 @@
 #include "tables/Decoders.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -80,6 +81,11 @@ double RoundToDigits(double value, int power) {
 std::string TrimRight(std::string_view text) {
     size_t end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));
+}
+
+std::string UpperCase(std::string text) {
+    for (char& ch : text) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    return text;
 }
 
 std::string FixedWidth(std::string_view text, size_t width) {
