@@ -109,6 +109,7 @@ std::vector<std::string> PlainReportLines(App& app, void (*report)(App&)) {
     app.writer.LeftMargin = 5;
     app.writer.Plain = true;
     report(app);
+    app.writer.Plain = false;
     app.writer.OutputChannel = nullptr;
     std::vector<std::string> lines;
     std::istringstream in(channel.text());

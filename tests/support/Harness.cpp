@@ -6,6 +6,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "cli/HeadlessRun.h"
 #include "image/HexDump.h"
 #include "output/ReportWriter.h"
 
@@ -62,15 +63,7 @@ std::string Harness::RunToFile(void (*report)(App&)) {
     return file.text();
 }
 
-std::vector<std::string> Harness::RunPlain(void (*report)(App&)) {
-    StringChannel file(ChannelKind::File);
-    Destination(app, &file, 51, 5);
-    app.writer.Plain = true;
-    report(app);
-    app.writer.Plain = false;
-    app.writer.OutputChannel = nullptr;
-    return SplitLines(file.text());
-}
+std::vector<std::string> Harness::RunPlain(void (*report)(App&)) { return PlainReportLines(app, report); }
 
 void Harness::RunOnScreen(void (*report)(App&)) {
     Destination(app, &app.screen, 22, 0);
