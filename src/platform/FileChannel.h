@@ -1,0 +1,47 @@
+#pragma once
+// A channel written to a path: a report file, or a printer reached as a device or file.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <string>
+
+#include "platform/Channel.h"
+#include "platform/ChannelIo.h"
+#include "platform/HostError.h"
+
+namespace telvaran {
+
+// A report file, or a printer reached as a device or file path.
+class FileChannel final : public Channel {
+public:
+    FileChannel(ChannelKind kind, std::string path, int flags) : kind_(kind), path_(std::move(path)), flags_(flags) {}
+    ~FileChannel() override { close(); }
+    ChannelKind kind() const override { return kind_; }
+
+    // Opens now; the printer opens at its first write instead, so a round that prints
+    // nothing never touches the device.
+    void open() {
+        if (fd_ >= 0 || errorCode() != 0) return;
+        fd_ = ::open(path_.c_str(), flags_ | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
+        if (fd_ < 0) fail(CreateErrorCode(errno));
+    }
+    void write(std::string_view text) override {
+        open();
+        if (fd_ < 0 || errorCode() != 0) return;
+        if (const int error = WriteAll(fd_, text); error != 0) fail(HostErrorCode(error));
+    }
+    void close() override {
+        if (fd_ < 0) return;
+        if (::close(fd_) != 0 && errno != EINTR) fail(HostErrorCode(errno));
+        fd_ = -1;
+    }
+
+private:
+    ChannelKind kind_;
+    std::string path_;
+    int flags_;
+    int fd_ = -1;
+};
+
+}  // namespace telvaran
