@@ -19,6 +19,9 @@ public:
     virtual void write(std::string_view text) = 0;
     // Ends the channel's job (closes the file, ends the print job); may report a failure.
     virtual void close() {}
+    // Ends a job that did not run to its end (a signal, ESC, a failure): nothing of it
+    // should count as done. Channels that cannot take back what they wrote just close.
+    virtual void abandon() { close(); }
     int errorCode() const { return errorCode_; }
 
 protected:
