@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvaran {
 
@@ -56,9 +57,15 @@ private:
     std::string text_;
 };
 
-// A report file in the current folder, replacing one of that name. On failure the
-// channel is returned failed (errorCode() set) so the menu can report the code.
-std::unique_ptr<Channel> OpenReportFile(const std::string& path);
+// A report file, replacing one of that name only at close() and only when every write
+// went through; abandon() keeps the old file. A symbolic link keeps its link (the file it
+// names is replaced); a device or named pipe is written directly. Naming one of the files
+// in keep is refused with "file already exists". On failure the channel is returned
+// failed (errorCode() set) so the menu can report the code.
+std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {});
+// Whether a report written to output would land on the file at path: the same file
+// (device and inode) when both exist, else the same place once links are followed.
+bool IsSameFile(const std::string& output, const std::string& path);
 // The printer for one menu round: the setting names a device or file path (opened for
 // writing) or a command (split on blanks, started without a shell); empty means "lp".
 // The job is started at the first write and ended by close().

@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "image/ImageCache.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
@@ -12,6 +14,7 @@
 #include "shell/ByteTools.h"
 #include "shell/Services.h"
 #include "tables/Decoders.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -167,6 +170,18 @@ int RoundFailureCode(const App& app, const Channel& channel) {
     return app.writer.FailureCode != 0 ? app.writer.FailureCode : channel.errorCode();
 }
 
+// A round that failed or was ended by a signal is taken back: a report file keeps its
+// old self. ESC is no early end: the whole pages written so far are the report.
+bool RoundEndedEarly(const App& app, const Channel& channel) {
+    return RoundFailureCode(app, channel) != 0 || Terminating(app);
+}
+
+// The files of the run a report file must never replace.
+std::vector<std::string> RunFiles(const App& app) {
+    const std::string& dump = app.image.InputFileName();
+    return {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+}
+
 void RunReports(App& app, char choice, const Channel& channel) {
     if (choice == 'P') {
         for (const ReportEntry& entry : ReportCatalog) {
@@ -221,7 +236,7 @@ void RunRound(App& app) {
         // ESC leaves before any file is created, so an existing report of that name is kept.
         const std::optional<std::string> prefix = ReadFilePrefix(app);
         if (!prefix) return;
-        app.file = OpenReportFile(TrimRight(*prefix) + ".PRT");
+        app.file = OpenReportFile(TrimRight(*prefix) + ".PRT", RunFiles(app));
         owned = &app.file;
     }
     if (owned) channel = owned->get();
@@ -231,7 +246,9 @@ void RunRound(App& app) {
     if (channel->errorCode() == 0) RunReports(app, *choice, *channel);
 
     // One print job (or file) per round: ended here, and a failure to end it counts too.
-    if (owned) channel->close();
+    if (owned) {
+        if (RoundEndedEarly(app, *channel)) channel->abandon(); else channel->close();
+    }
     const int failure = RoundFailureCode(app, *channel);
     app.writer.OutputChannel = nullptr;
     if (owned) owned->reset();
