@@ -167,6 +167,25 @@ int RoundFailureCode(const App& app, const Channel& channel) {
     return app.writer.FailureCode != 0 ? app.writer.FailureCode : channel.errorCode();
 }
 
+// A round that did not run to its end (a termination signal, a printer job cancelled or
+// given up, a channel failure): its job must not count as done.
+bool RoundEndedEarly(const App& app, const Channel& channel) {
+    return Terminating(app) || RoundFailureCode(app, channel) != 0;
+}
+
+// ESC at the printing notice stopped the spooler before the end of its input.
+void ShowPrintingCancelled(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 21, "Printing cancelled: nothing was printed.");
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(14, 34, "Touch Any Key");
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
 void RunReports(App& app, char choice, const Channel& channel) {
     if (choice == 'P') {
         for (const ReportEntry& entry : ReportCatalog) {
@@ -211,7 +230,7 @@ void RunRound(App& app) {
         app.writer.PageLength = 22;
         app.writer.LeftMargin = 0;
     } else if (*destination == 'P') {
-        app.printer = OpenPrinter(app.settings.printer);
+        app.printer = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app));
         owned = &app.printer;
         app.writer.PageLength = 51;
         app.writer.LeftMargin = 5;
@@ -231,12 +250,16 @@ void RunRound(App& app) {
     if (channel->errorCode() == 0) RunReports(app, *choice, *channel);
 
     // One print job (or file) per round: ended here, and a failure to end it counts too.
-    if (owned) channel->close();
+    if (owned) {
+        if (RoundEndedEarly(app, *channel)) channel->abandon(); else channel->close();
+    }
     const int failure = RoundFailureCode(app, *channel);
     app.writer.OutputChannel = nullptr;
     if (owned) owned->reset();
     app.shell.PrintAllRun = false;
-    if (failure != 0 && !Terminating(app)) GeneralErrorReport(app, failure);
+    if (Terminating(app)) return;
+    if (app.writer.PrintCancelled) ShowPrintingCancelled(app);
+    else if (failure != 0) GeneralErrorReport(app, failure);
 }
 
 }  // namespace
