@@ -1,5 +1,6 @@
 #include "output/ReportWriter.h"
 
+#include <optional>
 #include <string>
 
 #include "platform/Cp437.h"
@@ -230,6 +231,20 @@ bool OutputIsScreen(const App& app) {
     return !app.writer.OutputChannel || app.writer.OutputChannel->kind() == ChannelKind::Screen;
 }
 
+KeepWaiting PrinterKeepWaiting(App& app) {
+    return [&app] {
+        if (Terminating(app)) return false;
+        // Only ESC means something while the notice is up; another key polled here is
+        // dropped.
+        const std::optional<std::string> key = app.console.readKey(0);
+        if (key && *key == std::string(1, keys::Escape)) {
+            app.writer.PrintCancelled = true;
+            return false;
+        }
+        return !Terminating(app);  // a Ctrl-C key counts as SIGINT
+    };
+}
+
 void ResetReportWriter(ReportWriter& writer) {
     writer.ReportTitle = "none";
     writer.LineCount = 0;
@@ -237,6 +252,7 @@ void ResetReportWriter(ReportWriter& writer) {
     writer.LeftIndent = 0;
     writer.LineSpacing = 1;
     writer.FailureCode = 0;
+    writer.PrintCancelled = false;
 }
 
 }  // namespace telvaran

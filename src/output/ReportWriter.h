@@ -5,10 +5,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Channel.h"
+
 namespace telvaran {
 
 struct App;
-class Channel;
 
 enum class LineMode { LineNormal = 0, LineEndPage = 1 };
 
@@ -26,6 +27,8 @@ struct ReportWriter {
     // Set when the channel failed: the report is abandoned and the menu shows the
     // general error report with this code.
     int FailureCode = 0;
+    // Set when ESC at the printing notice cancelled a job the printer was not taking.
+    bool PrintCancelled = false;
     // Plain output (the command line's --plain, and tests): each normal line is written
     // once as LeftIndent blanks + text + line break; no margin, breaking, spacing,
     // headers, footers, filling lines or form feeds, and no screen waits.
@@ -38,6 +41,9 @@ void EndReport(App& app);
 // Writes text straight to the output channel, outside paging (no margin, not counted).
 void WriteToChannel(App& app, std::string_view text);
 bool OutputIsScreen(const App& app);
+// The printer's "keep waiting?" while it does not take the text or does not end its job:
+// no after a termination signal, and no on ESC, which cancels the job (PrintCancelled).
+KeepWaiting PrinterKeepWaiting(App& app);
 // Resets the writer at the top of a menu round.
 void ResetReportWriter(ReportWriter& writer);
 

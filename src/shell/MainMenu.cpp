@@ -170,16 +170,31 @@ int RoundFailureCode(const App& app, const Channel& channel) {
     return app.writer.FailureCode != 0 ? app.writer.FailureCode : channel.errorCode();
 }
 
-// A round that failed or was ended by a signal is taken back: a report file keeps its
-// old self. ESC is no early end: the whole pages written so far are the report.
+// A round that did not run to its end (a termination signal, a printer job cancelled or
+// given up, a channel failure) is taken back: no partial print job is queued and a report
+// file keeps its old self. ESC during a scan is no early end: the whole pages written so
+// far are the report.
 bool RoundEndedEarly(const App& app, const Channel& channel) {
-    return RoundFailureCode(app, channel) != 0 || Terminating(app);
+    return Terminating(app) || RoundFailureCode(app, channel) != 0;
 }
 
 // The files of the run a report file must never replace.
 std::vector<std::string> RunFiles(const App& app) {
     const std::string& dump = app.image.InputFileName();
     return {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+}
+
+// ESC at the printing notice stopped the spooler before the end of its input.
+void ShowPrintingCancelled(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 21, "Printing cancelled: nothing was printed.");
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(14, 34, "Touch Any Key");
+    app.shell.ClockShown = false;
+    WaitForKey(app);
 }
 
 void RunReports(App& app, char choice, const Channel& channel) {
@@ -226,7 +241,7 @@ void RunRound(App& app) {
         app.writer.PageLength = 22;
         app.writer.LeftMargin = 0;
     } else if (*destination == 'P') {
-        app.printer = OpenPrinter(app.settings.printer);
+        app.printer = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app));
         owned = &app.printer;
         app.writer.PageLength = 51;
         app.writer.LeftMargin = 5;
@@ -253,7 +268,9 @@ void RunRound(App& app) {
     app.writer.OutputChannel = nullptr;
     if (owned) owned->reset();
     app.shell.PrintAllRun = false;
-    if (failure != 0 && !Terminating(app)) GeneralErrorReport(app, failure);
+    if (Terminating(app)) return;
+    if (app.writer.PrintCancelled) ShowPrintingCancelled(app);
+    else if (failure != 0) GeneralErrorReport(app, failure);
 }
 
 }  // namespace
