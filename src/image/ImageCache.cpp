@@ -138,17 +138,21 @@ CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const Pr
     return result;
 }
 
-int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress) {
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress, int* systemError) {
     // Written beside the old cache and renamed over it only when complete, so a failed
     // or interrupted write leaves the old cache as it was.
+    auto failed = [systemError](int error) {
+        if (systemError) *systemError = error;
+        return HostErrorCode(error);
+    };
     std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return HostErrorCode(errno);
+    if (fd < 0) return failed(errno);
 
     auto fail = [&](int error) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return failed(error);
     };
     if (::fchmod(fd, CreationMode()) != 0) return fail(errno);
 
@@ -166,12 +170,12 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return failed(error);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return failed(error);
     }
     // Make the rename itself durable; a folder that cannot be synced is no failure.
     if (const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {

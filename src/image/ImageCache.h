@@ -16,8 +16,10 @@ struct CacheResult {
 };
 
 CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
-// Returns 0, or the host error code; the old cache stays intact on failure.
-int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {});
+// Returns 0, or the host error code (and in systemError, when given, the errno behind
+// it); the old cache stays intact on failure.
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {},
+                    int* systemError = nullptr);
 // The part of the name before its first "." followed by ".DAT" (the folder part of the
 // name is kept, and a "." in it does not count).
 std::string CacheNameFor(const std::string& name);

@@ -265,12 +265,19 @@ void RunRound(App& app) {
         if (RoundEndedEarly(app, *channel)) channel->abandon(); else channel->close();
     }
     const int failure = RoundFailureCode(app, *channel);
+    const std::string reason = channel->errorReason();  // the writer's failure is the channel's too
     app.writer.OutputChannel = nullptr;
     if (owned) owned->reset();
     app.shell.PrintAllRun = false;
     if (Terminating(app)) return;
-    if (app.writer.PrintCancelled) ShowPrintingCancelled(app);
-    else if (failure != 0) GeneralErrorReport(app, failure);
+    if (app.writer.PrintCancelled) {
+        ShowPrintingCancelled(app);
+    } else if (failure != 0) {
+        // Nothing of the printing notice, or of the menu, stays beside the error's words.
+        app.console.setAttr(app.scheme.NormalColors());
+        app.console.clear();
+        GeneralErrorReport(app, failure, reason);
+    }
 }
 
 }  // namespace
