@@ -57,10 +57,10 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
     HeadlessRun run;
-    App& app = run.app;
-    if (int status = LoadDump(command.files[0], app.image, err); status != exitstatus::Success) return status;
-    if (int status = OpenVocabulary(app, command.executablePath, err); status != exitstatus::Success) return status;
-    PresetAnswers(app, command.macroSet, command.toll, command.remoteBaseType);
+    if (int status = LoadDump(command.files[0], run.image, err); status != exitstatus::Success) return status;
+    if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
+        return status;
+    run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
 
     std::unique_ptr<Channel> channel;
     if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);
@@ -68,18 +68,14 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
     // One destination for the whole run, as a print-all run: page numbers run on.
-    ResetReportWriter(app.writer);
-    app.writer.OutputChannel = channel.get();
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.Plain = command.plain;
+    run.writer.StartOutput(*channel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
         if (channel->errorCode() != 0) break;
-        app.shell.AbortRequested = false;
-        entry->run(app);
+        entry->run(report);
     }
     channel->close();
-    app.writer.OutputChannel = nullptr;
+    run.writer.EndOutput();
     if (int code = channel->errorCode(); code != 0) {
         err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
@@ -137,19 +133,20 @@ struct Listing {
 
 // Every report of the dump in plain form; on expanded images the remote base report
 // appears twice, once per remote base type.
-std::vector<Listing> Listings(App& app) {
+std::vector<Listing> Listings(HeadlessRun& run) {
     std::vector<Listing> listings;
+    ReportContext report = run.Context();
     for (const ReportEntry& entry : ReportCatalog) {
-        if (entry.run == RemoteBaseReport && app.image.Expanded()) {
+        if (entry.run == RemoteBaseReport && run.image.Expanded()) {
             for (int type : {1, 2}) {
-                app.answers.remoteBaseType = type;
+                run.questions.answers.remoteBaseType = type;
                 listings.push_back({std::string(entry.name) + " (type " + std::to_string(type) + ")",
-                                    PlainReportLines(app, entry.run)});
+                                    PlainReportLines(report, entry.run)});
             }
-            app.answers.remoteBaseType = 2;
+            run.questions.answers.remoteBaseType = 2;
             continue;
         }
-        listings.push_back({entry.name, PlainReportLines(app, entry.run)});
+        listings.push_back({entry.name, PlainReportLines(report, entry.run)});
     }
     return listings;
 }
@@ -160,11 +157,10 @@ int DiffDumps(const std::string& oldName, const std::string& newName, const std:
               std::ostream& out, std::ostream& err) {
     HeadlessRun oldRun, newRun;
     for (auto [run, name] : {std::pair{&oldRun, &oldName}, std::pair{&newRun, &newName}}) {
-        if (int status = LoadDump(*name, run->app.image, err); status != exitstatus::Success) return status;
-        if (int status = OpenVocabulary(run->app, executablePath, err); status != exitstatus::Success) return status;
-        PresetAnswers(run->app, -1, 0, 0);
+        if (int status = LoadDump(*name, run->image, err); status != exitstatus::Success) return status;
+        if (int status = OpenVocabulary(run->speech, executablePath, err); status != exitstatus::Success) return status;
     }
-    const std::vector<Listing> oldListings = Listings(oldRun.app), newListings = Listings(newRun.app);
+    const std::vector<Listing> oldListings = Listings(oldRun), newListings = Listings(newRun);
     // Pair the listings by title: an expanded and a standard dump list the remote base
     // differently, and a listing only one side has is compared with nothing.
     static const std::vector<std::string> none;

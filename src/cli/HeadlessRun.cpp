@@ -12,14 +12,17 @@
 #include "image/ImageCache.h"
 #include "image/Loader.h"
 #include "output/ReportWriter.h"
+#include "reports/macro/MacroCatalog.h"
 
 namespace telvaran {
 
 namespace {
 
-// The clock of the page headers: SOURCE_DATE_EPOCH (the common convention for
-// reproducible output) when it is set, else the local time.
-void SetClock(MemoryConsole& console) {
+bool IsMacroSet(int number) { return number >= 0 && number < MacroSetCount; }
+
+}  // namespace
+
+FixedClock RunClock() {
     std::time_t now = std::time(nullptr);
     bool utc = false;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
@@ -31,15 +34,19 @@ void SetClock(MemoryConsole& console) {
     char date[16], time[16];
     std::strftime(date, sizeof date, "%m-%d-%Y", &parts);
     std::strftime(time, sizeof time, "%H:%M:%S", &parts);
-    console.setDate(date);
-    console.setTime(time);
+    return FixedClock(date, time);
 }
 
-}  // namespace
+std::optional<int> PresetQuestions::MacroSet() {
+    return IsMacroSet(answers.macroSet) ? answers.macroSet : AllMacroSets;
+}
 
-HeadlessRun::HeadlessRun() {
-    SetClock(console);
-    app.console.setAttr(app.scheme.NormalColors());
+char PresetQuestions::TollList() {
+    return answers.tollList == 'L' || answers.tollList == 'D' ? answers.tollList : 'D';
+}
+
+RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
+    return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
@@ -84,33 +91,20 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
     return exitstatus::Success;
 }
 
-int OpenVocabulary(App& app, const std::string& executablePath, std::ostream& err) {
+int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err) {
     const std::string path = FindSpeechFile(executablePath);
-    if (path.empty() || !app.speech.Open(path)) {
+    if (path.empty() || !speech.Open(path)) {
         err << "telvaran: speech.dat: not found\n";
         return exitstatus::Unreadable;
     }
     return exitstatus::Success;
 }
 
-void PresetAnswers(App& app, int macroSet, char toll, int remoteBaseType) {
-    app.shell.PrintAllRun = true;
-    app.answers.macroSet = macroSet;
-    app.answers.tollList = toll != 0 ? toll : 'D';
-    app.answers.remoteBaseType = remoteBaseType != 0 ? remoteBaseType : 2;
-}
-
-std::vector<std::string> PlainReportLines(App& app, void (*report)(App&)) {
+std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine) {
     StringChannel channel(ChannelKind::File);
-    ResetReportWriter(app.writer);
-    app.shell.AbortRequested = false;
-    app.writer.OutputChannel = &channel;
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.Plain = true;
-    report(app);
-    app.writer.Plain = false;
-    app.writer.OutputChannel = nullptr;
+    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
+    routine(report);
+    report.writer.EndOutput();
     std::vector<std::string> lines;
     std::istringstream in(channel.text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);

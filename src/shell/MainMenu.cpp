@@ -164,25 +164,26 @@ std::optional<std::string> ReadFilePrefix(App& app) {
 
 // The first failure of the round: the writer's, else what the channel itself kept.
 int RoundFailureCode(const App& app, const Channel& channel) {
-    return app.writer.FailureCode != 0 ? app.writer.FailureCode : channel.errorCode();
+    return app.writer.FailureCode() != 0 ? app.writer.FailureCode() : channel.errorCode();
 }
 
 void RunReports(App& app, char choice, const Channel& channel) {
+    ScreenQuestions questions(app, app.shell.PrintAllRun);
+    ReportContext report = ShellReportContext(app, questions);
     if (choice == 'P') {
         for (const ReportEntry& entry : ReportCatalog) {
             if (RoundFailureCode(app, channel) != 0 || Terminating(app)) break;
-            entry.run(app);
+            entry.run(report);
         }
         return;
     }
     const char letter = static_cast<char>(choice - 'A' + 'a');
     for (const ReportEntry& entry : ReportCatalog)
-        if (entry.letter == letter) entry.run(app);
+        if (entry.letter == letter) entry.run(report);
 }
 
 void RunRound(App& app) {
     app.shell.AbortRequested = false;
-    ResetReportWriter(app.writer);
     DrawMenu(app);
     DrawStatusBar(app);
 
@@ -204,20 +205,18 @@ void RunRound(App& app) {
 
     const std::optional<char> destination = ReadDestination(app);
     if (!destination) return;
+    const ChannelKind kind = *destination == 'S'   ? ChannelKind::Screen
+                             : *destination == 'P' ? ChannelKind::Printer
+                                                   : ChannelKind::File;
+    app.writer.StartOutput(GeometryFor(kind), app.image.InputFileName());
     Channel* channel = nullptr;
     std::unique_ptr<Channel>* owned = nullptr;  // the printer or file slot of the round
     if (*destination == 'S') {
         channel = &app.screen;
-        app.writer.PageLength = 22;
-        app.writer.LeftMargin = 0;
     } else if (*destination == 'P') {
         app.printer = OpenPrinter(app.settings.printer);
         owned = &app.printer;
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
     } else {
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
         // ESC leaves before any file is created, so an existing report of that name is kept.
         const std::optional<std::string> prefix = ReadFilePrefix(app);
         if (!prefix) return;
@@ -225,7 +224,7 @@ void RunRound(App& app) {
         owned = &app.file;
     }
     if (owned) channel = owned->get();
-    app.writer.OutputChannel = channel;
+    app.writer.SetChannel(channel);
 
     // A report file that could not be created is reported before anything runs.
     if (channel->errorCode() == 0) RunReports(app, *choice, *channel);
@@ -233,7 +232,7 @@ void RunRound(App& app) {
     // One print job (or file) per round: ended here, and a failure to end it counts too.
     if (owned) channel->close();
     const int failure = RoundFailureCode(app, *channel);
-    app.writer.OutputChannel = nullptr;
+    app.writer.EndOutput();
     if (owned) owned->reset();
     app.shell.PrintAllRun = false;
     if (failure != 0 && !Terminating(app)) GeneralErrorReport(app, failure);

@@ -4,7 +4,6 @@
 namespace telvaran {
 
 inline constexpr const char* VersionText = "2.2";
-inline constexpr char FormFeed = '\f';
 
 struct ShellState {
     bool AbortRequested = false;

@@ -153,8 +153,8 @@ TEST_F(MenuTest, DestinationPromptAcceptsScreenPrinterFileAndDefaults) {
         EXPECT_EQ(prompt.cursor, (CursorPos{23, fieldColumn})) << c.keys;
         EXPECT_EQ(prompt.at(23, fieldColumn).attr, run.scheme.BarColors()) << c.keys;
         EXPECT_EQ(screen.tones(), c.tones) << c.keys;
-        EXPECT_EQ(run.writer.PageLength, c.pageLength) << c.keys;
-        EXPECT_EQ(run.writer.LeftMargin, c.leftMargin) << c.keys;
+        EXPECT_EQ(run.writer.PageLength(), c.pageLength) << c.keys;
+        EXPECT_EQ(run.writer.LeftMargin(), c.leftMargin) << c.keys;
         if (*c.then) {
             const Snapshot& after = screen.snapshots.back();
             const bool prefixShown = after.row(23).substr(6, 23) == "Enter filename prefix: ";
