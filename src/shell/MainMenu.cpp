@@ -174,6 +174,9 @@ void RunReports(App& app, char choice, const Channel& channel) {
         for (const ReportEntry& entry : ReportCatalog) {
             if (RoundFailureCode(app, channel) != 0 || Terminating(app)) break;
             entry.run(report);
+            // ESC stops the whole run: the stopped report has ended its page, and no
+            // later report starts one.
+            if (app.writer.Stopped()) break;
         }
         return;
     }
