@@ -106,9 +106,11 @@ TEST_P(PrintAllTest, EscapeDuringTheAccessCodeScanEndsTheRun) {
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(console.pendingKeys(), 0u);
 
-    const std::vector<std::string> golden = Pages(ReadFile(SourcePath("tests/golden/print-all-" + Sample() + ".txt")));
-    size_t accessCodes = 0;
-    while (accessCodes < golden.size() && PageTitle(golden[accessCodes]) != "Individual User Access Codes") ++accessCodes;
+    const std::string goldenPath = SourcePath("tests/golden/print-all-" + Sample() + ".txt");
+    const std::vector<std::string> golden = Pages(ReadFile(goldenPath));
+    size_t accessCodes = 0;  // the first page of report k
+    while (accessCodes < golden.size() && PageTitle(golden[accessCodes]) != "Individual User Access Codes")
+        ++accessCodes;
     ASSERT_LT(accessCodes, golden.size());
 
     const std::string text = ReadFile((folder / "ALL.PRT").string());

@@ -145,6 +145,27 @@ TEST_F(WriterTest, EscAtFirstScreenWaitDropsTheRestAndRewritesThePromptWithoutWa
     EXPECT_FALSE(h.console.scriptExhausted()) << "a wait after the ESC";
 }
 
+// ESC polled while a report works (Stop): the rest of its lines are dropped, its page
+// end still happens, and the next report writes again.
+TEST_F(WriterTest, StopDropsTheReportsLinesButNotItsPageEndUntilTheNextReport) {
+    ToFile();
+    h.app.writer.BeginReport("First", 1, 0, 0);
+    h.app.writer.EmitLine("kept");
+    h.app.writer.Stop();
+    EXPECT_TRUE(h.app.writer.Stopped());
+    h.app.writer.EmitLine("dropped");
+    h.app.writer.EndReport();
+    h.app.writer.BeginReport("Second", 1, 0, 0);
+    EXPECT_FALSE(h.app.writer.Stopped());
+    h.app.writer.EmitLine("written");
+    h.app.writer.EndReport();
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string filling(51 + 1, '\n');
+    EXPECT_EQ(pages[0] + "\f", PrintedHeader("First") + "     kept\n" + filling + Footer("E2PROM.HEX", 1));
+    EXPECT_EQ(pages[1] + "\f", PrintedHeader("Second") + "     written\n" + filling + Footer("E2PROM.HEX", 2));
+}
+
 TEST_F(WriterTest, LongPrinterLineBreaksAtLastBlankWithinWidth) {
     ToFile();
     // Blanks at characters 60 and 74: 74 lies past the width of 73, so 60 is the break.
