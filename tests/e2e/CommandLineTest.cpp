@@ -109,7 +109,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(unknown.status, exitstatus::Usage);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "telvaran: unknown option --frobnicate");
-    EXPECT_NE(unknown.err.find("usage: telvaran"), std::string::npos);
+    EXPECT_EQ(unknown.err, "telvaran: unknown option --frobnicate\nTry 'telvaran --help'.\n");  // not the whole usage
 }
 
 TEST(CommandLine, ErrorsHaveTheirExitStatus) {
