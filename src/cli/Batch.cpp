@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
@@ -10,6 +11,7 @@
 #include "image/ImageCache.h"
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -61,6 +63,22 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+
+    // The output must not replace what the reports are made from.
+    if (!command.output.empty()) {
+        const std::string& dump = run.image.InputFileName();
+        const std::pair<std::string, const char*> kept[] = {
+            {dump, "is the dump itself"},
+            {CacheNameFor(dump), "is the dump's cache"},
+            {FindSpeechFile(command.executablePath), "is the vocabulary speech.dat"},
+        };
+        for (const auto& [file, what] : kept) {
+            if (IsSameFile(command.output, file)) {
+                err << "telvaran: " << command.output << ": " << what << "; choose another output file\n";
+                return exitstatus::Usage;
+            }
+        }
+    }
 
     std::unique_ptr<Channel> channel;
     if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);

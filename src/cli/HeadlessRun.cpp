@@ -8,6 +8,7 @@
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "cli/SourceDate.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
 #include "image/Loader.h"
@@ -26,7 +27,7 @@ FixedClock RunClock() {
     std::time_t now = std::time(nullptr);
     bool utc = false;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+        now = ParseSourceDateEpoch(epoch).value_or(now);
         utc = true;
     }
     std::tm parts{};

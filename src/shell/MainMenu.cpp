@@ -3,7 +3,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "image/ImageCache.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
@@ -12,6 +14,7 @@
 #include "shell/ByteTools.h"
 #include "shell/Services.h"
 #include "tables/Decoders.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -167,6 +170,33 @@ int RoundFailureCode(const App& app, const Channel& channel) {
     return app.writer.FailureCode() != 0 ? app.writer.FailureCode() : channel.errorCode();
 }
 
+// A round that did not run to its end (a termination signal, a printer job cancelled or
+// given up, a channel failure) is taken back: no partial print job is queued and a report
+// file keeps its old self. ESC during a scan is no early end: the whole pages written so
+// far are the report.
+bool RoundEndedEarly(const App& app, const Channel& channel) {
+    return Terminating(app) || RoundFailureCode(app, channel) != 0;
+}
+
+// The files of the run a report file must never replace.
+std::vector<std::string> RunFiles(const App& app) {
+    const std::string& dump = app.image.InputFileName();
+    return {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+}
+
+// ESC at the printing notice stopped the spooler before the end of its input.
+void ShowPrintingCancelled(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 21, "Printing cancelled: nothing was printed.");
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(14, 34, "Touch Any Key");
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
 void RunReports(App& app, char choice, const Channel& channel) {
     ScreenQuestions questions(app, app.shell.PrintAllRun);
     ReportContext report = ShellReportContext(app, questions);
@@ -187,6 +217,7 @@ void RunReports(App& app, char choice, const Channel& channel) {
 
 void RunRound(App& app) {
     app.shell.AbortRequested = false;
+    app.shell.PrintCancelled = false;
     DrawMenu(app);
     DrawStatusBar(app);
 
@@ -217,13 +248,13 @@ void RunRound(App& app) {
     if (*destination == 'S') {
         channel = &app.screen;
     } else if (*destination == 'P') {
-        app.printer = OpenPrinter(app.settings.printer);
+        app.printer = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app));
         owned = &app.printer;
     } else {
         // ESC leaves before any file is created, so an existing report of that name is kept.
         const std::optional<std::string> prefix = ReadFilePrefix(app);
         if (!prefix) return;
-        app.file = OpenReportFile(TrimRight(*prefix) + ".PRT");
+        app.file = OpenReportFile(TrimRight(*prefix) + ".PRT", RunFiles(app));
         owned = &app.file;
     }
     if (owned) channel = owned->get();
@@ -233,12 +264,16 @@ void RunRound(App& app) {
     if (channel->errorCode() == 0) RunReports(app, *choice, *channel);
 
     // One print job (or file) per round: ended here, and a failure to end it counts too.
-    if (owned) channel->close();
+    if (owned) {
+        if (RoundEndedEarly(app, *channel)) channel->abandon(); else channel->close();
+    }
     const int failure = RoundFailureCode(app, *channel);
     app.writer.EndOutput();
     if (owned) owned->reset();
     app.shell.PrintAllRun = false;
-    if (failure != 0 && !Terminating(app)) GeneralErrorReport(app, failure);
+    if (Terminating(app)) return;
+    if (app.shell.PrintCancelled) ShowPrintingCancelled(app);
+    else if (failure != 0) GeneralErrorReport(app, failure);
 }
 
 }  // namespace

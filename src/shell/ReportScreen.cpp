@@ -222,6 +222,20 @@ void ScreenQuestions::PlaceTollList(int row) {
     app_.console.setCursor(row, 1);
 }
 
+KeepWaiting PrinterKeepWaiting(App& app) {
+    return [&app] {
+        if (Terminating(app)) return false;
+        // Only ESC means something while the notice is up; another key polled here is
+        // dropped.
+        const std::optional<std::string> key = app.console.readKey(0);
+        if (key && *key == std::string(1, keys::Escape)) {
+            app.shell.PrintCancelled = true;
+            return false;
+        }
+        return !Terminating(app);  // a Ctrl-C key counts as SIGINT
+    };
+}
+
 ReportContext ShellReportContext(App& app, ReportQuestions& questions) {
     return {app.image, app.speech, app.writer, questions};
 }

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "output/ReportWriter.h"
+#include "platform/Channel.h"
 #include "platform/Console.h"
 #include "reports/ReportContext.h"
 
@@ -53,6 +54,10 @@ private:
     bool listOnScreen_ = false;
     CursorPos barPosition_;
 };
+
+// The printer's "keep waiting?" while it does not take the text or does not end its job:
+// no after a termination signal, and no on ESC, which cancels the job (PrintCancelled).
+KeepWaiting PrinterKeepWaiting(App& app);
 
 // The context of a report run by the shell: the run's image, vocabulary and writer.
 ReportContext ShellReportContext(App& app, ReportQuestions& questions);

@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -8,6 +12,7 @@
 
 #include "cli/CommandLine.h"
 #include "support/Harness.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 namespace {
@@ -104,7 +109,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(unknown.status, exitstatus::Usage);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "telvaran: unknown option --frobnicate");
-    EXPECT_NE(unknown.err.find("usage: telvaran"), std::string::npos);
+    EXPECT_EQ(unknown.err, "telvaran: unknown option --frobnicate\nTry 'telvaran --help'.\n");  // not the whole usage
 }
 
 TEST(CommandLine, ErrorsHaveTheirExitStatus) {
@@ -156,6 +161,101 @@ TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
     // A name without "." now finds the cache first, and it gives the same report lines.
     const CliRun fromCache = Telvaran({"--report", "e", "--plain", scratch.File("E2PROM")});
     EXPECT_EQ(fromCache.out, report.out);
+}
+
+bool TemporaryReportIn(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) return true;
+    return false;
+}
+
+// The output may not replace what the reports are made from, under any of its names.
+TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.File("sub"));
+    std::filesystem::copy_file(Sample("standard"), scratch.File("KEEP.HEX"));
+    std::filesystem::create_symlink("KEEP.HEX", scratch.File("LINK.PRT"));
+    std::filesystem::create_symlink("KEEP.DAT", scratch.File("TOCACHE.PRT"));
+    const std::string speech = std::filesystem::absolute(FindSpeechFile(BuildPath("telvaran"))).string();
+    ASSERT_FALSE(speech.empty());
+    std::filesystem::create_symlink(speech, scratch.File("VOCAB.PRT"));
+    const std::string dump = ReadFile(scratch.File("KEEP.HEX")), vocabulary = ReadFile(speech);
+
+    const struct {
+        std::string output, dump, what;
+    } cases[] = {
+        {scratch.File("KEEP.HEX"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("sub/../KEEP.HEX"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("LINK.PRT"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("KEEP.HEX"), scratch.File("KEEP"), "is the dump itself"},  // found by the name without "."
+        {scratch.File("KEEP.DAT"), scratch.File("KEEP.HEX"), "is the dump's cache"},  // not there yet
+        {scratch.File("TOCACHE.PRT"), scratch.File("KEEP.HEX"), "is the dump's cache"},
+        {scratch.File("VOCAB.PRT"), scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
+        {speech, scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Telvaran({"--report", "e", "--output", c.output, c.dump});
+        EXPECT_EQ(run.status, exitstatus::Usage) << c.output;
+        EXPECT_EQ(run.err, "telvaran: " + c.output + ": " + c.what + "; choose another output file\n");
+        EXPECT_EQ(ReadFile(scratch.File("KEEP.HEX")), dump);
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("KEEP.DAT")));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("LINK.PRT")));
+    EXPECT_EQ(ReadFile(speech), vocabulary);
+
+    // An existing cache, and a cache given as the dump.
+    ASSERT_EQ(Telvaran({"--convert", scratch.File("KEEP.HEX")}).status, 0);
+    const std::string cache = ReadFile(scratch.File("KEEP.DAT"));
+    const CliRun ofCache = Telvaran({"--report", "e", "--output", scratch.File("TOCACHE.PRT"), scratch.File("KEEP.HEX")});
+    EXPECT_EQ(ofCache.status, exitstatus::Usage);
+    EXPECT_NE(ofCache.err.find(": is the dump's cache;"), std::string::npos) << ofCache.err;
+    const CliRun fromCache = Telvaran({"--report", "e", "--output", scratch.File("KEEP.DAT"), scratch.File("KEEP.DAT")});
+    EXPECT_EQ(fromCache.status, exitstatus::Usage);
+    EXPECT_NE(fromCache.err.find(": is the dump itself;"), std::string::npos) << fromCache.err;
+    EXPECT_EQ(ReadFile(scratch.File("KEEP.DAT")), cache);
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
+}
+
+// The disk fills while the reports are written (a file-size limit stands in for a full
+// disk): the old output stays whole, no temporary is left, and the status says so.
+TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
+    Scratch scratch;
+    const std::string old = "the report of last week\n\f";
+    std::ofstream(scratch.File("ALL.PRT"), std::ios::binary) << old;
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CliRun run = Telvaran({"--report", "p", "--output", scratch.File("ALL.PRT"), Sample("standard")});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(run.status, exitstatus::OutputFailed);
+    EXPECT_EQ(run.err, "telvaran: " + scratch.File("ALL.PRT") + ": cannot be written (error 57)\n");
+    EXPECT_EQ(ReadFile(scratch.File("ALL.PRT")), old);
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
+}
+
+// A named pipe gets the text as it is written and stays a pipe. The reader is opened
+// without waiting, so an output put in the pipe's place fails the test instead of hanging.
+TEST(CommandLine, ANamedPipeAsOutputIsWrittenDirectly) {
+    Scratch scratch;
+    const std::string pipe = scratch.File("PIPE");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const CliRun run = Telvaran({"--report", "e", "--plain", "--output", pipe, Sample("standard")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string got;
+    char buffer[4096];
+    for (ssize_t length; (length = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(length));
+    ::close(reader);
+    EXPECT_EQ(got, Telvaran({"--report", "e", "--plain", Sample("standard")}).out);
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
 }
 
 TEST(CommandLine, DiffOfASampleWithItselfIsEmpty) {

@@ -13,12 +13,17 @@
 #include "platform/Channel.h"
 #include "shell/App.h"
 #include "support/Harness.h"
+#include "support/SpoolerScript.h"
 
 namespace telvaran {
 namespace {
 
+using testing::AwaitSpoolerId;
+using testing::ExpectSpoolerStopped;
 using testing::Harness;
 using testing::ReadFile;
+using testing::SpoolerId;
+using testing::WriteSpoolerScript;
 
 class ChannelTest : public ::testing::Test {
 protected:
@@ -106,6 +111,83 @@ TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) 
     for (int copy = 0; copy < 4 && printer->errorCode() == 0; ++copy) printer->write(page);
     printer->close();
     EXPECT_EQ(printer->errorCode(), 25);
+}
+
+// More than a pipe holds, in lines that differ, so a lost or repeated piece shows.
+std::string LargeJob() {
+    std::string text;
+    for (int line = 0; text.size() < 1024 * 1024; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+// A job that did not run to its end: the spooler and everything it started are stopped
+// before they see the end of the input, so nothing is queued, also from a spooler that
+// ignores SIGTERM.
+TEST_F(ChannelTest, AbandonStopsTheWholeSpoolerGroupBeforeItSeesTheEnd) {
+    const struct {
+        const char* name;
+        const char* body;
+    } spoolers[] = {
+        {"queues at the end of its input", "noted; cat > JOB.tmp && mv JOB.tmp JOB"},
+        {"reads nothing", "noted; sleep 600; cat > JOB"},
+        {"ignores SIGTERM", "trap '' TERM; noted; cat > JOB.tmp; sleep 600; mv JOB.tmp JOB"},
+    };
+    for (const auto& spooler : spoolers) {
+        SCOPED_TRACE(spooler.name);
+        std::filesystem::remove(Path("PID"));
+        auto printer = OpenPrinter(WriteSpoolerScript(folder_, spooler.body));
+        printer->write("page one\n\f");
+        ASSERT_NE(AwaitSpoolerId(folder_), 0) << "the spooler did not start";
+        printer->abandon();
+        ExpectSpoolerStopped(folder_);
+        EXPECT_FALSE(std::filesystem::exists(Path("JOB"))) << "a job was queued";
+    }
+}
+
+// A spooler that takes nothing: the wait, in a full pipe or for its end, gives up when the
+// hook says so, as "device timeout", and the spooler is stopped.
+TEST_F(ChannelTest, AWaitGivenUpByTheHookEndsTheJobWithDeviceTimeout) {
+    for (const bool fillThePipe : {true, false}) {
+        SCOPED_TRACE(fillThePipe ? "writing into a full pipe" : "waiting for the end");
+        std::filesystem::remove(Path("PID"));
+        int asked = 0;
+        // Waits on until the spooler runs, so its group can be looked at afterwards.
+        auto printer = OpenPrinter(WriteSpoolerScript(folder_, "noted; sleep 600; cat > JOB"), [&] {
+            ++asked;
+            return SpoolerId(folder_) == 0;
+        });
+        if (fillThePipe) {
+            printer->write(LargeJob());
+            EXPECT_EQ(printer->errorCode(), 24);
+            printer->abandon();  // as the menu does after a failure
+        } else {
+            printer->write("page one\n\f");
+            EXPECT_EQ(printer->errorCode(), 0);
+            printer->close();
+            EXPECT_EQ(printer->errorCode(), 24);
+        }
+        EXPECT_GT(asked, 0);
+        ExpectSpoolerStopped(folder_);
+        EXPECT_FALSE(std::filesystem::exists(Path("JOB")));
+    }
+}
+
+// A spooler that starts reading late: the text waits in the full pipe and then arrives
+// whole and in order.
+TEST_F(ChannelTest, AHookThatKeepsWaitingGetsTheWholeJobThroughAFullPipe) {
+    int asked = 0;
+    const std::string go = Path("GO");
+    auto printer = OpenPrinter(WriteSpoolerScript(folder_, "while [ ! -e GO ]; do sleep 0.01; done; cat > JOB"), [&] {
+        if (asked++ == 0) std::ofstream{go};
+        return true;
+    });
+    const std::string job = LargeJob();
+    printer->write(job);
+    printer->close();
+    EXPECT_EQ(printer->errorCode(), 0);
+    EXPECT_GT(asked, 0) << "the pipe was never full";
+    EXPECT_TRUE(ReadFile(Path("JOB")) == job) << "the job arrived changed (" << ReadFile(Path("JOB")).size() << " of "
+                                              << job.size() << " bytes)";
 }
 
 TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
