@@ -1,6 +1,7 @@
 #include "output/ReportWriter.h"
 
 #include <string>
+#include <utility>
 
 namespace telvaran {
 

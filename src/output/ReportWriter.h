@@ -5,6 +5,7 @@
 // stopped, and reports ask it.
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "platform/Channel.h"
 
