@@ -72,6 +72,11 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
         }
     } else if (kind == FileKind::Cache) {
         const CacheResult result = ReadImageCache(name, image);
+        if (result.damage) {
+            err << "telvaran: " << name << " is damaged: " << CacheDamageText(*result.damage, result.size, result.rows)
+                << ". " << CacheRebuildAdvice << "\n";
+            return exitstatus::Unreadable;
+        }
         if (!result.ok) {
             err << "telvaran: " << name << ": "
                 << (result.tooShort ? "too short for an image cache" : "cannot be read") << "\n";

@@ -22,7 +22,7 @@ namespace {
 // The field is set anew in every round: the default name blank-filled to 34 characters.
 constexpr std::string_view DefaultField = "E2PROM.HEX                        ";
 constexpr int BarWidth = 70;
-constexpr long StandardCacheBytes = ConfigImage::StandardRows * ConfigImage::RowBytes * 4;
+constexpr long StandardCacheBytes = CacheFileBytes(ConfigImage::StandardRows);
 
 void WriteIn(App& app, TextAttr colors, int row, int column, const std::string& text) {
     app.console.setAttr(colors);
@@ -72,6 +72,17 @@ void ShowRefusal(App& app, const std::string& text) {
     app.console.writeAt(15, 1, std::string(80, ' '));
     WriteIn(app, app.scheme.BlinkColors(), 15, 15, text);
     app.console.writeAt(17, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
+// A cache whose rows do not all hold bytes, in the refusal's style: what is wrong, where,
+// and how to get a good cache again.
+void ShowDamagedCache(App& app, const std::string& name, const CacheResult& result) {
+    app.console.writeAt(15, 1, std::string(80, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
+    app.console.writeAt(16, 15, CacheDamageText(*result.damage, result.size, result.rows) + ".");
+    app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
+    app.console.writeAt(19, 15, "Touch Any Key");
     WaitWithoutClock(app);
 }
 
@@ -194,6 +205,11 @@ Step ReadCache(App& app, const std::string& name) {
     if (result.tooShort) {
         console.clear();
         ShowRefusal(app, "File " + name + " is damaged (too short).");
+        return Step::AskAgain;
+    }
+    if (result.damage) {
+        console.clear();
+        ShowDamagedCache(app, name, result);
         return Step::AskAgain;
     }
     if (!result.ok) {
