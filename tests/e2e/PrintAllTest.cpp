@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
+#include <utility>
 
 #include "cli/CommandLine.h"
 #include "e2e/ProgramFixture.h"
