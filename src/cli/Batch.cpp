@@ -11,6 +11,7 @@
 #include "image/ImageCache.h"
 #include "image/Loader.h"
 #include "output/ReportWriter.h"
+#include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -106,20 +107,31 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     return exitstatus::Success;
 }
 
-int ConvertDump(const std::string& name, std::ostream& err) {
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+    // A signal stops the reading or the cache write at once; the old cache stays as it was.
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     ConfigImage image;
-    if (int status = LoadDump(name, image, err); status != exitstatus::Success) return status;
+    const int status = LoadDump(name, image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
     const std::string cache = CacheNameFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    if (int code = WriteImageCache(cache, image); code != 0) {
+    const int code = WriteImageCache(cache, image, {}, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (code != 0) {
         err << "telvaran: " << cache << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
     }
     return exitstatus::Success;
+}
+
+int ConvertDump(const std::string& name, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return ConvertDump(name, err, PendingTerminationSignal);
 }
 
 namespace {

@@ -43,7 +43,7 @@ HeadlessRun::HeadlessRun() {
     app.console.setAttr(app.scheme.NormalColors());
 }
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
     const std::string name = ResolveFileName(typed);
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
@@ -56,7 +56,7 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
     }
     const FileKind kind = KindOfFile(name);
     if (kind == FileKind::HexDump) {
-        const HexResult result = ReadHexDump(name, image);
+        const HexResult result = ReadHexDump(name, image, {}, stopRequested);
         switch (result.status) {
             case HexStatus::Loaded: break;
             case HexStatus::ChecksumError:
@@ -65,7 +65,8 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
             case HexStatus::NoDataRecords:
                 err << "telvaran: " << name << ": no data records\n";
                 return exitstatus::Unreadable;
-            case HexStatus::Interrupted:  // no stop is asked for here
+            case HexStatus::Interrupted:  // the caller that asked for the stop knows why
+                return exitstatus::Unreadable;
             case HexStatus::ReadError:
                 err << "telvaran: " << name << ": cannot be read (error " << result.errorCode << ")\n";
                 return exitstatus::Unreadable;

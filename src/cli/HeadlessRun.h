@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "image/HexDump.h"
 #include "platform/MemoryConsole.h"
 #include "shell/App.h"
 
@@ -17,8 +18,9 @@ struct HeadlessRun {
 };
 
 // Loads a dump by the dialogue's name rules (a name without "." tries .DAT, then .HEX)
-// without writing a cache. Returns an exit status; errors are written to err.
-int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err);
+// without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
+// reading ends at once when stopRequested says so (nothing is written to err then).
+int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
 // Opens speech.dat as the dialogue would find it; errors are written to err.
 int OpenVocabulary(App& app, const std::string& executablePath, std::ostream& err);
 

@@ -178,31 +178,37 @@ std::string CacheDamageText(const CacheDamage& damage, long fileSize, int rows) 
     return text + " holds " + value + ", not a whole number 0-255";
 }
 
-int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress) {
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress,
+                    const StopFn& stopRequested) {
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Written beside the old cache and renamed over it only when complete, so a failed
     // or interrupted write leaves the old cache as it was.
     std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return HostErrorCode(errno);
 
-    auto fail = [&](int error) {
+    auto abandon = [&](int result) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return result;
     };
-    if (::fchmod(fd, CreationMode()) != 0) return fail(errno);
+    if (::fchmod(fd, CreationMode()) != 0) return abandon(HostErrorCode(errno));
 
     const int rows = image.RowCount();
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes);
     for (int row = 1; row <= rows; ++row) {
+        if (stopped()) return abandon(CacheWriteStopped);
         if (progress) progress(rows, row);
         unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
             PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
         }
     }
-    if (!WriteFully(fd, data.data(), data.size())) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
+    if (stopped()) return abandon(CacheWriteStopped);
+    if (!WriteFully(fd, data.data(), data.size())) return abandon(HostErrorCode(errno));
+    if (::fsync(fd) != 0) return abandon(HostErrorCode(errno));
+    // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
+    if (stopped()) return abandon(CacheWriteStopped);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());

@@ -41,7 +41,11 @@ std::string CacheDamageText(const CacheDamage& damage, long fileSize, int rows);
 // What a user can do about a damaged cache; said after the damage.
 inline constexpr std::string_view CacheRebuildAdvice = "Load the .HEX dump to rebuild it.";
 // Returns 0, or the host error code; the old cache stays intact on failure.
-int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {});
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {},
+                    const StopFn& stopRequested = {});
+// What WriteImageCache returns when stopRequested (asked before each row and before the new
+// file replaces the old) said so: the write is abandoned as on a failure.
+inline constexpr int CacheWriteStopped = -1;
 // The part of the name before its first "." followed by ".DAT" (the folder part of the
 // name is kept, and a "." in it does not count).
 std::string CacheNameFor(const std::string& name);

@@ -137,7 +137,16 @@ void ShowFileError(App& app, int code) {
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
-void WriteCache(App& app, const std::string& name) {
+// A termination signal ends a long conversion or cache write at once.
+StopFn SignalStop(App& app) {
+    return [&app] {
+        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
+        return Terminating(app);
+    };
+}
+
+// False when a termination signal stopped the write; the old cache is kept then.
+bool WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
     const std::string cacheName = CacheNameFor(name);
     console.setAttr(app.scheme.NormalColors());
@@ -147,10 +156,12 @@ void WriteCache(App& app, const std::string& name) {
     DrawProgressBar(app, 18, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(19, 6);
-    const int code = WriteImageCache(cacheName, app.image, BarSteps(app));
+    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
+    if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
     if (code != 0) ShowFileError(app, code);
+    return true;
 }
 
 Step ConvertHexDump(App& app, const std::string& name) {
@@ -164,11 +175,8 @@ Step ConvertHexDump(App& app, const std::string& name) {
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
-    // A termination signal ends a long conversion at once; no cache is written then.
-    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), [&app] {
-        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
-        return Terminating(app);
-    });
+    // No cache is written after a conversion a signal ended.
+    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
 
     switch (result.status) {
@@ -189,8 +197,7 @@ Step ConvertHexDump(App& app, const std::string& name) {
             break;
     }
     app.image.SetInputFileName(name);
-    WriteCache(app, name);
-    return Step::Loaded;
+    return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
 }
 
 Step ReadCache(App& app, const std::string& name) {

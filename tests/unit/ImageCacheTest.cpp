@@ -249,16 +249,60 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT", "BUSY.DAT"}), std::vector<std::string>{});
 }
 
+// Permissions do not stop the superuser: then the write runs as an ordinary user.
 TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ConfigImage old;
     old.SetImageByte(1, 1, 42);
     ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
     const std::string before = ReadFile(cachePath());
-    fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(WriteImageCache(cachePath(), ConfigImage{}), errorcode::PermissionDenied);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.path, readOnly);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser && ::seteuid(65534) != 0) {
+        fs::permissions(folder.path, fs::perms::owner_all);
+        GTEST_SKIP() << "running as root and cannot become an ordinary user to test permissions";
+    }
+    const int code = WriteImageCache(cachePath(), ConfigImage{});
+    if (superuser) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
     fs::permissions(folder.path, fs::perms::owner_all);
+    EXPECT_EQ(code, errorcode::PermissionDenied);
     EXPECT_EQ(ReadFile(cachePath()), before);
+    EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
+}
+
+// The stop is asked before each row, before the file is written and once more before it
+// replaces the old one; at any of these the old cache stays and the temporary goes.
+TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
+    ConfigImage old;
+    old.SetImageByte(1, 1, 42);
+    ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
+    const std::string before = ReadFile(cachePath());
+    ConfigImage fresh;
+    fresh.SetRowCount(512);
+    fresh.SetImageByte(1, 1, 1);
+
+    constexpr int Asks = 512 + 2;
+    for (int stopAt : {1, 200, 512, Asks - 1, Asks}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        bool temporarySeen = false;
+        const int code = WriteImageCache(cachePath(), fresh, {}, [&] {
+            temporarySeen = temporarySeen || !Leftovers(folder.path, {"E2PROM.DAT"}).empty();
+            return ++asked == stopAt;
+        });
+        EXPECT_EQ(code, CacheWriteStopped);
+        EXPECT_EQ(asked, stopAt) << "it stopped at once";
+        EXPECT_TRUE(temporarySeen);
+        EXPECT_EQ(ReadFile(cachePath()), before);
+        EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
+    }
+    int asked = 0;
+    EXPECT_EQ(WriteImageCache(cachePath(), fresh, {}, [&] { return ++asked > Asks; }), 0);
+    EXPECT_EQ(asked, Asks);
+    EXPECT_EQ(ReadFile(cachePath()).size(), 32768u);
 }
 
 TEST(CacheName, IsTheNameBeforeItsFirstDotWithDat) {
