@@ -72,7 +72,7 @@ start_session() {  # name width height [program arguments...]
 
 # The program of the current session (the one process its shell runs), or nothing.
 program_pid() {
-  pgrep -P "$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')" | head -1
+  pgrep -P "$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')" -f "$binary" | head -1
 }
 
 # After the program has ended: the alternate screen is off and the terminal modes are
