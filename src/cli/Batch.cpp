@@ -9,7 +9,9 @@
 #include "cli/LineDiff.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
+#include "image/Loader.h"
 #include "output/ReportWriter.h"
+#include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -101,39 +103,87 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     return exitstatus::Success;
 }
 
-int ConvertDump(const std::string& name, std::ostream& err) {
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+    // A signal stops the reading or the cache write at once; the old cache stays as it was.
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     ConfigImage image;
-    if (int status = LoadDump(name, image, err); status != exitstatus::Success) return status;
+    const int status = LoadDump(name, image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
     const std::string cache = CacheNameFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    if (int code = WriteImageCache(cache, image); code != 0) {
+    const int code = WriteImageCache(cache, image, {}, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (code != 0) {
         err << "telvaran: " << cache << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
     }
     return exitstatus::Success;
 }
 
+int ConvertDump(const std::string& name, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return ConvertDump(name, err, PendingTerminationSignal);
+}
+
+namespace {
+
+const char* Plural(long count, const char* one, const char* many) { return count == 1 ? one : many; }
+
+const char* ImageKind(int rows) { return rows == ConfigImage::ExpandedRows ? "an expanded" : "a standard"; }
+
+// A cache is checked as the loader reads it: its length, then every value of its rows.
+int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
+    const CacheResult check = CheckImageCache(name);
+    if (check.errorCode != 0) {
+        err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
+        return exitstatus::Unreadable;
+    }
+    out << name << ": a cache";
+    if (check.tooShort) {
+        out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
+            << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
+        return exitstatus::Differs;
+    }
+    out << " of " << ImageKind(check.rows) << " image of " << check.rows << " rows";
+    if (check.damage) {
+        out << ", damaged: " << CacheDamageText(*check.damage, check.size, check.rows) << ". " << CacheRebuildAdvice
+            << "\n";
+        return exitstatus::Differs;
+    }
+    if (const long past = check.size - CacheFileBytes(check.rows); past > 0)
+        out << " (the " << past << Plural(past, " byte", " bytes") << " past its rows are not read)";
+    out << "\n";
+    return exitstatus::Success;
+}
+
+}  // namespace
+
 int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
-    const DumpCheck check = CheckHexDump(name);
+    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
+    // Each fault is written as it is found; a failed output ends the check.
+    const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
+        out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
+        return static_cast<bool>(out);
+    });
+    if (check.stopped) return StandardOutputFailed(err);
     if (!check.readable) {
         err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
         return exitstatus::Unreadable;
     }
-    for (const DumpFault& fault : check.faults) out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
-    out << name << ": " << check.totalLines << (check.totalLines == 1 ? " line, " : " lines, ") << check.records
-        << (check.records == 1 ? " record" : " records");
+    out << name << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
+        << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";
     } else if (check.checksumErrors > 0) {
-        out << ", " << check.checksumErrors << (check.checksumErrors == 1 ? " checksum error" : " checksum errors")
+        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors")
             << ": the dump would not load\n";
     } else {
-        out << ": " << (check.ImageRows() == ConfigImage::ExpandedRows ? "an expanded" : "a standard") << " image of "
-            << check.ImageRows() << " rows";
+        out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
         if (check.records > ConfigImage::MaxRows)
             out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
                 << " are not stored)";
@@ -204,8 +254,7 @@ int DiffDumps(const std::string& oldName, const std::string& newName, const std:
     if (reportsDiffering == 0) return exitstatus::Success;
     out << count.removed + count.added << " changed lines (" << count.removed << " removed, " << count.added
         << " added) in " << reportsDiffering << (reportsDiffering == 1 ? " report" : " reports") << "\n";
-    out.flush();
-    return out ? exitstatus::Differs : exitstatus::OutputFailed;
+    return exitstatus::Differs;
 }
 
 }  // namespace telvaran

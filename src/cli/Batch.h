@@ -1,5 +1,6 @@
 #pragma once
 // The non-interactive modes: each returns its exit status and reports errors on err.
+#include <functional>
 #include <iosfwd>
 #include <string>
 
@@ -8,7 +9,13 @@ namespace telvaran {
 struct CommandLine;
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err);
+// SIGINT, SIGTERM, SIGHUP and SIGQUIT end a conversion at once with 128 + the signal
+// number; the old cache stays as it was and no temporary file is left.
 int ConvertDump(const std::string& name, std::ostream& err);
+// The termination signal that arrived, or 0.
+using SignalPoll = std::function<int()>;
+// The same conversion asking pendingSignal instead of catching the signals itself.
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal);
 int CheckDump(const std::string& name, std::ostream& out, std::ostream& err);
 int DiffDumps(const std::string& oldName, const std::string& newName, const std::string& executablePath,
               std::ostream& out, std::ostream& err);

@@ -167,7 +167,7 @@ std::string UsageText() {
            "  --remote-base-type=1|2\n"
            "                    the remote base type of an expanded image (default 2)\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP      list every fault of a HEX dump\n"
+           "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps\n"
            "  --mono, /MONO     monochrome colours\n"
            "  -h, --help        show this text\n"
@@ -181,8 +181,8 @@ std::string UsageText() {
            "then DUMP.HEX.\n"
            "\n"
            "Exit status: 0 success; 1 --diff found differences or --check found a dump\n"
-           "that would not load; 2 usage error; 3 a file that cannot be read or is no dump;\n"
-           "4 checksum error; 5 an output that cannot be written.\n";
+           "that would not load; 2 usage error; 3 a file that cannot be read or is no dump,\n"
+           "or a damaged cache; 4 checksum error; 5 an output that cannot be written.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -255,6 +255,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     return command;
 }
 
+namespace {
+
+int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    switch (command.mode) {
+        case CliMode::Help: out << UsageText(); return exitstatus::Success;
+        case CliMode::Version: out << "telvaran " << TELVARAN_VERSION << "\n"; return exitstatus::Success;
+        case CliMode::Report: return RunReports(command, out, err);
+        case CliMode::Convert: return ConvertDump(command.files[0], err);
+        case CliMode::Check: return CheckDump(command.files[0], out, err);
+        case CliMode::Diff: return DiffDumps(command.files[0], command.files[1], command.executablePath, out, err);
+        case CliMode::Interactive: break;
+    }
+    return exitstatus::Usage;
+}
+
+}  // namespace
+
+int StandardOutputFailed(std::ostream& err) {
+    err << "telvaran: standard output: cannot be written\n";
+    return exitstatus::OutputFailed;
+}
+
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!command.error.empty()) {
         err << "telvaran: " << OneLine(command.error) << "\nTry 'telvaran --help'.\n";
@@ -267,16 +289,13 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }
-    switch (command.mode) {
-        case CliMode::Help: out << UsageText(); return exitstatus::Success;
-        case CliMode::Version: out << "telvaran " << TELVARAN_VERSION << "\n"; return exitstatus::Success;
-        case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err);
-        case CliMode::Check: return CheckDump(command.files[0], out, err);
-        case CliMode::Diff: return DiffDumps(command.files[0], command.files[1], command.executablePath, out, err);
-        case CliMode::Interactive: break;
-    }
-    return exitstatus::Usage;
+    const int status = RunMode(command, out, err);
+    // A full disk or a closed pipe under standard output loses what the mode said; the
+    // stream keeps the failure until the end, so one test after a flush finds it. A
+    // mode that already said so is not repeated.
+    out.flush();
+    if (!out && status != exitstatus::OutputFailed) return StandardOutputFailed(err);
+    return status;
 }
 
 }  // namespace telvaran

@@ -50,7 +50,7 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
     return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
     const std::string name = ResolveFileName(typed);
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
@@ -63,7 +63,7 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
     }
     const FileKind kind = KindOfFile(name);
     if (kind == FileKind::HexDump) {
-        const HexResult result = ReadHexDump(name, image);
+        const HexResult result = ReadHexDump(name, image, {}, stopRequested);
         switch (result.status) {
             case HexStatus::Loaded: break;
             case HexStatus::ChecksumError:
@@ -72,13 +72,19 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
             case HexStatus::NoDataRecords:
                 err << "telvaran: " << name << ": no data records\n";
                 return exitstatus::Unreadable;
-            case HexStatus::Interrupted:  // no stop is asked for here
+            case HexStatus::Interrupted:  // the caller that asked for the stop knows why
+                return exitstatus::Unreadable;
             case HexStatus::ReadError:
                 err << "telvaran: " << name << ": cannot be read (error " << result.errorCode << ")\n";
                 return exitstatus::Unreadable;
         }
     } else if (kind == FileKind::Cache) {
         const CacheResult result = ReadImageCache(name, image);
+        if (result.damage) {
+            err << "telvaran: " << name << " is damaged: " << CacheDamageText(*result.damage, result.size, result.rows)
+                << ". " << CacheRebuildAdvice << "\n";
+            return exitstatus::Unreadable;
+        }
         if (!result.ok) {
             err << "telvaran: " << name << ": "
                 << (result.tooShort ? "too short for an image cache" : "cannot be read") << "\n";

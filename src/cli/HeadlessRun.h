@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "image/ConfigImage.h"
+#include "image/HexDump.h"
 #include "output/ReportWriter.h"
 #include "reports/ReportContext.h"
 #include "tables/SpeechVocabulary.h"
@@ -47,8 +48,9 @@ struct HeadlessRun {
 };
 
 // Loads a dump by the dialogue's name rules (a name without "." tries .DAT, then .HEX)
-// without writing a cache. Returns an exit status; errors are written to err.
-int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err);
+// without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
+// reading ends at once when stopRequested says so (nothing is written to err then).
+int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
 // Opens speech.dat as the dialogue would find it; errors are written to err.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
 

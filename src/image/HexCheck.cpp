@@ -17,17 +17,35 @@ namespace {
 
 constexpr const char* EndRecord = ":00000001FF";
 
-std::string RecordFault(const HexLine& line) {
+// The fault texts are written into one string that lives through the whole check, so
+// a file of millions of faults costs no memory per fault.
+void DescribeRecordFault(const HexLine& line, std::string& text) {
     const std::string expected = ExpectedChecksum(line);
     const std::string found = line.text.substr(41, 2);
-    if (UpperCase(found) == expected) return "checksum " + found + " is written in lower case (expected " + expected + ")";
-    return "checksum error: expected " + expected + ", found " + found;
+    if (UpperCase(found) == expected) {
+        text = "checksum ";
+        text += found;
+        text += " is written in lower case (expected ";
+        text += expected;
+        text += ")";
+        return;
+    }
+    text = "checksum error: expected ";
+    text += expected;
+    text += ", found ";
+    text += found;
 }
 
-std::string SkippedFault(const HexLine& line) {
-    if (line.length == 0) return "skipped: an empty line";
-    if (line.text[0] != ':') return "skipped: not a record (it does not start with \":\")";
-    return "skipped: not a record (" + std::to_string(line.length) + " characters, a record has 43)";
+void DescribeSkippedLine(const HexLine& line, std::string& text) {
+    if (line.length == 0) {
+        text = "skipped: an empty line";
+    } else if (line.text[0] != ':') {
+        text = "skipped: not a record (it does not start with \":\")";
+    } else {
+        text = "skipped: not a record (";
+        text += std::to_string(line.length);
+        text += " characters, a record has 43)";
+    }
 }
 
 }  // namespace
@@ -36,7 +54,7 @@ int DumpCheck::ImageRows() const {
     return records > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
 }
 
-DumpCheck CheckHexDump(const std::string& path) {
+DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
     DumpCheck check;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
@@ -45,17 +63,20 @@ DumpCheck CheckHexDump(const std::string& path) {
     }
     HexLineReader reader(file.get());
     HexLine line;
-    while (reader.Next(line)) {
-        const int lineNumber = ++check.totalLines;
+    DumpFault fault{0, {}};
+    while (!check.stopped && reader.Next(line)) {
+        fault.lineNumber = ++check.totalLines;
         if (IsRecordLine(line)) {
             ++check.records;
-            if (!ChecksumMatches(line)) {
-                ++check.checksumErrors;
-                check.faults.push_back({lineNumber, RecordFault(line)});
-            }
-        } else if (!(line.length == 11 && line.text == EndRecord)) {
-            check.faults.push_back({lineNumber, SkippedFault(line)});
+            if (ChecksumMatches(line)) continue;
+            ++check.checksumErrors;
+            DescribeRecordFault(line, fault.text);
+        } else if (line.length == 11 && line.text == EndRecord) {
+            continue;
+        } else {
+            DescribeSkippedLine(line, fault.text);
         }
+        check.stopped = !sink(fault);
     }
     if (reader.Failed()) {
         check.errorCode = HostErrorCode(reader.Error());

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cli/CommandLine.h"
@@ -14,6 +15,30 @@
 
 namespace telvaran::testing {
 namespace {
+
+// Where two texts part: the first differing line with its number (lines end at '\n'),
+// or nothing when they are equal byte for byte.
+std::string FirstDifference(const std::string& actual, const std::string& expected) {
+    // The line starting at start, and whether a '\n' ends it.
+    auto lineAt = [](const std::string& text, size_t start) {
+        const size_t end = text.find('\n', start);
+        return std::pair{text.substr(start, end == std::string::npos ? std::string::npos : end - start),
+                         end != std::string::npos};
+    };
+    size_t start = 0;
+    for (int number = 1;; ++number) {
+        const auto [got, gotEnded] = lineAt(actual, start);
+        const auto [wanted, wantedEnded] = lineAt(expected, start);
+        if (got != wanted || gotEnded != wantedEnded) {
+            std::ostringstream where;
+            where << "line " << number << ":\n  got      \"" << got << (gotEnded ? "\"" : "\" (the end)")
+                  << "\n  expected \"" << wanted << (wantedEnded ? "\"" : "\" (the end)");
+            return where.str();
+        }
+        if (!gotEnded) return {};
+        start += got.size() + 1;
+    }
+}
 
 class PrintAllTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {
 protected:
@@ -57,7 +82,7 @@ TEST_P(PrintAllTest, CommandLineReportEqualsTheGoldenPages) {
     ASSERT_EQ(status, 0) << err.str();
     const std::string golden = ReadFile(SourcePath("tests/golden/print-all-" + Sample() + ".txt"));
     ASSERT_FALSE(golden.empty());
-    EXPECT_TRUE(out.str() == golden) << "--report p differs from the print-all golden pages";
+    EXPECT_EQ(FirstDifference(out.str(), golden), "") << "--report p differs from the print-all golden pages";
 
     // Plain lines are the golden pages' report lines without the page furniture.
     command = ParseCommandLine({"--report", "e", "--plain", "E2PROM.HEX"});
