@@ -171,11 +171,11 @@ int RoundFailureCode(const App& app, const Channel& channel) {
 }
 
 // A round that did not run to its end (a termination signal, a printer job cancelled or
-// given up, a channel failure) is taken back: no partial print job is queued and a report
+// given up, a channel failure, a report's question left with ESC) is taken back: no partial print job is queued and a report
 // file keeps its old self. ESC during a scan is no early end: the whole pages written so
 // far are the report.
 bool RoundEndedEarly(const App& app, const Channel& channel) {
-    return Terminating(app) || RoundFailureCode(app, channel) != 0;
+    return Terminating(app) || app.shell.QuestionLeft || RoundFailureCode(app, channel) != 0;
 }
 
 // The files of the run a report file must never replace.
@@ -218,6 +218,7 @@ void RunReports(App& app, char choice, const Channel& channel) {
 void RunRound(App& app) {
     app.shell.AbortRequested = false;
     app.shell.PrintCancelled = false;
+    app.shell.QuestionLeft = false;
     DrawMenu(app);
     DrawStatusBar(app);
 

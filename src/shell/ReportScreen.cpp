@@ -120,8 +120,13 @@ std::optional<int> ScreenQuestions::MacroSet() {
     SetCursorVisible(app_, true);
     std::optional<int> chosen;
     while (!chosen && !Terminating(app_)) {
-        const std::optional<long> number = InputNumber(app_, " which macro set ? ( 0-9) to examine ");
-        if (!number) break;
+        const std::optional<long> number =
+            InputNumber(app_, " which macro set ? ( 0-9) to examine ", EscapeKey::Leaves);
+        if (!number) {
+            // ESC leaves the question: back to the menu without a report.
+            if (!Terminating(app_)) app_.shell.QuestionLeft = true;
+            break;
+        }
         if (IsMacroSet(*number)) chosen = static_cast<int>(*number);
     }
     SetCursorVisible(app_, false);
