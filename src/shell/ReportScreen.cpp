@@ -222,14 +222,14 @@ void ScreenQuestions::PlaceTollList(int row) {
     app_.console.setCursor(row, 1);
 }
 
-KeepWaiting PrinterKeepWaiting(App& app) {
-    return [&app] {
+KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled) {
+    return [&app, &cancelled] {
         if (Terminating(app)) return false;
         // Only ESC means something while the notice is up; another key polled here is
         // dropped.
         const std::optional<std::string> key = app.console.readKey(0);
         if (key && *key == std::string(1, keys::Escape)) {
-            app.shell.PrintCancelled = true;
+            cancelled = true;
             return false;
         }
         return !Terminating(app);  // a Ctrl-C key counts as SIGINT

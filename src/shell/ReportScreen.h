@@ -56,8 +56,9 @@ private:
 };
 
 // The printer's "keep waiting?" while it does not take the text or does not end its job:
-// no after a termination signal, and no on ESC, which cancels the job (PrintCancelled).
-KeepWaiting PrinterKeepWaiting(App& app);
+// no after a termination signal, and no on ESC, which cancels the job (cancelled is set;
+// it must outlive the printer channel).
+KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled);
 
 // The context of a report run by the shell: the run's image, vocabulary and writer.
 ReportContext ShellReportContext(App& app, ReportQuestions& questions);
