@@ -205,7 +205,10 @@ int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
     // Each fault is written as it is found; a failed output ends the check.
     const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
-        out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
+        out << name;
+        if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
+        if (fault.column > 0) out << ", column " << fault.column;
+        out << ": " << fault.text << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return StandardOutputFailed(err);
@@ -217,17 +220,24 @@ int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";
-    } else if (check.checksumErrors > 0) {
-        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors")
-            << ": the dump would not load\n";
-    } else {
-        out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
-        if (check.records > ConfigImage::MaxRows)
-            out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
-                << " are not stored)";
-        out << "\n";
+        return exitstatus::Differs;
     }
-    return check.Loads() ? exitstatus::Success : exitstatus::Differs;
+    if (check.checksumErrors > 0)
+        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors");
+    if (check.digitErrors > 0) out << ", " << check.digitErrors << " with bad digits";
+    if (check.sequenceErrors > 0) out << ", " << check.sequenceErrors << " out of sequence";
+    if (!check.Loads()) {
+        out << ": the dump would not load\n";
+        return exitstatus::Differs;
+    }
+    out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
+    if (check.records > ConfigImage::MaxRows)
+        out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
+            << " are not stored)";
+    // It loads, but not as the memory the controller sent.
+    if (!check.Passes()) out << ", with the faults above";
+    out << "\n";
+    return check.Passes() ? exitstatus::Success : exitstatus::Differs;
 }
 
 namespace {
