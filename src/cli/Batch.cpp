@@ -38,6 +38,29 @@ private:
     std::ostream& out_;
 };
 
+// The reports' channel while the run awaits a termination signal: once one is pending
+// it takes no more text and stops the writer, so the report under way ends at once and
+// the run ends before the next.
+class SignalStoppedChannel : public Channel {
+public:
+    SignalStoppedChannel(Channel& channel, ReportWriter& writer, const SignalPoll& pendingSignal)
+        : channel_(channel), writer_(writer), pendingSignal_(pendingSignal) {}
+    ChannelKind kind() const override { return channel_.kind(); }
+    void write(std::string_view text) override {
+        if (pendingSignal_() != 0) {
+            writer_.Stop();
+            return;
+        }
+        channel_.write(text);
+        fail(channel_.errorCode());
+    }
+
+private:
+    Channel& channel_;
+    ReportWriter& writer_;
+    const SignalPoll& pendingSignal_;
+};
+
 const ReportEntry* FindReport(char letter) {
     for (const ReportEntry& entry : ReportCatalog)
         if (entry.letter == letter) return &entry;
@@ -59,9 +82,12 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     HeadlessRun run;
-    if (int status = LoadDump(command.files[0], run.image, err); status != exitstatus::Success) return status;
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    const int loaded = LoadDump(command.files[0], run.image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (loaded != exitstatus::Success) return loaded;
     if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
@@ -88,19 +114,31 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
     // One destination for the whole run, as a print-all run: page numbers run on.
-    run.writer.StartOutput(*channel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    SignalStoppedChannel reportChannel(*channel, run.writer, pendingSignal);
+    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (channel->errorCode() != 0) break;
+        if (channel->errorCode() != 0 || pendingSignal() != 0) break;
         entry->run(report);
     }
-    channel->close();
     run.writer.EndOutput();
+    // A run cut short by a signal keeps the old report file; standard output keeps what
+    // it was given.
+    if (const int signal = pendingSignal(); signal != 0) {
+        channel->abandon();
+        return 128 + signal;
+    }
+    channel->close();
     if (int code = channel->errorCode(); code != 0) {
         err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
     }
     return exitstatus::Success;
+}
+
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return RunReports(command, out, err, PendingTerminationSignal);
 }
 
 int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
