@@ -56,7 +56,9 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        status = telvaran::RunProgram(app, arguments);
+        // The parser has read "/MONO" and "--mono" in all their forms (a shortened "--mo"
+        // too); the program gets its verdict, and there are no other arguments here.
+        status = telvaran::RunProgram(app, command.mono ? std::vector<std::string>{"--mono"} : std::vector<std::string>{});
     } catch (const std::exception& failure) {
         console.end();
         std::fprintf(stderr, "telvaran: %s\n", failure.what());

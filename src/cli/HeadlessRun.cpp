@@ -8,22 +8,26 @@
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "cli/SourceDate.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
 #include "image/Loader.h"
 #include "output/ReportWriter.h"
+#include "reports/macro/MacroCatalog.h"
 
 namespace telvaran {
 
 namespace {
 
-// The clock of the page headers: SOURCE_DATE_EPOCH (the common convention for
-// reproducible output) when it is set, else the local time.
-void SetClock(MemoryConsole& console) {
+bool IsMacroSet(int number) { return number >= 0 && number < MacroSetCount; }
+
+}  // namespace
+
+FixedClock RunClock() {
     std::time_t now = std::time(nullptr);
     bool utc = false;
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH"); epoch && *epoch) {
-        now = static_cast<std::time_t>(std::strtoll(epoch, nullptr, 10));
+        now = ParseSourceDateEpoch(epoch).value_or(now);
         utc = true;
     }
     std::tm parts{};
@@ -31,18 +35,22 @@ void SetClock(MemoryConsole& console) {
     char date[16], time[16];
     std::strftime(date, sizeof date, "%m-%d-%Y", &parts);
     std::strftime(time, sizeof time, "%H:%M:%S", &parts);
-    console.setDate(date);
-    console.setTime(time);
+    return FixedClock(date, time);
 }
 
-}  // namespace
-
-HeadlessRun::HeadlessRun() {
-    SetClock(console);
-    app.console.setAttr(app.scheme.NormalColors());
+std::optional<int> PresetQuestions::MacroSet() {
+    return IsMacroSet(answers.macroSet) ? answers.macroSet : AllMacroSets;
 }
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
+char PresetQuestions::TollList() {
+    return answers.tollList == 'L' || answers.tollList == 'D' ? answers.tollList : 'D';
+}
+
+RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
+    return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
+}
+
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
     const std::string name = ResolveFileName(typed);
     struct stat info {};
     if (stat(name.c_str(), &info) != 0) {
@@ -55,7 +63,7 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
     }
     const FileKind kind = KindOfFile(name);
     if (kind == FileKind::HexDump) {
-        const HexResult result = ReadHexDump(name, image);
+        const HexResult result = ReadHexDump(name, image, {}, stopRequested);
         switch (result.status) {
             case HexStatus::Loaded: break;
             case HexStatus::ChecksumError:
@@ -64,13 +72,19 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
             case HexStatus::NoDataRecords:
                 err << "telvaran: " << name << ": no data records\n";
                 return exitstatus::Unreadable;
-            case HexStatus::Interrupted:  // no stop is asked for here
+            case HexStatus::Interrupted:  // the caller that asked for the stop knows why
+                return exitstatus::Unreadable;
             case HexStatus::ReadError:
                 err << "telvaran: " << name << ": cannot be read (error " << result.errorCode << ")\n";
                 return exitstatus::Unreadable;
         }
     } else if (kind == FileKind::Cache) {
         const CacheResult result = ReadImageCache(name, image);
+        if (result.damage) {
+            err << "telvaran: " << name << " is damaged: " << CacheDamageText(*result.damage, result.size, result.rows)
+                << ". " << CacheRebuildAdvice << "\n";
+            return exitstatus::Unreadable;
+        }
         if (!result.ok) {
             err << "telvaran: " << name << ": "
                 << (result.tooShort ? "too short for an image cache" : "cannot be read") << "\n";
@@ -84,33 +98,20 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err) {
     return exitstatus::Success;
 }
 
-int OpenVocabulary(App& app, const std::string& executablePath, std::ostream& err) {
+int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err) {
     const std::string path = FindSpeechFile(executablePath);
-    if (path.empty() || !app.speech.Open(path)) {
+    if (path.empty() || !speech.Open(path)) {
         err << "telvaran: speech.dat: not found\n";
         return exitstatus::Unreadable;
     }
     return exitstatus::Success;
 }
 
-void PresetAnswers(App& app, int macroSet, char toll, int remoteBaseType) {
-    app.shell.PrintAllRun = true;
-    app.answers.macroSet = macroSet;
-    app.answers.tollList = toll != 0 ? toll : 'D';
-    app.answers.remoteBaseType = remoteBaseType != 0 ? remoteBaseType : 2;
-}
-
-std::vector<std::string> PlainReportLines(App& app, void (*report)(App&)) {
+std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine) {
     StringChannel channel(ChannelKind::File);
-    ResetReportWriter(app.writer);
-    app.shell.AbortRequested = false;
-    app.writer.OutputChannel = &channel;
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.Plain = true;
-    report(app);
-    app.writer.Plain = false;
-    app.writer.OutputChannel = nullptr;
+    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
+    routine(report);
+    report.writer.EndOutput();
     std::vector<std::string> lines;
     std::istringstream in(channel.text());
     for (std::string line; std::getline(in, line);) lines.push_back(line);

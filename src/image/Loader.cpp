@@ -23,7 +23,7 @@ namespace {
 // The field is set anew in every round: the default name blank-filled to 34 characters.
 constexpr std::string_view DefaultField = "E2PROM.HEX                        ";
 constexpr int BarWidth = 70;
-constexpr long StandardCacheBytes = ConfigImage::StandardRows * ConfigImage::RowBytes * 4;
+constexpr long StandardCacheBytes = CacheFileBytes(ConfigImage::StandardRows);
 
 void WriteIn(App& app, TextAttr colors, int row, int column, const std::string& text) {
     app.console.setAttr(colors);
@@ -73,6 +73,17 @@ void ShowRefusal(App& app, const std::string& text) {
     app.console.writeAt(15, 1, std::string(80, ' '));
     WriteIn(app, app.scheme.BlinkColors(), 15, 15, text);
     app.console.writeAt(17, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
+// A cache whose rows do not all hold bytes, in the refusal's style: what is wrong, where,
+// and how to get a good cache again.
+void ShowDamagedCache(App& app, const std::string& name, const CacheResult& result) {
+    app.console.writeAt(15, 1, std::string(80, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
+    app.console.writeAt(16, 15, CacheDamageText(*result.damage, result.size, result.rows) + ".");
+    app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
+    app.console.writeAt(19, 15, "Touch Any Key");
     WaitWithoutClock(app);
 }
 
@@ -130,7 +141,16 @@ void ShowFileError(App& app, int code, const std::string& reason = {}) {
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
-void WriteCache(App& app, const std::string& name) {
+// A termination signal ends a long conversion or cache write at once.
+StopFn SignalStop(App& app) {
+    return [&app] {
+        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
+        return Terminating(app);
+    };
+}
+
+// False when a termination signal stopped the write; the old cache is kept then.
+bool WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
     const std::string cacheName = CacheNameFor(name);
     console.setAttr(app.scheme.NormalColors());
@@ -141,11 +161,12 @@ void WriteCache(App& app, const std::string& name) {
     UseProgressColors(app);
     console.setCursor(19, 6);
     int systemError = 0;
-    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), &systemError);
+    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app), &systemError);
     console.setAttr(app.scheme.NormalColors());
+    if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
-    if (code != 0)
-        ShowFileError(app, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
+    if (code != 0) ShowFileError(app, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
+    return true;
 }
 
 Step ConvertHexDump(App& app, const std::string& name) {
@@ -159,11 +180,8 @@ Step ConvertHexDump(App& app, const std::string& name) {
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
-    // A termination signal ends a long conversion at once; no cache is written then.
-    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), [&app] {
-        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
-        return Terminating(app);
-    });
+    // No cache is written after a conversion a signal ended.
+    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
 
     switch (result.status) {
@@ -184,8 +202,7 @@ Step ConvertHexDump(App& app, const std::string& name) {
             break;
     }
     app.image.SetInputFileName(name);
-    WriteCache(app, name);
-    return Step::Loaded;
+    return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
 }
 
 Step ReadCache(App& app, const std::string& name) {
@@ -200,6 +217,11 @@ Step ReadCache(App& app, const std::string& name) {
     if (result.tooShort) {
         console.clear();
         ShowRefusal(app, "File " + name + " is damaged (too short).");
+        return Step::AskAgain;
+    }
+    if (result.damage) {
+        console.clear();
+        ShowDamagedCache(app, name, result);
         return Step::AskAgain;
     }
     if (!result.ok) {

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cstdlib>
 #include <ctime>
@@ -101,9 +102,12 @@ SpoolerEnd WaitForEnd(pid_t child, const KeepWaiting& keepWaiting, SpoolerStatus
     }
 }
 
-// What to do when the default spooler fails, and when the user's own printer command does.
+// What to do when the default spooler fails (for want of a default printer, or with its
+// queue), and when the user's own printer command does.
 constexpr std::string_view kDefaultPrinterAdvice =
     "Set a default printer, or set TELVARAN_PRINTER to a device, a file or a command.";
+constexpr std::string_view kPrintQueueAdvice =
+    "Check the print queue, or set TELVARAN_PRINTER to a device, a file or a command.";
 constexpr std::string_view kMissingSpoolerAdvice =
     "Install lp, or set TELVARAN_PRINTER to a device, a file or a command.";
 constexpr std::string_view kCommandAdvice = "Check the printer command set in TELVARAN_PRINTER.";
@@ -145,12 +149,19 @@ std::string FirstMessageLine(int fd) {
     return {};
 }
 
+// Whether the spooler's words say it has no default printer to send the job to.
+bool NamesNoDefault(std::string said) {
+    for (char& ch : said) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return said.find("default destination") != std::string::npos || said.find("default printer") != std::string::npos;
+}
+
 // What a printer channel runs: the file and its arguments, and how the failure words name it.
 struct SpoolerCommand {
     std::string file;                // run as it stands, or looked up in PATH (searchPath)
     std::vector<std::string> words;  // its arguments, the first one its name
     bool searchPath = false;
     bool shell = false;            // /bin/sh -c: its statuses 126 and 127 mean the command never started
+    bool defaultSpooler = false;   // lp, not a setting: a missing default printer has advice of its own
     std::string name;              // for the words: "lp", the file, or "The printer command"
     std::string_view advice;       // what to do when it fails
     std::string_view startAdvice;  // what to do when it cannot be started
@@ -214,7 +225,10 @@ private:
     // The spooler's own first line when it gave one, else the channel's; the advice below.
     std::string words() const {
         const std::string said = FirstMessageLine(messages_);
-        return (said.empty() ? ownWords_ : said) + "\n" + std::string(advice_);
+        std::string_view advice = advice_;
+        if (command_.defaultSpooler && advice_ == command_.advice && NamesNoDefault(said))
+            advice = kDefaultPrinterAdvice;
+        return (said.empty() ? ownWords_ : said) + "\n" + std::string(advice);
     }
     void failSaying(int code, std::string own, std::string_view advice) {
         if (errorCode() != 0) return;
@@ -366,8 +380,9 @@ std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting kee
         printer = std::make_unique<CommandPrinterChannel>(SpoolerCommand{.file = "lp",
                                                                          .words = {"lp"},
                                                                          .searchPath = true,
+                                                                         .defaultSpooler = true,
                                                                          .name = "lp",
-                                                                         .advice = kDefaultPrinterAdvice,
+                                                                         .advice = kPrintQueueAdvice,
                                                                          .startAdvice = kMissingSpoolerAdvice});
     } else {
         switch (RouteFor(setting)) {

@@ -28,11 +28,9 @@ bool WantsMonochrome(const std::vector<std::string>& arguments, bool noColor) {
 
 void SetInitialState(App& app) {
     app.shell = ShellState{};
-    app.writer = ReportWriter{};
-    app.writer.LeftMargin = 5;  // the printer's and files' margin until a destination is chosen
-    app.writer.LeftIndent = 0;
-    app.writer.WrapIndent = 0;
-    app.writer.LineSpacing = 1;
+    // The printer's and files' pages until a destination is chosen.
+    app.writer.StartOutput(GeometryFor(ChannelKind::Printer), "");
+    app.writer.SetLayout(1, 0, 0);
     if (!app.settings.imagePreloaded) {
         app.image.Clear();
         app.image.SetRowCount(ConfigImage::StandardRows);

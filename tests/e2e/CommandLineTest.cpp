@@ -4,10 +4,14 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cli/CommandLine.h"
@@ -109,7 +113,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(unknown.status, exitstatus::Usage);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "telvaran: unknown option --frobnicate");
-    EXPECT_NE(unknown.err.find("usage: telvaran"), std::string::npos);
+    EXPECT_EQ(unknown.err, "telvaran: unknown option --frobnicate\nTry 'telvaran --help'.\n");  // not the whole usage
 }
 
 TEST(CommandLine, ErrorsHaveTheirExitStatus) {
@@ -348,6 +352,234 @@ TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
     EXPECT_EQ(changes[2][0], '-');
     EXPECT_EQ(changes[3][0], '+');
     EXPECT_EQ(lines.back(), "4 changed lines (2 removed, 2 added) in 2 reports");
+}
+
+}  // namespace
+}  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+std::string NoiseBytes(size_t size) {
+    std::mt19937 generator(614);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// The caches of the samples and damaged ones made from them, in a scratch folder.
+struct Caches {
+    Scratch scratch;
+    std::string standard = scratch.File("E2PROM.DAT");
+    std::string expanded = scratch.File("BIG.DAT");
+    Caches() {
+        std::filesystem::copy_file(Sample("standard"), scratch.File("E2PROM.HEX"));
+        std::filesystem::copy_file(Sample("expanded"), scratch.File("BIG.HEX"));
+        EXPECT_EQ(Telvaran({"--convert", scratch.File("E2PROM.HEX")}).status, 0);
+        EXPECT_EQ(Telvaran({"--convert", scratch.File("BIG.HEX")}).status, 0);
+        std::ofstream(scratch.File("JUNK.DAT"), std::ios::binary) << NoiseBytes(24576);
+        std::ofstream(scratch.File("CUT.DAT"), std::ios::binary) << ReadFile(expanded).substr(0, 25000);
+        std::ofstream(scratch.File("TINY.DAT"), std::ios::binary) << NoiseBytes(100);
+        std::ofstream(scratch.File("TAIL.DAT"), std::ios::binary) << ReadFile(standard) + "fourteen bytes";
+    }
+    std::string junkValue() const {
+        const std::string junk = NoiseBytes(4);
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(junk[i])) << (8 * i);
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(std::bit_cast<float>(bits)));
+        return text;
+    }
+};
+
+TEST(CommandLine, ADamagedCacheIsRefusedNamingItsFirstBadValue) {
+    Caches caches;
+    const std::string junk = caches.scratch.File("JUNK.DAT"), cut = caches.scratch.File("CUT.DAT");
+    const std::string advice = ". Load the .HEX dump to rebuild it.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--report", "e", junk}, exitstatus::Unreadable,
+         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.junkValue() + ", not a whole number 0-255" + advice},
+        {{"--report", "e", cut}, exitstatus::Unreadable,
+         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+        {{"--diff", caches.standard, cut}, exitstatus::Unreadable,
+         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+        {{"--report", "e", caches.scratch.File("TINY.DAT")}, exitstatus::Unreadable,
+         "telvaran: " + caches.scratch.File("TINY.DAT") + ": too short for an image cache\n"},
+        {{"--report", "e", "--plain", caches.standard}, exitstatus::Success, ""},
+        {{"--report", "e", "--plain", caches.expanded}, exitstatus::Success, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CliRun run = Telvaran(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.empty(), c.status != exitstatus::Success);
+    }
+    // The good caches give the lines their dumps give.
+    EXPECT_EQ(Telvaran({"--report", "e", "--plain", caches.expanded}).out,
+              Telvaran({"--report", "e", "--plain", caches.scratch.File("BIG.HEX")}).out);
+}
+
+TEST(CommandLine, CheckOfACacheSaysItIsACacheAndNamesItsFault) {
+    Caches caches;
+    const std::string advice = ". Load the .HEX dump to rebuild it.\n";
+    struct Case {
+        std::string name;
+        int status;
+        std::string out;  // after the name
+    };
+    const Case cases[] = {
+        {"E2PROM.DAT", exitstatus::Success, ": a cache of a standard image of 384 rows\n"},
+        {"BIG.DAT", exitstatus::Success, ": a cache of an expanded image of 512 rows\n"},
+        {"TAIL.DAT", exitstatus::Success,
+         ": a cache of a standard image of 384 rows (the 14 bytes past its rows are not read)\n"},
+        {"JUNK.DAT", exitstatus::Differs,
+         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.junkValue() +
+             ", not a whole number 0-255" + advice},
+        {"CUT.DAT", exitstatus::Differs,
+         ": a cache of an expanded image of 512 rows, damaged: row 391, offset 11 is missing (the file has 25000 of "
+         "32768 bytes)" + advice},
+        {"TINY.DAT", exitstatus::Differs,
+         ": a cache too short for an image (100 bytes, a standard image needs 24576). Load the .HEX dump to rebuild "
+         "it.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = caches.scratch.File(c.name);
+        const CliRun run = Telvaran({"--check", path});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, path + c.out);
+        EXPECT_EQ(run.err, "");
+    }
+    const CliRun missing = Telvaran({"--check", caches.scratch.File("NONE.DAT")});
+    EXPECT_EQ(missing.status, exitstatus::Unreadable);
+    EXPECT_EQ(missing.err, "telvaran: " + caches.scratch.File("NONE.DAT") + ": cannot be read (error 53)\n");
+}
+
+// Runs the command line in a child process, its standard output thrown away, and returns
+// the child's peak resident memory in kilobytes and its exit status.
+std::pair<long, int> PeakOfChild(const std::vector<std::string>& arguments) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ofstream out("/dev/null");
+        std::ostringstream err;
+        CommandLine command = ParseCommandLine(arguments);
+        ::_exit(RunCommandLine(command, out, err));
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return {-1, -1};
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(CommandLine, CheckOfTwentyMegabytesOfEmptyLinesKeepsItsMemoryFlat) {
+    Scratch scratch;
+    const std::string empty = scratch.File("EMPTY.HEX");
+    {
+        // Written a megabyte at a time, so the test holds no copy of the file.
+        std::ofstream file(empty, std::ios::binary);
+        const std::string lines(1 << 20, '\n');
+        for (int megabyte = 0; megabyte < 20; ++megabyte) file << lines;
+    }
+    ASSERT_EQ(std::filesystem::file_size(empty), 20u << 20);
+
+    // The child starts with the test's own memory; a check of a small dump measures that.
+    const auto [baseline, baselineStatus] = PeakOfChild({"--check", Sample("standard")});
+    const auto [peak, status] = PeakOfChild({"--check", empty});
+    ASSERT_EQ(baselineStatus, exitstatus::Success);
+    ASSERT_EQ(status, exitstatus::Differs);  // 20,971,520 faults, no records
+    // Kept in memory, the faults took over a gigabyte.
+    EXPECT_LT(peak - baseline, 16L * 1024) << "kilobytes: " << baseline << " before, " << peak << " at the peak";
+}
+
+// A test run as root elsewhere can replace the device by a plain file that takes
+// every write; then nothing here would be tested.
+bool FullDeviceIsThere() {
+    struct stat info {};
+    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Every mode that writes standard output fails with status 5 when it cannot be written;
+// the ones that write nothing there have nothing to lose.
+TEST(CommandLine, AFullStandardOutputFailsEveryModeThatWritesIt) {
+    ASSERT_TRUE(FullDeviceIsThere()) << "/dev/full is not the full device";
+    Caches caches;
+    std::string changed = ReadFile(Sample("standard"));
+    constexpr int TimerLow = (53 - 1) * 16 + (14 - 1);  // the Initial ID timer's low byte
+    changed = WithByte(changed, TimerLow, ByteOf(changed, TimerLow) ^ 1);
+    std::ofstream(caches.scratch.File("NEW.HEX"), std::ios::binary) << changed;
+    std::string damaged = ReadFile(Sample("standard"));
+    damaged[41] ^= 1;
+    std::ofstream(caches.scratch.File("BAD.HEX"), std::ios::binary) << damaged;
+
+    const std::string failed = "telvaran: standard output: cannot be written";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--help"}, exitstatus::OutputFailed},
+        {{"--version"}, exitstatus::OutputFailed},
+        {{"--check", Sample("standard")}, exitstatus::OutputFailed},
+        {{"--check", caches.scratch.File("BAD.HEX")}, exitstatus::OutputFailed},
+        {{"--check", caches.standard}, exitstatus::OutputFailed},
+        {{"--check", caches.scratch.File("JUNK.DAT")}, exitstatus::OutputFailed},
+        {{"--report", "e", "--plain", Sample("standard")}, exitstatus::OutputFailed},
+        {{"--diff", Sample("standard"), caches.scratch.File("NEW.HEX")}, exitstatus::OutputFailed},
+        {{"--diff", Sample("standard"), Sample("standard")}, exitstatus::Success},  // no differences: nothing written
+        {{"--convert", caches.scratch.File("NEW.HEX")}, exitstatus::Success},       // writes only its cache
+        {{"--report", "e", "--output", caches.scratch.File("E.PRT"), Sample("standard")}, exitstatus::Success},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        std::ofstream full("/dev/full");
+        ASSERT_TRUE(full.is_open());
+        CommandLine command = ParseCommandLine(c.arguments);
+        command.executablePath = BuildPath("telvaran");
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(command, full, err), c.status);
+        const std::string said = err.str();
+        if (c.status == exitstatus::OutputFailed) {
+            EXPECT_EQ(said.substr(0, failed.size()), failed);
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(caches.scratch.File("NEW.DAT")));
+}
+
+// The program itself: its standard output is the one tested.
+TEST(CommandLine, TheProgramExitsFiveWhenItsStandardOutputIsFull) {
+    ASSERT_TRUE(FullDeviceIsThere()) << "/dev/full is not the full device";
+    const std::string program = BuildPath("telvaran");
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the telvaran target first";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--check", Sample("standard")}, std::vector<std::string>{"--version"}}) {
+        SCOPED_TRACE(arguments.front());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (full < 0 || quiet < 0 || ::dup2(full, STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0) ::_exit(99);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(98);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), exitstatus::OutputFailed);
+    }
 }
 
 }  // namespace

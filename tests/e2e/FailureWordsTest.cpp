@@ -47,7 +47,9 @@ class OrdinaryUser {
 public:
     OrdinaryUser() : dropped_(::geteuid() == 0 && ::seteuid(65534) == 0), failed_(::geteuid() == 0) {}
     ~OrdinaryUser() {
-        if (dropped_) EXPECT_EQ(::seteuid(0), 0);
+        if (dropped_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
     }
     bool failed() const { return failed_; }
 
@@ -100,7 +102,9 @@ protected:
         int otherColours = 0;
         std::string firstOther;
         for (int row = 1; row <= 25; ++row) {
-            if (row != 12 && row != 14 && row != 15) EXPECT_EQ(shot.row(row), std::string(80, ' ')) << "row " << row;
+            if (row != 12 && row != 14 && row != 15) {
+                EXPECT_EQ(shot.row(row), std::string(80, ' ')) << "row " << row;
+            }
             for (int column = 1; column <= 80; ++column) {
                 const bool codeCell = row == 12 && column >= 20 && column < 20 + static_cast<int>(codeText.size());
                 if (shot.at(row, column).attr == (codeCell ? app.scheme.BarColors() : app.scheme.NormalColors())) continue;
@@ -110,8 +114,7 @@ protected:
         EXPECT_EQ(otherColours, 0) << "cells in other colours, the first at " << firstOther;
     }
 
-    // A spooler named lp, found first in PATH, that says what a spooler without a
-    // default printer says.
+    // A spooler named lp, found first in PATH.
     void UseFakeLp(const std::string& body) {
         fs::create_directory(folder / "bin");
         const fs::path lp = folder / "bin" / "lp";
@@ -149,6 +152,13 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
              return std::string();
          },
          "p\r", 25, "lp: Error - No default destination.", kDefaultPrinterAdvice},
+        {"a queue that rejects jobs",
+         [this] {
+             UseFakeLp("cat >/dev/null; echo 'lp: Destination \"club\" is not accepting jobs.' >&2; exit 1");
+             return std::string();
+         },
+         "eP", 25, "lp: Destination \"club\" is not accepting jobs.",
+         "Check the print queue, or set TELVARAN_PRINTER to a device, a file or a command."},
         {"no lp at all",
          [this] {
              fs::create_directory(folder / "empty");

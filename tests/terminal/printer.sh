@@ -74,12 +74,6 @@ expect_restored() {
   [ "$(tmux -L "$socket" display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
 }
 
-program_pid() {
-  local shell
-  shell=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
-  pgrep -P "$shell" -f "$binary" | head -1
-}
-
 # --- ESC at the notice, then SIGTERM while stuck ---
 start stuck
 print_timers

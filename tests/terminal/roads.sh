@@ -4,12 +4,14 @@
 #      its end, ESC in the middle of a long report, a terminal resized below 80 x 25 and
 #      back during a report, p to a report file, the hidden tools y and z, x;
 #   2. /MONO: the same menu without colour;
-#   3. SIGTERM during a conversion: the old cache intact, no temporary file, the
-#      terminal restored, status 143; a standard output that is not a terminal: status 2.
+#   3. SIGTERM during a conversion: the terminal restored, status 143 (the old cache
+#      intact and no temporary file too); a standard output that is not a terminal: status 2;
+#   4. SIGQUIT at the menu: like SIGTERM, status 131 and the terminal restored.
 # Usage: roads.sh TELVARAN_BINARY EXPANDED_SAMPLE_HEX
 set -euo pipefail
 
-# fail, screen, back_at_shell, await, start_session
+# fail, screen, back_at_shell, await, start_session, program_pid, terminal_restored,
+# terminal_output, await_held_write, await_in_file
 source "$(dirname "$0")/tmux-helpers.sh"
 prepare_test roads "$1" "$2"
 
@@ -93,29 +95,50 @@ if colours | grep -qE $'\e\\[[0-9;]*(44|48;5;4)[;m]'; then fail "/MONO still sho
 keys x
 await 'exit=0'
 
-# --- 3. SIGTERM while a large dump converts ---
-old_cache=$(head -c 24576 /dev/urandom | base64 -w0)
+# --- 3. SIGTERM during a conversion ---
+# With the terminal's output stopped, the program waits in its first write after ENTER:
+# the first screen of the conversion. Where it stands is a state, not a moment; SIGTERM
+# comes there, then the output goes on. The record of the pane's output shows that the
+# conversion screen was drawn and the menu never was.
+old_cache=$(head -c 32768 /dev/urandom | base64 -w0)
 base64 -d <<<"$old_cache" >"$area/BIG.DAT"
-# About 1.5 million lines (70 MB): a conversion that lasts long enough to be interrupted.
-for _ in $(seq 40); do cat "$sample"; done >"$area/PART.HEX"
-for _ in $(seq 75); do cat "$area/PART.HEX"; done >"$area/BIG.HEX"
-rm "$area/PART.HEX"
+cp "$sample" "$area/BIG.HEX"
 start_session term 80 25
 await 'Please enter filename:'
-keys B I G . H E X Enter
-await 'Processing file...'
-pkill_target=$(tmux -L "$socket" display -p -t term '#{pane_pid}')
-program=$(pgrep -P "$pkill_target" -f "$binary" | head -1)
+keys B I G . H E X
+await 'BIG.HEX'
+program=$(program_pid)
 [ -n "$program" ] || fail "the program is not running"
+tmux -L "$socket" pipe-pane -t term -o "cat >>'$area/term.log'"
+terminal_output off
+keys Enter
+await_held_write "$program"
+screen | grep -qF 'Please enter filename: BIG.HEX' || fail "the screen changed while the output was stopped"
 kill -TERM "$program"
+terminal_output on
 await 'exit=143'
+await_in_file "$area/term.log" 'exit=143'  # the record has caught up with the screen
+grep -qF 'Processing file...' "$area/term.log" || fail "the conversion screen was never drawn"
+if grep -qF 'What is your choice' "$area/term.log"; then fail "the menu came after the signal"; fi
+terminal_restored
 back_at_shell
 [ "$(base64 -w0 <"$area/BIG.DAT")" = "$old_cache" ] || fail "the old cache BIG.DAT changed"
-[ "$(tmux -L "$socket" display -p -t term '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
 if ls -A "$area" | grep -q '^\.telvaran-cache'; then fail "a temporary cache was left"; fi
 
 # A terminal for input but not for output: a message and status 2.
 keys "clear; '$binary' >/dev/null; echo \"out-exit=\$?\"" Enter
 await 'out-exit=2'
+
+# --- 4. SIGQUIT at the menu ---
+start_session quit 80 25
+await 'Please enter filename:'
+keys Enter
+menu
+program=$(program_pid)
+[ -n "$program" ] || fail "the program is not running"
+kill -QUIT "$program"
+await 'exit=131'
+terminal_restored
+back_at_shell
 
 echo "PASS"

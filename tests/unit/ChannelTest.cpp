@@ -41,15 +41,11 @@ protected:
 // A short two-page report through the writer, as the menu would run it.
 void PrintSample(Channel& channel) {
     Harness h;
-    ResetReportWriter(h.app.writer);
-    h.app.image.SetInputFileName("E2PROM.HEX");
-    h.app.writer.OutputChannel = &channel;
-    h.app.writer.PageLength = 51;
-    h.app.writer.LeftMargin = 5;
-    BeginReport(h.app, "Timers", 1, 17, 0);
-    for (int line = 1; line <= 60; ++line) EmitLine(h.app, "timer " + std::to_string(line));
-    EndReport(h.app);
-    EXPECT_EQ(h.app.writer.FailureCode, 0);
+    h.app.writer.StartOutput(channel, "E2PROM.HEX");
+    h.app.writer.BeginReport("Timers", 1, 17, 0);
+    for (int line = 1; line <= 60; ++line) h.app.writer.EmitLine("timer " + std::to_string(line));
+    h.app.writer.EndReport();
+    EXPECT_EQ(h.app.writer.FailureCode(), 0);
     channel.close();
 }
 
@@ -250,14 +246,12 @@ TEST_F(ChannelTest, AHookThatKeepsWaitingGetsTheWholeJobThroughAFullPipe) {
 TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
     Harness h;
     auto file = OpenReportFile("/dev/full");
-    h.app.writer.OutputChannel = file.get();
-    h.app.writer.PageLength = 51;
-    h.app.writer.LeftMargin = 5;
-    BeginReport(h.app, "Timers", 1, 0, 0);
-    EmitLine(h.app, "first");
-    EndReport(h.app);
-    EXPECT_EQ(h.app.writer.FailureCode, 61);
-    EXPECT_TRUE(h.app.shell.AbortRequested);
+    h.app.writer.StartOutput(*file, "E2PROM.HEX");
+    h.app.writer.BeginReport("Timers", 1, 0, 0);
+    h.app.writer.EmitLine("first");
+    h.app.writer.EndReport();
+    EXPECT_EQ(h.app.writer.FailureCode(), 61);
+    EXPECT_TRUE(h.app.writer.Stopped());
 }
 
 }  // namespace
