@@ -9,7 +9,7 @@
 #include "cli/LineDiff.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
-#include "image/Loader.h"
+#include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"

@@ -11,7 +11,7 @@
 #include "cli/SourceDate.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
-#include "image/Loader.h"
+#include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
 
 namespace telvaran {

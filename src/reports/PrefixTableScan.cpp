@@ -1,6 +1,6 @@
 #include "reports/PrefixTableScan.h"
 
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "shell/App.h"
 #include "tables/Decoders.h"

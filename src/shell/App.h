@@ -5,7 +5,7 @@
 #include <string>
 
 #include "image/ConfigImage.h"
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"

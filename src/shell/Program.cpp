@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "image/Loader.h"
+#include "shell/LoadDialogue.h"
 #include "shell/App.h"
 #include "shell/MainMenu.h"
 #include "shell/Services.h"

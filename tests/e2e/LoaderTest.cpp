@@ -6,11 +6,12 @@
 
 #include <filesystem>
 
+#include "image/DumpFiles.h"
 #include "image/ImageCache.h"
-#include "image/Loader.h"
-#include "image/ProgressBar.h"
 #include "platform/MemoryConsole.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
+#include "shell/ProgressBar.h"
 #include "shell/Services.h"
 #include "support/Harness.h"
 #include "unit/ImageFiles.h"

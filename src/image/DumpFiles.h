@@ -1,13 +1,9 @@
 #pragma once
-// The file-name dialogue and the load of a HEX dump or its ".DAT" cache.
+// The file rules of a dump's name: the probes, how a typed name becomes a file, and the
+// kind of file it is.
 #include <string>
 
 namespace telvaran {
-
-struct App;
-
-enum class LoadOutcome { Loaded, Aborted, ChecksumFailed };
-LoadOutcome LoadImage(App& app);
 
 // The file probes of the dialogue; neither ever fails.
 // The length in bytes of a readable plain file, or 0 (missing, a folder, unreadable).

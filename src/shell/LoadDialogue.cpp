@@ -1,17 +1,13 @@
-#include "image/Loader.h"
+#include "shell/LoadDialogue.h"
 
-#include <fcntl.h>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <optional>
+#include <string>
 
+#include "image/DumpFiles.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
-#include "image/ProgressBar.h"
 #include "shell/App.h"
+#include "shell/ProgressBar.h"
 #include "shell/Services.h"
 #include "tables/Decoders.h"
 
@@ -228,67 +224,6 @@ Step ReadCache(App& app, const std::string& name) {
 }
 
 }  // namespace
-
-namespace {
-
-// A plain file that can be opened for reading, or nothing. O_NONBLOCK keeps a named pipe
-// given as the name from hanging the dialogue.
-std::optional<long> PlainFileSize(const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    if (!plain) return std::nullopt;
-    return static_cast<long>(info.st_size);
-}
-
-// The field upper-cases what is typed, while a Linux folder may hold the dump in lower or
-// mixed case: when the name does not exist as typed, a file of its folder whose name
-// differs only in case is taken.
-std::string MatchCase(const std::string& name) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0) return name;
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    const std::string wanted = UpperCase(name.substr(slash == std::string::npos ? 0 : slash + 1));
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) return name;
-    std::string found = name;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (UpperCase(entry->d_name) == wanted) {
-            found = (slash == std::string::npos ? "" : folder) + entry->d_name;
-            break;
-        }
-    }
-    ::closedir(directory);
-    return found;
-}
-
-}  // namespace
-
-long FileLength(const std::string& name) { return PlainFileSize(name).value_or(0); }
-
-bool CanOpenFile(const std::string& name) { return PlainFileSize(name).has_value(); }
-
-std::string ResolveFileName(const std::string& typed) {
-    if (ExtensionDot(typed) != std::string::npos) return MatchCase(typed);
-    for (const char* extension : {".DAT", ".HEX"}) {
-        const std::string candidate = MatchCase(typed + extension);
-        if (FileLength(candidate) >= 1) return candidate;
-    }
-    return typed;
-}
-
-FileKind KindOfFile(const std::string& name) {
-    const auto dot = ExtensionDot(name);
-    if (dot == std::string::npos) return FileKind::Unknown;
-    const std::string extension = UpperCase(name.substr(dot + 1));
-    if (extension == "HEX") return FileKind::HexDump;
-    if (extension == "DAT") return FileKind::Cache;
-    return FileKind::Unknown;
-}
 
 LoadOutcome LoadImage(App& app) {
     while (true) {
