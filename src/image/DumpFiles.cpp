@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "image/ConfigImage.h"
 #include "image/ImageCache.h"
 #include "tables/Decoders.h"
 
@@ -71,6 +72,70 @@ FileKind KindOfFile(const std::string& name) {
     if (extension == "HEX") return FileKind::HexDump;
     if (extension == "DAT") return FileKind::Cache;
     return FileKind::Unknown;
+}
+
+namespace {
+
+LoadResult LoadHexDump(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    const HexResult hex = ReadHexDump(name, image, progress, stop);
+    LoadResult result;
+    switch (hex.status) {
+        case HexStatus::Loaded: result.status = LoadStatus::Loaded; break;
+        case HexStatus::ChecksumError:
+            result.status = LoadStatus::ChecksumError;
+            result.failingLine = hex.failingLine;
+            break;
+        case HexStatus::NoDataRecords: result.status = LoadStatus::NoDataRecords; break;
+        case HexStatus::Interrupted: result.status = LoadStatus::Interrupted; break;
+        case HexStatus::ReadError:
+            result.status = LoadStatus::ReadError;
+            result.errorCode = hex.errorCode;
+            break;
+    }
+    return result;
+}
+
+LoadResult LoadCache(const std::string& name, ConfigImage& image, const ProgressFn& progress) {
+    const CacheResult cache = ReadImageCache(name, image, progress);
+    LoadResult result;
+    if (cache.ok) {
+        result.status = LoadStatus::Loaded;
+    } else if (cache.tooShort) {
+        result.status = LoadStatus::TooShort;
+    } else if (cache.damage) {
+        result.status = LoadStatus::DamagedCache;
+        result.damage = *cache.damage;
+        result.cacheSize = cache.size;
+        result.cacheRows = cache.rows;
+    } else {
+        result.status = LoadStatus::ReadError;
+        result.errorCode = cache.errorCode;
+    }
+    return result;
+}
+
+}  // namespace
+
+LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    LoadResult result;
+    // Looked at without opening it, so that a named pipe cannot hold the load.
+    struct stat info {};
+    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        result.status = LoadStatus::NotAFile;
+        result.folder = !name.empty() && S_ISDIR(info.st_mode);
+        return result;
+    }
+    if (info.st_size == 0) {
+        result.status = LoadStatus::Empty;
+        return result;
+    }
+    switch (KindOfFile(name)) {
+        case FileKind::HexDump: result = LoadHexDump(name, image, progress, stop); break;
+        case FileKind::Cache: result = LoadCache(name, image, progress); break;
+        case FileKind::Unknown: result.status = LoadStatus::NotADump; break;
+    }
+    if (result.status == LoadStatus::Loaded) image.SetInputFileName(name);
+    return result;
 }
 
 }  // namespace telvaran

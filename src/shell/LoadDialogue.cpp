@@ -73,10 +73,10 @@ void ShowRefusal(App& app, const std::string& text) {
 
 // A cache whose rows do not all hold bytes, in the refusal's style: what is wrong, where,
 // and how to get a good cache again.
-void ShowDamagedCache(App& app, const std::string& name, const CacheResult& result) {
+void ShowDamagedCache(App& app, const std::string& name, const LoadResult& result) {
     app.console.writeAt(15, 1, std::string(80, ' '));
     WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
-    app.console.writeAt(16, 15, CacheDamageText(*result.damage, result.size, result.rows) + ".");
+    app.console.writeAt(16, 15, CacheDamageText(result.damage, result.cacheSize, result.cacheRows) + ".");
     app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
     app.console.writeAt(19, 15, "Touch Any Key");
     WaitWithoutClock(app);
@@ -160,7 +160,8 @@ bool WriteCache(App& app, const std::string& name) {
     return true;
 }
 
-Step ConvertHexDump(App& app, const std::string& name) {
+// The conversion's notice and its bar, the cursor on the bar's first cell.
+void ShowConversionScreen(App& app) {
     Console& console = app.console;
     console.writeAt(3, 15, "             Processing file...");
     console.writeAt(9, 5, "    If your system has a Veskor Computer Performance Index ");
@@ -171,56 +172,64 @@ Step ConvertHexDump(App& app, const std::string& name) {
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
-    // No cache is written after a conversion a signal ended.
-    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), SignalStop(app));
-    console.setAttr(app.scheme.NormalColors());
-
-    switch (result.status) {
-        case HexStatus::ChecksumError:
-            ShowChecksumError(app, name, result.failingLine);
-            return Step::ChecksumFailed;
-        case HexStatus::NoDataRecords:
-            // Writing a cache of nothing would replace a good one with zeros.
-            console.clear();
-            ShowRefusal(app, "No data records in " + name);
-            return Step::AskAgain;
-        case HexStatus::ReadError:
-            ShowFileError(app, result.errorCode);
-            return Step::AskAgain;
-        case HexStatus::Interrupted:
-            return Step::Interrupted;
-        case HexStatus::Loaded:
-            break;
-    }
-    app.image.SetInputFileName(name);
-    return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
 }
 
-Step ReadCache(App& app, const std::string& name) {
+void ShowCacheReadScreen(App& app, const std::string& name) {
     Console& console = app.console;
     DrawProgressBar(app, 20, 5, BarWidth, true);
     console.writeAt(15, 10, "Reading Data File: " + name);
     WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
     console.setCursor(21, 6);
     UseProgressColors(app);
-    const CacheResult result = ReadImageCache(name, app.image, BarSteps(app));
+}
+
+// Loads the named file under its screen; a converted dump then gets its cache.
+Step LoadNamedFile(App& app, const std::string& name) {
+    Console& console = app.console;
+    const FileKind kind = KindOfFile(name);
+    if (kind == FileKind::HexDump) ShowConversionScreen(app);
+    else ShowCacheReadScreen(app, name);
+    // No cache is written after a conversion a signal ended.
+    const LoadResult result = LoadDumpFile(name, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
-    if (result.tooShort) {
-        console.clear();
-        ShowRefusal(app, "File " + name + " is damaged (too short).");
-        return Step::AskAgain;
+
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            if (kind != FileKind::HexDump) return Step::Loaded;
+            return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
+        case LoadStatus::ChecksumError:
+            ShowChecksumError(app, name, result.failingLine);
+            return Step::ChecksumFailed;
+        case LoadStatus::NoDataRecords:
+            // Writing a cache of nothing would replace a good one with zeros.
+            console.clear();
+            ShowRefusal(app, "No data records in " + name);
+            return Step::AskAgain;
+        case LoadStatus::TooShort:
+            console.clear();
+            ShowRefusal(app, "File " + name + " is damaged (too short).");
+            return Step::AskAgain;
+        case LoadStatus::DamagedCache:
+            console.clear();
+            ShowDamagedCache(app, name, result);
+            return Step::AskAgain;
+        case LoadStatus::ReadError:
+            ShowFileError(app, result.errorCode);
+            return Step::AskAgain;
+        case LoadStatus::Interrupted:
+            return Step::Interrupted;
+        // The dialogue's probes passed a moment ago: the file changed since.
+        case LoadStatus::NotAFile:
+        case LoadStatus::NotADump:
+            console.clear();
+            ShowInvalidName(app);
+            return Step::AskAgain;
+        case LoadStatus::Empty:
+            console.clear();
+            ShowRefusal(app, "File " + name + " not found.");
+            return Step::AskAgain;
     }
-    if (result.damage) {
-        console.clear();
-        ShowDamagedCache(app, name, result);
-        return Step::AskAgain;
-    }
-    if (!result.ok) {
-        ShowFileError(app, result.errorCode);
-        return Step::AskAgain;
-    }
-    app.image.SetInputFileName(name);
-    return Step::Loaded;
+    return Step::AskAgain;
 }
 
 }  // namespace
@@ -234,7 +243,7 @@ LoadOutcome LoadImage(App& app) {
         }
         app.console.setAttr(app.scheme.NormalColors());
         app.console.clear();
-        const Step step = KindOfFile(*name) == FileKind::HexDump ? ConvertHexDump(app, *name) : ReadCache(app, *name);
+        const Step step = LoadNamedFile(app, *name);
         if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
         if (step == Step::Loaded) {
             app.console.setAttr(app.scheme.NormalColors());
