@@ -115,7 +115,7 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
-    const std::string cache = CacheNameFor(loaded);
+    const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;

@@ -16,9 +16,16 @@ class ConfigImage;
 long FileLength(const std::string& name);
 // True when the name is a plain file that can be opened for reading.
 bool CanOpenFile(const std::string& name);
-// A name without "." takes its ".DAT" file when that exists, else its ".HEX" file;
-// otherwise, and for a name with ".", the name stays as typed.
+// The file a typed name stands for. Every folder of the path and its last name are
+// taken as they exist, else as the one entry of that folder that differs only in case
+// (of several, the upper-case one); "\" separates folders too and a leading drive ("C:")
+// is dropped. A name without "." takes its ".DAT" file, or its ".HEX" file when only that
+// exists or when it was modified after the ".DAT" file. What cannot be found stays as
+// typed from there on.
 std::string ResolveFileName(const std::string& typed);
+// The cache of a dump: beside it, its name before the first "." and ".DAT", or the file of
+// that name in another case that is already there.
+std::string CacheFileFor(const std::string& dump);
 
 enum class FileKind { HexDump, Cache, Unknown };
 // By the text after the name's first ".", in any case: "HEX" or "DAT".

@@ -144,7 +144,7 @@ StopFn SignalStop(App& app) {
 // False when a termination signal stopped the write; the old cache is kept then.
 bool WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
-    const std::string cacheName = CacheNameFor(name);
+    const std::string cacheName = CacheFileFor(name);
     console.setAttr(app.scheme.NormalColors());
     console.writeAt(15, 10, "Writing Data File: " + cacheName);
     console.writeAt(13, 34, std::string(14, ' '));
