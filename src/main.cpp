@@ -13,6 +13,9 @@
 #include "shell/App.h"
 #include "shell/Program.h"
 
+static_assert(telvaran::ChecksumErrorStatus == telvaran::exitstatus::Checksum,
+              "a checksum error ends the interactive program as it ends the command line");
+
 namespace {
 
 // The executable's own path, so the data folder beside it is found also when started by
