@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "image/DumpFiles.h"
 #include "image/HexDump.h"
@@ -82,15 +83,22 @@ void ShowDamagedCache(App& app, const std::string& name, const LoadResult& resul
     WaitWithoutClock(app);
 }
 
-// The dialogue until a usable file is named; nothing when the user aborted with ESC.
-std::optional<std::string> AskFileName(App& app) {
+// The dialogue until a usable file is named; nothing when the user aborted with ESC. A
+// given name stands for the first round's field, and is used up by it.
+std::optional<std::string> AskFileName(App& app, std::string& givenName) {
     while (!Terminating(app)) {
-        DrawDialogue(app);
-        SetCursorVisible(app, true);
-        const std::string field = LineEditor(app, DefaultField, true, false);
-        SetCursorVisible(app, false);
+        DrawDialogue(app);  // also behind a refusal of a given name
+        std::string typed;
+        if (!givenName.empty()) {
+            typed = std::exchange(givenName, {});
+            app.shell.AbortRequested = false;
+        } else {
+            SetCursorVisible(app, true);
+            typed = TrimRight(LineEditor(app, DefaultField, true, false));
+            SetCursorVisible(app, false);
+        }
         const bool done = app.shell.AbortRequested;  // ESC: the name is still tested, then the end
-        const std::string name = ResolveFileName(TrimRight(field));
+        const std::string name = ResolveFileName(typed);
 
         // Only names that end in DAT or HEX have a defined way to be read; a folder
         // is no file either.
@@ -234,9 +242,10 @@ Step LoadNamedFile(App& app, const std::string& name) {
 
 }  // namespace
 
-LoadOutcome LoadImage(App& app) {
+LoadOutcome LoadImage(App& app, const std::string& givenName) {
+    std::string pending = givenName;
     while (true) {
-        const std::optional<std::string> name = AskFileName(app);
+        const std::optional<std::string> name = AskFileName(app, pending);
         if (!name || Terminating(app)) {
             app.console.clear();  // in the colours of the moment; the shell then ends the program
             return LoadOutcome::Aborted;

@@ -85,7 +85,7 @@ int RunProgram(App& app, const std::vector<std::string>& arguments) {
     app.shell.ClockShown = false;
     app.console.write("\n\n");
     if (!app.settings.imagePreloaded) {
-        switch (LoadImage(app)) {
+        switch (LoadImage(app, app.settings.dumpName)) {
             case LoadOutcome::Loaded: break;
             case LoadOutcome::ChecksumFailed: return ExitProgram(app, ChecksumErrorStatus);
             case LoadOutcome::Aborted: return ExitProgram(app);
