@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "shell/LoadDialogue.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
 #include "shell/MainMenu.h"
 #include "shell/Services.h"
 #include "shell/Splash.h"
