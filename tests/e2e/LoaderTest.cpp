@@ -2,11 +2,8 @@
 // folder that the test enters and leaves.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
-#include "image/DumpFiles.h"
 #include "image/ImageCache.h"
 #include "platform/MemoryConsole.h"
 #include "shell/App.h"

@@ -138,17 +138,18 @@ TEST_F(DumpFilesTest, TheCacheGoesBesideTheDumpAndKeepsACaseAlreadyThere) {
     WriteCache("cased/E2prom.Dat", 9);
     WriteCache("twins/e2prom.dat", 9);
     WriteCache("twins/E2prom.dat", 9);
+    const std::string here = fs::current_path().string();
     struct Case {
         std::string dump;
         std::string cache;
     };
-    const Case cases[] = {
+    const std::vector<Case> cases{
         {"E2PROM.HEX", "E2PROM.DAT"},
         {"dumps/e2prom.hex", "dumps/e2prom.DAT"},
         {"cased/e2prom.hex", "cased/E2prom.Dat"},
         {"twins/e2prom.hex", "twins/e2prom.DAT"},  // no one of the two is the cache
         {"old.dumps/a.b.hex", "old.dumps/a.DAT"},
-        {"/tmp/E2PROM.HEX", "/tmp/E2PROM.DAT"},
+        {here + "/cased/e2prom.hex", here + "/cased/E2prom.Dat"},
     };
     for (const Case& c : cases) EXPECT_EQ(CacheFileFor(c.dump), c.cache) << c.dump;
 }
