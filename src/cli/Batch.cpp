@@ -9,7 +9,7 @@
 #include "cli/LineDiff.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
-#include "image/Loader.h"
+#include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
@@ -149,7 +149,7 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
-    const std::string cache = CacheNameFor(loaded);
+    const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;

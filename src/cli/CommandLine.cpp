@@ -106,15 +106,15 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
-// The dumps each mode takes, and the options it allows. Arguments without a mode are
-// refused here for now; this is where they would open the interactive program on a dump.
+// The dumps each mode takes, and the options it allows.
 std::string OperandError(const CommandLine& command) {
     const bool reportOptions = !command.output.empty() || command.plain || command.macroSet >= 0 ||
                                command.toll != 0 || command.remoteBaseType != 0;
     switch (command.mode) {
         case CliMode::Interactive:
             if (reportOptions) return "report options go with --report";
-            if (!command.files.empty()) return "unexpected argument " + command.files.front();
+            // One dump: the program loads it at once instead of asking for a name.
+            if (command.files.size() > 1) return "unexpected argument " + command.files[1];
             break;
         case CliMode::Report:
             if (command.files.size() != 1) return "--report needs one dump";
@@ -148,7 +148,7 @@ std::string OneLine(std::string line) {
 }  // namespace
 
 std::string UsageText() {
-    return "usage: telvaran [/MONO | --mono]\n"
+    return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
            "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
            "       telvaran --convert DUMP\n"
@@ -156,7 +156,8 @@ std::string UsageText() {
            "       telvaran --diff OLD NEW\n"
            "       telvaran --help | --version\n"
            "\n"
-           "Without options Telvaran runs interactively in the terminal.\n"
+           "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
+           "loads DUMP at once instead of asking for a file name.\n"
            "\n"
            "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
            "                    as report-file pages, to FILE or standard output\n"
@@ -178,7 +179,8 @@ std::string UsageText() {
            "--report e). Options may stand before or after the dumps and be shortened while\n"
            "they stay unambiguous (--rep). \"/MONO\" counts in any case, also inside another\n"
            "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
-           "then DUMP.HEX.\n"
+           "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
+           "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
            "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
            "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"

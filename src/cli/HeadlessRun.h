@@ -47,7 +47,7 @@ struct HeadlessRun {
     ReportContext Context() { return {image, speech, writer, questions}; }
 };
 
-// Loads a dump by the dialogue's name rules (a name without "." tries .DAT, then .HEX)
+// Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).
 int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
