@@ -87,13 +87,18 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     else channel = OpenReportFile(command.output);
     const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
-    // One destination for the whole run, as a print-all run: page numbers run on.
-    run.writer.StartOutput(*channel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    // One destination for the whole run, as a print-all run: page numbers run on. Plain
+    // lines are held to the end, which alone shows whether a second title follows.
+    StringChannel plainLines(ChannelKind::File);
+    Channel& destination = command.plain ? plainLines : *channel;
+    run.writer.StartOutput(destination, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (channel->errorCode() != 0) break;
+        if (destination.errorCode() != 0) break;
         entry->run(report);
     }
+    if (command.plain)
+        channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
     channel->close();
     run.writer.EndOutput();
     if (int code = channel->errorCode(); code != 0) {
