@@ -38,6 +38,29 @@ private:
     std::ostream& out_;
 };
 
+// The reports' channel while the run awaits a termination signal: once one is pending
+// it takes no more text and stops the writer, so the report under way ends at once and
+// the run ends before the next.
+class SignalStoppedChannel : public Channel {
+public:
+    SignalStoppedChannel(Channel& channel, ReportWriter& writer, const SignalPoll& pendingSignal)
+        : channel_(channel), writer_(writer), pendingSignal_(pendingSignal) {}
+    ChannelKind kind() const override { return channel_.kind(); }
+    void write(std::string_view text) override {
+        if (pendingSignal_() != 0) {
+            writer_.Stop();
+            return;
+        }
+        channel_.write(text);
+        fail(channel_.errorCode());
+    }
+
+private:
+    Channel& channel_;
+    ReportWriter& writer_;
+    const SignalPoll& pendingSignal_;
+};
+
 const ReportEntry* FindReport(char letter) {
     for (const ReportEntry& entry : ReportCatalog)
         if (entry.letter == letter) return &entry;
@@ -59,9 +82,12 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     HeadlessRun run;
-    if (int status = LoadDump(command.files[0], run.image, err); status != exitstatus::Success) return status;
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    const int loaded = LoadDump(command.files[0], run.image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (loaded != exitstatus::Success) return loaded;
     if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
@@ -90,22 +116,33 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     // One destination for the whole run, as a print-all run: page numbers run on. Plain
     // lines are held to the end, which alone shows whether a second title follows.
     StringChannel plainLines(ChannelKind::File);
-    Channel& destination = command.plain ? plainLines : *channel;
-    run.writer.StartOutput(destination, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
+    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (destination.errorCode() != 0) break;
+        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
         entry->run(report);
     }
-    if (command.plain)
+    if (command.plain && pendingSignal() == 0)
         channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
-    channel->close();
     run.writer.EndOutput();
+    // A run cut short by a signal keeps the old report file; standard output keeps what
+    // it was given.
+    if (const int signal = pendingSignal(); signal != 0) {
+        channel->abandon();
+        return 128 + signal;
+    }
+    channel->close();
     if (int code = channel->errorCode(); code != 0) {
         err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
     }
     return exitstatus::Success;
+}
+
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return RunReports(command, out, err, PendingTerminationSignal);
 }
 
 int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
@@ -172,7 +209,10 @@ int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
     // Each fault is written as it is found; a failed output ends the check.
     const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
-        out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
+        out << name;
+        if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
+        if (fault.column > 0) out << ", column " << fault.column;
+        out << ": " << fault.text << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return StandardOutputFailed(err);
@@ -184,17 +224,24 @@ int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";
-    } else if (check.checksumErrors > 0) {
-        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors")
-            << ": the dump would not load\n";
-    } else {
-        out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
-        if (check.records > ConfigImage::MaxRows)
-            out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
-                << " are not stored)";
-        out << "\n";
+        return exitstatus::Differs;
     }
-    return check.Loads() ? exitstatus::Success : exitstatus::Differs;
+    if (check.checksumErrors > 0)
+        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors");
+    if (check.digitErrors > 0) out << ", " << check.digitErrors << " with bad digits";
+    if (check.sequenceErrors > 0) out << ", " << check.sequenceErrors << " out of sequence";
+    if (!check.Loads()) {
+        out << ": the dump would not load\n";
+        return exitstatus::Differs;
+    }
+    out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
+    if (check.records > ConfigImage::MaxRows)
+        out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
+            << " are not stored)";
+    // It loads, but not as the memory the controller sent.
+    if (!check.Passes()) out << ", with the faults above";
+    out << "\n";
+    return check.Passes() ? exitstatus::Success : exitstatus::Differs;
 }
 
 namespace {

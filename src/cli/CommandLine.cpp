@@ -192,8 +192,8 @@ std::string UsageText() {
            "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "then DUMP.HEX.\n"
            "\n"
-           "Exit status: 0 success; 1 --diff found differences or --check found a dump\n"
-           "that would not load; 2 usage error; 3 a file that cannot be read or is no dump,\n"
+           "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
+           "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
            "or a damaged cache; 4 checksum error; 5 an output that cannot be written.\n";
 }
 

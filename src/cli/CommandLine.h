@@ -11,7 +11,7 @@ namespace telvaran {
 // Exit statuses of the command-line modes.
 namespace exitstatus {
 inline constexpr int Success = 0;
-inline constexpr int Differs = 1;   // --diff found changes; --check found a dump that would not load
+inline constexpr int Differs = 1;   // --diff found changes; --check found a fault
 inline constexpr int Usage = 2;
 inline constexpr int Unreadable = 3;  // a file that cannot be read or is no dump
 inline constexpr int Checksum = 4;

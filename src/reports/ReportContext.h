@@ -23,7 +23,8 @@ public:
     virtual ~ReportQuestions() = default;
 
     // --- questions; "given up" means the program is ending ---
-    // A macro set 0-9, or AllMacroSets; nothing when given up.
+    // A macro set 0-9, or AllMacroSets; nothing when given up or left with ESC (the
+    // report then writes nothing).
     virtual std::optional<int> MacroSet() = 0;
     // 'L' (the permitted local prefixes) or 'D' (the disallowed ones); 0 when given up.
     virtual char TollList() = 0;

@@ -1,8 +1,8 @@
 #pragma once
 // The run's shared state, owned in one place: the console, the shell state, the image,
-// the vocabulary, the report writer and the open channels. Routines take it by reference;
-// reports take only their narrow context (reports/ReportContext.h).
-#include <memory>
+// the vocabulary, the report writer and the screen channel. Routines take it by
+// reference; reports take only their narrow context (reports/ReportContext.h). A menu
+// round's printer job or report file belongs to the round (shell/MainMenu.cpp).
 #include <string>
 
 #include "image/ConfigImage.h"
@@ -43,8 +43,6 @@ struct App {
     HostSettings settings;
 
     ScreenChannel screen;
-    std::unique_ptr<Channel> printer;  // opened for the menu round that prints
-    std::unique_ptr<Channel> file;     // the round's report file
 };
 
 }  // namespace telvaran

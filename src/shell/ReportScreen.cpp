@@ -120,8 +120,13 @@ std::optional<int> ScreenQuestions::MacroSet() {
     SetCursorVisible(app_, true);
     std::optional<int> chosen;
     while (!chosen && !Terminating(app_)) {
-        const std::optional<long> number = InputNumber(app_, " which macro set ? ( 0-9) to examine ");
-        if (!number) break;
+        const std::optional<long> number =
+            InputNumber(app_, " which macro set ? ( 0-9) to examine ", EscapeKey::Leaves);
+        if (!number) {
+            // ESC leaves the question: back to the menu without a report.
+            questionLeft_ = !Terminating(app_);
+            break;
+        }
         if (IsMacroSet(*number)) chosen = static_cast<int>(*number);
     }
     SetCursorVisible(app_, false);
@@ -222,14 +227,14 @@ void ScreenQuestions::PlaceTollList(int row) {
     app_.console.setCursor(row, 1);
 }
 
-KeepWaiting PrinterKeepWaiting(App& app) {
-    return [&app] {
+KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled) {
+    return [&app, &cancelled] {
         if (Terminating(app)) return false;
         // Only ESC means something while the notice is up; another key polled here is
         // dropped.
         const std::optional<std::string> key = app.console.readKey(0);
         if (key && *key == std::string(1, keys::Escape)) {
-            app.shell.PrintCancelled = true;
+            cancelled = true;
             return false;
         }
         return !Terminating(app);  // a Ctrl-C key counts as SIGINT

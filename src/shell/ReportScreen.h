@@ -46,9 +46,13 @@ public:
     bool EscapePolled() override;
     void PlaceTollList(int row) override;
 
+    // ESC left a question (the macro set's): the report wrote nothing.
+    bool QuestionLeft() const { return questionLeft_; }
+
 private:
     App& app_;
     bool printAll_;
+    bool questionLeft_ = false;
     // The scan's bar moves the cursor away for each step; with the list on the screen
     // the cursor goes back to it, since the list continues where the writer left it.
     bool listOnScreen_ = false;
@@ -56,8 +60,9 @@ private:
 };
 
 // The printer's "keep waiting?" while it does not take the text or does not end its job:
-// no after a termination signal, and no on ESC, which cancels the job (PrintCancelled).
-KeepWaiting PrinterKeepWaiting(App& app);
+// no after a termination signal, and no on ESC, which cancels the job (cancelled is set;
+// it must outlive the printer channel).
+KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled);
 
 // The context of a report run by the shell: the run's image, vocabulary and writer.
 ReportContext ShellReportContext(App& app, ReportQuestions& questions);

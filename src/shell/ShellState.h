@@ -9,9 +9,6 @@ struct ShellState {
     bool AbortRequested = false;
     std::string LastKey;
     bool ClockShown = false;
-    bool PrintAllRun = false;
-    // Set when ESC at the printing notice cancelled a job the printer was not taking.
-    bool PrintCancelled = false;
     bool ExitRequested = false;
     // Set when a termination signal (or, on the memory console, the end of the key
     // script) arrived: every wait and prompt then gives up so the program can leave.
