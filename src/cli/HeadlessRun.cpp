@@ -1,5 +1,6 @@
 #include "cli/HeadlessRun.h"
 
+#include <algorithm>
 #include <ctime>
 #include <cstdlib>
 #include <ostream>
@@ -17,6 +18,15 @@ namespace telvaran {
 namespace {
 
 bool IsMacroSet(int number) { return number >= 0 && number < MacroSetCount; }
+
+std::vector<std::string> SplitPlainText(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+std::string WithoutTrailingBlanks(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
 }  // namespace
 
@@ -85,10 +95,46 @@ std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine r
     report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
     routine(report);
     report.writer.EndOutput();
-    std::vector<std::string> lines;
-    std::istringstream in(channel.text());
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    return lines;
+    return SplitPlainText(channel.text());
+}
+
+std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::vector<TitleStart>& starts) {
+    const std::vector<std::string> lines = SplitPlainText(plainText);
+    if (starts.empty()) return lines.empty() ? std::vector<TitledLines>{} : std::vector<TitledLines>{{"", lines}};
+    std::vector<TitledLines> sections;
+    for (size_t index = 0; index < starts.size(); ++index) {
+        auto lineAt = [&](size_t start) { return std::min(lines.size(), static_cast<size_t>(starts[start].line)); };
+        const size_t first = index == 0 ? 0 : lineAt(index);
+        const size_t end = index + 1 < starts.size() ? std::max(first, lineAt(index + 1)) : lines.size();
+        sections.push_back({starts[index].title, {lines.begin() + first, lines.begin() + end}});
+    }
+    return sections;
+}
+
+std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutine routine) {
+    StringChannel channel(ChannelKind::File);
+    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
+    routine(report);
+    report.writer.EndOutput();
+    return LinesByTitle(channel.text(), report.writer.TitleStarts());
+}
+
+ReadableListing Readable(const std::vector<TitledLines>& sections) {
+    const bool marked = sections.size() > 1;
+    ReadableListing listing;
+    for (const TitledLines& section : sections) {
+        if (marked) listing.lines.push_back("=== " + section.title);
+        const size_t first = listing.lines.size();
+        for (const std::string& line : section.lines) listing.lines.push_back(WithoutTrailingBlanks(line));
+        listing.titles.push_back({section.title, first});
+    }
+    return listing;
+}
+
+std::string ReadableText(const ReadableListing& listing) {
+    std::string text;
+    for (const std::string& line : listing.lines) text += line + "\n";
+    return text;
 }
 
 }  // namespace telvaran
