@@ -9,7 +9,7 @@
 #include "cli/LineDiff.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
-#include "image/Loader.h"
+#include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
@@ -113,14 +113,18 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     else channel = OpenReportFile(command.output);
     const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
-    // One destination for the whole run, as a print-all run: page numbers run on.
-    SignalStoppedChannel reportChannel(*channel, run.writer, pendingSignal);
+    // One destination for the whole run, as a print-all run: page numbers run on. Plain
+    // lines are held to the end, which alone shows whether a second title follows.
+    StringChannel plainLines(ChannelKind::File);
+    SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
     run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (channel->errorCode() != 0 || pendingSignal() != 0) break;
+        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
         entry->run(report);
     }
+    if (command.plain && pendingSignal() == 0)
+        channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
     run.writer.EndOutput();
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
@@ -149,7 +153,7 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
-    const std::string cache = CacheNameFor(loaded);
+    const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;
@@ -244,45 +248,64 @@ namespace {
 
 struct Listing {
     std::string title;
-    std::vector<std::string> lines;
+    ReadableListing readable;  // as --report LETTER --plain writes it
 };
 
-// Every report of the dump in plain form; on expanded images the remote base report
-// appears twice, once per remote base type.
+// Every report of the dump in plain form, its questions answered by the options; on
+// expanded images the remote base report appears once per remote base type, or once
+// for the type asked for.
 std::vector<Listing> Listings(HeadlessRun& run) {
     std::vector<Listing> listings;
     ReportContext report = run.Context();
+    const int askedType = run.questions.answers.remoteBaseType;
     for (const ReportEntry& entry : ReportCatalog) {
         if (entry.run == RemoteBaseReport && run.image.Expanded()) {
             for (int type : {1, 2}) {
+                if (askedType != 0 && type != askedType) continue;
                 run.questions.answers.remoteBaseType = type;
                 listings.push_back({std::string(entry.name) + " (type " + std::to_string(type) + ")",
-                                    PlainReportLines(report, entry.run)});
+                                    Readable(PlainReportSections(report, entry.run))});
             }
-            run.questions.answers.remoteBaseType = 2;
+            run.questions.answers.remoteBaseType = askedType;
             continue;
         }
-        listings.push_back({entry.name, PlainReportLines(report, entry.run)});
+        listings.push_back({entry.name, Readable(PlainReportSections(report, entry.run))});
     }
     return listings;
 }
 
+// A hunk's heading: the title its first change stands under, and the heading line above
+// the change within that title's lines when there is one that says more.
+std::string HeadingOf(const ReadableListing& listing, size_t index) {
+    if (listing.titles.empty()) return "";
+    const ReadableListing::Span* span = &listing.titles.front();
+    for (const ReadableListing::Span& candidate : listing.titles)
+        if (candidate.first <= index) span = &candidate;
+    std::string text = span->title;
+    if (index < listing.lines.size() && index >= span->first) {
+        const std::string heading = HeadingAbove(listing.lines, span->first, index, listing.lines[index]);
+        if (!heading.empty() && heading != text) text += ": " + heading;
+    }
+    return text;
+}
+
 }  // namespace
 
-int DiffDumps(const std::string& oldName, const std::string& newName, const std::string& executablePath,
-              std::ostream& out, std::ostream& err) {
+int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     HeadlessRun oldRun, newRun;
-    for (auto [run, name] : {std::pair{&oldRun, &oldName}, std::pair{&newRun, &newName}}) {
+    for (auto [run, name] : {std::pair{&oldRun, &command.files[0]}, std::pair{&newRun, &command.files[1]}}) {
         if (int status = LoadDump(*name, run->image, err); status != exitstatus::Success) return status;
-        if (int status = OpenVocabulary(run->speech, executablePath, err); status != exitstatus::Success) return status;
+        if (int status = OpenVocabulary(run->speech, command.executablePath, err); status != exitstatus::Success)
+            return status;
+        run->questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
     }
     const std::vector<Listing> oldListings = Listings(oldRun), newListings = Listings(newRun);
     // Pair the listings by title: an expanded and a standard dump list the remote base
     // differently, and a listing only one side has is compared with nothing.
-    static const std::vector<std::string> none;
-    auto linesTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const std::vector<std::string>& {
+    static const ReadableListing none;
+    auto listingTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const ReadableListing& {
         for (const Listing& listing : listings)
-            if (listing.title == title) return listing.lines;
+            if (listing.title == title) return listing.readable;
         return none;
     };
     std::vector<std::string> titles;
@@ -292,8 +315,12 @@ int DiffDumps(const std::string& oldName, const std::string& newName, const std:
     DiffCount count;
     int reportsDiffering = 0;
     for (const std::string& title : titles) {
+        const ReadableListing& oldListing = listingTitled(oldListings, title);
+        const ReadableListing& newListing = listingTitled(newListings, title);
         const std::vector<std::string> hunks =
-            UnifiedDiff(linesTitled(oldListings, title), linesTitled(newListings, title), 1, count);
+            UnifiedDiff(oldListing.lines, newListing.lines, 1, count, [&](const HunkStart& change) {
+                return HeadingOf(change.inOld ? oldListing : newListing, change.index);
+            });
         if (hunks.empty()) continue;
         ++reportsDiffering;
         out << "=== " << title << "\n";

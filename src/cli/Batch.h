@@ -23,7 +23,8 @@ int ConvertDump(const std::string& name, std::ostream& err);
 // The same conversion asking pendingSignal instead of catching the signals itself.
 int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal);
 int CheckDump(const std::string& name, std::ostream& out, std::ostream& err);
-int DiffDumps(const std::string& oldName, const std::string& newName, const std::string& executablePath,
-              std::ostream& out, std::ostream& err);
+// The report lines of command.files[0] and [1] that differ, the reports' questions
+// answered by the options as under --report.
+int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err);
 
 }  // namespace telvaran

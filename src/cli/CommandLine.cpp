@@ -106,26 +106,31 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
-// The dumps each mode takes, and the options it allows. Arguments without a mode are
-// refused here for now; this is where they would open the interactive program on a dump.
+// The dumps each mode takes, and the options it allows. The answers to the reports'
+// questions go with --diff too, so that two dumps are compared as the owner reads their
+// reports; where and how they are written do not.
 std::string OperandError(const CommandLine& command) {
-    const bool reportOptions = !command.output.empty() || command.plain || command.macroSet >= 0 ||
-                               command.toll != 0 || command.remoteBaseType != 0;
+    const bool outputOptions = !command.output.empty() || command.plain;
+    const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
+    std::string misplaced;
+    if (outputOptions) misplaced = "report options go with --report";
+    else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
     switch (command.mode) {
         case CliMode::Interactive:
-            if (reportOptions) return "report options go with --report";
-            if (!command.files.empty()) return "unexpected argument " + command.files.front();
+            if (!misplaced.empty()) return misplaced;
+            // One dump: the program loads it at once instead of asking for a name.
+            if (command.files.size() > 1) return "unexpected argument " + command.files[1];
             break;
         case CliMode::Report:
             if (command.files.size() != 1) return "--report needs one dump";
             break;
         case CliMode::Convert:
         case CliMode::Check:
-            if (reportOptions) return "report options go with --report";
+            if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
             break;
         case CliMode::Diff:
-            if (reportOptions) return "report options go with --report";
+            if (outputOptions) return "--output and --plain go with --report";
             if (command.files.size() != 2) return "--diff needs two dumps";
             break;
         default: break;
@@ -148,27 +153,35 @@ std::string OneLine(std::string line) {
 }  // namespace
 
 std::string UsageText() {
-    return "usage: telvaran [/MONO | --mono]\n"
+    return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
            "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP\n"
-           "       telvaran --diff OLD NEW\n"
+           "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
+           "                OLD NEW\n"
            "       telvaran --help | --version\n"
            "\n"
-           "Without options Telvaran runs interactively in the terminal.\n"
+           "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
+           "loads DUMP at once instead of asking for a file name.\n"
            "\n"
            "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
            "                    as report-file pages, to FILE or standard output\n"
            "  --output=FILE     write the reports to FILE instead of standard output\n"
-           "  --plain           only the report lines: no page headers, footers or form feeds\n"
+           "  --plain           only the report lines: no page headers, footers, form feeds\n"
+           "                    or blanks at line ends; \"=== TITLE\" before each title's\n"
+           "                    lines when the run has more than one title\n"
            "  --macro-set=N     the macro set report shows set N (0-9) instead of all ten\n"
-           "  --toll=L|D        the toll report lists permitted (L) or disallowed (D) prefixes\n"
+           "  --toll=L|D        the toll report lists permitted (L) or disallowed (D)\n"
+           "                    prefixes\n"
            "  --remote-base-type=1|2\n"
-           "                    the remote base type of an expanded image (default 2)\n"
+           "                    the remote base type of an expanded image (default 2;\n"
+           "                    --diff compares both)\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
            "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
-           "  --diff OLD NEW    show the report lines that differ between two dumps\n"
+           "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
+           "                    change headed by its title and the heading above it; takes\n"
+           "                    --macro-set, --toll and --remote-base-type as --report does\n"
            "  --mono, /MONO     monochrome colours\n"
            "  -h, --help        show this text\n"
            "  --version         show the version\n"
@@ -178,7 +191,8 @@ std::string UsageText() {
            "--report e). Options may stand before or after the dumps and be shortened while\n"
            "they stay unambiguous (--rep). \"/MONO\" counts in any case, also inside another\n"
            "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
-           "then DUMP.HEX.\n"
+           "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
+           "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
            "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
            "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
@@ -264,7 +278,7 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);
         case CliMode::Check: return CheckDump(command.files[0], out, err);
-        case CliMode::Diff: return DiffDumps(command.files[0], command.files[1], command.executablePath, out, err);
+        case CliMode::Diff: return DiffDumps(command, out, err);
         case CliMode::Interactive: break;
     }
     return exitstatus::Usage;

@@ -47,7 +47,7 @@ struct HeadlessRun {
     ReportContext Context() { return {image, speech, writer, questions}; }
 };
 
-// Loads a dump by the dialogue's name rules (a name without "." tries .DAT, then .HEX)
+// Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).
 int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
@@ -56,5 +56,33 @@ int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, 
 
 // Runs one report in plain form and returns its lines.
 std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine);
+
+// Plain lines that stand under one title.
+struct TitledLines {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+// A writer's plain text cut where its titles begin; lines before the first start (none
+// are written there today) join the first title.
+std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::vector<TitleStart>& starts);
+// Runs one report in plain form and returns its lines by title.
+std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutine routine);
+
+// Plain lines as --plain writes them, to be read: no line ends in blanks, and when more
+// than one title has lines, each title's lines (the first's too) follow a line
+// "=== TITLE". The lines of a lone title stay bare, as the reports wrote them less their
+// trailing blanks.
+struct ReadableListing {
+    struct Span {
+        std::string title;
+        size_t first = 0;  // its first line in lines; a "=== TITLE" line stands just before
+    };
+    std::vector<std::string> lines;
+    std::vector<Span> titles;  // in order: a title's lines run to the next one's
+};
+ReadableListing Readable(const std::vector<TitledLines>& sections);
+// The listing's lines, each ended by a line break.
+std::string ReadableText(const ReadableListing& listing);
 
 }  // namespace telvaran

@@ -1,5 +1,6 @@
 #include "output/ReportWriter.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -47,6 +48,9 @@ void ReportWriter::StartOutput(PageGeometry geometry, std::string inputFileName)
     lineSpacing_ = 1;
     stopped_ = false;
     failureCode_ = 0;
+    lineBreaksPut_ = 0;
+    titleHasLines_ = false;
+    titleStarts_.clear();
 }
 
 void ReportWriter::StartOutput(Channel& channel, std::string inputFileName, PageForm form) {
@@ -60,6 +64,7 @@ void ReportWriter::StartOutput(Channel& channel, std::string inputFileName, Page
 void ReportWriter::Put(std::string_view text) {
     if (failureCode_ != 0 || !channel_) return;
     channel_->write(text);
+    lineBreaksPut_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     if (const int code = channel_->errorCode(); code != 0) failureCode_ = code;
 }
 
@@ -133,6 +138,7 @@ void ReportWriter::BreakLongLine(std::string_view text) {
 
 void ReportWriter::BeginReport(std::string_view title, int lineSpacing, int leftIndent, int wrapIndent) {
     title_ = std::string(title);
+    titleHasLines_ = false;
     SetLayout(lineSpacing, leftIndent, wrapIndent);
     lineCount_ = 0;
     stopped_ = false;
@@ -146,13 +152,19 @@ void ReportWriter::SetLayout(int lineSpacing, int leftIndent, int wrapIndent) {
 
 void ReportWriter::NewTitledPage(std::string_view title) {
     title_ = std::string(title);
+    titleHasLines_ = false;
     lineCount_ = 0;
 }
 
 void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
     if (failureCode_ != 0) return;
     if (form_ == PageForm::Plain) {
-        if (mode == LineMode::LineNormal && !stopped_) PutLine(Blanks(leftIndent_) + std::string(text));
+        if (mode != LineMode::LineNormal || stopped_) return;
+        if (!titleHasLines_) {
+            titleStarts_.push_back({lineBreaksPut_, TrimBlanks(title_)});
+            titleHasLines_ = true;
+        }
+        PutLine(Blanks(leftIndent_) + std::string(text));
         return;
     }
     const bool screen = OnScreen();

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "platform/Channel.h"
 
@@ -24,9 +25,17 @@ struct PageGeometry {
 PageGeometry GeometryFor(ChannelKind destination);
 
 // Pages: margins, breaking, spacing, headers, footers and page ends. Plain (the command
-// line's --plain, and tests): each normal line is written once as LeftIndent blanks +
-// text + line break, and nothing else.
+// line's --plain and --diff, and tests): each normal line is written once as LeftIndent
+// blanks + text + line break, and nothing else; the writer notes where each title's
+// lines begin (TitleStarts).
 enum class PageForm { Pages, Plain };
+
+// Where a title's lines begin on a plain destination: the number of lines written there
+// before its first one, and the title with its blanks trimmed.
+struct TitleStart {
+    int line = 0;
+    std::string title;
+};
 
 // The date and time in printed page headers.
 class PageClock {
@@ -111,6 +120,10 @@ public:
     int PageLength() const { return geometry_.pageLength; }
     int LeftMargin() const { return geometry_.leftMargin; }
     bool KeepsPromptRow() const { return keepPromptRow_; }
+    // Plain form: where each title's lines begin on this destination, in order. A title
+    // (BeginReport, NewTitledPage) that gets no line has no start; a title set again
+    // starts anew, also under the same words.
+    const std::vector<TitleStart>& TitleStarts() const { return titleStarts_; }
 
 private:
     void Put(std::string_view text);
@@ -135,6 +148,9 @@ private:
     bool keepPromptRow_ = false;
     bool stopped_ = false;
     int failureCode_ = 0;
+    int lineBreaksPut_ = 0;
+    bool titleHasLines_ = false;
+    std::vector<TitleStart> titleStarts_;
 };
 
 }  // namespace telvaran

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "image/ConfigImage.h"
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"
@@ -17,13 +17,14 @@
 
 namespace telvaran {
 
-// Settings that come from the environment rather than the keyboard.
+// Settings that come from the environment and the command line rather than the keyboard.
 struct HostSettings {
     std::string printer;          // TELVARAN_PRINTER: a device/file path or a command; empty: lp
     std::string executablePath;   // argv[0], to find the installed data folder
     int splashPauseMs = 8;        // the splash's busy pause (second and third phases)
     bool noColor = false;         // NO_COLOR set: the monochrome scheme, as "/MONO" gives
     bool imagePreloaded = false;  // app.image is already filled: the file-name dialogue is skipped
+    std::string dumpName;         // a dump named on the command line: loaded without asking first
 };
 
 struct App {

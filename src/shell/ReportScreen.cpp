@@ -2,7 +2,7 @@
 
 #include <cctype>
 
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 #include "platform/Cp437.h"
 #include "reports/macro/MacroCatalog.h"
 #include "shell/App.h"

@@ -83,7 +83,9 @@ TEST(CommandLine, ModesAndOptionsParse) {
         {{"--diff", "A.HEX"}, CliMode::Diff, false},
         {{"--convert", "A", "--check", "A"}, CliMode::Convert, false},
         {{"--plain"}, CliMode::Interactive, false},
-        {{"D.HEX"}, CliMode::Interactive, false},
+        {{"D.HEX"}, CliMode::Interactive, true},
+        {{"/MONO", "D.HEX"}, CliMode::Interactive, true},
+        {{"D.HEX", "E.HEX"}, CliMode::Interactive, false},
     };
     for (const Case& c : cases) {
         std::string shown;

@@ -93,7 +93,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
          exitstatus::Success, ""},
         {{"--report", "e", "/mono", "D.HEX"}, exitstatus::Success, ""},  // "/mono" is no dump
         {{"--check", "--", "-x.HEX"}, exitstatus::Success, ""},
-        {{"--", "D.HEX", "--check"}, exitstatus::Usage, "telvaran: unexpected argument D.HEX"},
+        {{"--", "D.HEX", "--check"}, exitstatus::Usage, "telvaran: unexpected argument --check"},
         {{"--check", "-x.HEX"}, exitstatus::Usage, "telvaran: unknown option -x"},
         {{"--report", "e", "--", "/mono"}, exitstatus::Unreadable, "telvaran: /mono: cannot be read"},
         {{"--frobnicate"}, exitstatus::Usage, "telvaran: unknown option --frobnicate"},
@@ -112,7 +112,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--report=e"}, exitstatus::Usage, "telvaran: --report needs one dump"},
         {{"--diff", "D.HEX"}, exitstatus::Usage, "telvaran: --diff needs two dumps"},
         {{"--check", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: report options go with --report"},
-        {{"D.HEX"}, exitstatus::Usage, "telvaran: unexpected argument D.HEX"},
+        {{"D.HEX", "E.HEX"}, exitstatus::Usage, "telvaran: unexpected argument E.HEX"},
         {{"-h", "--bogus"}, exitstatus::Success, ""},
         {{"--vers"}, exitstatus::Success, ""},
     };
@@ -167,7 +167,21 @@ TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     EXPECT_FALSE(ParseCommandLine({}).mono);
     EXPECT_EQ(ParseCommandLine({"--mono=1"}).error, "--mono takes no value");
     EXPECT_EQ(ParseCommandLine({"-mono"}).error, "unknown option -m");
-    EXPECT_EQ(ParseCommandLine({"--", "/mono"}).error, "unexpected argument /mono");
+    // One dump opens the interactive program on it; "/MONO" and "--mono" still count beside it.
+    for (const std::vector<std::string>& withDump :
+         {std::vector<std::string>{"dumps/e2prom.hex"}, {"/mono", "dumps/e2prom.hex"}, {"dumps/e2prom.hex", "--mono"}}) {
+        const CommandLine command = ParseCommandLine(withDump);
+        EXPECT_EQ(command.error, "") << Shown(withDump);
+        EXPECT_EQ(command.mode, CliMode::Interactive) << Shown(withDump);
+        EXPECT_EQ(command.files, std::vector<std::string>{"dumps/e2prom.hex"}) << Shown(withDump);
+        EXPECT_EQ(command.mono, withDump.size() == 2) << Shown(withDump);
+    }
+    const CommandLine named = ParseCommandLine({"--", "/mono"});
+    EXPECT_EQ(named.error, "");
+    EXPECT_EQ(named.files, std::vector<std::string>{"/mono"});
+    EXPECT_FALSE(named.mono);
+    EXPECT_EQ(ParseCommandLine({"A.HEX", "B.HEX"}).error, "unexpected argument B.HEX");
+    EXPECT_EQ(ParseCommandLine({"--plain", "A.HEX"}).error, "report options go with --report");
 }
 
 // The parser keeps its state in the C library; each parse must start from nothing, even

@@ -374,5 +374,35 @@ TEST_F(WriterTest, PlainOutputIsIndentAndTextOnly) {
     EXPECT_EQ(file.text(), "   " + std::string(100, 'x') + "\n   short\nraw");
 }
 
+// Where each title's lines begin: a title without lines has none, a title set again
+// starts anew, and every line break on the channel counts.
+TEST_F(WriterTest, PlainOutputNotesWhereEachTitlesLinesBegin) {
+    Destination(file, PageForm::Plain);
+    ReportWriter& writer = h.app.writer;
+    writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
+    writer.NewTitledPage(" Courtesy Tone 1");
+    EmitLines(2);
+    writer.WriteToChannel("\n");
+    writer.EmitLine("", LineMode::LineEndPage);
+    writer.NewTitledPage("Empty");
+    writer.NewTitledPage(" Courtesy Tone 2");
+    EmitLines(1);
+    writer.BeginReport(" Courtesy Tone 2", 1, 0, 0);
+    EmitLines(1);
+    writer.Stop();
+    writer.NewTitledPage("Stopped");
+    EmitLines(1);
+    using Starts = std::vector<std::pair<int, std::string>>;
+    Starts starts;
+    for (const TitleStart& start : writer.TitleStarts()) starts.emplace_back(start.line, start.title);
+    EXPECT_EQ(starts, (Starts{{0, "Courtesy Tone 1"}, {3, "Courtesy Tone 2"}, {4, "Courtesy Tone 2"}}));
+    EXPECT_EQ(SplitLines(file.text()).size(), 5u);
+
+    // A new destination forgets them.
+    StringChannel other(ChannelKind::File);
+    Destination(other, PageForm::Plain);
+    EXPECT_TRUE(writer.TitleStarts().empty());
+}
+
 }  // namespace
 }  // namespace telvaran
