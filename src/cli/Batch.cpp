@@ -1,6 +1,7 @@
 #include "cli/Batch.h"
 
 #include <algorithm>
+#include <optional>
 #include <ostream>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include "image/ImageCache.h"
 #include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
+#include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
 #include "tables/SpeechVocabulary.h"
@@ -60,6 +62,13 @@ private:
     ReportWriter& writer_;
     const SignalPoll& pendingSignal_;
 };
+
+// Says on err that the named output could not be written, in the system's words, and
+// returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
+int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
+    err << "telvaran: " << name << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
+    return exitstatus::OutputFailed;
+}
 
 const ReportEntry* FindReport(char letter) {
     for (const ReportEntry& entry : ReportCatalog)
@@ -111,7 +120,6 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     std::unique_ptr<Channel> channel;
     if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);
     else channel = OpenReportFile(command.output);
-    const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
     // One destination for the whole run, as a print-all run: page numbers run on. Plain
     // lines are held to the end, which alone shows whether a second title follows.
@@ -133,9 +141,9 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         return 128 + signal;
     }
     channel->close();
-    if (int code = channel->errorCode(); code != 0) {
-        err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
-        return exitstatus::OutputFailed;
+    if (const int code = channel->errorCode(); code != 0) {
+        if (command.output.empty()) return exitstatus::OutputFailed;  // the stream's owner says why
+        return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
     return exitstatus::Success;
 }
@@ -158,12 +166,10 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    const int code = WriteImageCache(cache, image, {}, stop);
+    int systemError = 0;
+    const int code = WriteImageCache(cache, image, {}, stop, &systemError);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
-    if (code != 0) {
-        err << "telvaran: " << cache << ": cannot be written (error " << code << ")\n";
-        return exitstatus::OutputFailed;
-    }
+    if (code != 0) return SayOutputFailure(cache, systemError, code, err);
     return exitstatus::Success;
 }
 
@@ -178,13 +184,18 @@ const char* Plural(long count, const char* one, const char* many) { return count
 
 const char* ImageKind(int rows) { return rows == ConfigImage::ExpandedRows ? "an expanded" : "a standard"; }
 
+// A file that opened but failed while it was read: only the program's code was kept.
+LoadResult ReadFailure(int errorCode) {
+    LoadResult failure;
+    failure.status = LoadStatus::ReadError;
+    failure.errorCode = errorCode;
+    return failure;
+}
+
 // A cache is checked as the loader reads it: its length, then every value of its rows.
 int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
     const CacheResult check = CheckImageCache(name);
-    if (check.errorCode != 0) {
-        err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
-        return exitstatus::Unreadable;
-    }
+    if (check.errorCode != 0) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
     out << name << ": a cache";
     if (check.tooShort) {
         out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
@@ -205,7 +216,10 @@ int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
+int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
+    // Found and refused as every mode finds and refuses a dump.
+    const std::string name = ResolveFileName(typed);
+    if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
     // Each fault is written as it is found; a failed output ends the check.
     const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
@@ -215,11 +229,8 @@ int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
         out << ": " << fault.text << "\n";
         return static_cast<bool>(out);
     });
-    if (check.stopped) return StandardOutputFailed(err);
-    if (!check.readable) {
-        err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
-        return exitstatus::Unreadable;
-    }
+    if (check.stopped) return exitstatus::OutputFailed;  // the stream's owner says why
+    if (!check.readable) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
     out << name << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
         << Plural(check.records, " record", " records");
     if (check.records == 0) {

@@ -1,5 +1,8 @@
 #pragma once
-// The non-interactive modes: each returns its exit status and reports errors on err.
+// The non-interactive modes: each returns its exit status and says its errors on err,
+// one line each naming the file and the reason. A failure of out is the exception: the
+// mode returns exitstatus::OutputFailed and leaves the words to the owner of the stream,
+// who alone can know the system's reason (RunCommandLine).
 #include <functional>
 #include <iosfwd>
 #include <string>

@@ -4,11 +4,14 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdlib>
 #include <ostream>
+#include <streambuf>
 
 #include "cli/Batch.h"
 #include "cli/SourceDate.h"
+#include "platform/HostError.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -194,6 +197,10 @@ std::string UsageText() {
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
+           "An error is one line on standard error naming the file and the reason, the\n"
+           "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
+           "Permission denied).\n"
+           "\n"
            "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
            "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
            "or a damaged cache; 4 checksum error; 5 an output that cannot be written.\n";
@@ -271,6 +278,58 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
 
 namespace {
 
+// A stream's state says only that a write failed; the system's reason is in errno just
+// after the failed write or flush, and only there. Standard output is written through
+// this buffer, which hands every write on at once to the stream's own buffer and keeps
+// the errno of the first that fails; after it, nothing more is taken.
+class ReasonKeepingBuffer final : public std::streambuf {
+public:
+    explicit ReasonKeepingBuffer(std::streambuf* target) : target_(target) {}
+    int error() const { return error_; }
+
+protected:
+    int_type overflow(int_type ch) override {
+        if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+        const char character = traits_type::to_char_type(ch);
+        return xsputn(&character, 1) == 1 ? ch : traits_type::eof();
+    }
+    std::streamsize xsputn(const char* text, std::streamsize count) override {
+        if (error_ != 0) return 0;
+        errno = 0;
+        const std::streamsize written = target_->sputn(text, count);
+        if (written < count) keepReason();
+        return written;
+    }
+    int sync() override {
+        if (error_ != 0) return -1;
+        errno = 0;
+        if (target_->pubsync() == 0) return 0;
+        keepReason();
+        return -1;
+    }
+
+private:
+    void keepReason() { error_ = errno != 0 ? errno : EIO; }
+
+    std::streambuf* target_;
+    int error_ = 0;
+};
+
+// While it lives, a stream tied to one stream is tied to another in its place.
+class TieScope {
+public:
+    TieScope(std::ostream& stream, std::ostream& from, std::ostream& to) : stream_(stream), previous_(stream.tie()) {
+        if (previous_ == &from) stream_.tie(&to);
+    }
+    ~TieScope() { stream_.tie(previous_); }
+    TieScope(const TieScope&) = delete;
+    TieScope& operator=(const TieScope&) = delete;
+
+private:
+    std::ostream& stream_;
+    std::ostream* previous_;
+};
+
 int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.mode) {
         case CliMode::Help: out << UsageText(); return exitstatus::Success;
@@ -286,11 +345,6 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
 
 }  // namespace
 
-int StandardOutputFailed(std::ostream& err) {
-    err << "telvaran: standard output: cannot be written\n";
-    return exitstatus::OutputFailed;
-}
-
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!command.error.empty()) {
         err << "telvaran: " << OneLine(command.error) << "\nTry 'telvaran --help'.\n";
@@ -303,12 +357,22 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }
-    const int status = RunMode(command, out, err);
     // A full disk or a closed pipe under standard output loses what the mode said; the
-    // stream keeps the failure until the end, so one test after a flush finds it. A
-    // mode that already said so is not repeated.
-    out.flush();
-    if (!out && status != exitstatus::OutputFailed) return StandardOutputFailed(err);
+    // buffer keeps the first failure's reason until the end, where one test after a
+    // flush finds it. The modes leave it to be said here.
+    ReasonKeepingBuffer kept(out.rdbuf());
+    std::ostream watched(&kept);
+    // Standard error flushes standard output before it says anything (std::cerr is tied
+    // to std::cout): it flushes the watched stream instead, so that a failure found then
+    // keeps its reason too.
+    const TieScope tie(err, out, watched);
+    const int status = RunMode(command, watched, err);
+    watched.flush();
+    if (const int reason = kept.error(); reason != 0) {
+        out.setstate(std::ios::badbit);
+        err << "telvaran: standard output: " << HostErrorText(reason) << "\n";
+        return exitstatus::OutputFailed;
+    }
     return status;
 }
 

@@ -37,11 +37,10 @@ struct CommandLine {
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string UsageText();
 
-// Runs a non-interactive mode; returns the exit status. Errors go to err as
-// "telvaran: " + what and where. Whatever the mode, output that did not reach out is a
-// failure (exitstatus::OutputFailed).
+// Runs a non-interactive mode; returns the exit status. Errors go to err as one line
+// "telvaran: NAME: REASON", the system's reason where the system gave one. Whatever the
+// mode, output that did not reach out is a failure (exitstatus::OutputFailed), said as
+// "telvaran: standard output: REASON"; out is then left failed too.
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err);
-// Says on err that standard output could not be written; returns exitstatus::OutputFailed.
-int StandardOutputFailed(std::ostream& err);
 
 }  // namespace telvaran

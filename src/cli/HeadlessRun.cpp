@@ -11,6 +11,7 @@
 #include "image/DumpFiles.h"
 #include "image/ImageCache.h"
 #include "output/ReportWriter.h"
+#include "platform/HostError.h"
 #include "reports/macro/MacroCatalog.h"
 
 namespace telvaran {
@@ -60,6 +61,11 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
     const std::string name = ResolveFileName(typed);
     const LoadResult result = LoadDumpFile(name, image, {}, stopRequested);
+    if (result.status == LoadStatus::Loaded) return exitstatus::Success;
+    return SayLoadFailure(name, result, err);
+}
+
+int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err) {
     const std::string what = "telvaran: " + name;
     switch (result.status) {
         case LoadStatus::Loaded: return exitstatus::Success;
@@ -67,7 +73,16 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, co
             err << what << ", line " << result.failingLine << ": checksum error\n";
             return exitstatus::Checksum;
         case LoadStatus::Interrupted: return exitstatus::Unreadable;  // the caller that asked for the stop knows why
-        case LoadStatus::NotAFile: err << what << (result.folder ? ": is a folder\n" : ": cannot be read\n"); break;
+        case LoadStatus::NotAFile:
+            // Missing or a folder has the system's words; a device or named pipe has none.
+            if (result.systemError != 0) err << what << ": " << HostErrorText(result.systemError) << "\n";
+            else err << what << ": not a plain file\n";
+            break;
+        case LoadStatus::ReadError: {
+            const int reason = result.systemError != 0 ? result.systemError : HostErrnoFor(result.errorCode);
+            err << what << ": " << HostErrorText(reason) << "\n";
+            break;
+        }
         case LoadStatus::Empty: err << what << ": is empty\n"; break;
         case LoadStatus::NotADump: err << what << ": not a dump (the name must end in .HEX or .DAT)\n"; break;
         case LoadStatus::NoDataRecords: err << what << ": no data records\n"; break;
@@ -76,7 +91,6 @@ int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, co
             err << what << " is damaged: " << CacheDamageText(result.damage, result.cacheSize, result.cacheRows) << ". "
                 << CacheRebuildAdvice << "\n";
             break;
-        case LoadStatus::ReadError: err << what << ": cannot be read (error " << result.errorCode << ")\n"; break;
     }
     return exitstatus::Unreadable;
 }

@@ -14,6 +14,8 @@
 
 namespace telvaran {
 
+struct LoadResult;
+
 // The options' answers to the reports' questions.
 struct ReportAnswers {
     int macroSet = -1;       // 0-9, or -1: all ten sets
@@ -51,6 +53,11 @@ struct HeadlessRun {
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).
 int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
+// Says on err why the named file did not load or could not be checked, in one line
+// "telvaran: NAME: REASON", the system's own reason when the file could not be had at
+// all, and returns the exit status that goes with it. Every mode says a file's failure
+// through it, so one file gets the same words whatever the mode.
+int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err);
 // Opens speech.dat as the dialogue would find it; errors are written to err.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
 

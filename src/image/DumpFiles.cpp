@@ -6,12 +6,14 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <optional>
 #include <string_view>
 #include <vector>
 
 #include "image/ConfigImage.h"
 #include "image/ImageCache.h"
+#include "platform/HostError.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -182,17 +184,44 @@ LoadResult LoadCache(const std::string& name, ConfigImage& image, const Progress
     return result;
 }
 
+// AccessFailure, keeping what the look found for the load's next step.
+std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& info) {
+    LoadResult failure;
+    failure.status = LoadStatus::NotAFile;
+    // Looked at before it is opened, so that a named pipe cannot hold the load.
+    if (::stat(name.c_str(), &info) != 0) {
+        failure.systemError = errno;
+        return failure;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        failure.folder = S_ISDIR(info.st_mode);
+        if (failure.folder) failure.systemError = EISDIR;
+        return failure;
+    }
+    // Opened once here, so that a file that may not be read is told by the system's own
+    // reason: the readers that open it next keep only the program's code.
+    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0) {
+        failure.status = LoadStatus::ReadError;
+        failure.systemError = errno;
+        failure.errorCode = HostErrorCode(failure.systemError);
+        return failure;
+    }
+    ::close(fd);
+    return std::nullopt;
+}
+
 }  // namespace
 
-LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
-    LoadResult result;
-    // Looked at without opening it, so that a named pipe cannot hold the load.
+std::optional<LoadResult> AccessFailure(const std::string& name) {
     struct stat info {};
-    if (name.empty() || ::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) {
-        result.status = LoadStatus::NotAFile;
-        result.folder = !name.empty() && S_ISDIR(info.st_mode);
-        return result;
-    }
+    return AccessFailure(name, info);
+}
+
+LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    struct stat info {};
+    if (std::optional<LoadResult> failure = AccessFailure(name, info)) return *failure;
+    LoadResult result;
     if (info.st_size == 0) {
         result.status = LoadStatus::Empty;
         return result;

@@ -2,6 +2,7 @@
 // The file rules of a dump's name (the probes, how a typed name becomes a file, the kind
 // of file it is) and the one load of a named dump, as the dialogue and the command line
 // both make it.
+#include <optional>
 #include <string>
 
 #include "image/HexDump.h"
@@ -31,7 +32,8 @@ enum class FileKind { HexDump, Cache, Unknown };
 // By the text after the name's first ".", in any case: "HEX" or "DAT".
 FileKind KindOfFile(const std::string& name);
 
-// How a load ended. The first three are found before anything is read.
+// How a load ended. NotAFile, Empty, NotADump and a ReadError of a file that does not
+// open are found before anything is read.
 enum class LoadStatus {
     Loaded,
     NotAFile,       // missing, a folder, or no plain file
@@ -50,10 +52,17 @@ struct LoadResult {
     bool folder = false;   // NotAFile: the name is a folder
     int failingLine = 0;   // ChecksumError: the 1-based line of the file
     int errorCode = 0;     // ReadError: the host error code
+    int systemError = 0;   // NotAFile, ReadError: the errno behind it, when it is known
     CacheDamage damage;    // DamagedCache: the first value that is no byte,
     long cacheSize = 0;    //   the cache's length
     int cacheRows = 0;     //   and the rows that length calls for
 };
+
+// Why the named file (already resolved) cannot be read at all, or nothing when it can:
+// NotAFile (missing, a folder, a device or named pipe) or ReadError (it does not open for
+// reading), with the errno when the system gave one. The file is looked at and a plain
+// file opened, nothing read.
+std::optional<LoadResult> AccessFailure(const std::string& name);
 
 // Reads the named file (already resolved: see ResolveFileName) by its kind into the
 // image, which changes only when the status is Loaded; its InputFileName is the name then.

@@ -1,7 +1,8 @@
 #pragma once
 // Where report text goes: the screen, the printer or a report file. Printer and file
 // channels take plain bytes ('\n' ends a line, '\f' a page); the first failure is kept
-// as the program's error code, with its reason in words, and every later write is dropped.
+// as the program's error code, with its reason in words and the errno behind it, and
+// every later write is dropped.
 #include <functional>
 #include <memory>
 #include <string>
@@ -33,13 +34,17 @@ public:
     // The failure in words for the error screen: what failed and, on a second line after
     // a '\n', what to do. Empty when the code is all there is.
     const std::string& errorReason() const { return errorReason_; }
+    // The errno behind the failure when the system gave one, else 0: the command line
+    // says the system's reason alone, beside the name it already says.
+    int systemError() const { return systemError_; }
     void setKeepWaiting(KeepWaiting keepWaiting) { keepWaiting_ = std::move(keepWaiting); }
 
 protected:
-    void fail(int code, std::string reason = {}) {
+    void fail(int code, std::string reason = {}, int systemError = 0) {
         if (errorCode_ != 0) return;
         errorCode_ = code;
         errorReason_ = std::move(reason);
+        systemError_ = systemError;
     }
     // Better words for the failure already kept, found only later (what a spooler said
     // before it ended).
@@ -51,6 +56,7 @@ protected:
 
 private:
     std::string errorReason_;
+    int systemError_ = 0;
     KeepWaiting keepWaiting_;
 };
 

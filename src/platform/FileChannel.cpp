@@ -145,7 +145,9 @@ private:
         fd_ = ::open(named_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
         if (fd_ < 0) failWith(CreateErrorCode(errno), errno);
     }
-    void failWith(int code, int errnoValue) { fail(code, CannotWriteWords(named_, errnoValue, AdviceFor(errnoValue))); }
+    void failWith(int code, int errnoValue) {
+        fail(code, CannotWriteWords(named_, errnoValue, AdviceFor(errnoValue)), errnoValue);
+    }
 
     std::string named_;      // the name as given
     std::string target_;     // the name with its links followed: the file replaced

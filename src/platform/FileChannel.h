@@ -44,7 +44,9 @@ public:
     }
 
 private:
-    void failWith(int code, int errnoValue) { fail(code, CannotWriteWords(path_, errnoValue, kPrinterPathAdvice)); }
+    void failWith(int code, int errnoValue) {
+        fail(code, CannotWriteWords(path_, errnoValue, kPrinterPathAdvice), errnoValue);
+    }
 
     ChannelKind kind_;
     std::string path_;

@@ -26,6 +26,22 @@ int HostErrorCode(int errnoValue) {
     }
 }
 
+int HostErrnoFor(int code) {
+    switch (code) {
+        case errorcode::DiskFull: return ENOSPC;
+        case errorcode::PermissionDenied: return EACCES;
+        case errorcode::FileNotFound: return ENOENT;
+        case errorcode::PathNotFound: return ENOTDIR;
+        case errorcode::TooManyFiles: return EMFILE;
+        case errorcode::FileAlreadyExists: return EEXIST;
+        case errorcode::DeviceUnavailable: return ENXIO;
+        case errorcode::DeviceFault: return EPIPE;
+        case errorcode::DeviceTimeout: return ETIMEDOUT;
+        case errorcode::PathFileAccessError: return EISDIR;
+        default: return EIO;
+    }
+}
+
 std::string HostErrorText(int errnoValue) { return std::strerror(errnoValue); }
 
 }  // namespace telvaran

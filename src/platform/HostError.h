@@ -20,6 +20,9 @@ inline constexpr int PathNotFound = 76;
 }  // namespace errorcode
 
 int HostErrorCode(int errnoValue);
+// The errno a program code most likely came from, for the system's words of a failure
+// whose errno was not kept (EIO for a code no errno gives).
+int HostErrnoFor(int code);
 // The system's reason, as it would tell the user: "Permission denied".
 std::string HostErrorText(int errnoValue);
 

@@ -136,11 +136,11 @@ TEST(CommandLine, ErrorsHaveTheirExitStatus) {
     const Case cases[] = {
         {{"--report", "e", scratch.File("MISSING.HEX")}, exitstatus::Unreadable, "telvaran: " + scratch.File("MISSING.HEX")},
         {{"--report", "e", scratch.File("EMPTY.HEX")}, exitstatus::Unreadable, "telvaran: " + scratch.File("EMPTY.HEX") + ": is empty"},
-        {{"--report", "e", scratch.File("FOLDER.HEX")}, exitstatus::Unreadable, "telvaran: " + scratch.File("FOLDER.HEX") + ": is a folder"},
+        {{"--report", "e", scratch.File("FOLDER.HEX")}, exitstatus::Unreadable, "telvaran: " + scratch.File("FOLDER.HEX") + ": Is a directory"},
         {{"--report", "e", scratch.File("TEXT.TXT")}, exitstatus::Unreadable, "telvaran: " + scratch.File("TEXT.TXT") + ": not a dump"},
         {{"--report", "e", scratch.File("BAD.HEX")}, exitstatus::Checksum, "telvaran: " + scratch.File("BAD.HEX") + ", line 2: checksum error"},
         {{"--convert", scratch.File("BAD.HEX")}, exitstatus::Checksum, "telvaran: " + scratch.File("BAD.HEX") + ", line 2"},
-        {{"--report", "e", "--output", "/dev/full", Sample("standard")}, exitstatus::OutputFailed, "telvaran: /dev/full: cannot be written"},
+        {{"--report", "e", "--output", "/dev/full", Sample("standard")}, exitstatus::OutputFailed, "telvaran: /dev/full: No space left on device"},
         {{"--report", "e", "--output", scratch.File("no/such/folder.prt"), Sample("standard")}, exitstatus::OutputFailed, "telvaran: " + scratch.File("no/such/folder.prt")},
         {{"--diff", Sample("standard"), scratch.File("MISSING.HEX")}, exitstatus::Unreadable, "telvaran: " + scratch.File("MISSING.HEX")},
         {{"--bogus"}, exitstatus::Usage, "telvaran: unknown option --bogus"},
@@ -238,7 +238,7 @@ TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
     ::setrlimit(RLIMIT_FSIZE, &previous);
     ::signal(SIGXFSZ, previousHandler);
     EXPECT_EQ(run.status, exitstatus::OutputFailed);
-    EXPECT_EQ(run.err, "telvaran: " + scratch.File("ALL.PRT") + ": cannot be written (error 57)\n");
+    EXPECT_EQ(run.err, "telvaran: " + scratch.File("ALL.PRT") + ": File too large\n");
     EXPECT_EQ(ReadFile(scratch.File("ALL.PRT")), old);
     EXPECT_FALSE(TemporaryReportIn(scratch.path));
 }
@@ -460,7 +460,7 @@ TEST(CommandLine, CheckOfACacheSaysItIsACacheAndNamesItsFault) {
     }
     const CliRun missing = Telvaran({"--check", caches.scratch.File("NONE.DAT")});
     EXPECT_EQ(missing.status, exitstatus::Unreadable);
-    EXPECT_EQ(missing.err, "telvaran: " + caches.scratch.File("NONE.DAT") + ": cannot be read (error 53)\n");
+    EXPECT_EQ(missing.err, "telvaran: " + caches.scratch.File("NONE.DAT") + ": No such file or directory\n");
 }
 
 // Runs the command line in a child process, its standard output thrown away, and returns
@@ -519,7 +519,7 @@ TEST(CommandLine, AFullStandardOutputFailsEveryModeThatWritesIt) {
     damaged[41] ^= 1;
     std::ofstream(caches.scratch.File("BAD.HEX"), std::ios::binary) << damaged;
 
-    const std::string failed = "telvaran: standard output: cannot be written";
+    const std::string failed = "telvaran: standard output: No space left on device";
     struct Case {
         std::vector<std::string> arguments;
         int status;

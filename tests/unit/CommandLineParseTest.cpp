@@ -95,7 +95,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--check", "--", "-x.HEX"}, exitstatus::Success, ""},
         {{"--", "D.HEX", "--check"}, exitstatus::Usage, "telvaran: unexpected argument --check"},
         {{"--check", "-x.HEX"}, exitstatus::Usage, "telvaran: unknown option -x"},
-        {{"--report", "e", "--", "/mono"}, exitstatus::Unreadable, "telvaran: /mono: cannot be read"},
+        {{"--report", "e", "--", "/mono"}, exitstatus::Unreadable, "telvaran: /mono: No such file or directory"},
         {{"--frobnicate"}, exitstatus::Usage, "telvaran: unknown option --frobnicate"},
         {{"--frobnicate=1", "D.HEX"}, exitstatus::Usage, "telvaran: unknown option --frobnicate"},
         {{"--re=e", "D.HEX"}, exitstatus::Usage, "telvaran: option --re is ambiguous (--report, --remote-base-type)"},
