@@ -11,7 +11,6 @@
 #include "image/ProgressBar.h"
 #include "platform/MemoryConsole.h"
 #include "shell/App.h"
-#include "shell/Services.h"
 #include "support/Harness.h"
 #include "unit/ImageFiles.h"
 
@@ -44,16 +43,6 @@ public:
     std::vector<std::string> screens;
 };
 
-// Until the shell's line editor reads keys, the dialogue cannot be driven by them.
-bool LineEditorReadsKeys() {
-    MemoryConsole console;
-    App app{console};
-    console.pushKeys("X\r");
-    return LineEditor(app, "  ", true, false).front() == 'X';
-}
-#define REQUIRE_LINE_EDITOR() \
-    if (!LineEditorReadsKeys()) GTEST_SKIP() << "the line editor does not read keys yet"
-
 struct LoaderTest : ::testing::Test {
     ScratchFolder folder;
     WorkingFolder inside{folder.path};
@@ -79,7 +68,6 @@ struct LoaderTest : ::testing::Test {
 };
 
 TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(400));
     console.pushKeys("\r");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
@@ -154,7 +142,6 @@ TEST_F(LoaderTest, NamesInFoldersWithDotsAndInOtherCaseAreFound) {
 }
 
 TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", "corrupt, and never read\r\n");
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("e2prom\r");
@@ -167,7 +154,6 @@ TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
 }
 
 TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("E2PROM.HEX\r");
@@ -177,7 +163,6 @@ TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
 }
 
 TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
-    REQUIRE_LINE_EDITOR();
     WriteText("EMPTY.HEX", "");
     WriteText("NOTES.TXT", NumberedDump(3));
     WriteText("NOTES", NumberedDump(3));
@@ -223,7 +208,6 @@ TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
 }
 
 TEST_F(LoaderTest, EscStillTestsTheNameThenEndsTheProgram) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     console.pushKeys("\x1b");
     EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
@@ -237,7 +221,6 @@ TEST_F(LoaderTest, EscStillTestsTheNameThenEndsTheProgram) {
 }
 
 TEST_F(LoaderTest, AChecksumErrorShowsTheLineAndEndsTheLoadWithoutACache) {
-    REQUIRE_LINE_EDITOR();
     std::string bad = NumberedRecord(2);
     bad[42] = bad[42] == '0' ? '1' : '0';
     WriteText("E2PROM.HEX", NumberedRecord(1) + "\r\n\r\n" + bad + "\r\n" + NumberedRecord(3) + "\r\n");
@@ -256,7 +239,6 @@ TEST_F(LoaderTest, AChecksumErrorShowsTheLineAndEndsTheLoadWithoutACache) {
 }
 
 TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     fs::create_directory("E2PROM.DAT");
     WriteText("E2PROM.DAT/keep", "x");
@@ -269,7 +251,6 @@ TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
 }
 
 TEST_F(LoaderTest, ARunOutKeyScriptEndsTheDialogue) {
-    REQUIRE_LINE_EDITOR();
     console.pushKeys("NONE.HEX\r");  // the notice's key wait finds no key: a hang-up
     EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
     EXPECT_NE(app.shell.TerminationSignal, 0);
