@@ -11,6 +11,7 @@
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 #include "support/Harness.h"
+#include "support/ImageBytes.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -100,13 +101,8 @@ TEST(MessageDecoder, DecodesByteSequences) {
     for (const DecodeCase& c : Cases) {
         Harness h;
         ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
-        for (int row = 1; row <= 40; ++row)
-            for (int offset = 1; offset <= 16; ++offset) h.app.image.SetImageByte(row, offset, 0xFF);
-        ByteCursor at{c.row, c.offset};
-        for (int byte : c.bytes) {
-            h.app.image.SetImageByte(at.row, at.offset, static_cast<uint8_t>(byte));
-            at.Advance();
-        }
+        testing::FillImage(h.app.image, 0xFF);
+        testing::SetBytes(h.app.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
         EXPECT_EQ(DecodeMessage(h.app.image, h.app.speech, entry), Head(c.name) + c.expected) << c.what;
     }

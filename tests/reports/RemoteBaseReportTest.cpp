@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "LinkReportsFixture.h"
 #include "output/ReportWriter.h"
-#include "platform/MemoryConsole.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/RecordingConsole.h"
 
 namespace telvaran::testing {
 namespace {
@@ -45,7 +45,7 @@ class BcdMemory : public ImageFixture, public ::testing::WithParamInterface<BcdC
 TEST_P(BcdMemory, DecodesTheRecord) {
     Erase();
     const BcdCase& c = GetParam();
-    Put(kBase1Memory1, {c.record[0], c.record[1], c.record[2], c.record[3]});
+    SetBytes(image, kBase1Memory1, {c.record[0], c.record[1], c.record[2], c.record[3]});
     Lines expected = ErasedBcdListing();
     expected[2] = c.shown[0];
     expected[3] = c.shown[1];
@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes) {
     Erase();
-    Put(kBase1Memory1, {0xAA, 0xAA, 0xAA, 0xAA, 0x52, 0xA6, 0x82, 0x00});  // 1 invalid, 2 sound
-    Put(kBase1Memory1 + 16, {0x00, 0xA6, 0x80, 0x00});                      // 5: ends at 0x07DE
-    Put(kBase1Memory6, {0x10, 0xA6, 0x80, 0x00});
-    Put(kBase2Memory1, {0x20, 0xA6, 0x80, 0x00});
-    Put(kBase2Memory6 + 12, {0x30, 0xA6, 0x80, 0x00});  // 9: ends at 0x0DEE
+    SetBytes(image, kBase1Memory1, {0xAA, 0xAA, 0xAA, 0xAA, 0x52, 0xA6, 0x82, 0x00});  // 1 invalid, 2 sound
+    SetBytes(image, kBase1Memory1 + 16, {0x00, 0xA6, 0x80, 0x00});                      // 5: ends at 0x07DE
+    SetBytes(image, kBase1Memory6, {0x10, 0xA6, 0x80, 0x00});
+    SetBytes(image, kBase2Memory1, {0x20, 0xA6, 0x80, 0x00});
+    SetBytes(image, kBase2Memory6 + 12, {0x30, 0xA6, 0x80, 0x00});  // 9: ends at 0x0DEE
     Lines expected = ErasedBcdListing();
     const std::string simplexOn = "    Mode: SIMPLEX Operation  State is ON";
     expected[4] = " 2. Freq: 146.520 MHz.  CTCSS: off";
@@ -113,17 +113,14 @@ class RemoteBaseType : public ImageFixture {
 protected:
     void SetUp() override {
         Erase(true);
-        Put(kBase1Memory1, {0x52, 0xA6, 0x82, 0x00});
-        Put(kFirstTm274, {0x02, 0x7F, 0x00});
+        SetBytes(image, kBase1Memory1, {0x52, 0xA6, 0x82, 0x00});
+        SetBytes(image, kFirstTm274, {0x02, 0x7F, 0x00});
     }
     // Runs the report to a file with the keys given; returns the file's text.
-    std::string RunWithKeys(const std::string& typed, bool escape = false) {
+    std::string RunWithKeys(const std::string& typed) {
         harness.console.pushKeys(typed);
-        if (escape) harness.console.pushKey(std::string(1, keys::Escape));
         StringChannel file(ChannelKind::File);
-        app.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
-        RunReport(app, RemoteBaseReport, harness.answers);
-        app.writer.EndOutput();
+        harness.RunTo(file, RemoteBaseReport, PageForm::Plain);
         return file.text();
     }
     static constexpr const char* kBcdLine = "        1. Freq: 146.520 MHz.  CTCSS: off";
@@ -131,42 +128,23 @@ protected:
         "        1. Freq:  146.520 MHz.  CTCSS:  67.0 hz [ 1], Power level: HIGH";
 };
 
-// Keeps the screen as it stood at the first key read.
-class SnapshotConsole : public MemoryConsole {
-public:
-    std::optional<std::string> readKey(int timeoutMs) override {
-        if (!snapshot) {
-            snapshot = screenText();
-            fieldAttr = attrAt(10, 65);
-            cursorShown = cursorVisible();
-            cursorAt = cursor();
-        }
-        return MemoryConsole::readKey(timeoutMs);
-    }
-    std::optional<std::string> snapshot;
-    TextAttr fieldAttr;
-    bool cursorShown = false;
-    CursorPos cursorAt;
-};
-
+// The screen as the dialogue's first key is read.
 TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
-    SnapshotConsole console;
+    RecordingConsole console;
     App app(console);
     app.image.SetRowCount(ConfigImage::ExpandedRows);
     console.pushKey(std::string(1, keys::Escape));
     StringChannel file(ChannelKind::File);
-    app.writer.StartOutput(file, "E2PROM.HEX");
-    RunReport(app, RemoteBaseReport);
-    app.writer.EndOutput();
+    RunReportTo(app, file, RemoteBaseReport);
 
-    ASSERT_TRUE(console.snapshot);
-    const Lines rows = SplitLines(*console.snapshot);
-    EXPECT_EQ(rows[9].substr(29, 36), "Please select Remote Base Type --> 2");
-    EXPECT_EQ(rows[10].substr(31, 27), "(1) BCD Frequency Switching");
-    EXPECT_EQ(rows[11].substr(31, 21), "(2) TM-274-Controlled");
-    EXPECT_EQ(console.fieldAttr, app.scheme.BarColors());
-    EXPECT_TRUE(console.cursorShown);
-    EXPECT_EQ(console.cursorAt, (CursorPos{10, 65}));
+    ASSERT_EQ(console.snapshots.size(), 1u);
+    const Snapshot& dialogue = console.snapshots[0];
+    EXPECT_EQ(dialogue.row(10).substr(29, 36), "Please select Remote Base Type --> 2");
+    EXPECT_EQ(dialogue.row(11).substr(31, 27), "(1) BCD Frequency Switching");
+    EXPECT_EQ(dialogue.row(12).substr(31, 21), "(2) TM-274-Controlled");
+    EXPECT_EQ(dialogue.at(10, 65).attr, app.scheme.BarColors());
+    EXPECT_TRUE(dialogue.cursorVisible);
+    EXPECT_EQ(dialogue.cursor, (CursorPos{10, 65}));
     EXPECT_EQ(app.writer.Title(), "Remote Base/Link & TM-274 Data");
     EXPECT_FALSE(console.cursorVisible());
 }
@@ -206,9 +184,7 @@ TEST_F(RemoteBaseType, EscapeEndsTheReportWithoutOutput) {
         StringChannel file(ChannelKind::File);
         harness.console.pushKeys(typed);
         harness.console.pushKey(std::string(1, keys::Escape));
-        app.writer.StartOutput(file, "E2PROM.HEX");
-        RunReport(app, RemoteBaseReport);
-        app.writer.EndOutput();
+        harness.RunTo(file, RemoteBaseReport);
         EXPECT_EQ(file.text(), "") << typed;
         EXPECT_TRUE(app.writer.Stopped()) << typed;
     }
@@ -250,8 +226,8 @@ TEST_P(Tm274Memory, CombinesItsBytesWithTheBcdPartner) {
     const Tm274Case& c = GetParam();
     Erase(true);
     harness.answers.remoteBaseType = 2;
-    Put(kBase2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
-    Put(kFirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
+    SetBytes(image, kBase2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
+    SetBytes(image, kFirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
     const Lines lines = ReportLines(RemoteBaseReport, kIndent);
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[23], " ===== TM-274 Remote Base # 2 Memories =====");
@@ -283,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
     Erase(true);
     harness.answers.remoteBaseType = 2;
-    Put(kFirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
+    SetBytes(image, kFirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
     const Lines lines = ReportLines(RemoteBaseReport, kIndent);
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[2], " 1. Freq:  14 MHz.  CTCSS: invalid,       Power level: HIGH");

@@ -13,7 +13,7 @@
 #include "image/ImageCache.h"
 #include "platform/HostError.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/Files.h"
 
 namespace telvaran {
 namespace {
