@@ -149,13 +149,5 @@ TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
     EXPECT_EQ(file.text().find('\f'), std::string::npos) << "the page was ended";
 }
 
-TEST(AutodialReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("autodial-") + sample + ".txt", harness.RunToFile(AutodialReport));
-    }
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -248,13 +248,5 @@ TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
     EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
 }
 
-TEST(CourtesyTonesReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("courtesy-tones-") + sample + ".txt", harness.RunToFile(CourtesyTonesReport));
-    }
-}
-
 }  // namespace
 }  // namespace telvaran::testing

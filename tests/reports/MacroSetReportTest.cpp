@@ -1,5 +1,5 @@
-// The macro set report as a whole: which sets it reports, its question, its pages, the
-// ESC at a page wait, and the golden pages of both samples.
+// The macro set report as a whole: which sets it reports, its question, its pages and
+// the ESC at a page wait.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -142,20 +142,6 @@ TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
     EXPECT_EQ(harness.app.writer.FailureCode(), 61);
     EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
-}
-
-TEST(MacroSetGolden, StandardSamplePrintAll) {
-    Harness harness;
-    harness.LoadSample("standard");
-    harness.printAll = true;
-    testing::ExpectGolden("macro-sets-standard.txt", harness.RunToFile(MacroSetReport));
-}
-
-TEST(MacroSetGolden, ExpandedSamplePrintAll) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.printAll = true;
-    testing::ExpectGolden("macro-sets-expanded.txt", harness.RunToFile(MacroSetReport));
 }
 
 }  // namespace

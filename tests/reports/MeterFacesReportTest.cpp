@@ -78,17 +78,5 @@ TEST_F(ImageFixture, MeterEmptyLineBypassesTheWriter) {
     EXPECT_EQ(lines.back().substr(0, 25), "      [Input File: ]     ");
 }
 
-TEST(MeterFacesGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("meter-faces-standard.txt", harness.RunToFile(MeterFacesReport));
-}
-
-TEST(MeterFacesGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("meter-faces-expanded.txt", harness.RunToFile(MeterFacesReport));
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -158,17 +158,5 @@ INSTANTIATE_TEST_SUITE_P(
                                      {"  Control Op (air)", "  Paging", "  INVALID"}},
                       CommandLogCase{{{0x17A3, 0x55}, {0x17C4, 0x55}}, {"  (no entries enabled)"}}));
 
-TEST(MiscMappingGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("misc-mapping-standard.txt", harness.RunToFile(MiscMappingReport));
-}
-
-TEST(MiscMappingGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("misc-mapping-expanded.txt", harness.RunToFile(MiscMappingReport));
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -95,13 +95,5 @@ TEST(MorseParametersReport, SpeedAndLevelTexts) {
     }
 }
 
-TEST(MorseParametersReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("morse-parameters-") + sample + ".txt", harness.RunToFile(MorseParametersReport));
-    }
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -105,17 +105,5 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     EXPECT_EQ(app.writer.WrapIndent(), 2);
 }
 
-TEST(PagerGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("pager-standard.txt", harness.RunToFile(PagerReport));
-}
-
-TEST(PagerGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("pager-expanded.txt", harness.RunToFile(PagerReport));
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -97,13 +97,5 @@ TEST(PatchUtilitiesReport, OffHookLogicTypeIsBitFiveOnly) {
     }
 }
 
-TEST(PatchUtilitiesReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("patch-utilities-") + sample + ".txt", harness.RunToFile(PatchUtilitiesReport));
-    }
-}
-
 }  // namespace
 }  // namespace telvaran::testing

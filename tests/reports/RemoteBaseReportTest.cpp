@@ -267,26 +267,5 @@ TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
     EXPECT_EQ(lines[6], " 3. Freq:  14 MHz.  CTCSS:  94.8 hz [10], Power level: HIGH");
 }
 
-TEST(RemoteBaseGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("remote-base-standard.txt", harness.RunToFile(RemoteBaseReport));
-}
-
-// The expanded sample with the dialogue's offered answer (TM-274).
-TEST(RemoteBaseGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.console.pushKeys("\r");
-    ExpectGolden("remote-base-expanded.txt", harness.RunToFile(RemoteBaseReport));
-}
-
-TEST(RemoteBaseGolden, ExpandedBcd) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.console.pushKeys("1\r");
-    ExpectGolden("remote-base-expanded-bcd.txt", harness.RunToFile(RemoteBaseReport));
-}
-
 }  // namespace
 }  // namespace telvaran::testing

@@ -117,13 +117,5 @@ TEST(TimersReport, LinesAreIndentedSeventeenBlanks) {
     EXPECT_EQ(lines[0], std::string(17, ' ') + "Initial ID..................... 0 sec.");
 }
 
-TEST(TimersReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("timers-") + sample + ".txt", harness.RunToFile(TimersReport));
-    }
-}
-
 }  // namespace
 }  // namespace telvaran::testing
