@@ -349,7 +349,7 @@ struct Caches {
         std::ofstream(scratch.File("TINY.DAT"), std::ios::binary) << NoiseBytes(100);
         std::ofstream(scratch.File("TAIL.DAT"), std::ios::binary) << ReadFile(standard) + "fourteen bytes";
     }
-    std::string junkValue() const {
+    std::string JunkValue() const {
         const std::string junk = NoiseBytes(4);
         uint32_t bits = 0;
         for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(junk[i])) << (8 * i);
@@ -370,7 +370,7 @@ TEST(CommandLine, ADamagedCacheIsRefusedNamingItsFirstBadValue) {
     };
     const Case cases[] = {
         {{"--report", "e", junk}, exitstatus::Unreadable,
-         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.junkValue() + ", not a whole number 0-255" + advice},
+         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.JunkValue() + ", not a whole number 0-255" + advice},
         {{"--report", "e", cut}, exitstatus::Unreadable,
          "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
         {{"--diff", caches.standard, cut}, exitstatus::Unreadable,
@@ -406,7 +406,7 @@ TEST(CommandLine, CheckOfACacheSaysItIsACacheAndNamesItsFault) {
         {"TAIL.DAT", exitstatus::Success,
          ": a cache of a standard image of 384 rows (the 14 bytes past its rows are not read)\n"},
         {"JUNK.DAT", exitstatus::Differs,
-         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.junkValue() +
+         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.JunkValue() +
              ", not a whole number 0-255" + advice},
         {"CUT.DAT", exitstatus::Differs,
          ": a cache of an expanded image of 512 rows, damaged: row 391, offset 11 is missing (the file has 25000 of "

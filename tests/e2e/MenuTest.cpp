@@ -14,7 +14,7 @@
 namespace telvaran::testing {
 namespace {
 
-constexpr int kHangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
+constexpr int HangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
 
 class MenuTest : public ProgramTest {
 protected:
@@ -171,7 +171,7 @@ TEST_F(MenuTest, EscAtTheDestinationPromptIsIgnoredSilently) {
     console.pushKeys("e");
     console.pushKey(std::string(1, keys::Escape));
     console.pushKey(std::string(1, keys::Escape));
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
     EXPECT_EQ(console.tones(), 0);
     ASSERT_EQ(console.snapshots.size(), 3u);
     EXPECT_EQ(console.snapshots[2].row(23).substr(6, 8), "(S)creen");
@@ -285,7 +285,7 @@ TEST_F(MenuTest, MonochromeMenuIsBrightWhiteOnBlack) {
 
 TEST_F(MenuTest, AnEndedKeyScriptEndsTheProgramLikeAHangUp) {
     console.pushKeys("e");
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
 }
 
 // The menu's row 24 after a round: a written report file is confirmed there until the

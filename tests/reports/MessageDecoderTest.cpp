@@ -36,7 +36,7 @@ public:
         }
     }
     ~NumberedVocabulary() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
@@ -100,7 +100,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
     NumberedVocabulary vocabulary;
     for (const DecodeCase& c : Cases) {
         Harness h;
-        ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
+        ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
         testing::FillImage(h.app.image, 0xFF);
         testing::SetBytes(h.app.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
@@ -113,7 +113,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
 TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
     NumberedVocabulary vocabulary;
     Harness h;
-    ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
+    ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
     h.console.pushKey(std::string(1, keys::Escape));
     h.RunOnScreen(MessagesReport);
     EXPECT_TRUE(h.app.writer.Stopped());
