@@ -19,7 +19,7 @@
 #include "shell/Program.h"
 #include "support/Harness.h"
 #include "support/SpoolerScript.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {

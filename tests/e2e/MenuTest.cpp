@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +14,7 @@
 namespace telvaran::testing {
 namespace {
 
-constexpr int kHangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
+constexpr int HangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
 
 class MenuTest : public ProgramTest {
 protected:
@@ -172,7 +171,7 @@ TEST_F(MenuTest, EscAtTheDestinationPromptIsIgnoredSilently) {
     console.pushKeys("e");
     console.pushKey(std::string(1, keys::Escape));
     console.pushKey(std::string(1, keys::Escape));
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
     EXPECT_EQ(console.tones(), 0);
     ASSERT_EQ(console.snapshots.size(), 3u);
     EXPECT_EQ(console.snapshots[2].row(23).substr(6, 8), "(S)creen");
@@ -286,18 +285,14 @@ TEST_F(MenuTest, MonochromeMenuIsBrightWhiteOnBlack) {
 
 TEST_F(MenuTest, AnEndedKeyScriptEndsTheProgramLikeAHangUp) {
     console.pushKeys("e");
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
 }
 
 // The menu's row 24 after a round: a written report file is confirmed there until the
 // next key; every other round leaves it blank.
 class FileNoticeTest : public ProgramTest {
 protected:
-    FileNoticeTest() {
-        std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
-        std::filesystem::copy_file(BuildPath("speech.dat"), folder / "speech.dat",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    FileNoticeTest() { CopySample("standard"); }
     // A run of its own on the standard sample, loaded through the dialogue (the first key
     // takes the offered name), with these keys after it.
     int RunOnTheSample(RecordingConsole& screen, const std::vector<std::string>& keys) {
@@ -307,7 +302,6 @@ protected:
         for (const std::string& typed : keys) screen.pushKeys(typed);
         return RunProgram(run, {});
     }
-    static int FormFeeds(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }
     void ExpectRow24(const Snapshot& menu, const std::string& text) const {
         ASSERT_EQ(menu.row(23).substr(0, 25), "      What is your choice") << "not the menu";
         EXPECT_EQ(menu.row(24), std::string(6, ' ') + text + std::string(74 - text.size(), ' '));
@@ -335,7 +329,7 @@ TEST_F(FileNoticeTest, AWrittenReportFileIsConfirmedWithItsPageCount) {
         const std::string written = ReadFile((folder / c.file).string());
         const std::string pages = std::to_string(FormFeeds(written));
         EXPECT_NE(std::string(c.notice).find(": " + pages + " page"), std::string::npos) << pages << " pages written";
-        EXPECT_EQ(FormFeeds(written), FormFeeds(ReadFile(SourcePath("tests/golden/" + std::string(c.golden)))));
+        EXPECT_EQ(FormFeeds(written), FormFeeds(GoldenText(c.golden)));
         ExpectRow24(screen.snapshots.back(), c.notice);
     }
 }

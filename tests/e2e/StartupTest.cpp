@@ -62,7 +62,7 @@ TEST(Splash, EndsWithTheNameFramedAndNothingLeftOfTheAnimation) {
 class StartupRoadTest : public ProgramTest {
 protected:
     void ExpectMenuAfterDialogue(const std::string& sample, const std::string& status) {
-        std::filesystem::copy_file(BuildPath("samples/" + sample + "/E2PROM.HEX"), folder / "E2PROM.HEX");
+        CopySample(sample);
         console.pushKey(std::string(1, keys::Enter));
         console.pushKeys("x");
         EXPECT_EQ(Run(), 0);
@@ -78,7 +78,7 @@ TEST_F(StartupRoadTest, TheStandardDumpLoadsAndTheMenuShowsStd) { ExpectMenuAfte
 TEST_F(StartupRoadTest, TheExpandedDumpLoadsAndTheMenuShowsExp) { ExpectMenuAfterDialogue("expanded", "[EXP]"); }
 
 TEST_F(StartupRoadTest, EscInTheFileDialogueEndsTheProgramWithoutTheMenu) {
-    std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
+    CopySample("standard");
     console.pushKey(std::string(1, keys::Escape));
     console.pushKeys("x");
     EXPECT_EQ(Run(), 0);

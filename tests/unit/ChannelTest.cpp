@@ -27,15 +27,10 @@ using testing::WriteSpoolerScript;
 
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/telvaran-channel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string& name) const { return scratch_.File(name); }
 
-    std::string folder_;
+    testing::ScratchFolder scratch_;
+    const std::string folder_ = scratch_.path.string();
 };
 
 // A short two-page report through the writer, as the menu would run it.
