@@ -16,8 +16,9 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "support/CommandLineRun.h"
+#include "support/Files.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {
@@ -34,7 +35,7 @@ bool FullDeviceIsThere() {
 }
 
 // Permissions do not stop the superuser: for the life of the object the process acts as
-// an ordinary user. why() says what keeps a permission row from testing anything.
+// an ordinary user. WhyNotKeptFrom says what keeps a permission row from testing anything.
 class OrdinaryUser {
 public:
     OrdinaryUser() {
@@ -62,21 +63,14 @@ private:
     std::string why_;
 };
 
-struct Said {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-// The command line in process, its standard output a string or /dev/full.
-Said Telvaran(const std::vector<std::string>& arguments, bool fullOutput = false) {
+// The command line in process with /dev/full as its standard output.
+CliRun TelvaranIntoAFullDevice(const std::vector<std::string>& arguments) {
     CommandLine command = ParseCommandLine(arguments);
     command.executablePath = BuildPath("telvaran");
-    std::ostringstream out, err;
-    std::ofstream full;
-    if (fullOutput) full.open("/dev/full");
-    const int status = RunCommandLine(command, fullOutput ? static_cast<std::ostream&>(full) : out, err);
-    return {status, out.str(), err.str()};
+    std::ofstream full("/dev/full");
+    std::ostringstream err;
+    const int status = RunCommandLine(command, full, err);
+    return {status, "", err.str()};
 }
 
 std::string Shown(const std::vector<std::string>& arguments) {
@@ -120,7 +114,11 @@ protected:
         fs::create_symlink("/dev/full", scratch / "ALL.PRT");
         here.emplace(scratch.path);
     }
-    void TearDown() override { here.reset(); }
+    void TearDown() override {
+        here.reset();
+        std::error_code ignored;
+        fs::permissions(scratch / "readonly", fs::perms::owner_all, ignored);  // for an ordinary user to remove it
+    }
 
     ScratchFolder scratch;
     std::optional<WorkingFolder> here;
@@ -173,7 +171,7 @@ TEST_P(FileThatCannotBeHad, GivesTheSameLineUnderEveryMode) {
         user.emplace();
         if (const std::string why = user->WhyNotKeptFrom(input.file, R_OK); !why.empty()) GTEST_SKIP() << why;
     }
-    const Said run = Telvaran(arguments);
+    const CliRun run = Telvaran(arguments);
     user.reset();
     EXPECT_EQ(run.status, exitstatus::Unreadable);
     EXPECT_EQ(run.err, input.line + "\n");
@@ -234,7 +232,7 @@ TEST_P(OutputThatCannotBeWritten, IsNamedWithTheSystemsReason) {
         user.emplace();
         if (const std::string why = user->WhyNotKeptFrom(output.keptFromUser, W_OK); !why.empty()) GTEST_SKIP() << why;
     }
-    const Said run = Telvaran(output.arguments, output.fullStandardOutput);
+    const CliRun run = output.fullStandardOutput ? TelvaranIntoAFullDevice(output.arguments) : Telvaran(output.arguments);
     user.reset();
     EXPECT_EQ(run.status, exitstatus::OutputFailed);
     EXPECT_EQ(run.err, output.line + "\n");
@@ -246,10 +244,10 @@ INSTANTIATE_TEST_SUITE_P(Outputs, OutputThatCannotBeWritten, ::testing::ValuesIn
 // --check finds a dump by the name rules of the other modes: without "." the newer of
 // the cache and the dump, or the one that is there.
 TEST_F(ErrorWordsTest, CheckFindsANameWithoutItsExtensionAsTheOtherModesDo) {
-    const Said cache = Telvaran({"--check", "E2PROM"});
+    const CliRun cache = Telvaran({"--check", "E2PROM"});
     EXPECT_EQ(cache.status, exitstatus::Success) << cache.err;
     EXPECT_EQ(cache.out, "E2PROM.DAT: a cache of a standard image of 384 rows\n");
-    const Said dump = Telvaran({"--check", "big"});
+    const CliRun dump = Telvaran({"--check", "big"});
     EXPECT_EQ(dump.status, exitstatus::Success) << dump.err;
     EXPECT_EQ(dump.out, "BIG.HEX: 513 lines, 512 records: an expanded image of 512 rows\n");
 }
