@@ -38,8 +38,6 @@ constexpr const char* kCategoryLines[] = {
 constexpr const char* kRemoteBaseLineStandard = "      g: Patch Utilities                o: Remote Base/Link";
 constexpr const char* kRemoteBaseLineExpanded = "      g: Patch Utilities                o: Remote Base/Link & TM-274 Data";
 
-char UpperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
-
 bool IsKey(const std::string& key, char code) { return key.size() == 1 && key[0] == code; }
 
 void DrawMenu(App& app) {

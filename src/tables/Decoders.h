@@ -16,6 +16,8 @@ int HexPairValue(std::string_view text);
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text with a-z made A-Z (names and answers are compared in upper case).
+// ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
+char UpperCase(char ch);
 std::string UpperCase(std::string text);
 // Blank-fills on the right and cuts to the width (fixed-width text fields).
 std::string FixedWidth(std::string_view text, size_t width);

@@ -57,7 +57,7 @@ TEST_F(ByteChangeTest, AChangedByteShowsInLaterReportsAndNotAfterARestart) {
     restartConsole.pushKeys("AGAIN");
     restartConsole.pushKey(std::string(1, keys::Enter));
     restartConsole.pushKeys("x");
-    ASSERT_EQ(RunProgram(restarted, {}), 0);
+    ASSERT_EQ(RunProgram(restarted), 0);
     EXPECT_EQ(InitialIdLine("AGAIN"), before);
 }
 

@@ -84,7 +84,7 @@ protected:
         }
         screen.pushKeys(keys);
         screen.pushKeys("kx");
-        EXPECT_EQ(RunProgram(run, {}), 0);
+        EXPECT_EQ(RunProgram(run), 0);
         EXPECT_EQ(screen.pendingKeys(), 0u) << "the program read fewer keys";
         for (const Snapshot& shot : screen.snapshots)
             if (shot.row(12).find("ERROR OCCURRED") != std::string::npos) return shot;

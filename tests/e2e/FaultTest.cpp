@@ -170,7 +170,7 @@ TEST_F(FaultTest, AHundredThousandRecordsFillTheImageAndTheBarsEnd) {
     App run(screen);
     run.settings = app.settings;
     screen.pushKeys("\rx");
-    EXPECT_EQ(RunProgram(run, {}), 0);
+    EXPECT_EQ(RunProgram(run), 0);
     EXPECT_EQ(run.image.RowCount(), 512);
     EXPECT_EQ(run.image.ImageByte(512, 1), 512 >> 8);
     EXPECT_EQ(run.image.ImageByte(512, 2), 512 & 0xFF);
@@ -230,7 +230,7 @@ TEST_F(FaultTest, APrinterThatIsMissingOrUnreachableShowsItsCode) {
         run.image.SetInputFileName("E2PROM.HEX");
         screen.pushKeys("eP");
         screen.pushKeys("kx");
-        EXPECT_EQ(RunProgram(run, {}), 0);
+        EXPECT_EQ(RunProgram(run), 0);
         EXPECT_NE(screen.showing(printer.shown, 12), nullptr);
         EXPECT_NE(screen.snapshots.back().row(23).find("What is your choice"), std::string::npos);
     }

@@ -87,7 +87,7 @@ TEST_F(MenuTest, HiddenToolKeysAreAcceptedInEitherCaseAndShowTheCursor) {
         run.image = app.image;
         screen.pushKeys(key);
         screen.pushKeys("1");  // the tool's first key
-        RunProgram(run, {});
+        RunProgram(run);
         EXPECT_EQ(screen.tones(), 0) << key;
         ASSERT_EQ(screen.snapshots.size(), 2u) << key;
         const Snapshot& tool = screen.snapshots[1];
@@ -107,7 +107,7 @@ TEST_F(MenuTest, TheChosenLineIsHighlightedFromWhatTheScreenShows) {
         run.image = app.image;
         screen.pushKeys(c.key);
         screen.pushKey(std::string(1, keys::Escape));  // at the destination prompt: nothing happens
-        RunProgram(run, {});
+        RunProgram(run);
         ASSERT_EQ(screen.snapshots.size(), 2u) << c.key;
         const Snapshot& prompt = screen.snapshots[1];
         for (int column = c.firstColumn; column <= c.lastColumn; ++column)
@@ -149,7 +149,7 @@ TEST_F(MenuTest, DestinationPromptAcceptsScreenPrinterFileAndDefaults) {
         run.image = app.image;
         screen.pushKeys(c.keys);
         screen.pushKeys(c.then);
-        RunProgram(run, {});
+        RunProgram(run);
         ASSERT_GE(screen.snapshots.size(), 2u) << c.keys;
         const Snapshot& prompt = screen.snapshots[1];
         EXPECT_EQ(prompt.row(23).substr(6, std::string(c.prompt).size()), c.prompt) << c.keys;
@@ -192,7 +192,7 @@ TEST_F(MenuTest, ThePrefixMayHoldLettersDigitsBlanksAndUnderscores) {
         run.image = app.image;
         screen.pushKeys("ef");
         screen.pushKeys(c.typed);
-        RunProgram(run, {});
+        RunProgram(run);
         EXPECT_EQ(screen.tones(), c.tones) << c.typed;
         EXPECT_TRUE(FileExists(c.file)) << c.typed << " should create " << c.file;
         std::filesystem::remove(folder / c.file);
@@ -252,7 +252,7 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
         run.image = app.image;
         screen.pushKeys(keys);
         screen.pushKeys("kx");
-        EXPECT_EQ(RunProgram(run, {}), 0) << keys;
+        EXPECT_EQ(RunProgram(run), 0) << keys;
         ASSERT_EQ(screen.snapshots.size(), 4u) << keys;
         const Snapshot& error = screen.snapshots[2];
         EXPECT_EQ(error.row(12).substr(19, 19), "ERROR OCCURRED:  25") << keys;
@@ -261,24 +261,26 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
     }
 }
 
+// Which words ask for it is the command line's rule (CommandLineParseTest).
 TEST_F(MenuTest, TheSchemeComesFromTheCommandLineOrNoColor) {
-    struct Case { std::vector<std::string> arguments; bool noColor; bool monochrome; };
-    for (const Case& c : {Case{{}, false, false}, Case{{"/mono"}, false, true}, Case{{"x", "A/MoNoB"}, false, true},
-                          Case{{"/MON", "O"}, false, false}, Case{{"-mono"}, false, false}, Case{{}, true, true}}) {
+    struct Case { bool commandLine; bool noColor; bool monochrome; };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
         MemoryConsole quiet;
         App run(quiet);
         run.settings = app.settings;
+        run.settings.monochrome = c.commandLine;
         run.settings.noColor = c.noColor;
         run.image = app.image;
         quiet.pushKeys("x");
-        RunProgram(run, c.arguments);
-        EXPECT_EQ(run.scheme.monochrome, c.monochrome) << (c.arguments.empty() ? "" : c.arguments.back());
+        RunProgram(run);
+        EXPECT_EQ(run.scheme.monochrome, c.monochrome) << c.commandLine << c.noColor;
     }
 }
 
 TEST_F(MenuTest, MonochromeMenuIsBrightWhiteOnBlack) {
     console.pushKeys("x");
-    Run({"/MONO"});
+    app.settings.monochrome = true;
+    Run();
     EXPECT_EQ(ScreenAtKey(0).at(13, 7).attr, (TextAttr{15, 0, false}));
     EXPECT_EQ(ScreenAtKey(0).at(25, 1).attr, (TextAttr{0, 15, false}));
 }
@@ -300,7 +302,7 @@ protected:
         run.settings = app.settings;
         screen.pushKey(std::string(1, keys::Enter));
         for (const std::string& typed : keys) screen.pushKeys(typed);
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
     void ExpectRow24(const Snapshot& menu, const std::string& text) const {
         ASSERT_EQ(menu.row(23).substr(0, 25), "      What is your choice") << "not the menu";
@@ -388,7 +390,7 @@ TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
             small.rlim_cur = 4096;  // stands in for a full disk
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         }
-        const int status = RunProgram(run, {});
+        const int status = RunProgram(run);
         ::setrlimit(RLIMIT_FSIZE, &previous);
         ::signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(status, 0);

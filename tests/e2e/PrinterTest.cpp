@@ -65,7 +65,7 @@ protected:
         run.settings.imagePreloaded = true;
         run.image.SetRowCount(ConfigImage::StandardRows);
         run.image.SetInputFileName("E2PROM.HEX");
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
     bool SpoolerRuns() const { return SpoolerId(folder.string()) != 0; }
 };
@@ -176,7 +176,7 @@ TEST_F(PrinterTest, TheSettingRunsACommandTextOrAProgram) {
         run.settings.imagePreloaded = true;
         run.image.SetRowCount(ConfigImage::StandardRows);
         run.image.SetInputFileName("E2PROM.HEX");
-        EXPECT_EQ(RunProgram(run, {}), 0);
+        EXPECT_EQ(RunProgram(run), 0);
         EXPECT_EQ(screen.pendingKeys(), 0u);
         EXPECT_TRUE(ReadFile((folder / c.job).string()) == c.expected) << "the printed job differs";
         for (const Snapshot& shot : screen.snapshots) EXPECT_EQ(shot.row(12).find("ERROR OCCURRED"), std::string::npos);

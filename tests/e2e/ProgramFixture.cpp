@@ -29,7 +29,7 @@ void ProgramTest::CopySample(const std::string& sample) {
                                std::filesystem::copy_options::overwrite_existing);
 }
 
-int ProgramTest::Run(const std::vector<std::string>& arguments) { return RunProgram(app, arguments); }
+int ProgramTest::Run() { return RunProgram(app); }
 
 const Snapshot& ProgramTest::ScreenAtKey(size_t index) const {
     static const Snapshot none;

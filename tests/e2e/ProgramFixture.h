@@ -24,7 +24,7 @@ protected:
     // The sample's dump as E2PROM.HEX and the build's vocabulary, in the folder.
     void CopySample(const std::string& sample);
     // Runs the program with the keys pushed so far; returns the exit status.
-    int Run(const std::vector<std::string>& arguments = {});
+    int Run();
     // The screen as the n-th key (from 0) was read.
     const Snapshot& ScreenAtKey(size_t index) const;
     bool FileExists(const std::string& name) const;

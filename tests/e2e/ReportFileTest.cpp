@@ -35,7 +35,7 @@ protected:
         run.image = app.image;
         screen.pushKeys("pFALL\r");
         screen.pushKeys(afterwards);
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
 };
 
@@ -89,7 +89,7 @@ TEST_F(ReportFileMenuTest, ASignalDuringTheRoundKeepsTheOldReport) {
         run.image = app.image;
         screen.pushKeys(keys);
         screen.pushKeys("ALL\r");
-        EXPECT_EQ(RunProgram(run, {}), 128 + SIGTERM);
+        EXPECT_EQ(RunProgram(run), 128 + SIGTERM);
         EXPECT_EQ(ReadFile((folder / "ALL.PRT").string()), OldReport);
         EXPECT_FALSE(TemporaryLeft());
     }

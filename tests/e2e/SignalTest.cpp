@@ -98,7 +98,7 @@ struct SignalDuringLoadTest : ProgramTest {
         screen.pushKeys("BIG.HEX\r");
         screen.pushKeys("x");
         const long before = BytesRead();
-        const int status = RunProgram(run, {});
+        const int status = RunProgram(run);
         return {status, screen.screens, BytesRead() - before};
     }
     // The first present (counted from 1) whose screen passes the test.

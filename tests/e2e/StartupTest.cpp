@@ -25,7 +25,7 @@ TEST_F(StartupTest, AMissingOrEmptyVocabularyEndsTheProgramAfterItsNotice) {
         run.settings = app.settings;
         run.image = app.image;
         screen.pushKeys("ax");
-        EXPECT_EQ(RunProgram(run, {}), 0) << empty;
+        EXPECT_EQ(RunProgram(run), 0) << empty;
         // One key ends it: the menu's x is never read.
         ASSERT_EQ(screen.snapshots.size(), 1u) << empty;
         EXPECT_EQ(screen.pendingKeys(), 1u) << empty;

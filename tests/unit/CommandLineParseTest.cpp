@@ -132,6 +132,7 @@ TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     EXPECT_FALSE(ParseCommandLine({}).mono);
     EXPECT_EQ(ParseCommandLine({"--mono=1"}).error, "--mono takes no value");
     EXPECT_EQ(ParseCommandLine({"-mono"}).error, "unknown option -m");
+    EXPECT_FALSE(ParseCommandLine({"/MON", "O"}).mono) << "the word is not made of two arguments";
     // One dump opens the interactive program on it; "/MONO" and "--mono" still count beside it.
     for (const std::vector<std::string>& withDump :
          {std::vector<std::string>{"dumps/e2prom.hex"}, {"/mono", "dumps/e2prom.hex"}, {"dumps/e2prom.hex", "--mono"}}) {
