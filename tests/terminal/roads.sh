@@ -95,23 +95,49 @@ await 'exit=0'
 
 # --- 3. SIGTERM while a large dump converts ---
 old_cache=$(head -c 24576 /dev/urandom | base64 -w0)
-base64 -d <<<"$old_cache" >"$area/BIG.DAT"
-# About 1.5 million lines (70 MB): a conversion that lasts long enough to be interrupted.
+# About 1.5 million lines (70 MB).
 for _ in $(seq 40); do cat "$sample"; done >"$area/PART.HEX"
 for _ in $(seq 75); do cat "$area/PART.HEX"; done >"$area/BIG.HEX"
 rm "$area/PART.HEX"
-start_session term 80 25
-await 'Please enter filename:'
-keys B I G . H E X Enter
-await 'Processing file...'
-pkill_target=$(tmux -L "$socket" display -p -t term '#{pane_pid}')
-program=$(pgrep -P "$pkill_target" -f "$binary" | head -1)
-[ -n "$program" ] || fail "the program is not running"
+# The program is stopped (SIGSTOP) as soon as the conversion shows, and the signal is
+# sent only when the stopped screen shows the conversion under way (two cells of the bar
+# still empty), so it lands there however fast the conversion is; a run that got past
+# the conversion before the stop is tried again. The shell runs it without job control,
+# so that the stop leaves it in the terminal's foreground.
+caught=0
+for attempt in 1 2 3 4 5; do
+  base64 -d <<<"$old_cache" >"$area/BIG.DAT"
+  session="term$attempt"
+  tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$area" \
+    -e LC_ALL=C.UTF-8 sh
+  keys "set +m; clear; '$binary'; echo \"exit=\$?\"" Enter
+  await 'Please enter filename:'
+  shell_pid=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
+  program=$(pgrep -P "$shell_pid" -f "$binary" | head -1)
+  [ -n "$program" ] || fail "the program is not running"
+  keys B I G . H E X Enter
+  deadline=$((SECONDS + 20))
+  until screen | grep -qF 'Processing file...'; do
+    [ "$SECONDS" -lt "$deadline" ] || fail "the conversion did not show"
+    sleep 0.01
+  done
+  kill -STOP "$program"
+  sleep 0.3  # what the program wrote before the stop reaches the pane
+  if [ "$(screen | sed -n 7p | grep -o '░' | wc -l)" -ge 2 ] && ! screen | grep -qF 'Writing Data File'; then
+    caught=1
+    break
+  fi
+  kill -TERM "$program"
+  kill -CONT "$program"
+  await 'exit='
+done
+[ "$caught" = 1 ] || fail "no conversion was caught under way in five tries"
 kill -TERM "$program"
+kill -CONT "$program"
 await 'exit=143'
 back_at_shell
 [ "$(base64 -w0 <"$area/BIG.DAT")" = "$old_cache" ] || fail "the old cache BIG.DAT changed"
-[ "$(tmux -L "$socket" display -p -t term '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
+[ "$(tmux -L "$socket" display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
 if ls -A "$area" | grep -q '^\.telvaran-cache'; then fail "a temporary cache was left"; fi
 
 # A terminal for input but not for output: a message and status 2.
