@@ -1,5 +1,7 @@
 #include "output/ReportWriter.h"
 
+#include <algorithm>
+#include <initializer_list>
 #include <string>
 
 #include "platform/Cp437.h"
@@ -20,11 +22,11 @@ constexpr int kNoticeTitleWidth = 35;
 
 std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimBlanks(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
 
 Channel& Output(App& app) { return app.writer.OutputChannel ? *app.writer.OutputChannel : app.screen; }
@@ -48,6 +50,24 @@ void PutLine(App& app, std::string_view text) {
     Put(app, "\n");
 }
 
+// A line of `blanks` blanks and the pieces, written as PutLine writes it; put together
+// on the stack when of a usual length, as this runs for every line and page header.
+void PutJoinedLine(App& app, int blanks, std::initializer_list<std::string_view> pieces) {
+    const size_t indent = static_cast<size_t>(std::max(blanks, 0));
+    size_t length = indent;
+    for (const std::string_view piece : pieces) length += piece.size();
+    char usual[160];
+    std::string longer;
+    char* line = usual;
+    if (length > sizeof usual) {
+        longer.resize(length);
+        line = longer.data();
+    }
+    char* end = std::fill_n(line, indent, ' ');
+    for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
+    PutLine(app, std::string_view(line, length));
+}
+
 void ScreenPageEnd(App& app) {
     Console& console = app.console;
     app.shell.ClockShown = false;
@@ -64,7 +84,7 @@ void PageFooter(App& app) {
     // line over (double spacing) gets none.
     for (int count = writer.LineCount; count <= writer.PageLength; ++count) Put(app, "\n");
     Put(app, "\n");
-    std::string footer = "      [Input File: " + TrimBlanks(app.image.InputFileName()) + "]";
+    std::string footer = "      [Input File: " + std::string(TrimBlanks(app.image.InputFileName())) + "]";
     if (footer.size() < 72) footer.resize(72, ' ');
     footer += "Page " + std::to_string(writer.PageNumber);
     Put(app, footer);
@@ -89,31 +109,47 @@ void ScreenPageHeader(App& app) {
     console.setAttr(app.scheme.NormalColors());
     console.writeAt(25, 1, Blanks(79));
     console.setAttr(app.scheme.BarColors());
-    console.writeAt(25, 1, "Report: " + TrimBlanks(app.writer.ReportTitle));
+    console.writeAt(25, 1, "Report: " + std::string(TrimBlanks(app.writer.ReportTitle)));
     console.writeAt(1, 73, console.timeText());
     console.setAttr(app.scheme.NormalColors());
     console.setCursor(2, 1);
 }
 
+// Shown for every printed page: drawn again only when the screen changed since (or for
+// another report), and its rows put together on the stack.
 void PrintingNotice(App& app) {
     Console& console = app.console;
+    ReportWriter& writer = app.writer;
+    const std::string_view title = TrimBlanks(writer.ReportTitle).substr(0, kNoticeTitleWidth);
+    if (writer.NoticeDrawn && writer.NoticeRevision == console.cellRevision() && writer.NoticeTitle == title) {
+        console.setAttr(app.scheme.NormalColors());
+        console.present();
+        return;
+    }
     console.setAttr(app.scheme.NormalColors());
     console.clear();
     console.setAttr(app.scheme.BoxColors());
-    const std::string side = cp437::DoubleVertical + Blanks(kBoxInnerWidth) + cp437::DoubleVertical;
-    console.writeAt(8, kBoxColumn, cp437::DoubleTopLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleTopRight);
-    console.writeAt(9, kBoxColumn, side);
-    console.writeAt(10, kBoxColumn, cp437::DoubleVertical + ("  Report:" + Blanks(37)) + cp437::DoubleVertical);
-    console.writeAt(11, kBoxColumn, side);
-    console.writeAt(12, kBoxColumn, side);
-    console.writeAt(13, kBoxColumn, side);
-    console.writeAt(14, kBoxColumn, cp437::DoubleBottomLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleBottomRight);
+    char row[kBoxInnerWidth + 2];
+    const auto boxRow = [&row](char left, char fill, char right) {
+        row[0] = left;
+        std::fill_n(row + 1, kBoxInnerWidth, fill);
+        row[kBoxInnerWidth + 1] = right;
+        return std::string_view(row, sizeof row);
+    };
+    console.writeAt(8, kBoxColumn, boxRow(cp437::DoubleTopLeft, cp437::DoubleHorizontal, cp437::DoubleTopRight));
+    const std::string_view side = boxRow(cp437::DoubleVertical, ' ', cp437::DoubleVertical);
+    for (int boxLine = 9; boxLine <= 13; ++boxLine) console.writeAt(boxLine, kBoxColumn, side);
+    console.writeAt(10, kBoxColumn + 1, "  Report:");
+    console.writeAt(14, kBoxColumn, boxRow(cp437::DoubleBottomLeft, cp437::DoubleHorizontal, cp437::DoubleBottomRight));
     console.setAttr(app.scheme.BlinkColors());
     console.writeAt(12, 34, "NOW PRINTING");
     console.setAttr(app.scheme.BoxColors());
-    console.writeAt(10, 27, Blanks(kNoticeTitleWidth));
-    console.writeAt(10, 27, TrimBlanks(app.writer.ReportTitle).substr(0, kNoticeTitleWidth));
+    // The title's field, columns 27-61, is blank from the box row.
+    console.writeAt(10, 27, title);
     console.setAttr(app.scheme.NormalColors());
+    writer.NoticeDrawn = true;
+    writer.NoticeTitle = title;
+    writer.NoticeRevision = console.cellRevision();
     // No key is read while printing, and the terminal shows only what is presented:
     // without this a slow printer would leave the stale menu on the screen.
     console.present();
@@ -123,13 +159,17 @@ void PrintedPageHeader(App& app) {
     Console& console = app.console;
     const CursorPos cursor = console.cursor();
     PrintingNotice(app);
-    std::string dateAndTime = console.dateText();
-    dateAndTime.resize(72, ' ');
-    dateAndTime += console.timeText();
+    // The date in a field of 72 characters, then the time.
+    const std::string date = console.dateText();
+    const std::string_view dateField = std::string_view(date).substr(0, 72);
+    char blanks[72];
+    std::fill_n(blanks, sizeof blanks, ' ');
+    char rule[80];
+    std::fill_n(rule, sizeof rule, '_');
     PutLine(app, "");
-    PutLine(app, dateAndTime);
-    PutLine(app, std::string(80, '_'));
-    PutLine(app, "      Report: " + TrimBlanks(app.writer.ReportTitle));
+    PutJoinedLine(app, 0, {dateField, std::string_view(blanks, 72 - dateField.size()), console.timeText()});
+    PutLine(app, std::string_view(rule, sizeof rule));
+    PutJoinedLine(app, 0, {"      Report: ", TrimBlanks(app.writer.ReportTitle)});
     PutLine(app, "");
     PutLine(app, "");
     console.setCursor(cursor.row, cursor.column);
@@ -137,7 +177,7 @@ void PrintedPageHeader(App& app) {
 
 void WriteCountedLine(App& app, std::string_view text) {
     ReportWriter& writer = app.writer;
-    PutLine(app, Blanks(writer.LeftMargin) + Blanks(writer.LeftIndent) + std::string(text));
+    PutJoinedLine(app, std::max(writer.LeftMargin, 0) + std::max(writer.LeftIndent, 0), {text});
     ++writer.LineCount;
     for (int extra = 1; extra < writer.LineSpacing; ++extra) {
         PutLine(app, "");
@@ -182,7 +222,7 @@ void BreakLongLine(App& app, std::string_view text) {
 }
 
 void EmitPlainLine(App& app, std::string_view text) {
-    PutLine(app, Blanks(app.writer.LeftIndent) + std::string(text));
+    PutJoinedLine(app, app.writer.LeftIndent, {text});
 }
 
 }  // namespace
@@ -237,6 +277,7 @@ void ResetReportWriter(ReportWriter& writer) {
     writer.LeftIndent = 0;
     writer.LineSpacing = 1;
     writer.FailureCode = 0;
+    writer.NoticeDrawn = false;
 }
 
 }  // namespace telvaran

@@ -2,6 +2,7 @@
 // The single path by which every report writes its text: margins and indents, line
 // breaking, page headers, and page ends (a key wait on the screen, a footer and a form
 // feed on the printer and in files).
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -30,6 +31,11 @@ struct ReportWriter {
     // once as LeftIndent blanks + text + line break; no margin, breaking, spacing,
     // headers, footers, filling lines or form feeds, and no screen waits.
     bool Plain = false;
+    // The printing notice as last drawn, and the console's cell revision right after:
+    // while both stand, the next printed page finds it on the screen already.
+    bool NoticeDrawn = false;
+    std::string NoticeTitle;
+    uint64_t NoticeRevision = 0;
 };
 
 void BeginReport(App& app, std::string_view title, int lineSpacing, int leftIndent, int wrapIndent);
