@@ -19,7 +19,7 @@ namespace telvaran {
 
 namespace {
 
-constexpr size_t RecordLength = 43;
+constexpr size_t RecordLength = HexLineReader::RecordLength;
 constexpr int BytesChecked = 20;  // count, two address bytes, type, 16 data bytes
 constexpr size_t ChecksumAt = 41;  // 0-based: positions 42-43 of the record layout
 

@@ -39,7 +39,7 @@ constexpr uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u *
 // at a time and only asks whether one is below 14 (CR is 13, LF 10): the high bit of a
 // byte of (w - 0E..) & ~w is set for some byte exactly when some byte of w is below 14.
 // A record with such a character is left to the search.
-constexpr size_t RecordLength = 43;
+constexpr size_t RecordLength = HexLineReader::RecordLength;
 
 bool IsRecordLengthLine(const char* bytes) {
     const char end = bytes[RecordLength];

@@ -27,10 +27,11 @@ struct HexLine {
 
 class HexLineReader {
 public:
-    static constexpr size_t KeptCharacters = 44;  // one more than a record, to tell it apart
+    static constexpr size_t RecordLength = 43;                // a record line's characters
+    static constexpr size_t KeptCharacters = RecordLength + 1;  // one more, to tell a record apart
     static constexpr size_t DefaultBlockSize = 64 * 1024;
-    // While counting, the stop function is asked each time this many more lines have
-    // been counted, and after this many bytes without a line end.
+    // While counting, the stop function is asked after a block once this many lines, or
+    // this many bytes, have been counted since it was last asked.
     static constexpr size_t StopLines = 4096;
     static constexpr size_t StopBytes = 1024 * 1024;
 

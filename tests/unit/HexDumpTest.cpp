@@ -225,7 +225,7 @@ std::string RandomDump(std::mt19937& random, int lines) {
     const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
     const auto from = [&](std::string_view alphabet) { return alphabet[random() % alphabet.size()]; };
     constexpr std::string_view Hex = "0123456789ABCDEF";
-    constexpr std::string_view Odd = std::string_view("abcfGZ :;\0\x7f\xff\t", 16);
+    constexpr std::string_view Odd = std::string_view("abcfGZ :;\0\x7f\xff\t", 13);
     constexpr std::string_view Ends[] = {"\r\n", "\r\n", "\n", "\r", "\r\r", "\n\r", "\n\n"};
     std::string text;
     for (int n = 0; n < lines; ++n) {
@@ -321,9 +321,10 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(result.totalLines, expected.totalLines);
         EXPECT_EQ(image.RowCount(), expectedImage.RowCount());
         EXPECT_EQ(image.InputFileName(), expectedImage.InputFileName());
-        for (int row = 1; row <= ConfigImage::MaxRows; ++row)
-            for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
-                ASSERT_EQ(image.ImageByte(row, offset), expectedImage.ImageByte(row, offset)) << row << "/" << offset;
+        int differentAt = 0;  // the first differing address + 1
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address)
+            if (image.ByteAt(address) != expectedImage.ByteAt(address)) differentAt = address + 1;
+        EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
         loaded += result.status == HexStatus::Loaded;
     }
     // The dumps are made so that a fair share passes all checks and a fair share fails.

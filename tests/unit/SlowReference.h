@@ -29,10 +29,8 @@ inline std::string FormatNumber(double value, int significant, char exponentLett
     std::snprintf(expansion, sizeof expansion, "%.*e", ExpansionDigits, std::fabs(value));
     std::string_view text(expansion);
     size_t exponentAt = text.find('e');
-    std::string digits;
-    digits.reserve(exponentAt);
-    for (char c : text.substr(0, exponentAt))
-        if (c != '.') digits += c;
+    // The digits without the point after the first.
+    std::string digits = std::string(text.substr(0, 1)) + std::string(text.substr(2, exponentAt - 2));
     int exponent = std::atoi(expansion + exponentAt + 1);
 
     // Round to the significant digits: a next digit of 5 or more means at least halfway.
