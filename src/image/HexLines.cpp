@@ -15,9 +15,10 @@ namespace {
 constexpr size_t Chunk = 128;
 
 unsigned ChunkLineEnds(const char* bytes) {
+    const char* const before = bytes - 1;
     unsigned char ends = 0;
     for (size_t i = 0; i < Chunk; ++i)
-        ends += static_cast<unsigned char>((bytes[i] == '\r') | ((bytes[i] == '\n') & (bytes[i - 1] != '\r')));
+        ends += static_cast<unsigned char>((bytes[i] == '\r') | ((bytes[i] == '\n') & (before[i] != '\r')));
     return ends;
 }
 
