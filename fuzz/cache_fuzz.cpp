@@ -1,9 +1,11 @@
-// The ".DAT" cache reader over arbitrary file contents. The file's size alone decides
-// refusal (shorter than a standard image) and the row count; whole numbers from 0 to
-// 255 come back as those bytes; rows the file does not reach hold 0; a refused file
-// leaves the image as it was. Whatever was read is written back and read again: the
-// file holds exactly the canonical values, the second read gives the same image, and
-// the write leaves no temporary file behind.
+// The ".DAT" cache reader over arbitrary file contents. A file shorter than a standard
+// image is refused as too short; otherwise its size decides the row count, and the cache
+// loads only when every value of those rows is there and is a whole number from 0 to
+// 255: then each value comes back as its byte. Else the first missing or bad value is
+// named, by row and offset, and the image stays as it was. The check without loading
+// gives the same verdict. A loaded image is written back and read again: the file holds
+// exactly the canonical values, the second read gives the same image, and the write
+// leaves no temporary file behind.
 #include <sys/stat.h>
 
 #include <bit>
@@ -71,27 +73,55 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     image.SetInputFileName("KEPT.DAT");
     const CacheResult result = ReadImageCache(file.Fill(data, size), image);
 
+    const CacheResult check = CheckImageCache(file.Fill(data, size));
+    Check(check.ok == result.ok && check.tooShort == result.tooShort && check.rows == result.rows &&
+              check.damage.has_value() == result.damage.has_value() &&
+              (!check.damage || (check.damage->row == result.damage->row && check.damage->offset == result.damage->offset)),
+          "the check without loading gives the reader's verdict");
+    Check(result.size == static_cast<long>(size), "the verdict carries the file's length");
+
     if (size < StandardBytes) {
-        Check(!result.ok && result.tooShort, "a cache shorter than a standard image is refused");
+        Check(!result.ok && result.tooShort && !result.damage, "a cache shorter than a standard image is refused");
         Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
         return 0;
     }
-    Check(result.ok, "a cache of standard size or more reads");
     const int rows = size > ExpandedThreshold ? 512 : 384;
-    Check(image.RowCount() == rows, "the size decides standard or expanded");
-    Check(image.InputFileName() == "KEPT.DAT", "the reader leaves the name to the dialogue");
+    Check(!result.tooShort && result.rows == rows, "the size decides standard or expanded");
+    // The first value of the rows that is missing or not a whole number 0-255.
     const size_t values = size / ValueBytes;
+    size_t firstBad = static_cast<size_t>(rows) * 16;
+    for (size_t index = 0; index < static_cast<size_t>(rows) * 16; ++index) {
+        if (index >= values) {
+            firstBad = index;
+            break;
+        }
+        const float value = ValueAt(data, index);
+        if (!(value >= 0.0f && value <= 255.0f && value == static_cast<float>(static_cast<int>(value)))) {
+            firstBad = index;
+            break;
+        }
+    }
+    if (firstBad < static_cast<size_t>(rows) * 16) {
+        Check(!result.ok && result.damage.has_value(), "a cache with a value that is no byte is refused");
+        Check(result.damage->row == static_cast<int>(firstBad / 16) + 1 &&
+                  result.damage->offset == static_cast<int>(firstBad % 16) + 1,
+              "the refusal names the first bad value");
+        Check(result.damage->missing == (firstBad >= values), "a value past the file's end is named missing");
+        Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        return 0;
+    }
+    Check(result.ok && !result.damage, "a cache whose rows all hold bytes reads");
+    Check(image.RowCount() == rows, "the image has the rows of the size");
+    Check(image.InputFileName() == "KEPT.DAT", "the reader leaves the name to the dialogue");
     for (int row = 1; row <= ConfigImage::MaxRows; ++row) {
         for (int offset = 1; offset <= 16; ++offset) {
             const size_t index = static_cast<size_t>(row - 1) * 16 + static_cast<size_t>(offset - 1);
             const uint8_t byte = image.ImageByte(row, offset);
-            if (row > rows || index >= values) {
-                Check(byte == 0, "rows outside the image or past the file's end hold 0");
+            if (row > rows) {
+                Check(byte == 0, "rows outside the image hold 0");
                 continue;
             }
-            const float value = ValueAt(data, index);
-            if (value >= 0.0f && value <= 255.0f && value == static_cast<float>(static_cast<int>(value)))
-                Check(byte == static_cast<uint8_t>(value), "a whole number 0-255 reads as that byte");
+            Check(byte == static_cast<uint8_t>(ValueAt(data, index)), "a whole number 0-255 reads as that byte");
         }
     }
 

@@ -3,6 +3,10 @@
 // are, which rows hold what and whether the image is expanded; every record the reader
 // accepts re-encodes to the very line it came from; a refused dump leaves the image as
 // it was; the progress callback counts every line once and, after a load, ends full.
+// The full check of the same bytes agrees: it says a dump loads exactly when the reader
+// loads it, it passes exactly the dumps whose records all stand in upper-case digits with
+// their checksums, in address order from 0000, at least 384 of them and an end record,
+// and it names each line once at most, in order, before the faults of the whole dump.
 #include <array>
 #include <cstdint>
 #include <string>
@@ -11,6 +15,7 @@
 
 #include "FuzzSupport.h"
 #include "image/ConfigImage.h"
+#include "image/HexCheck.h"
 #include "image/HexDump.h"
 #include "tables/Decoders.h"
 
@@ -73,6 +78,36 @@ Expected Predict(std::string_view text) {
     return expected;
 }
 
+// What the full check should find, read independently of it.
+struct ExpectedCheck {
+    long records = 0;
+    long skippedLines = 0;  // lines that are no record and not the end record
+    bool passes = false;
+};
+
+ExpectedCheck PredictCheck(std::string_view text) {
+    ExpectedCheck expected;
+    bool sound = true, endRecord = false;
+    int address = 0;
+    fuzz::ForEachLine(text, [&](std::string_view line) {
+        if (line == ":00000001FF") {
+            endRecord = true;
+            return;
+        }
+        if (line.size() != RecordLength || line[0] != ':') {
+            ++expected.skippedLines;
+            return;
+        }
+        ++expected.records;
+        if (!IsUpperHex(line.substr(1)) || !ChecksumMatches(line) ||
+            HexPairValue(line.substr(3, 2)) * 256 + HexPairValue(line.substr(5, 2)) != address)
+            sound = false;
+        address = (address + 16) & 0xFFFF;
+    });
+    expected.passes = sound && endRecord && expected.records >= ConfigImage::StandardRows;
+    return expected;
+}
+
 // Something the reader must not touch when it refuses a dump.
 void Mark(ConfigImage& image) {
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
@@ -91,6 +126,36 @@ bool StillMarked(const ConfigImage& image) {
 
 }  // namespace
 
+// The full check of the file against the reader's result and an independent reading.
+void CheckAgrees(const std::string& path, std::string_view text, const HexResult& result) {
+    const ExpectedCheck expected = PredictCheck(text);
+    long lineFaults = 0, lastLine = 0;
+    bool dumpFaults = false;
+    const DumpCheck check = CheckHexDump(path, [&](const DumpFault& fault) {
+        if (fault.lineNumber == 0) {
+            dumpFaults = true;
+            Check(fault.column == 0, "a fault of the whole dump has no column");
+        } else {
+            Check(!dumpFaults, "the faults of the whole dump come last");
+            Check(fault.lineNumber > lastLine, "each line is named once at most, in order");
+            Check(fault.column == 0 || (fault.column >= 2 && fault.column <= 43), "a column lies in a record");
+            lastLine = fault.lineNumber;
+            ++lineFaults;
+        }
+        Check(!fault.text.empty(), "a fault says what is wrong");
+        return true;
+    });
+    Check(check.readable && !check.stopped, "a readable file is checked to its end");
+    Check(check.totalLines == result.totalLines, "the check counts the lines the reader counts");
+    Check(check.records == expected.records, "the check counts every record");
+    Check(check.Loads() == (result.status == HexStatus::Loaded), "the check says a dump loads when the reader loads it");
+    Check(check.Passes() == expected.passes, "the check passes exactly the dumps without a fault");
+    Check(lineFaults == expected.skippedLines + check.digitErrors + check.checksumErrors + check.sequenceErrors,
+          "every skipped line and every record fault is named");
+    Check(dumpFaults == (check.records > 0 && (check.Incomplete() || !check.endRecord)),
+          "a cut-off download is named");
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     const std::string_view text(reinterpret_cast<const char*>(data), size);
@@ -99,7 +164,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ConfigImage image;
     Mark(image);
     int lastStep = 0;
-    const HexResult result = ReadHexDump(file.Fill(data, size), image, [&](int total, int current) {
+    const std::string& path = file.Fill(data, size);
+    const HexResult result = ReadHexDump(path, image, [&](int total, int current) {
         Check(total == expected.lines, "the progress total is the number of lines");
         Check(current == lastStep + 1, "the progress steps through every line once, in order");
         lastStep = current;
@@ -107,6 +173,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     Check(result.status != HexStatus::ReadError, "a readable file reads");
     Check(result.totalLines == expected.lines, "the counting pass counts every line");
+    CheckAgrees(path, text, result);
 
     if (expected.failingLine != 0) {
         Check(result.status == HexStatus::ChecksumError, "a bad checksum stops the load");

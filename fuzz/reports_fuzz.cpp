@@ -1,22 +1,22 @@
 // All fifteen reports over an arbitrary image, standard or expanded, with the reports'
 // questions answered beforehand (or taken by default in a print-all run), in plain form
-// and to report-file pages. The reports never change the image, never ask a question
-// that was answered, never fail; every page that has a header holds 60 lines before its
-// form feed and a page without one only filling lines and the footer; the footers
-// number the pages 1, 2, 3, ...
+// and to report-file pages, with no console at all. The reports never change the image,
+// ask only their own question and only once, never fail; every page that has a header
+// holds 60 lines before its form feed and a page without one only filling lines and the
+// footer; the footers number the pages 1, 2, 3, ...
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "FuzzSupport.h"
+#include "cli/HeadlessRun.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
-#include "platform/MemoryConsole.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 
 using namespace telvaran;
 using telvaran::fuzz::Check;
@@ -58,18 +58,37 @@ Setup SetupFrom(uint8_t flags) {
     return {(flags & 1) != 0, (flags & 2) != 0, (flags >> 2 & 15) % 10, (flags & 64) ? 'L' : 'D', (flags & 128) ? 2 : 1};
 }
 
-void Prepare(App& app, const Setup& setup, const uint8_t* bytes, size_t size) {
-    for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index)
-        app.image.SetImageByte(static_cast<int>(index / 16) + 1, static_cast<int>(index % 16) + 1, bytes[index]);
-    app.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
-    app.image.SetInputFileName("E2PROM.HEX");
-    app.shell.PrintAllRun = setup.printAll;
-    if (!setup.printAll) {
-        app.answers.macroSet = setup.macroSet;
-        app.answers.tollList = setup.tollList;
+// The preset answers, counting which question each report asks.
+class CountedQuestions : public PresetQuestions {
+public:
+    using PresetQuestions::PresetQuestions;
+    std::optional<int> MacroSet() override {
+        asked += 'i';
+        return PresetQuestions::MacroSet();
     }
-    app.answers.remoteBaseType = setup.remoteBaseType;
-    if (!app.speech.Open(SpeechFile())) fuzz::Fail("cannot open the speech file");
+    char TollList() override {
+        asked += 'l';
+        return PresetQuestions::TollList();
+    }
+    RemoteBaseAnswer RemoteBaseType() override {
+        asked += 'o';
+        return PresetQuestions::RemoteBaseType();
+    }
+    std::string asked;  // the letters of the reports whose question was asked
+};
+
+void Prepare(HeadlessRun& run, CountedQuestions& questions, const Setup& setup, const uint8_t* bytes, size_t size) {
+    for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index)
+        run.image.SetImageByte(static_cast<int>(index / 16) + 1, static_cast<int>(index % 16) + 1, bytes[index]);
+    run.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
+    run.image.SetInputFileName("E2PROM.HEX");
+    // A print-all run leaves the macro set and the toll list to their print-all answers.
+    if (!setup.printAll) {
+        questions.answers.macroSet = setup.macroSet;
+        questions.answers.tollList = setup.tollList;
+    }
+    questions.answers.remoteBaseType = setup.remoteBaseType;
+    if (!run.speech.Open(SpeechFile())) fuzz::Fail("cannot open the speech file");
 }
 
 // The meter faces report writes one empty line past the writer, on purpose: it is not
@@ -83,26 +102,25 @@ struct ReportOutput {
 
 // One destination for all fifteen reports, as a print-all run has it: the writer's page
 // numbers run on. Each report's text is kept apart so its pages can be checked.
-std::vector<ReportOutput> RunAll(App& app, const MemoryConsole& console, bool plain) {
+std::vector<ReportOutput> RunAll(HeadlessRun& run, CountedQuestions& questions, bool plain) {
     std::vector<ReportOutput> outputs;
-    ResetReportWriter(app.writer);
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.Plain = plain;
+    ReportContext context{run.image, run.speech, run.writer, questions};
+    StringChannel file(ChannelKind::File);
+    run.writer.StartOutput(file, run.image.InputFileName(), plain ? PageForm::Plain : PageForm::Pages);
+    size_t written = 0;
     for (const ReportEntry& entry : ReportCatalog) {
-        StringChannel file(ChannelKind::File);
-        app.writer.OutputChannel = &file;
-        app.shell.AbortRequested = false;
-        entry.run(app);
+        questions.asked.clear();
+        entry.run(context);
         const std::string report = std::string("report ") + entry.letter + ": ";
-        Check(app.writer.FailureCode == 0, report + "a report to memory never fails");
-        Check(!app.shell.AbortRequested, report + "nothing aborts a report that nobody interrupts");
-        Check(!console.scriptExhausted(), report + "a report with its answer given never waits for a key");
-        Check(console.tones() == 0, report + "no report refuses anything when nobody types");
-        outputs.push_back({entry.letter, file.text()});
+        Check(run.writer.FailureCode() == 0, report + "a report to memory never fails");
+        Check(!run.writer.Stopped(), report + "nothing stops a report that nobody interrupts");
+        const bool asks = entry.letter == 'i' || entry.letter == 'l' || (entry.letter == 'o' && run.image.Expanded());
+        Check(questions.asked == (asks ? std::string(1, entry.letter) : ""),
+              report + "a report asks its own question, once");
+        outputs.push_back({entry.letter, file.text().substr(written)});
+        written = file.text().size();
     }
-    app.writer.OutputChannel = nullptr;
-    app.writer.Plain = false;
+    run.writer.EndOutput();
     return outputs;
 }
 
@@ -160,16 +178,16 @@ bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size == 0) return 0;
     const Setup setup = SetupFrom(data[0]);
-    MemoryConsole console;
-    App app(console);
-    Prepare(app, setup, data + 1, size - 1);
-    const ConfigImage before = app.image;
+    HeadlessRun run;
+    CountedQuestions questions;
+    Prepare(run, questions, setup, data + 1, size - 1);
+    const ConfigImage before = run.image;
 
-    for (const ReportOutput& output : RunAll(app, console, true))
+    for (const ReportOutput& output : RunAll(run, questions, true))
         Check(output.text.find('\f') == std::string::npos, "plain output has no page ends");
     int pageNumber = 0;
-    for (const ReportOutput& output : RunAll(app, console, false)) CheckPages(output, pageNumber);
+    for (const ReportOutput& output : RunAll(run, questions, false)) CheckPages(output, pageNumber);
 
-    Check(SameBytes(app.image, before), "the reports never change the image");
+    Check(SameBytes(run.image, before), "the reports never change the image");
     return 0;
 }

@@ -14,8 +14,6 @@
 #include "FuzzSupport.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
-#include "platform/MemoryConsole.h"
-#include "shell/App.h"
 
 using namespace telvaran;
 using telvaran::fuzz::Check;
@@ -55,28 +53,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int spacing = data[3] % 2 + 1;
     const std::string_view body(reinterpret_cast<const char*>(data + 4), size - 4);
 
-    MemoryConsole console;
-    App app(console);
-    app.image.SetInputFileName("FUZZ.HEX");
+    // A writer without a screen needs no console at all.
+    const FixedClock clock("12-22-2026", "10:00:00");
+    ReportWriter writer(clock);
     StringChannel file(ChannelKind::File);
-    ResetReportWriter(app.writer);
-    app.writer.OutputChannel = &file;
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = margin;
+    writer.StartOutput(PageGeometry{GeometryFor(ChannelKind::File).pageLength, margin}, "FUZZ.HEX");
+    writer.SetChannel(&file);
 
-    BeginReport(app, "Fuzz", spacing, leftIndent, wrapIndent);
+    writer.BeginReport("Fuzz", spacing, leftIndent, wrapIndent);
     std::string expectedText;
     std::set<std::string_view> texts;
     for (std::string_view line : Split(body, '\n')) {
         for (std::string_view text : Split(line, '\f')) {
-            if (text.data() != line.data()) EmitLine(app, "", LineMode::LineEndPage);
-            EmitLine(app, text);
+            if (text.data() != line.data()) writer.EmitLine("", LineMode::LineEndPage);
+            writer.EmitLine(text);
             expectedText += WithoutBlanks(text);
             texts.insert(text);
         }
     }
-    EndReport(app);
-    Check(app.writer.FailureCode == 0 && !app.shell.AbortRequested, "writing to memory never fails");
+    writer.EndReport();
+    Check(writer.FailureCode() == 0 && !writer.Stopped(), "writing to memory never fails");
 
     const int width = Width - (margin + leftIndent);
     const bool breakable = width >= 1 && width > wrapIndent + leftIndent;

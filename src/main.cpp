@@ -13,6 +13,9 @@
 #include "shell/App.h"
 #include "shell/Program.h"
 
+static_assert(telvaran::ChecksumErrorStatus == telvaran::exitstatus::Checksum,
+              "a checksum error ends the interactive program as it ends the command line");
+
 namespace {
 
 // The executable's own path, so the data folder beside it is found also when started by
@@ -46,6 +49,7 @@ int main(int argc, char** argv) {
     telvaran::CursesConsole console;
     telvaran::App app(console);
     app.settings.executablePath = ExecutablePath(argv[0]);
+    if (!command.files.empty()) app.settings.dumpName = command.files.front();
     app.settings.printer = Environment("TELVARAN_PRINTER");
     app.settings.noColor = !Environment("NO_COLOR").empty();  // set and not empty, as the convention has it
 
@@ -56,7 +60,9 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        status = telvaran::RunProgram(app, arguments);
+        // The parser has read "/MONO" and "--mono" in all their forms (a shortened "--mo"
+        // too); the program gets its verdict, and the dump (if any) went to the settings.
+        status = telvaran::RunProgram(app, command.mono ? std::vector<std::string>{"--mono"} : std::vector<std::string>{});
     } catch (const std::exception& failure) {
         console.end();
         std::fprintf(stderr, "telvaran: %s\n", failure.what());

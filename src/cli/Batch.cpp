@@ -2,14 +2,18 @@
 
 #include <algorithm>
 #include <ostream>
+#include <utility>
 
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
+#include "image/DumpFiles.h"
 #include "output/ReportWriter.h"
+#include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -34,6 +38,29 @@ private:
     std::ostream& out_;
 };
 
+// The reports' channel while the run awaits a termination signal: once one is pending
+// it takes no more text and stops the writer, so the report under way ends at once and
+// the run ends before the next.
+class SignalStoppedChannel : public Channel {
+public:
+    SignalStoppedChannel(Channel& channel, ReportWriter& writer, const SignalPoll& pendingSignal)
+        : channel_(channel), writer_(writer), pendingSignal_(pendingSignal) {}
+    ChannelKind kind() const override { return channel_.kind(); }
+    void write(std::string_view text) override {
+        if (pendingSignal_() != 0) {
+            writer_.Stop();
+            return;
+        }
+        channel_.write(text);
+        fail(channel_.errorCode());
+    }
+
+private:
+    Channel& channel_;
+    ReportWriter& writer_;
+    const SignalPoll& pendingSignal_;
+};
+
 const ReportEntry* FindReport(char letter) {
     for (const ReportEntry& entry : ReportCatalog)
         if (entry.letter == letter) return &entry;
@@ -55,31 +82,57 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     HeadlessRun run;
-    App& app = run.app;
-    if (int status = LoadDump(command.files[0], app.image, err); status != exitstatus::Success) return status;
-    if (int status = OpenVocabulary(app, command.executablePath, err); status != exitstatus::Success) return status;
-    PresetAnswers(app, command.macroSet, command.toll, command.remoteBaseType);
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    const int loaded = LoadDump(command.files[0], run.image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (loaded != exitstatus::Success) return loaded;
+    if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
+        return status;
+    run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+
+    // The output must not replace what the reports are made from.
+    if (!command.output.empty()) {
+        const std::string& dump = run.image.InputFileName();
+        const std::pair<std::string, const char*> kept[] = {
+            {dump, "is the dump itself"},
+            {CacheNameFor(dump), "is the dump's cache"},
+            {FindSpeechFile(command.executablePath), "is the vocabulary speech.dat"},
+        };
+        for (const auto& [file, what] : kept) {
+            if (IsSameFile(command.output, file)) {
+                err << "telvaran: " << command.output << ": " << what << "; choose another output file\n";
+                return exitstatus::Usage;
+            }
+        }
+    }
 
     std::unique_ptr<Channel> channel;
     if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);
     else channel = OpenReportFile(command.output);
     const std::string outputName = command.output.empty() ? "standard output" : command.output;
 
-    // One destination for the whole run, as a print-all run: page numbers run on.
-    ResetReportWriter(app.writer);
-    app.writer.OutputChannel = channel.get();
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.Plain = command.plain;
+    // One destination for the whole run, as a print-all run: page numbers run on. Plain
+    // lines are held to the end, which alone shows whether a second title follows.
+    StringChannel plainLines(ChannelKind::File);
+    SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
+    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (channel->errorCode() != 0) break;
-        app.shell.AbortRequested = false;
-        entry->run(app);
+        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
+        entry->run(report);
+    }
+    if (command.plain && pendingSignal() == 0)
+        channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
+    run.writer.EndOutput();
+    // A run cut short by a signal keeps the old report file; standard output keeps what
+    // it was given.
+    if (const int signal = pendingSignal(); signal != 0) {
+        channel->abandon();
+        return 128 + signal;
     }
     channel->close();
-    app.writer.OutputChannel = nullptr;
     if (int code = channel->errorCode(); code != 0) {
         err << "telvaran: " << outputName << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
@@ -87,90 +140,172 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     return exitstatus::Success;
 }
 
-int ConvertDump(const std::string& name, std::ostream& err) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return RunReports(command, out, err, PendingTerminationSignal);
+}
+
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+    // A signal stops the reading or the cache write at once; the old cache stays as it was.
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     ConfigImage image;
-    if (int status = LoadDump(name, image, err); status != exitstatus::Success) return status;
+    const int status = LoadDump(name, image, err, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
-    const std::string cache = CacheNameFor(loaded);
+    const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
         err << "telvaran: " << loaded << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    if (int code = WriteImageCache(cache, image); code != 0) {
+    const int code = WriteImageCache(cache, image, {}, stop);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    if (code != 0) {
         err << "telvaran: " << cache << ": cannot be written (error " << code << ")\n";
         return exitstatus::OutputFailed;
     }
     return exitstatus::Success;
 }
 
+int ConvertDump(const std::string& name, std::ostream& err) {
+    const TerminationSignalScope signals;
+    return ConvertDump(name, err, PendingTerminationSignal);
+}
+
+namespace {
+
+const char* Plural(long count, const char* one, const char* many) { return count == 1 ? one : many; }
+
+const char* ImageKind(int rows) { return rows == ConfigImage::ExpandedRows ? "an expanded" : "a standard"; }
+
+// A cache is checked as the loader reads it: its length, then every value of its rows.
+int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
+    const CacheResult check = CheckImageCache(name);
+    if (check.errorCode != 0) {
+        err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
+        return exitstatus::Unreadable;
+    }
+    out << name << ": a cache";
+    if (check.tooShort) {
+        out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
+            << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
+        return exitstatus::Differs;
+    }
+    out << " of " << ImageKind(check.rows) << " image of " << check.rows << " rows";
+    if (check.damage) {
+        out << ", damaged: " << CacheDamageText(*check.damage, check.size, check.rows) << ". " << CacheRebuildAdvice
+            << "\n";
+        return exitstatus::Differs;
+    }
+    if (const long past = check.size - CacheFileBytes(check.rows); past > 0)
+        out << " (the " << past << Plural(past, " byte", " bytes") << " past its rows are not read)";
+    out << "\n";
+    return exitstatus::Success;
+}
+
+}  // namespace
+
 int CheckDump(const std::string& name, std::ostream& out, std::ostream& err) {
-    const DumpCheck check = CheckHexDump(name);
+    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
+    // Each fault is written as it is found; a failed output ends the check.
+    const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
+        out << name;
+        if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
+        if (fault.column > 0) out << ", column " << fault.column;
+        out << ": " << fault.text << "\n";
+        return static_cast<bool>(out);
+    });
+    if (check.stopped) return StandardOutputFailed(err);
     if (!check.readable) {
         err << "telvaran: " << name << ": cannot be read (error " << check.errorCode << ")\n";
         return exitstatus::Unreadable;
     }
-    for (const DumpFault& fault : check.faults) out << name << ", line " << fault.lineNumber << ": " << fault.text << "\n";
-    out << name << ": " << check.totalLines << (check.totalLines == 1 ? " line, " : " lines, ") << check.records
-        << (check.records == 1 ? " record" : " records");
+    out << name << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
+        << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";
-    } else if (check.checksumErrors > 0) {
-        out << ", " << check.checksumErrors << (check.checksumErrors == 1 ? " checksum error" : " checksum errors")
-            << ": the dump would not load\n";
-    } else {
-        out << ": " << (check.ImageRows() == ConfigImage::ExpandedRows ? "an expanded" : "a standard") << " image of "
-            << check.ImageRows() << " rows";
-        if (check.records > ConfigImage::MaxRows)
-            out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
-                << " are not stored)";
-        out << "\n";
+        return exitstatus::Differs;
     }
-    return check.Loads() ? exitstatus::Success : exitstatus::Differs;
+    if (check.checksumErrors > 0)
+        out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors");
+    if (check.digitErrors > 0) out << ", " << check.digitErrors << " with bad digits";
+    if (check.sequenceErrors > 0) out << ", " << check.sequenceErrors << " out of sequence";
+    if (!check.Loads()) {
+        out << ": the dump would not load\n";
+        return exitstatus::Differs;
+    }
+    out << ": " << ImageKind(check.ImageRows()) << " image of " << check.ImageRows() << " rows";
+    if (check.records > ConfigImage::MaxRows)
+        out << " (the " << check.records - ConfigImage::MaxRows << " records past row " << ConfigImage::MaxRows
+            << " are not stored)";
+    // It loads, but not as the memory the controller sent.
+    if (!check.Passes()) out << ", with the faults above";
+    out << "\n";
+    return check.Passes() ? exitstatus::Success : exitstatus::Differs;
 }
 
 namespace {
 
 struct Listing {
     std::string title;
-    std::vector<std::string> lines;
+    ReadableListing readable;  // as --report LETTER --plain writes it
 };
 
-// Every report of the dump in plain form; on expanded images the remote base report
-// appears twice, once per remote base type.
-std::vector<Listing> Listings(App& app) {
+// Every report of the dump in plain form, its questions answered by the options; on
+// expanded images the remote base report appears once per remote base type, or once
+// for the type asked for.
+std::vector<Listing> Listings(HeadlessRun& run) {
     std::vector<Listing> listings;
+    ReportContext report = run.Context();
+    const int askedType = run.questions.answers.remoteBaseType;
     for (const ReportEntry& entry : ReportCatalog) {
-        if (entry.run == RemoteBaseReport && app.image.Expanded()) {
+        if (entry.run == RemoteBaseReport && run.image.Expanded()) {
             for (int type : {1, 2}) {
-                app.answers.remoteBaseType = type;
+                if (askedType != 0 && type != askedType) continue;
+                run.questions.answers.remoteBaseType = type;
                 listings.push_back({std::string(entry.name) + " (type " + std::to_string(type) + ")",
-                                    PlainReportLines(app, entry.run)});
+                                    Readable(PlainReportSections(report, entry.run))});
             }
-            app.answers.remoteBaseType = 2;
+            run.questions.answers.remoteBaseType = askedType;
             continue;
         }
-        listings.push_back({entry.name, PlainReportLines(app, entry.run)});
+        listings.push_back({entry.name, Readable(PlainReportSections(report, entry.run))});
     }
     return listings;
 }
 
+// A hunk's heading: the title its first change stands under, and the heading line above
+// the change within that title's lines when there is one that says more.
+std::string HeadingOf(const ReadableListing& listing, size_t index) {
+    if (listing.titles.empty()) return "";
+    const ReadableListing::Span* span = &listing.titles.front();
+    for (const ReadableListing::Span& candidate : listing.titles)
+        if (candidate.first <= index) span = &candidate;
+    std::string text = span->title;
+    if (index < listing.lines.size() && index >= span->first) {
+        const std::string heading = HeadingAbove(listing.lines, span->first, index, listing.lines[index]);
+        if (!heading.empty() && heading != text) text += ": " + heading;
+    }
+    return text;
+}
+
 }  // namespace
 
-int DiffDumps(const std::string& oldName, const std::string& newName, const std::string& executablePath,
-              std::ostream& out, std::ostream& err) {
+int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     HeadlessRun oldRun, newRun;
-    for (auto [run, name] : {std::pair{&oldRun, &oldName}, std::pair{&newRun, &newName}}) {
-        if (int status = LoadDump(*name, run->app.image, err); status != exitstatus::Success) return status;
-        if (int status = OpenVocabulary(run->app, executablePath, err); status != exitstatus::Success) return status;
-        PresetAnswers(run->app, -1, 0, 0);
+    for (auto [run, name] : {std::pair{&oldRun, &command.files[0]}, std::pair{&newRun, &command.files[1]}}) {
+        if (int status = LoadDump(*name, run->image, err); status != exitstatus::Success) return status;
+        if (int status = OpenVocabulary(run->speech, command.executablePath, err); status != exitstatus::Success)
+            return status;
+        run->questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
     }
-    const std::vector<Listing> oldListings = Listings(oldRun.app), newListings = Listings(newRun.app);
+    const std::vector<Listing> oldListings = Listings(oldRun), newListings = Listings(newRun);
     // Pair the listings by title: an expanded and a standard dump list the remote base
     // differently, and a listing only one side has is compared with nothing.
-    static const std::vector<std::string> none;
-    auto linesTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const std::vector<std::string>& {
+    static const ReadableListing none;
+    auto listingTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const ReadableListing& {
         for (const Listing& listing : listings)
-            if (listing.title == title) return listing.lines;
+            if (listing.title == title) return listing.readable;
         return none;
     };
     std::vector<std::string> titles;
@@ -180,8 +315,12 @@ int DiffDumps(const std::string& oldName, const std::string& newName, const std:
     DiffCount count;
     int reportsDiffering = 0;
     for (const std::string& title : titles) {
+        const ReadableListing& oldListing = listingTitled(oldListings, title);
+        const ReadableListing& newListing = listingTitled(newListings, title);
         const std::vector<std::string> hunks =
-            UnifiedDiff(linesTitled(oldListings, title), linesTitled(newListings, title), 1, count);
+            UnifiedDiff(oldListing.lines, newListing.lines, 1, count, [&](const HunkStart& change) {
+                return HeadingOf(change.inOld ? oldListing : newListing, change.index);
+            });
         if (hunks.empty()) continue;
         ++reportsDiffering;
         out << "=== " << title << "\n";
@@ -190,8 +329,7 @@ int DiffDumps(const std::string& oldName, const std::string& newName, const std:
     if (reportsDiffering == 0) return exitstatus::Success;
     out << count.removed + count.added << " changed lines (" << count.removed << " removed, " << count.added
         << " added) in " << reportsDiffering << (reportsDiffering == 1 ? " report" : " reports") << "\n";
-    out.flush();
-    return out ? exitstatus::Differs : exitstatus::OutputFailed;
+    return exitstatus::Differs;
 }
 
 }  // namespace telvaran

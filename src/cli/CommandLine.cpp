@@ -1,24 +1,68 @@
 #include "cli/CommandLine.h"
 
+#include <getopt.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdlib>
 #include <ostream>
 
 #include "cli/Batch.h"
+#include "cli/SourceDate.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
 
 namespace {
 
-bool IsMonoWord(const std::string& argument) {
-    return UpperCase(argument).find("/MONO") != std::string::npos || argument == "--mono";
+// The codes getopt_long returns. Long-only options have codes beyond any character.
+enum OptionCode : int {
+    InOrderArgument = 1,  // an argument that is no option, returned in its place ("-" leads the short options)
+    HelpOption = 'h',
+    VersionOption = 256,
+    ReportOption,
+    ConvertOption,
+    CheckOption,
+    DiffOption,
+    OutputOption,
+    PlainOption,
+    MacroSetOption,
+    TollOption,
+    RemoteBaseTypeOption,
+    MonoOption,
+};
+
+constexpr option LongOptions[] = {
+    {"help", no_argument, nullptr, HelpOption},
+    {"version", no_argument, nullptr, VersionOption},
+    {"report", required_argument, nullptr, ReportOption},
+    {"convert", no_argument, nullptr, ConvertOption},
+    {"check", no_argument, nullptr, CheckOption},
+    {"diff", no_argument, nullptr, DiffOption},
+    {"output", required_argument, nullptr, OutputOption},
+    {"plain", no_argument, nullptr, PlainOption},
+    {"macro-set", required_argument, nullptr, MacroSetOption},
+    {"toll", required_argument, nullptr, TollOption},
+    {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
+    {"mono", no_argument, nullptr, MonoOption},
+    {nullptr, 0, nullptr, 0},
+};
+
+// '-' first: an argument that is no option comes back in its place, so it can be told
+// from those after "--", which getopt_long leaves from optind on. ':' next: a missing
+// value is answered ':' rather than '?'.
+constexpr char ShortOptions[] = "-:h";
+
+const option* LongOptionOf(int code) {
+    for (const option& entry : LongOptions)
+        if (entry.name != nullptr && entry.val == code) return &entry;
+    return nullptr;
 }
 
-CommandLine Fail(CommandLine command, std::string message) {
-    command.error = std::move(message);
-    return command;
-}
+std::string OptionName(int code) { return std::string("--") + LongOptionOf(code)->name; }
+
+// "/MONO" in any case, anywhere in an argument, as the program has always taken it.
+bool IsMonoWord(const std::string& argument) { return UpperCase(argument).find("/MONO") != std::string::npos; }
 
 bool ValidLetters(const std::string& letters) {
     return !letters.empty() && std::all_of(letters.begin(), letters.end(), [](char letter) {
@@ -27,37 +71,132 @@ bool ValidLetters(const std::string& letters) {
     });
 }
 
+// What an option that takes a value needs; the value given, if any, follows.
+std::string ValueError(int code, const char* given) {
+    std::string message = OptionName(code);
+    switch (code) {
+        case ReportOption: message += " needs report letters a to p"; break;
+        case OutputOption: message += " needs a file name"; break;
+        case MacroSetOption: message += " needs a number from 0 to 9"; break;
+        case TollOption: message += " needs L or D"; break;
+        case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
+        default: message += " needs a value"; break;
+    }
+    if (given != nullptr && *given != '\0') message += std::string(", not ") + given;
+    return message;
+}
+
+// An argument getopt_long refused: "--name" or "--name=value" that is no option or the
+// start of several, or a short option that does not exist.
+std::string RefusedOption(const char* argument, int optionCharacter) {
+    if (optionCharacter != 0) {
+        if (const option* entry = LongOptionOf(optionCharacter); entry && entry->has_arg == no_argument &&
+                                                                 std::string(argument).rfind("--", 0) == 0)
+            return OptionName(optionCharacter) + " takes no value";
+        return std::string("unknown option -") + static_cast<char>(optionCharacter);
+    }
+    const std::string typed = std::string(argument).substr(0, std::string(argument).find('='));
+    std::string candidates;
+    int count = 0;
+    for (const option& entry : LongOptions) {
+        if (entry.name != nullptr && (std::string("--") + entry.name).rfind(typed, 0) == 0)
+            candidates += (count++ == 0 ? "" : ", ") + std::string("--") + entry.name;
+    }
+    if (count > 1) return "option " + typed + " is ambiguous (" + candidates + ")";
+    return "unknown option " + typed;
+}
+
+// The dumps each mode takes, and the options it allows. The answers to the reports'
+// questions go with --diff too, so that two dumps are compared as the owner reads their
+// reports; where and how they are written do not.
+std::string OperandError(const CommandLine& command) {
+    const bool outputOptions = !command.output.empty() || command.plain;
+    const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
+    std::string misplaced;
+    if (outputOptions) misplaced = "report options go with --report";
+    else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
+    switch (command.mode) {
+        case CliMode::Interactive:
+            if (!misplaced.empty()) return misplaced;
+            // One dump: the program loads it at once instead of asking for a name.
+            if (command.files.size() > 1) return "unexpected argument " + command.files[1];
+            break;
+        case CliMode::Report:
+            if (command.files.size() != 1) return "--report needs one dump";
+            break;
+        case CliMode::Convert:
+        case CliMode::Check:
+            if (!misplaced.empty()) return misplaced;
+            if (command.files.size() != 1) return "one dump expected";
+            break;
+        case CliMode::Diff:
+            if (outputOptions) return "--output and --plain go with --report";
+            if (command.files.size() != 2) return "--diff needs two dumps";
+            break;
+        default: break;
+    }
+    return "";
+}
+
+CommandLine Fail(CommandLine command, std::string message) {
+    command.error = std::move(message);
+    return command;
+}
+
+// A value that is shown in one line: control characters become '?'.
+std::string OneLine(std::string line) {
+    for (char& ch : line)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    return line;
+}
+
 }  // namespace
 
 std::string UsageText() {
-    return "usage: telvaran [/MONO | --mono]\n"
-           "       telvaran --report LETTERS [--output FILE] [--plain] [--macro-set N]\n"
-           "                [--toll L|D] [--remote-base-type 1|2] DUMP\n"
+    return "usage: telvaran [/MONO | --mono] [DUMP]\n"
+           "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP\n"
-           "       telvaran --diff OLD NEW\n"
+           "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
+           "                OLD NEW\n"
            "       telvaran --help | --version\n"
            "\n"
-           "Without options Telvaran runs interactively in the terminal.\n"
+           "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
+           "loads DUMP at once instead of asking for a file name.\n"
            "\n"
-           "  --report LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
+           "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
            "                    as report-file pages, to FILE or standard output\n"
-           "  --output FILE     write the reports to FILE instead of standard output\n"
-           "  --plain           only the report lines: no page headers, footers or form feeds\n"
-           "  --macro-set N     the macro set report shows set N (0-9) instead of all ten\n"
-           "  --toll L|D        the toll report lists permitted (L) or disallowed (D) prefixes\n"
-           "  --remote-base-type 1|2\n"
-           "                    the remote base type of an expanded image (default 2)\n"
+           "  --output=FILE     write the reports to FILE instead of standard output\n"
+           "  --plain           only the report lines: no page headers, footers, form feeds\n"
+           "                    or blanks at line ends; \"=== TITLE\" before each title's\n"
+           "                    lines when the run has more than one title\n"
+           "  --macro-set=N     the macro set report shows set N (0-9) instead of all ten\n"
+           "  --toll=L|D        the toll report lists permitted (L) or disallowed (D)\n"
+           "                    prefixes\n"
+           "  --remote-base-type=1|2\n"
+           "                    the remote base type of an expanded image (default 2;\n"
+           "                    --diff compares both)\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP      list every fault of a HEX dump\n"
-           "  --diff OLD NEW    show the report lines that differ between two dumps\n"
+           "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
+           "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
+           "                    change headed by its title and the heading above it; takes\n"
+           "                    --macro-set, --toll and --remote-base-type as --report does\n"
            "  --mono, /MONO     monochrome colours\n"
+           "  -h, --help        show this text\n"
+           "  --version         show the version\n"
+           "  --                end of the options: every later argument is a dump\n"
            "\n"
-           "A DUMP without \".\" is looked for as DUMP.DAT, then DUMP.HEX.\n"
+           "A value follows its option after \"=\" or as the next argument (--report=e or\n"
+           "--report e). Options may stand before or after the dumps and be shortened while\n"
+           "they stay unambiguous (--rep). \"/MONO\" counts in any case, also inside another\n"
+           "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
+           "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
+           "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
-           "Exit status: 0 success; 1 --diff found differences or --check found a dump\n"
-           "that would not load; 2 usage error; 3 a file that cannot be read or is no dump;\n"
-           "4 checksum error; 5 an output that cannot be written.\n";
+           "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
+           "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
+           "or a damaged cache; 4 checksum error; 5 an output that cannot be written.\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -67,93 +206,110 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         command.mode = mode;
         return true;
     };
-    for (size_t i = 0; i < arguments.size(); ++i) {
-        const std::string& argument = arguments[i];
-        auto value = [&](std::string& into) {
-            if (i + 1 >= arguments.size()) return false;
-            into = arguments[++i];
-            return true;
-        };
-        std::string text;
-        if (IsMonoWord(argument)) {
-            command.mono = true;
-        } else if (argument == "--help" || argument == "-h") {
-            command.mode = CliMode::Help;
-            return command;
-        } else if (argument == "--version") {
-            command.mode = CliMode::Version;
-            return command;
-        } else if (argument == "--report") {
-            if (!setMode(CliMode::Report)) return Fail(command, "--report goes with no other mode");
-            if (!value(command.letters) || !ValidLetters(command.letters))
-                return Fail(command, "--report needs report letters a to p");
-            for (char& letter : command.letters) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-        } else if (argument == "--convert" || argument == "--check" || argument == "--diff") {
-            const CliMode mode = argument == "--convert" ? CliMode::Convert
-                                 : argument == "--check" ? CliMode::Check
-                                                         : CliMode::Diff;
-            if (!setMode(mode)) return Fail(command, argument + " goes with no other mode");
-        } else if (argument == "--output") {
-            if (!value(command.output) || command.output.empty()) return Fail(command, "--output needs a file name");
-        } else if (argument == "--plain") {
-            command.plain = true;
-        } else if (argument == "--macro-set") {
-            if (!value(text) || text.size() != 1 || !std::isdigit(static_cast<unsigned char>(text[0])))
-                return Fail(command, "--macro-set needs a number from 0 to 9");
-            command.macroSet = text[0] - '0';
-        } else if (argument == "--toll") {
-            if (!value(text) || (UpperCase(text) != "L" && UpperCase(text) != "D"))
-                return Fail(command, "--toll needs L or D");
-            command.toll = UpperCase(text)[0];
-        } else if (argument == "--remote-base-type") {
-            if (!value(text) || (text != "1" && text != "2"))
-                return Fail(command, "--remote-base-type needs 1 or 2");
-            command.remoteBaseType = text[0] - '0';
-        } else if (argument.size() > 1 && argument[0] == '-') {
-            return Fail(command, "unknown option " + argument);
-        } else {
-            command.files.push_back(argument);
+
+    // getopt_long wants a writable argv and keeps pointers into it between calls: it gets
+    // a copy of its own, alive for the whole parse.
+    std::vector<std::string> words{"telvaran"};
+    words.insert(words.end(), arguments.begin(), arguments.end());
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
+    const int argc = static_cast<int>(words.size());
+    optind = 0;  // glibc: start afresh, forgetting what an earlier parse left behind
+    opterr = 0;  // the messages are ours
+
+    for (int code; (code = getopt_long(argc, argv.data(), ShortOptions, LongOptions, nullptr)) != -1;) {
+        std::string value = optarg != nullptr ? optarg : "";
+        switch (code) {
+            case InOrderArgument:
+                if (IsMonoWord(value)) command.mono = true;
+                else command.files.push_back(value);
+                break;
+            case HelpOption: command.mode = CliMode::Help; return command;
+            case VersionOption: command.mode = CliMode::Version; return command;
+            case ReportOption:
+                if (!setMode(CliMode::Report)) return Fail(command, "--report goes with no other mode");
+                if (!ValidLetters(value)) return Fail(command, ValueError(code, optarg));
+                for (char& letter : value) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
+                command.letters = value;
+                break;
+            case ConvertOption:
+            case CheckOption:
+            case DiffOption:
+                if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
+                    return Fail(command, OptionName(code) + " goes with no other mode");
+                break;
+            case OutputOption:
+                if (value.empty()) return Fail(command, ValueError(code, optarg));
+                command.output = value;
+                break;
+            case PlainOption: command.plain = true; break;
+            case MonoOption: command.mono = true; break;
+            case MacroSetOption:
+                if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0])))
+                    return Fail(command, ValueError(code, optarg));
+                command.macroSet = value[0] - '0';
+                break;
+            case TollOption:
+                if (UpperCase(value) != "L" && UpperCase(value) != "D") return Fail(command, ValueError(code, optarg));
+                command.toll = UpperCase(value)[0];
+                break;
+            case RemoteBaseTypeOption:
+                if (value != "1" && value != "2") return Fail(command, ValueError(code, optarg));
+                command.remoteBaseType = value[0] - '0';
+                break;
+            case ':': return Fail(command, ValueError(optopt, nullptr));
+            default: return Fail(command, RefusedOption(argv[optind - 1], optopt));
         }
     }
-    const bool reportOptions = !command.output.empty() || command.plain || command.macroSet >= 0 ||
-                               command.toll != 0 || command.remoteBaseType != 0;
-    switch (command.mode) {
-        case CliMode::Interactive:
-            if (reportOptions) return Fail(command, "report options go with --report");
-            if (!command.files.empty()) return Fail(command, "unexpected argument " + command.files.front());
-            break;
-        case CliMode::Report:
-            if (command.files.size() != 1) return Fail(command, "--report needs one dump");
-            break;
-        case CliMode::Convert:
-        case CliMode::Check:
-            if (reportOptions) return Fail(command, "report options go with --report");
-            if (command.files.size() != 1) return Fail(command, "one dump expected");
-            break;
-        case CliMode::Diff:
-            if (reportOptions) return Fail(command, "report options go with --report");
-            if (command.files.size() != 2) return Fail(command, "--diff needs two dumps");
-            break;
-        default: break;
-    }
+    // After "--" every argument is a dump, "/MONO" too: the way to name any file.
+    for (int index = optind; index < argc; ++index) command.files.push_back(argv[index]);
+
+    if (std::string error = OperandError(command); !error.empty()) return Fail(command, error);
     return command;
 }
 
-int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
-    if (!command.error.empty()) {
-        err << "telvaran: " << command.error << "\n" << UsageText();
-        return exitstatus::Usage;
-    }
+namespace {
+
+int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.mode) {
         case CliMode::Help: out << UsageText(); return exitstatus::Success;
         case CliMode::Version: out << "telvaran " << TELVARAN_VERSION << "\n"; return exitstatus::Success;
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);
         case CliMode::Check: return CheckDump(command.files[0], out, err);
-        case CliMode::Diff: return DiffDumps(command.files[0], command.files[1], command.executablePath, out, err);
+        case CliMode::Diff: return DiffDumps(command, out, err);
         case CliMode::Interactive: break;
     }
     return exitstatus::Usage;
+}
+
+}  // namespace
+
+int StandardOutputFailed(std::ostream& err) {
+    err << "telvaran: standard output: cannot be written\n";
+    return exitstatus::OutputFailed;
+}
+
+int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    if (!command.error.empty()) {
+        err << "telvaran: " << OneLine(command.error) << "\nTry 'telvaran --help'.\n";
+        return exitstatus::Usage;
+    }
+    // Checked before anything runs, so that no page gets a date nobody asked for.
+    if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
+        command.mode == CliMode::Report && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
+        err << "telvaran: SOURCE_DATE_EPOCH=" << OneLine(epoch) << ": not a whole number of seconds from 0 to "
+            << LatestSourceDate << "\n";
+        return exitstatus::Usage;
+    }
+    const int status = RunMode(command, out, err);
+    // A full disk or a closed pipe under standard output loses what the mode said; the
+    // stream keeps the failure until the end, so one test after a flush finds it. A
+    // mode that already said so is not repeated.
+    out.flush();
+    if (!out && status != exitstatus::OutputFailed) return StandardOutputFailed(err);
+    return status;
 }
 
 }  // namespace telvaran

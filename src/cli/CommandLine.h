@@ -11,7 +11,7 @@ namespace telvaran {
 // Exit statuses of the command-line modes.
 namespace exitstatus {
 inline constexpr int Success = 0;
-inline constexpr int Differs = 1;   // --diff found changes; --check found a dump that would not load
+inline constexpr int Differs = 1;   // --diff found changes; --check found a fault
 inline constexpr int Usage = 2;
 inline constexpr int Unreadable = 3;  // a file that cannot be read or is no dump
 inline constexpr int Checksum = 4;
@@ -38,7 +38,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string UsageText();
 
 // Runs a non-interactive mode; returns the exit status. Errors go to err as
-// "telvaran: " + what and where.
+// "telvaran: " + what and where. Whatever the mode, output that did not reach out is a
+// failure (exitstatus::OutputFailed).
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err);
+// Says on err that standard output could not be written; returns exitstatus::OutputFailed.
+int StandardOutputFailed(std::ostream& err);
 
 }  // namespace telvaran

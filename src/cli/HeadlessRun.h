@@ -1,31 +1,88 @@
 #pragma once
-// A program state without a terminal: the reports run on an in-memory console that
-// nobody sees, with their questions answered in advance.
+// The reports without a terminal and without any console: their questions are answered
+// from the command line's options, and page headers carry the moment the run started.
 #include <iosfwd>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include "platform/MemoryConsole.h"
-#include "shell/App.h"
+#include "image/ConfigImage.h"
+#include "image/HexDump.h"
+#include "output/ReportWriter.h"
+#include "reports/ReportContext.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
-struct HeadlessRun {
-    HeadlessRun();
-    MemoryConsole console;
-    App app{console};
+// The options' answers to the reports' questions.
+struct ReportAnswers {
+    int macroSet = -1;       // 0-9, or -1: all ten sets
+    char tollList = 0;       // 'L' or 'D', or 0: 'D'
+    int remoteBaseType = 0;  // 1 or 2, or 0: 2
 };
 
-// Loads a dump by the dialogue's name rules (a name without "." tries .DAT, then .HEX)
-// without writing a cache. Returns an exit status; errors are written to err.
-int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err);
-// Opens speech.dat as the dialogue would find it; errors are written to err.
-int OpenVocabulary(App& app, const std::string& executablePath, std::ostream& err);
+// The questions answered in advance: what no option names takes the print-all answer
+// (all ten macro sets, the disallowed prefixes, the TM-274 type).
+class PresetQuestions : public ReportQuestions {
+public:
+    explicit PresetQuestions(ReportAnswers answers = {}) : answers(answers) {}
+    std::optional<int> MacroSet() override;
+    char TollList() override;
+    RemoteBaseAnswer RemoteBaseType() override;
 
-// The print-all answers for every question, unless an option names another.
-void PresetAnswers(App& app, int macroSet, char toll, int remoteBaseType);
+    ReportAnswers answers;
+};
+
+// The moment of a run's page headers: SOURCE_DATE_EPOCH (the common convention for
+// reproducible output) when it is set, else the local time now.
+FixedClock RunClock();
+
+struct HeadlessRun {
+    ConfigImage image;
+    SpeechVocabulary speech;
+    FixedClock clock = RunClock();
+    ReportWriter writer{clock};
+    PresetQuestions questions;
+
+    ReportContext Context() { return {image, speech, writer, questions}; }
+};
+
+// Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
+// without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
+// reading ends at once when stopRequested says so (nothing is written to err then).
+int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
+// Opens speech.dat as the dialogue would find it; errors are written to err.
+int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
 
 // Runs one report in plain form and returns its lines.
-std::vector<std::string> PlainReportLines(App& app, void (*report)(App&));
+std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine);
+
+// Plain lines that stand under one title.
+struct TitledLines {
+    std::string title;
+    std::vector<std::string> lines;
+};
+
+// A writer's plain text cut where its titles begin; lines before the first start (none
+// are written there today) join the first title.
+std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::vector<TitleStart>& starts);
+// Runs one report in plain form and returns its lines by title.
+std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutine routine);
+
+// Plain lines as --plain writes them, to be read: no line ends in blanks, and when more
+// than one title has lines, each title's lines (the first's too) follow a line
+// "=== TITLE". The lines of a lone title stay bare, as the reports wrote them less their
+// trailing blanks.
+struct ReadableListing {
+    struct Span {
+        std::string title;
+        size_t first = 0;  // its first line in lines; a "=== TITLE" line stands just before
+    };
+    std::vector<std::string> lines;
+    std::vector<Span> titles;  // in order: a title's lines run to the next one's
+};
+ReadableListing Readable(const std::vector<TitledLines>& sections);
+// The listing's lines, each ended by a line break.
+std::string ReadableText(const ReadableListing& listing);
 
 }  // namespace telvaran

@@ -6,6 +6,47 @@ namespace telvaran {
 
 namespace {
 
+std::string_view WithoutTrailingBlanks(std::string_view line) {
+    const size_t last = line.find_last_not_of(' ');
+    return last == std::string_view::npos ? std::string_view{} : line.substr(0, last + 1);
+}
+
+std::vector<std::string> WithoutTrailingBlanks(const std::vector<std::string>& lines) {
+    std::vector<std::string> trimmed;
+    trimmed.reserve(lines.size());
+    for (const std::string& line : lines) trimmed.emplace_back(WithoutTrailingBlanks(line));
+    return trimmed;
+}
+
+size_t IndentOf(std::string_view line) {
+    const size_t first = line.find_first_not_of(' ');
+    return first == std::string_view::npos ? line.size() : first;
+}
+
+bool IsFrameCharacter(char ch) { return ch == '-' || ch == '='; }
+
+// The line without its blanks and the runs of '-' and '=' at either end.
+std::string_view HeadingText(std::string_view line) {
+    const auto framing = [](char ch) { return ch == ' ' || IsFrameCharacter(ch); };
+    size_t first = 0, end = line.size();
+    while (first < end && framing(line[first])) ++first;
+    while (end > first && framing(line[end - 1])) --end;
+    return line.substr(first, end - first);
+}
+
+bool IsFramed(std::string_view line) {
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string_view::npos) return false;
+    const std::string_view text = line.substr(first, line.find_last_not_of(' ') - first + 1);
+    auto runOf = [](auto begin, auto end) {
+        size_t run = 0;
+        for (auto at = begin; at != end && *at == *begin && IsFrameCharacter(*at); ++at) ++run;
+        return run;
+    };
+    return runOf(text.begin(), text.end()) >= 3 && runOf(text.rbegin(), text.rend()) >= 3 &&
+           !HeadingText(text).empty();
+}
+
 enum class Op { Same, Remove, Add };
 struct Edit {
     Op op;
@@ -38,8 +79,21 @@ std::vector<Edit> Edits(const std::vector<std::string>& a, const std::vector<std
 
 }  // namespace
 
-std::vector<std::string> UnifiedDiff(const std::vector<std::string>& oldLines,
-                                     const std::vector<std::string>& newLines, int context, DiffCount& count) {
+std::string HeadingAbove(const std::vector<std::string>& lines, size_t first, size_t index, std::string_view changed) {
+    const size_t depth = IndentOf(changed);
+    for (size_t at = std::min(index, lines.size()); at-- > first;) {
+        const std::string_view line = lines[at];
+        if (line.find_first_not_of(' ') == std::string_view::npos) continue;
+        if (IsFramed(line) || IndentOf(line) < depth) return std::string(HeadingText(line));
+    }
+    return "";
+}
+
+std::vector<std::string> UnifiedDiff(const std::vector<std::string>& rawOldLines,
+                                     const std::vector<std::string>& rawNewLines, int context, DiffCount& count,
+                                     const HunkHeading& heading) {
+    const std::vector<std::string> oldLines = WithoutTrailingBlanks(rawOldLines);
+    const std::vector<std::string> newLines = WithoutTrailingBlanks(rawNewLines);
     const std::vector<Edit> edits = Edits(oldLines, newLines);
     std::vector<std::string> out;
     size_t k = 0;
@@ -87,7 +141,14 @@ std::vector<std::string> UnifiedDiff(const std::vector<std::string>& oldLines,
         auto range = [](int start, int lines) {
             return std::to_string(lines == 0 ? start : start + 1) + "," + std::to_string(lines);
         };
-        out.push_back("@@ -" + range(oldStart, oldCount) + " +" + range(newStart, newCount) + " @@");
+        std::string header = "@@ -" + range(oldStart, oldCount) + " +" + range(newStart, newCount) + " @@";
+        if (heading) {
+            const Edit& change = edits[k];
+            const std::string text = change.op == Op::Remove ? heading({true, size_t(change.oldIndex)})
+                                                             : heading({false, size_t(change.newIndex)});
+            if (!text.empty()) header += " " + text;
+        }
+        out.push_back(header);
         out.insert(out.end(), body.begin(), body.end());
         k = end;
     }

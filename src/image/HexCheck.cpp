@@ -1,9 +1,11 @@
 #include "image/HexCheck.h"
 
-#include <cctype>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <string_view>
 
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
@@ -16,18 +18,139 @@ namespace telvaran {
 namespace {
 
 constexpr const char* EndRecord = ":00000001FF";
+constexpr size_t ChecksumColumn = 42;  // the checksum's first character, 1-based
+constexpr int RecordBytes = 16;         // data bytes of a record: the address step
 
-std::string RecordFault(const HexLine& line) {
-    const std::string expected = ExpectedChecksum(line);
-    const std::string found = line.text.substr(41, 2);
-    if (UpperCase(found) == expected) return "checksum " + found + " is written in lower case (expected " + expected + ")";
-    return "checksum error: expected " + expected + ", found " + found;
+// The fault texts are written into one string that lives through the whole check, so
+// a file of millions of faults costs no memory per fault.
+
+enum class DigitKind : uint8_t { None, Upper, Lower };
+
+constexpr std::array<DigitKind, 256> DigitKinds = [] {
+    std::array<DigitKind, 256> kinds{};
+    for (char c = '0'; c <= '9'; ++c) kinds[static_cast<unsigned char>(c)] = DigitKind::Upper;
+    for (char c = 'A'; c <= 'F'; ++c) kinds[static_cast<unsigned char>(c)] = DigitKind::Upper;
+    for (char c = 'a'; c <= 'f'; ++c) kinds[static_cast<unsigned char>(c)] = DigitKind::Lower;
+    return kinds;
+}();
+
+DigitKind KindOf(char c) { return DigitKinds[static_cast<unsigned char>(c)]; }
+
+constexpr const char* UpperDigits = "0123456789ABCDEF";
+
+int UpperDigitValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
+
+// A character as it can be read on a terminal: itself when printable, else \xHH.
+void AppendReadable(char c, std::string& text) {
+    const auto code = static_cast<unsigned char>(c);
+    if (c == '\'' || c == '\\') {
+        text += '\\';
+        text += c;
+    } else if (code >= 0x20 && code < 0x7F) {
+        text += c;
+    } else {
+        text += "\\x";
+        text += UpperDigits[code >> 4];
+        text += UpperDigits[code & 15];
+    }
 }
 
-std::string SkippedFault(const HexLine& line) {
-    if (line.length == 0) return "skipped: an empty line";
-    if (line.text[0] != ':') return "skipped: not a record (it does not start with \":\")";
-    return "skipped: not a record (" + std::to_string(line.length) + " characters, a record has 43)";
+// Every character after the ":" must be an upper-case hexadecimal digit. A character
+// that is no digit at all is named with its column. Lower case before the checksum
+// means the record was written by another program and loads as other values; a record
+// whose only lower case is its checksum is left to the checksum's own text.
+bool DescribeDigitFault(std::string_view record, DumpFault& fault) {
+    bool lowerCase = false;
+    for (size_t index = 1; index < record.size(); ++index) {
+        const DigitKind kind = KindOf(record[index]);
+        if (kind == DigitKind::None) {
+            fault.column = static_cast<int>(index + 1);
+            fault.text = "'";
+            AppendReadable(record[index], fault.text);
+            fault.text += "' is not a hexadecimal digit";
+            return true;
+        }
+        if (kind == DigitKind::Lower && index + 1 < ChecksumColumn) lowerCase = true;
+    }
+    if (!lowerCase) return false;
+    fault.text = "lower-case hexadecimal digits; the controller writes upper case";
+    return true;
+}
+
+void DescribeChecksumFault(const HexLine& line, std::string& text) {
+    const std::string expected = ExpectedChecksum(line);
+    const std::string found = line.text.substr(ChecksumColumn - 1, 2);
+    if (UpperCase(found) == expected) {
+        text = "checksum ";
+        text += found;
+        text += " is written in lower case (expected ";
+        text += expected;
+        text += ")";
+        return;
+    }
+    text = "checksum error: expected ";
+    text += expected;
+    text += ", found ";
+    text += found;
+}
+
+// Characters 4-7 of a record whose digits are all upper-case hexadecimal.
+int RecordAddress(std::string_view record) {
+    int address = 0;
+    for (size_t index = 3; index < 7; ++index) address = address * 16 + UpperDigitValue(record[index]);
+    return address;
+}
+
+void AppendAddress(int address, std::string& text) {
+    for (int shift = 12; shift >= 0; shift -= 4) text += UpperDigits[(address >> shift) & 15];
+}
+
+void DescribeSequenceFault(int address, int expected, std::string& text) {
+    text = "address ";
+    AppendAddress(address, text);
+    text += ", expected ";
+    AppendAddress(expected, text);
+    text += ": a record is missing or out of order";
+}
+
+void DescribeSkippedLine(const HexLine& line, std::string& text) {
+    if (line.length == 0) {
+        text = "skipped: an empty line";
+    } else if (line.text[0] != ':') {
+        text = "skipped: not a record (it does not start with \":\")";
+    } else {
+        text = "skipped: not a record (";
+        text += std::to_string(line.length);
+        text += " characters, a record has 43)";
+    }
+}
+
+// Counts the record's fault, if it has one, and describes it. Records fill the image by
+// their order, so each record's address must be the one after the previous record's.
+// After a jump the records are followed on from where it landed: one missing record is
+// one fault, not a fault on every later record.
+bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check, DumpFault& fault) {
+    const std::string_view record(line.text.data(), line.length);
+    const int expected = expectedAddress;
+    // A damaged record's address cannot be trusted: it is taken as in its place.
+    expectedAddress = (expected + RecordBytes) & 0xFFFF;
+    const bool refused = !ChecksumMatches(line);
+    if (refused) ++check.refusedRecords;
+    if (DescribeDigitFault(record, fault)) {
+        ++check.digitErrors;
+        return true;
+    }
+    if (refused) {
+        ++check.checksumErrors;
+        DescribeChecksumFault(line, fault.text);
+        return true;
+    }
+    const int address = RecordAddress(record);
+    expectedAddress = (address + RecordBytes) & 0xFFFF;
+    if (address == expected) return false;
+    ++check.sequenceErrors;
+    DescribeSequenceFault(address, expected, fault.text);
+    return true;
 }
 
 }  // namespace
@@ -36,7 +159,9 @@ int DumpCheck::ImageRows() const {
     return records > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
 }
 
-DumpCheck CheckHexDump(const std::string& path) {
+bool DumpCheck::Incomplete() const { return records < ConfigImage::StandardRows; }
+
+DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
     DumpCheck check;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) {
@@ -45,23 +170,43 @@ DumpCheck CheckHexDump(const std::string& path) {
     }
     HexLineReader reader(file.get());
     HexLine line;
-    while (reader.Next(line)) {
-        const int lineNumber = ++check.totalLines;
+    DumpFault fault{0, 0, {}};
+    int expectedAddress = 0;  // the address the next record should carry
+    while (!check.stopped && reader.Next(line)) {
+        fault.lineNumber = ++check.totalLines;
+        fault.column = 0;
         if (IsRecordLine(line)) {
             ++check.records;
-            if (!ChecksumMatches(line)) {
-                ++check.checksumErrors;
-                check.faults.push_back({lineNumber, RecordFault(line)});
-            }
-        } else if (!(line.length == 11 && line.text == EndRecord)) {
-            check.faults.push_back({lineNumber, SkippedFault(line)});
+            if (!FindRecordFault(line, expectedAddress, check, fault)) continue;
+        } else if (line.length == 11 && line.text == EndRecord) {
+            check.endRecord = true;
+            continue;
+        } else {
+            DescribeSkippedLine(line, fault.text);
         }
+        check.stopped = !sink(fault);
     }
     if (reader.Failed()) {
         check.errorCode = HostErrorCode(reader.Error());
         return check;
     }
     check.readable = true;
+    if (check.stopped || check.records == 0) return check;  // no records: nothing was cut off
+
+    // Faults of the whole dump: a transfer that stopped early.
+    fault.lineNumber = 0;
+    fault.column = 0;
+    if (check.Incomplete()) {
+        fault.text = std::to_string(check.records);
+        fault.text += check.records == 1 ? " record of " : " records of ";
+        fault.text += std::to_string(ConfigImage::StandardRows);
+        fault.text += ": the download is incomplete";
+        check.stopped = !sink(fault);
+    }
+    if (!check.stopped && !check.endRecord) {
+        fault.text = "no end record";
+        check.stopped = !sink(fault);
+    }
     return check;
 }
 

@@ -1,27 +1,48 @@
 #pragma once
 // A full check of a HEX dump: every fault at once, where loading stops at the first.
+// Faults are handed on as they are found and never gathered, so the check's memory
+// stays the same whatever the file holds.
+#include <functional>
 #include <string>
-#include <vector>
 
 namespace telvaran {
 
 struct DumpFault {
-    int lineNumber;
-    std::string text;  // what is wrong with the line
+    long lineNumber;  // 0: a fault of the whole dump
+    int column;       // 0: the fault is not one character's
+    std::string text;  // what is wrong
 };
+
+// Takes each fault in line order, the whole dump's last; false stops the check (the
+// output has failed).
+using DumpFaultSink = std::function<bool(const DumpFault&)>;
 
 struct DumpCheck {
     bool readable = false;
+    bool stopped = false;  // the sink asked to stop: the counts cover only the lines before
     int errorCode = 0;     // host error code when the dump cannot be read
-    int totalLines = 0;
-    int records = 0;
-    int checksumErrors = 0;
-    std::vector<DumpFault> faults;
+    long totalLines = 0;
+    long records = 0;
+    // Each record is named for one fault at most: its digits, else its checksum, else
+    // its place.
+    long digitErrors = 0;     // characters that are not upper-case hexadecimal digits
+    long checksumErrors = 0;  // sound digits, but a checksum that does not match as text
+    long sequenceErrors = 0;  // an address that does not follow the previous record's
+    long refusedRecords = 0;  // records loading stops at: every checksum error, and the
+                              // digit errors whose invented values miss their checksum
+    bool endRecord = false;
+
     // Whether loading the dump would succeed, and the rows of the image it gives.
-    bool Loads() const { return readable && records > 0 && checksumErrors == 0; }
+    bool Loads() const { return readable && !stopped && records > 0 && refusedRecords == 0; }
     int ImageRows() const;
+    // Fewer records than the smallest image has rows: most likely a cut-off download.
+    bool Incomplete() const;
+    // Loads, and as the controller writes a dump: no fault at all.
+    bool Passes() const {
+        return Loads() && digitErrors == 0 && sequenceErrors == 0 && !Incomplete() && endRecord;
+    }
 };
 
-DumpCheck CheckHexDump(const std::string& path);
+DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink);
 
 }  // namespace telvaran

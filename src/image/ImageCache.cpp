@@ -26,13 +26,10 @@ constexpr long ExpandedThreshold = 24600;  // a longer file holds an expanded im
 
 static_assert(std::numeric_limits<float>::is_iec559, "the cache holds IEEE single-precision values");
 
-// Whatever a cache holds, a byte comes out: nearest whole number, clamped, NaN as 0.
-uint8_t ByteFromValue(float value) {
-    if (std::isnan(value)) return 0;
-    if (value <= 0.0f) return 0;
-    if (value >= 255.0f) return 255;
-    return static_cast<uint8_t>(std::lround(value));
-}
+// The program writes only whole numbers from 0 to 255; anything else (NaN, an
+// infinity, a fraction, a negative or larger number) means the file is no cache of ours
+// or was damaged. Negative zero is the number 0.
+bool IsByteValue(float value) { return value >= 0.0f && value <= 255.0f && std::floor(value) == value; }
 
 void PutValue(uint8_t byte, unsigned char* out) {
     const auto bits = std::bit_cast<uint32_t>(static_cast<float>(byte));
@@ -86,9 +83,9 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
-}  // namespace
-
-CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
+// Reads the rows a cache's length calls for and judges every value; `bytes` holds them,
+// row by row, when the cache is good.
+CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) {
     CacheResult result;
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
@@ -106,15 +103,17 @@ CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const Pr
         ::close(fd);
         return result;
     }
+    result.size = static_cast<long>(info.st_size);
     if (info.st_size < StandardCacheBytes) {
         result.tooShort = true;
         ::close(fd);
         return result;
     }
 
+    // The length decides standard or expanded; what lies past the rows is not read.
     const int rows = info.st_size > ExpandedThreshold ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
+    result.rows = rows;
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes, 0);
-    // An expanded cache cut short reads its missing rows as 0.
     const long got = ReadFully(fd, data.data(), static_cast<long>(data.size()));
     const int readErrno = errno;
     ::close(fd);
@@ -123,46 +122,93 @@ CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const Pr
         return result;
     }
 
-    ConfigImage loaded;
-    loaded.SetRowCount(rows);
-    for (int row = 1; row <= rows; ++row) {
-        if (progress) progress(rows, row);
-        const unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
-        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
-            loaded.SetImageByte(row, offset, ByteFromValue(GetValue(values + (offset - 1) * ValueBytes)));
+    const long valuesRead = got / ValueBytes;
+    const long values = static_cast<long>(rows) * ConfigImage::RowBytes;
+    bytes.assign(static_cast<size_t>(values), 0);
+    for (long index = 0; index < values; ++index) {
+        const int row = static_cast<int>(index / ConfigImage::RowBytes) + 1;
+        const int offset = static_cast<int>(index % ConfigImage::RowBytes) + 1;
+        if (index >= valuesRead) {
+            result.damage = CacheDamage{row, offset, true, 0.0f};
+            return result;
         }
+        const float value = GetValue(data.data() + index * ValueBytes);
+        if (!IsByteValue(value)) {
+            result.damage = CacheDamage{row, offset, false, value};
+            return result;
+        }
+        bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(value);
     }
-    loaded.SetInputFileName(image.InputFileName());
-    image = loaded;
     result.ok = true;
     return result;
 }
 
-int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress) {
+}  // namespace
+
+CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
+    std::vector<uint8_t> bytes;
+    CacheResult result = ReadCacheRows(path, bytes);
+    if (!result.ok) return result;
+
+    ConfigImage loaded;
+    loaded.SetRowCount(result.rows);
+    for (int row = 1; row <= result.rows; ++row) {
+        if (progress) progress(result.rows, row);
+        const uint8_t* values = bytes.data() + static_cast<size_t>(row - 1) * ConfigImage::RowBytes;
+        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) loaded.SetImageByte(row, offset, values[offset - 1]);
+    }
+    loaded.SetInputFileName(image.InputFileName());
+    image = loaded;
+    return result;
+}
+
+CacheResult CheckImageCache(const std::string& path) {
+    std::vector<uint8_t> bytes;
+    return ReadCacheRows(path, bytes);
+}
+
+std::string CacheDamageText(const CacheDamage& damage, long fileSize, int rows) {
+    std::string text = "row " + std::to_string(damage.row) + ", offset " + std::to_string(damage.offset);
+    if (damage.missing) {
+        return text + " is missing (the file has " + std::to_string(fileSize) + " of " +
+               std::to_string(CacheFileBytes(rows)) + " bytes)";
+    }
+    char value[32];
+    std::snprintf(value, sizeof value, "%g", static_cast<double>(damage.value));
+    return text + " holds " + value + ", not a whole number 0-255";
+}
+
+int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress,
+                    const StopFn& stopRequested) {
+    auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     // Written beside the old cache and renamed over it only when complete, so a failed
     // or interrupted write leaves the old cache as it was.
     std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
     if (fd < 0) return HostErrorCode(errno);
 
-    auto fail = [&](int error) {
+    auto abandon = [&](int result) {
         ::close(fd);
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return result;
     };
-    if (::fchmod(fd, CreationMode()) != 0) return fail(errno);
+    if (::fchmod(fd, CreationMode()) != 0) return abandon(HostErrorCode(errno));
 
     const int rows = image.RowCount();
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes);
     for (int row = 1; row <= rows; ++row) {
+        if (stopped()) return abandon(CacheWriteStopped);
         if (progress) progress(rows, row);
         unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
             PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
         }
     }
-    if (!WriteFully(fd, data.data(), data.size())) return fail(errno);
-    if (::fsync(fd) != 0) return fail(errno);
+    if (stopped()) return abandon(CacheWriteStopped);
+    if (!WriteFully(fd, data.data(), data.size())) return abandon(HostErrorCode(errno));
+    if (::fsync(fd) != 0) return abandon(HostErrorCode(errno));
+    // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
+    if (stopped()) return abandon(CacheWriteStopped);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());

@@ -1,50 +1,156 @@
 #pragma once
 // The single path by which every report writes its text: margins and indents, line
 // breaking, page headers, and page ends (a key wait on the screen, a footer and a form
-// feed on the printer and in files).
-#include <cstdint>
+// feed on the printer and in files). The writer also knows whether the report is
+// stopped, and reports ask it.
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Channel.h"
 
 namespace telvaran {
 
-struct App;
-class Channel;
-
 enum class LineMode { LineNormal = 0, LineEndPage = 1 };
 
-struct ReportWriter {
-    Channel* OutputChannel = nullptr;   // set by the menu after the destination prompt
-    int PageLength = 22;
-    int LeftMargin = 0;
-    std::string ReportTitle = "none";
-    int LineSpacing = 1;
-    int LeftIndent = 0;
-    int WrapIndent = 0;
-    int LineCount = 0;
-    int PageNumber = 1;
-    bool KeepPromptRow = false;
-    // Set when the channel failed: the report is abandoned and the menu shows the
-    // general error report with this code.
-    int FailureCode = 0;
-    // Plain output (the command line's --plain, and tests): each normal line is written
-    // once as LeftIndent blanks + text + line break; no margin, breaking, spacing,
-    // headers, footers, filling lines or form feeds, and no screen waits.
-    bool Plain = false;
-    // The printing notice as last drawn, and the console's cell revision right after:
-    // while both stand, the next printed page finds it on the screen already.
-    bool NoticeDrawn = false;
-    std::string NoticeTitle;
-    uint64_t NoticeRevision = 0;
+// Lines per page and the blanks before every line.
+struct PageGeometry {
+    int pageLength = 22;
+    int leftMargin = 0;
 };
 
-void BeginReport(App& app, std::string_view title, int lineSpacing, int leftIndent, int wrapIndent);
-void EmitLine(App& app, std::string_view text, LineMode mode = LineMode::LineNormal);
-void EndReport(App& app);
-// Writes text straight to the output channel, outside paging (no margin, not counted).
-void WriteToChannel(App& app, std::string_view text);
-bool OutputIsScreen(const App& app);
-// Resets the writer at the top of a menu round.
-void ResetReportWriter(ReportWriter& writer);
+// The one place for the page geometry of a destination: 22 lines without a margin on
+// the screen, 51 lines after a margin of 5 on the printer and in report files.
+PageGeometry GeometryFor(ChannelKind destination);
+
+// Pages: margins, breaking, spacing, headers, footers and page ends. Plain (the command
+// line's --plain and --diff, and tests): each normal line is written once as LeftIndent
+// blanks + text + line break, and nothing else; the writer notes where each title's
+// lines begin (TitleStarts).
+enum class PageForm { Pages, Plain };
+
+// Where a title's lines begin on a plain destination: the number of lines written there
+// before its first one, and the title with its blanks trimmed.
+struct TitleStart {
+    int line = 0;
+    std::string title;
+};
+
+// The date and time in printed page headers.
+class PageClock {
+public:
+    virtual ~PageClock() = default;
+    virtual std::string DateText() const = 0;  // "mm-dd-yyyy"
+    virtual std::string TimeText() const = 0;  // "hh:mm:ss"
+};
+
+// A clock that stands still: a command-line run takes its moment once, at its start.
+class FixedClock : public PageClock {
+public:
+    FixedClock(std::string date, std::string time) : date_(std::move(date)), time_(std::move(time)) {}
+    std::string DateText() const override { return date_; }
+    std::string TimeText() const override { return time_; }
+
+private:
+    std::string date_;
+    std::string time_;
+};
+
+// What the writer needs of the screen, done by the shell. A writer without one (the
+// command line's) never touches the screen.
+class PageScreen {
+public:
+    virtual ~PageScreen() = default;
+    // Clears the screen for a new screen page and shows the header: the date and time
+    // bar on row 1, "Report: " and the title on row 25. keepPromptRow keeps row 24.
+    virtual void PageHeader(std::string_view title, bool keepPromptRow) = 0;
+    // Ends a screen page: "PRESS ANY KEY TO CONTINUE", then a key wait unless the
+    // report is already stopped. True when the key was ESC (or the program is ending).
+    virtual bool PageEnd(bool stopped) = 0;
+    // The notice while the printer or a report file gets a page; the cursor stays put.
+    virtual void PrintingNotice(std::string_view title) = 0;
+};
+
+class ReportWriter {
+public:
+    explicit ReportWriter(const PageClock& clock, PageScreen* screen = nullptr) : clock_(&clock), screen_(screen) {}
+
+    // --- the destination (the menu round, the command-line run) ---
+    // A new destination: its geometry, the input file its footers name, page 1 and no
+    // failure. The channel may follow: a report file is created after its name is typed.
+    void StartOutput(PageGeometry geometry, std::string inputFileName);
+    void SetChannel(Channel* channel) { channel_ = channel; }
+    // The usual start: the channel's own geometry, in pages or plain lines.
+    void StartOutput(Channel& channel, std::string inputFileName, PageForm form = PageForm::Pages);
+    void EndOutput() { channel_ = nullptr; }
+
+    // --- a report ---
+    // Title and layout of a new report; its first line starts a new page with a header.
+    // A stop of the report before is cleared (a channel failure is not).
+    void BeginReport(std::string_view title, int lineSpacing, int leftIndent, int wrapIndent);
+    void EmitLine(std::string_view text, LineMode mode = LineMode::LineNormal);
+    void EndReport() { EmitLine("", LineMode::LineEndPage); }
+    // The next line starts a new page under this title.
+    void NewTitledPage(std::string_view title);
+    // Changes spacing and indents in the middle of a report, the page count kept.
+    void SetLayout(int lineSpacing, int leftIndent, int wrapIndent);
+    // The screen page header keeps row 24 (a question or a progress bar stands there).
+    void KeepPromptRow(bool keep) { keepPromptRow_ = keep; }
+    // Writes text straight to the channel, outside paging (no margin, not counted).
+    void WriteToChannel(std::string_view text) { Put(text); }
+
+    // --- stop ---
+    // ESC polled while a report works without waits (a table scan).
+    void Stop() { stopped_ = true; }
+    // True after ESC at a page wait, after Stop(), and once the channel failed: lines
+    // are dropped from then on, and reports that can end early do.
+    bool Stopped() const { return stopped_ || failureCode_ != 0; }
+    // The channel's first failure, kept until the next destination.
+    int FailureCode() const { return failureCode_; }
+
+    // --- state, read only ---
+    bool OnScreen() const { return channel_ && channel_->kind() == ChannelKind::Screen; }
+    const std::string& Title() const { return title_; }
+    int LineSpacing() const { return lineSpacing_; }
+    int LeftIndent() const { return leftIndent_; }
+    int WrapIndent() const { return wrapIndent_; }
+    int LineCount() const { return lineCount_; }
+    int PageNumber() const { return pageNumber_; }
+    int PageLength() const { return geometry_.pageLength; }
+    int LeftMargin() const { return geometry_.leftMargin; }
+    bool KeepsPromptRow() const { return keepPromptRow_; }
+    // Plain form: where each title's lines begin on this destination, in order. A title
+    // (BeginReport, NewTitledPage) that gets no line has no start; a title set again
+    // starts anew, also under the same words.
+    const std::vector<TitleStart>& TitleStarts() const { return titleStarts_; }
+
+private:
+    void Put(std::string_view text);
+    void PutLine(std::string_view text);
+    void PageFooter();
+    void PrintedPageHeader();
+    void WriteCountedLine(std::string_view text);
+    void BreakLongLine(std::string_view text);
+
+    const PageClock* clock_;
+    PageScreen* screen_;
+    Channel* channel_ = nullptr;
+    PageGeometry geometry_{};
+    PageForm form_ = PageForm::Pages;
+    std::string inputFileName_;
+    std::string title_ = "none";
+    int lineSpacing_ = 1;
+    int leftIndent_ = 0;
+    int wrapIndent_ = 0;
+    int lineCount_ = 0;
+    int pageNumber_ = 1;
+    bool keepPromptRow_ = false;
+    bool stopped_ = false;
+    int failureCode_ = 0;
+    int lineBreaksPut_ = 0;
+    bool titleHasLines_ = false;
+    std::vector<TitleStart> titleStarts_;
+};
 
 }  // namespace telvaran

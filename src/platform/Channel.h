@@ -2,15 +2,22 @@
 // Where report text goes: the screen, the printer or a report file. Printer and file
 // channels take plain bytes ('\n' ends a line, '\f' a page); the first failure is kept
 // as the program's error code and every later write is dropped.
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvaran {
 
 class Console;
 
 enum class ChannelKind { Screen, Printer, File };
+
+// Asked between short waits on a device that is not taking the text or not ending its
+// job: false gives the wait up (the channel then fails with "device timeout"). No hook
+// waits for as long as it takes.
+using KeepWaiting = std::function<bool()>;
 
 class Channel {
 public:
@@ -23,12 +30,17 @@ public:
     // should count as done. Channels that cannot take back what they wrote just close.
     virtual void abandon() { close(); }
     int errorCode() const { return errorCode_; }
+    void setKeepWaiting(KeepWaiting keepWaiting) { keepWaiting_ = std::move(keepWaiting); }
 
 protected:
     void fail(int code) {
         if (errorCode_ == 0) errorCode_ = code;
     }
+    const KeepWaiting& keepWaiting() const { return keepWaiting_; }
     int errorCode_ = 0;
+
+private:
+    KeepWaiting keepWaiting_;
 };
 
 // Report text on the screen: written at the console's cursor, teletype style.
@@ -56,12 +68,21 @@ private:
     std::string text_;
 };
 
-// A report file in the current folder, replacing one of that name. On failure the
-// channel is returned failed (errorCode() set) so the menu can report the code.
-std::unique_ptr<Channel> OpenReportFile(const std::string& path);
+// A report file, replacing one of that name only at close() and only when every write
+// went through; abandon() keeps the old file. A symbolic link keeps its link (the file it
+// names is replaced); a device or named pipe is written directly. Naming one of the files
+// in keep is refused with "file already exists". On failure the channel is returned
+// failed (errorCode() set) so the menu can report the code.
+std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {});
+// Whether a report written to output would land on the file at path: the same file
+// (device and inode) when both exist, else the same place once links are followed.
+bool IsSameFile(const std::string& output, const std::string& path);
 // The printer for one menu round: the setting names a device or file path (opened for
 // writing) or a command (split on blanks, started without a shell); empty means "lp".
-// The job is started at the first write and ended by close().
-std::unique_ptr<Channel> OpenPrinter(const std::string& setting);
+// The job is started at the first write and ended by close(); abandon() stops the
+// spooler (its whole process group) before it sees the end of its input, so nothing of
+// the job is queued. keepWaiting is asked while the spooler does not take the text or
+// does not end.
+std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting = {});
 
 }  // namespace telvaran

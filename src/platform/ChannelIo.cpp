@@ -1,5 +1,6 @@
 #include "platform/ChannelIo.h"
 
+#include <poll.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -15,7 +16,7 @@ int CreateErrorCode(int errnoValue) {
 
 // SIGPIPE stays blocked during the write so a spooler that went away gives EPIPE instead
 // of ending the program; a SIGPIPE raised here is taken back before the mask is restored.
-int WriteAll(int fd, std::string_view text) {
+int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting) {
     sigset_t pipeOnly, previous;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
@@ -27,12 +28,22 @@ int WriteAll(int fd, std::string_view text) {
     int error = 0;
     while (!text.empty()) {
         const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
+        if (written >= 0) {
+            text.remove_prefix(static_cast<size_t>(written));
+            continue;
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            // A reader that went away wakes the poll too; the next write then fails.
+            pollfd room{fd, POLLOUT, 0};
+            poll(&room, 1, kDeviceWaitPollMs);
+        } else if (errno != EINTR) {
             error = errno;
             break;
         }
-        text.remove_prefix(static_cast<size_t>(written));
+        if (keepWaiting && !keepWaiting()) {
+            error = ECANCELED;
+            break;
+        }
     }
 
     if (error == EPIPE && !wasPending) {

@@ -84,8 +84,9 @@ public:
     virtual std::string dateText() const = 0;  // "mm-dd-yyyy"
     virtual std::string timeText() const = 0;  // "hh:mm:ss"
     virtual void pause(int milliseconds) = 0;  // a short busy pause (splash)
-    // A termination signal (SIGINT, SIGTERM, SIGHUP) that arrived, or 0. Waits end when
-    // one is pending so the shell can clean up and leave with 128 + the signal number.
+    // A termination signal (SIGINT, SIGTERM, SIGHUP, SIGQUIT) that arrived, or 0. Waits
+    // end when one is pending so the shell can clean up and leave with 128 + the signal
+    // number.
     virtual int pendingSignal() const { return 0; }
 
 protected:

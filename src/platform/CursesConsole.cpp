@@ -15,6 +15,8 @@
 #include <cwchar>
 #include <vector>
 
+#include "platform/TerminationSignal.h"
+
 namespace telvaran {
 
 namespace {
@@ -64,13 +66,6 @@ constexpr char kAsciiHigh[130] =
     "+++++++++++#####"    // 208: frames, then blocks
     "aBGpSsutFTOd8fen"    // 224
     "=+><()/~o..vn2# ";   // 240
-
-volatile sig_atomic_t gPendingSignal = 0;  // a signal handler can reach nothing else
-
-extern "C" void NoteTerminationSignal(int signal) { gPendingSignal = signal; }
-
-constexpr std::array<int, 3> kTerminationSignals{SIGINT, SIGTERM, SIGHUP};
-struct sigaction gPreviousActions[3];
 
 // PC colour number (0-7) to the curses colour of the same hue.
 constexpr std::array<short, 8> kCursesHue{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
@@ -133,14 +128,7 @@ bool CursesConsole::start(std::string& error) {
     utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 
     // Installed before curses starts, so that curses keeps its hands off these signals.
-    gPendingSignal = 0;
-    for (size_t i = 0; i < kTerminationSignals.size(); ++i) {
-        struct sigaction action {};
-        action.sa_handler = NoteTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = 0;  // no restart: a blocked read returns and the key loop sees the flag
-        sigaction(kTerminationSignals[i], &action, &gPreviousActions[i]);
-    }
+    CatchTerminationSignals();
 
     // ncurses waits a whole second after ESC by default to tell it from a cursor key.
     set_escdelay(25);
@@ -148,8 +136,7 @@ bool CursesConsole::start(std::string& error) {
     if (!screen) {
         const char* term = std::getenv("TERM");
         error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
-        for (size_t i = 0; i < kTerminationSignals.size(); ++i)
-            sigaction(kTerminationSignals[i], &gPreviousActions[i], nullptr);
+        ReleaseTerminationSignals();
         return false;
     }
     screen_ = screen;
@@ -190,11 +177,10 @@ void CursesConsole::end() {
     delscreen(static_cast<SCREEN*>(screen_));
     screen_ = nullptr;
     std::fflush(stdout);
-    for (size_t i = 0; i < kTerminationSignals.size(); ++i)
-        sigaction(kTerminationSignals[i], &gPreviousActions[i], nullptr);
+    ReleaseTerminationSignals();
 }
 
-int CursesConsole::pendingSignal() const { return gPendingSignal; }
+int CursesConsole::pendingSignal() const { return PendingTerminationSignal(); }
 
 int CursesConsole::colourPair(TextAttr attr) const {
     if (colourCount_ == 16) return (attr.foreground & 15) * 16 + (attr.background & 15);
@@ -226,7 +212,7 @@ void CursesConsole::drawCell(int row, int column, const Cell& cell) {
 bool CursesConsole::ensureSize() {
     bool noticeShown = false;
     while (LINES < Rows || COLS < Columns) {
-        if (gPendingSignal != 0) return false;
+        if (PendingTerminationSignal() != 0) return false;
         if (!noticeShown) {
             erase();
             const int pair = colourCount_ > 0 ? colourPair(TextAttr{7, 0, false}) : 0;
@@ -274,7 +260,7 @@ void CursesConsole::present() {
 }
 
 std::optional<std::string> CursesConsole::readKey(int timeoutMs) {
-    if (!active_ || gPendingSignal != 0) return std::nullopt;
+    if (!active_ || PendingTerminationSignal() != 0) return std::nullopt;
     timeout(timeoutMs < 0 ? -1 : timeoutMs);
     wint_t key = 0;
     const int kind = get_wch(&key);
@@ -290,7 +276,7 @@ std::optional<std::string> CursesConsole::readKey(int timeoutMs) {
     }
     // Raw keys: Ctrl-C arrives as a character and ends the program like the signal does.
     if (key == 3) {
-        gPendingSignal = SIGINT;
+        NoteTerminationSignal(SIGINT);
         return std::nullopt;
     }
     if (key == '\n' || key == '\r') return std::string(1, keys::Enter);
@@ -309,7 +295,7 @@ std::string CursesConsole::timeText() const { return ClockText("%H:%M:%S"); }
 
 void CursesConsole::pause(int milliseconds) {
     present();
-    if (!active_ || gPendingSignal != 0) return;
+    if (!active_ || PendingTerminationSignal() != 0) return;
     // A busy pause that still notices Ctrl-C: keys typed meanwhile are read, then handed
     // back in order so type-ahead reaches the next prompt.
     struct Typed {
@@ -320,7 +306,7 @@ void CursesConsole::pause(int milliseconds) {
     timeout(0);
     wint_t key = 0;
     for (int kind; (kind = get_wch(&key)) != ERR;) {
-        if (kind == OK && key == 3) gPendingSignal = SIGINT;
+        if (kind == OK && key == 3) NoteTerminationSignal(SIGINT);
         else if (kind == KEY_CODE_YES && key == KEY_RESIZE) redrawAll_ = true;
         else typed.push_back({kind, key});
     }
@@ -328,7 +314,7 @@ void CursesConsole::pause(int milliseconds) {
         if (it->kind == KEY_CODE_YES) ungetch(static_cast<int>(it->key));
         else unget_wch(static_cast<wchar_t>(it->key));
     }
-    if (gPendingSignal != 0) return;
+    if (PendingTerminationSignal() != 0) return;
     if (redrawAll_) present();
     napms(milliseconds);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// A channel written to a path: a report file, or a printer reached as a device or file.
+// A channel written to a path as it stands: a printer reached as a device or file. Report
+// files replace their old file only when complete (OpenReportFile, FileChannel.cpp).
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -12,7 +13,7 @@
 
 namespace telvaran {
 
-// A report file, or a printer reached as a device or file path.
+// A printer reached as a device or file path, opened with the given flags.
 class FileChannel final : public Channel {
 public:
     FileChannel(ChannelKind kind, std::string path, int flags) : kind_(kind), path_(std::move(path)), flags_(flags) {}

@@ -1,11 +1,14 @@
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <sstream>
 #include <vector>
 
@@ -20,33 +23,112 @@ namespace telvaran {
 
 namespace {
 
-// A print job: the text goes down a pipe to a spooler command started without a shell.
+// How long a stopped spooler gets to end after SIGTERM, and again after SIGKILL, before
+// the program goes on without it.
+constexpr int kStopGraceMs = 1000;
+
+// A short sleep between looks at a spooler: a signal cuts it short.
+void Nap(int milliseconds) { poll(nullptr, 0, milliseconds); }
+
+// The next of the growing naps: most spoolers end within a few milliseconds, and a stuck
+// one is still asked about every kDeviceWaitPollMs.
+int NextNap(int nap) { return std::min(nap * 2, kDeviceWaitPollMs); }
+
+long ElapsedMs(const timespec& since) {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (now.tv_sec - since.tv_sec) * 1000 + (now.tv_nsec - since.tv_nsec) / 1000000;
+}
+
+// Whether the child ended within the time, without reaping it: while it stays unreaped
+// its id cannot be handed to a new process, so its group can still be signalled safely.
+bool EndsWithin(pid_t child, int milliseconds) {
+    timespec start{};
+    clock_gettime(CLOCK_MONOTONIC, &start);
+    for (int nap = 1;; nap = NextNap(nap)) {
+        siginfo_t info{};
+        const int result = waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOHANG | WNOWAIT);
+        if (result == 0 && info.si_pid == child) return true;
+        if (result < 0 && errno != EINTR) return true;  // nothing left to wait for
+        if (ElapsedMs(start) >= milliseconds) return false;
+        Nap(nap);
+    }
+}
+
+// Stops a spooler that must not finish its job, and everything it started: a command run
+// by a shell has children of its own, all in the spooler's process group. The group was
+// sent SIGTERM, so the spooler can clean up; SIGKILL follows for what is left once it
+// ended or held out too long.
+void FinishStopping(pid_t child) {
+    const bool ended = EndsWithin(child, kStopGraceMs);
+    kill(-child, SIGKILL);
+    // One that does not end even now (stuck in the kernel) is left behind rather than
+    // holding the program.
+    if (!ended && !EndsWithin(child, kStopGraceMs)) return;
+    while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
+enum class SpoolerEnd { Succeeded, Failed, GivenUp };
+
+// Waits for a spooler that has its whole input; keepWaiting may give up first.
+SpoolerEnd WaitForEnd(pid_t child, const KeepWaiting& keepWaiting) {
+    for (int nap = 1;; nap = NextNap(nap)) {
+        int status = 0;
+        const pid_t ended = waitpid(child, &status, WNOHANG);
+        if (ended == child)
+            return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? SpoolerEnd::Succeeded : SpoolerEnd::Failed;
+        if (ended < 0 && errno != EINTR) return SpoolerEnd::Failed;
+        Nap(nap);
+        if (keepWaiting && !keepWaiting()) return SpoolerEnd::GivenUp;
+    }
+}
+
+// A print job: the text goes down a pipe to a spooler command started without a shell,
+// in a process group of its own so that a job given up can be stopped whole.
 class CommandPrinterChannel final : public Channel {
 public:
     explicit CommandPrinterChannel(std::vector<std::string> command) : command_(std::move(command)) {}
-    ~CommandPrinterChannel() override { close(); }
+    // A job that was never closed did not run to its end.
+    ~CommandPrinterChannel() override { abandon(); }
     ChannelKind kind() const override { return ChannelKind::Printer; }
 
     void write(std::string_view text) override {
         start();
         if (pipe_ < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(pipe_, text); error != 0) fail(HostErrorCode(error));
+        if (const int error = WriteAll(pipe_, text, keepWaiting()); error != 0)
+            fail(error == ECANCELED ? errorcode::DeviceTimeout : HostErrorCode(error));
     }
+    // The end of input tells the spooler the job is complete; then its status counts.
     void close() override {
-        if (pipe_ >= 0) {
-            ::close(pipe_);
-            pipe_ = -1;
-        }
+        closePipe();
         if (child_ <= 0) return;
-        int status = 0;
-        pid_t ended;
-        while ((ended = waitpid(child_, &status, 0)) < 0 && errno == EINTR) {
+        const SpoolerEnd end = WaitForEnd(child_, keepWaiting());
+        if (end == SpoolerEnd::GivenUp) {
+            kill(-child_, SIGTERM);
+            FinishStopping(child_);
+            fail(errorcode::DeviceTimeout);
+        } else if (end == SpoolerEnd::Failed) {
+            fail(errorcode::DeviceFault);
         }
         child_ = -1;
-        if (ended < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) fail(errorcode::DeviceFault);
+    }
+    // Stopped before its input ends: a spooler that saw the end would queue what it had.
+    void abandon() override {
+        if (child_ > 0) kill(-child_, SIGTERM);
+        closePipe();
+        if (child_ <= 0) return;
+        FinishStopping(child_);
+        child_ = -1;
     }
 
 private:
+    void closePipe() {
+        if (pipe_ < 0) return;
+        ::close(pipe_);
+        pipe_ = -1;
+    }
+
     void start() {
         if (started_) return;
         started_ = true;
@@ -62,7 +144,8 @@ private:
         posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
         posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
         posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-        // The child starts with default SIGPIPE handling whatever the program set.
+        // The child starts with default SIGPIPE handling whatever the program set, in a
+        // process group of its own (group id = its process id).
         posix_spawnattr_t attributes;
         posix_spawnattr_init(&attributes);
         sigset_t defaults, noMask;
@@ -71,7 +154,8 @@ private:
         sigemptyset(&noMask);
         posix_spawnattr_setsigdefault(&attributes, &defaults);
         posix_spawnattr_setsigmask(&attributes, &noMask);
-        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+        posix_spawnattr_setpgroup(&attributes, 0);
+        posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
 
         std::vector<char*> argv;
         for (std::string& word : command_) argv.push_back(word.data());
@@ -88,6 +172,8 @@ private:
         }
         child_ = child;
         pipe_ = ends[1];
+        // Only our end: a full pipe then waits in polls that can be given up.
+        fcntl(pipe_, F_SETFL, fcntl(pipe_, F_GETFL) | O_NONBLOCK);
     }
 
     std::vector<std::string> command_;
@@ -123,13 +209,18 @@ bool NamesPath(const std::string& setting) {
 
 }  // namespace
 
-std::unique_ptr<Channel> OpenPrinter(const std::string& setting) {
-    if (!setting.empty() && NamesPath(setting))
+std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting) {
+    std::unique_ptr<Channel> printer;
+    if (!setting.empty() && NamesPath(setting)) {
         // Appending, as paper would: earlier jobs stay in a file that stands in for it.
-        return std::make_unique<FileChannel>(ChannelKind::Printer, setting, O_APPEND);
-    std::vector<std::string> command = SplitOnBlanks(setting);
-    if (command.empty()) command = {"lp"};
-    return std::make_unique<CommandPrinterChannel>(std::move(command));
+        printer = std::make_unique<FileChannel>(ChannelKind::Printer, setting, O_APPEND);
+    } else {
+        std::vector<std::string> command = SplitOnBlanks(setting);
+        if (command.empty()) command = {"lp"};
+        printer = std::make_unique<CommandPrinterChannel>(std::move(command));
+    }
+    printer->setKeepWaiting(std::move(keepWaiting));
+    return printer;
 }
 
 }  // namespace telvaran

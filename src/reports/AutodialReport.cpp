@@ -4,7 +4,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -104,22 +103,23 @@ std::string FormatAutodialNumber(const std::string& text) {
 
 }  // namespace
 
-void AutodialReport(App& app) {
-    BeginReport(app, "Autodial/Antidial Numbers", 1, 0, 21);
+void AutodialReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
 
     for (const NumberGroup& group : NumberGroups) {
-        if (group.blankLineBefore) EmitLine(app, "");
+        if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
-            std::string text = NumberTextOfCodes(DigitString(app.image, address, group.bytesPerField),
+            std::string text = NumberTextOfCodes(DigitString(report.image, address, group.bytesPerField),
                                                  group.codesExamined, group.kind);
             if (group.kind == NumberKind::Autodial) text = FormatAutodialNumber(text);
-            EmitLine(app, group.label + NumberText(static_cast<float>(number)) + group.separator + text);
+            writer.EmitLine(group.label + NumberText(static_cast<float>(number)) + group.separator + text);
             // A stop at a page wait ends the report at once, without its last page end.
-            if (app.shell.AbortRequested) return;
+            if (writer.Stopped()) return;
         }
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

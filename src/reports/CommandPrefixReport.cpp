@@ -10,7 +10,6 @@
 
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Tables.h"
 
 namespace telvaran {
@@ -83,14 +82,14 @@ std::string PrefixLine(std::string_view name, const Prefix& prefix) {
 
 }  // namespace
 
-void CommandPrefixReport(App& app) {
+void CommandPrefixReport(ReportContext& report) {
     static constexpr char Hex[] = "0123456789ABCDEF";
-    BeginReport(app, "Command Prefix/Attributes", 2, 0, 2);
-    app.shell.AbortRequested = false;
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Command Prefix/Attributes", 2, 0, 2);
     for (int block = 0; block < BlockCount; ++block) {
         Prefix low, high;  // prefixes 2p and 2p + 1
         for (int index = 0; index < BlockBytes; ++index) {
-            const int byte = app.image.ByteAt(FirstBlockAddress + BlockBytes * block + index);
+            const int byte = report.image.ByteAt(FirstBlockAddress + BlockBytes * block + index);
             const char highDigit = Hex[byte >> 4];
             const char lowDigit = Hex[byte & 0xF];
             if (index == BlockBytes - 1) {
@@ -100,10 +99,10 @@ void CommandPrefixReport(App& app) {
             high.Take(byte >> 4);
             low.Take(byte & 0xF);
         }
-        EmitLine(app, PrefixLine(CommandPrefixNames[2 * block], low));
-        EmitLine(app, PrefixLine(CommandPrefixNames[2 * block + 1], high));
+        writer.EmitLine(PrefixLine(CommandPrefixNames[2 * block], low));
+        writer.EmitLine(PrefixLine(CommandPrefixNames[2 * block + 1], high));
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -1,7 +1,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -65,57 +64,57 @@ std::string HangTimeText(int hangCount) {
 }
 
 // The cursor starts on the segment's delay byte and ends on the byte after the segment.
-void SegmentLines(App& app, ByteCursor& cursor, int segment) {
-    const ConfigImage& image = app.image;
-    EmitLine(app, "Segment" + NumberText(static_cast<float>(segment)) + " --------------");
+void SegmentLines(const ConfigImage& image, ReportWriter& writer, ByteCursor& cursor, int segment) {
+    writer.EmitLine("Segment" + NumberText(static_cast<float>(segment)) + " --------------");
 
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    EmitLine(app, "     Delay = " + ValueOrInvalid(DelayMs(delayByte & 0x7F), DelayRange, " mSec"));
+    writer.EmitLine("     Delay = " + ValueOrInvalid(DelayMs(delayByte & 0x7F), DelayRange, " mSec"));
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
         const std::string letter(1, static_cast<char>(pitch + 64));
         cursor.Advance();
         const float hz = PitchHz(ReadWord(image, cursor));
-        EmitLine(app, "     Pitch " + letter + " = " + ValueOrInvalid(hz, PitchRange, " Hz"));
+        writer.EmitLine("     Pitch " + letter + " = " + ValueOrInvalid(hz, PitchRange, " Hz"));
         if (hz == 0) zeroPitch = true;
-        if (app.shell.AbortRequested) break;
+        if (writer.Stopped()) break;
     }
 
     cursor.Advance();
-    EmitLine(app, "     Duration = " + ValueOrInvalid(DurationMs(ReadWord(image, cursor)), DurationRange, " mSec"));
+    writer.EmitLine("     Duration = " + ValueOrInvalid(DurationMs(ReadWord(image, cursor)), DurationRange, " mSec"));
 
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    EmitLine(app, "     Level = " + NumberText(static_cast<float>(level)) + " dB");
+    writer.EmitLine("     Level = " + NumberText(static_cast<float>(level)) + " dB");
     cursor.Advance();
 }
 
 }  // namespace
 
-void CourtesyTonesReport(App& app) {
-    BeginReport(app, "Courtesy Tone Parameters", 1, 0, 0);
-    if (OutputIsScreen(app)) app.console.clear();
+void CourtesyTonesReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
+    if (writer.OnScreen()) report.questions.ClearReportScreen();
 
     ByteCursor cursor = FirstRunStart;
     for (int tone = 1; tone <= ToneCount; ++tone) {
         if (tone == SecondRunFirstTone) cursor = SecondRunStart;
         const std::string toneNumber = NumberText(static_cast<float>(tone));
-        app.writer.ReportTitle = " Courtesy Tone" + toneNumber;
-        EmitLine(app, "-------------- Courtesy Tone" + toneNumber + " --------------");
+        writer.NewTitledPage(" Courtesy Tone" + toneNumber);
+        writer.EmitLine("-------------- Courtesy Tone" + toneNumber + " --------------");
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {
-            SegmentLines(app, cursor, segment);
-            if (app.shell.AbortRequested) break;
+            SegmentLines(report.image, writer, cursor, segment);
+            if (writer.Stopped()) break;
         }
 
-        const int hangCount = ReadWord(app.image, cursor);
-        EmitLine(app, "");
-        EmitLine(app, "Hang Time = " + HangTimeText(hangCount));
+        const int hangCount = ReadWord(report.image, cursor);
+        writer.EmitLine("");
+        writer.EmitLine("Hang Time = " + HangTimeText(hangCount));
         // Each tone has its own page under its own title; this also ends the report.
-        EmitLine(app, "", LineMode::LineEndPage);
+        writer.EmitLine("", LineMode::LineEndPage);
         cursor.Advance();
-        if (app.shell.AbortRequested) return;
+        if (writer.Stopped()) return;
     }
 }
 

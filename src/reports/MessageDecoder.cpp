@@ -1,7 +1,6 @@
 #include "reports/MessageDecoder.h"
 
 #include "image/ConfigImage.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -35,8 +34,9 @@ enum Code : int {
 
 class Decoder {
 public:
-    Decoder(const App& app, const MessageEntry& entry)
-        : app_(app),
+    Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry)
+        : image_(image),
+          speech_(speech),
           entry_(entry),
           position_{entry.row, entry.byteOffset},
           line_(FixedWidth(entry.name, 25) + "..."),
@@ -44,7 +44,7 @@ public:
 
     std::string Run() {
         while (!finished_ && byteCount_ <= entry_.maximumLength) {
-            const int code = position_.Read(app_.image);
+            const int code = position_.Read(image_);
             ++byteCount_;
             Handle(code);
             if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
@@ -55,13 +55,13 @@ public:
     }
 
 private:
-    std::string Text(int record) const { return app_.speech.SpeechText(record); }
+    std::string Text(int record) const { return speech_.SpeechText(record); }
 
     // A prefix code takes the byte after it, even beyond the message's maximum length.
     int TakeNext() {
         position_.Advance();
         ++byteCount_;
-        return position_.Read(app_.image);
+        return position_.Read(image_);
     }
 
     void Handle(int code) {
@@ -122,7 +122,8 @@ private:
         line_ += text + " ";
     }
 
-    const App& app_;
+    const ConfigImage& image_;
+    const SpeechVocabulary& speech_;
     const MessageEntry& entry_;
     ByteCursor position_;
     std::string line_;
@@ -137,6 +138,8 @@ private:
 
 }  // namespace
 
-std::string DecodeMessage(const App& app, const MessageEntry& entry) { return Decoder(app, entry).Run(); }
+std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry) {
+    return Decoder(image, speech, entry).Run();
+}
 
 }  // namespace telvaran

@@ -5,19 +5,18 @@
 // number beyond the end of the file gives an empty text (the item shows as a lone blank).
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 
 namespace telvaran {
 
-void MessagesReport(App& app) {
+void MessagesReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
-    BeginReport(app, "Messages", 1, 0, 28);
-    app.shell.AbortRequested = false;
+    writer.BeginReport("Messages", 1, 0, 28);
     for (const MessageEntry& entry : MessageCatalog) {
-        if (app.shell.AbortRequested || app.writer.FailureCode != 0) break;
-        EmitLine(app, DecodeMessage(app, entry));
+        if (writer.Stopped()) break;
+        writer.EmitLine(DecodeMessage(report.image, report.speech, entry));
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

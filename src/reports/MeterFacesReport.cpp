@@ -3,7 +3,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
 
@@ -30,22 +29,22 @@ std::string FaceLabel(int face) {
 
 }  // namespace
 
-void MeterFacesReport(App& app) {
-    BeginReport(app, "Meter Face Assignments", 1, 0, 0);
-    const ConfigImage& image = app.image;
+void MeterFacesReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Meter Face Assignments", 1, 0, 0);
+    const ConfigImage& image = report.image;
     const int calibration =
         256 * image.ByteAt(kCalibrationHighAddress) + image.ByteAt(kCalibrationLowAddress) - kCalibrationZero;
 
-    app.console.clear();
-    app.console.setAttr(app.scheme.NormalColors());
+    report.questions.ClearReportScreen();
     for (int face = 1; face <= kFaceCount; ++face) {
-        EmitLine(app, FaceLabel(face) + FaceTypeName(image.ByteAt(kFirstFaceAddress + face - 1)));
+        writer.EmitLine(FaceLabel(face) + FaceTypeName(image.ByteAt(kFirstFaceAddress + face - 1)));
     }
     // Written past the writer: not counted on the page and without the left margin.
-    WriteToChannel(app, "\n");
-    EmitLine(app, "Temperature Calibrate Constant........." + NumberText(static_cast<float>(calibration)) +
-                      " UNITS");
-    EndReport(app);
+    writer.WriteToChannel("\n");
+    writer.EmitLine("Temperature Calibrate Constant........." + NumberText(static_cast<float>(calibration)) +
+                        " UNITS");
+    writer.EndReport();
 }
 
 }  // namespace telvaran

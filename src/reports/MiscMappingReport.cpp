@@ -6,7 +6,6 @@
 
 #include "reports/ByteText.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
 
@@ -61,18 +60,18 @@ std::string_view TableText(int value, const auto& table) {
     return value < static_cast<int>(table.size()) ? table[value] : "INVALID";
 }
 
-bool ImageBit(const App& app, int address, int bit) { return BitSet(app.image.ByteAt(address), bit); }
+bool ImageBit(const ConfigImage& image, int address, int bit) { return BitSet(image.ByteAt(address), bit); }
 
-std::string Polarity(const App& app, PolarityBit place) {
-    return ImageBit(app, place.address, place.bit) ? "HIGH true" : "LOW true";
+std::string Polarity(const ConfigImage& image, PolarityBit place) {
+    return ImageBit(image, place.address, place.bit) ? "HIGH true" : "LOW true";
 }
 
 std::string SignedNumber(int value) { return NumberText(static_cast<float>(value)); }
 
-std::string UnlockCodeLine(const App& app, const UnlockCode& code) {
+std::string UnlockCodeLine(const ConfigImage& image, const UnlockCode& code) {
     std::string line(code.lineStart);
     for (int i = 0; i < kUnlockCodeLength; ++i) {
-        const uint8_t value = app.image.ByteAt(code.address + i);
+        const uint8_t value = image.ByteAt(code.address + i);
         if (value > 15) return std::string(code.invalidLine);
         line += HexDigit(value);
     }
@@ -88,75 +87,76 @@ std::string UserCopNumber(uint8_t value) {
 
 }  // namespace
 
-void MiscMappingReport(App& app) {
-    BeginReport(app, "Miscellaneous Mapping/Selections", 1, 0, 2);
-    const ConfigImage& image = app.image;
+void MiscMappingReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Miscellaneous Mapping/Selections", 1, 0, 2);
+    const ConfigImage& image = report.image;
 
     for (int port = 1; port <= 4; ++port) {
         const uint8_t value = image.ByteAt(kFirstPortAddress + port - 1);
-        EmitLine(app, "Remote/Link #" + SignedNumber(port) + " assigned to " +
-                          std::string(TableText(LowNibble(value), kPortAssignments)));
+        writer.EmitLine("Remote/Link #" + SignedNumber(port) + " assigned to " +
+                            std::string(TableText(LowNibble(value), kPortAssignments)));
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
     for (int port = 1; port <= 4; ++port) {
         const uint8_t value = image.ByteAt(kFirstPortAddress + port - 1);
-        EmitLine(app, "Remote Base/Link #" + SignedNumber(port) + " command capability is " +
-                          std::string(TableText(HighNibble(value), kPortCapabilities)));
+        writer.EmitLine("Remote Base/Link #" + SignedNumber(port) + " command capability is " +
+                            std::string(TableText(HighNibble(value), kPortCapabilities)));
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
 
-    for (const UnlockCode& code : kUnlockCodes) EmitLine(app, UnlockCodeLine(app, code));
-    EmitLine(app, ImageBit(app, kSelectionAddress, 4) ? "Unlock code #2 is currently active."
-                                                      : "Unlock code #1 is currently active.");
-    EmitLine(app, "");
+    for (const UnlockCode& code : kUnlockCodes) writer.EmitLine(UnlockCodeLine(image, code));
+    writer.EmitLine(ImageBit(image, kSelectionAddress, 4) ? "Unlock code #2 is currently active."
+                                                          : "Unlock code #1 is currently active.");
+    writer.EmitLine("");
 
     for (int cop = 0; cop < kUserCopCount; ++cop) {
-        EmitLine(app, "User Mapped COP #" + TrimRight(SignedNumber(cop)) + ": " +
-                          UserCopNumber(image.ByteAt(kFirstUserCopAddress + cop)));
+        writer.EmitLine("User Mapped COP #" + TrimRight(SignedNumber(cop)) + ": " +
+                            UserCopNumber(image.ByteAt(kFirstUserCopAddress + cop)));
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
 
     for (int link = 1; link <= 4; ++link) {
-        EmitLine(app, "Link #" + TrimRight(SignedNumber(link)) + " COS = " + Polarity(app, kLinkCos[link - 1]));
+        writer.EmitLine("Link #" + TrimRight(SignedNumber(link)) + " COS = " + Polarity(image, kLinkCos[link - 1]));
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
     for (int link = 1; link <= 2; ++link) {
-        EmitLine(app, "Link #" + TrimRight(SignedNumber(link)) + " PTT = " + Polarity(app, kLinkPtt[link - 1]));
+        writer.EmitLine("Link #" + TrimRight(SignedNumber(link)) + " PTT = " + Polarity(image, kLinkPtt[link - 1]));
     }
-    EmitLine(app, "");
-    EmitLine(app, "PL Input = " + Polarity(app, kPlInput));
-    EmitLine(app, "User PL Input = " + Polarity(app, kUserPlInput));
-    EmitLine(app, "");
+    writer.EmitLine("");
+    writer.EmitLine("PL Input = " + Polarity(image, kPlInput));
+    writer.EmitLine("User PL Input = " + Polarity(image, kUserPlInput));
+    writer.EmitLine("");
 
-    EmitLine(app, "Programming and COP Commands are:");
-    EmitLine(app, ImageBit(app, kCommandEnableAddress, 0) ? "   ENABLED over the air" : "   DISABLED over the air");
-    EmitLine(app, ImageBit(app, kCommandEnableAddress, 1) ? "   ENABLED from the telephone"
-                                                          : "   DISABLED from the telephone");
-    EmitLine(app, "");
-    EmitLine(app, ImageBit(app, kPolarityAddress, 6) ? "All User Functions are MULTIPLEXED."
-                                                     : "All User Functions are LATCHED.");
-    EmitLine(app, "");
-    EmitLine(app, ImageBit(app, kSelectionAddress, 3) ? "Repeater Clock is 12 hour Format."
-                                                      : "Repeater Clock is 24 hour Format.");
-    EmitLine(app, "");
+    writer.EmitLine("Programming and COP Commands are:");
+    writer.EmitLine(ImageBit(image, kCommandEnableAddress, 0) ? "   ENABLED over the air" : "   DISABLED over the air");
+    writer.EmitLine(ImageBit(image, kCommandEnableAddress, 1) ? "   ENABLED from the telephone"
+                                                              : "   DISABLED from the telephone");
+    writer.EmitLine("");
+    writer.EmitLine(ImageBit(image, kPolarityAddress, 6) ? "All User Functions are MULTIPLEXED."
+                                                         : "All User Functions are LATCHED.");
+    writer.EmitLine("");
+    writer.EmitLine(ImageBit(image, kSelectionAddress, 3) ? "Repeater Clock is 12 hour Format."
+                                                          : "Repeater Clock is 24 hour Format.");
+    writer.EmitLine("");
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
         const uint8_t value = image.ByteAt(kFirstDecoderAddress + decoder - 1);
         const std::string_view assignment =
             value < kDecoderAssignments.size() ? kDecoderAssignments[value] : "NOT SELECTED";
-        EmitLine(app, "Aux. Touch-Tone Decoder #" + SignedNumber(decoder) + " assigned to " + std::string(assignment));
+        writer.EmitLine("Aux. Touch-Tone Decoder #" + SignedNumber(decoder) + " assigned to " + std::string(assignment));
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
 
-    EmitLine(app, "Command Log ENABLED for the following:");
+    writer.EmitLine("Command Log ENABLED for the following:");
     bool anyEnabled = false;
     for (int entry = 0; entry < static_cast<int>(CommandNameTable.size()); ++entry) {
         if (image.ByteAt(kFirstCommandLogAddress + entry) != kLogEnabled) continue;
-        EmitLine(app, "  " + std::string(CommandNameTable[entry]));
+        writer.EmitLine("  " + std::string(CommandNameTable[entry]));
         anyEnabled = true;
     }
-    if (!anyEnabled) EmitLine(app, "  (no entries enabled)");
-    EndReport(app);
+    if (!anyEnabled) writer.EmitLine("  (no entries enabled)");
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -2,7 +2,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -61,21 +60,22 @@ std::string SpeedLine(int speed) {
 
 }  // namespace
 
-void MorseParametersReport(App& app) {
-    BeginReport(app, "Morse Code Parameters", 1, 0, 0);
-    if (OutputIsScreen(app)) app.console.clear();
+void MorseParametersReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Morse Code Parameters", 1, 0, 0);
+    if (writer.OnScreen()) report.questions.ClearReportScreen();
 
     std::array<MorseParameters, MorseLabels.size()> records;
-    for (size_t i = 0; i < records.size(); ++i) records[i] = ReadMorseRecord(app.image, static_cast<int>(i));
+    for (size_t i = 0; i < records.size(); ++i) records[i] = ReadMorseRecord(report.image, static_cast<int>(i));
 
     for (size_t i = 0; i < records.size(); ++i) {
         const MorseParameters& record = records[i];
-        EmitLine(app, std::string(MorseLabels[i]) + NumberText(record.frequencyHz).substr(0, 5) + " Hz  at  " +
-                          record.levelText + " dB");
-        EmitLine(app, SpeedLine(record.speed));
-        if (i + 1 < records.size()) EmitLine(app, "");
+        writer.EmitLine(std::string(MorseLabels[i]) + NumberText(record.frequencyHz).substr(0, 5) + " Hz  at  " +
+                            record.levelText + " dB");
+        writer.EmitLine(SpeedLine(record.speed));
+        if (i + 1 < records.size()) writer.EmitLine("");
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -5,7 +5,6 @@
 
 #include "reports/ByteText.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -60,26 +59,26 @@ std::string AddressDigit(int nibble, bool touchToneKeys) {
 
 // Emits the block of one programmed memory; the cursor stands on its header and is
 // left on its last data byte.
-void EmitMemory(App& app, int memory, uint8_t header, ByteCursor& cursor) {
+void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint8_t header, ByteCursor& cursor) {
     const int code = LowNibble(header);
     const PagerFormat& format = kPagerFormats[code];
 
-    EmitLine(app, "Pager Location " + NumberText(static_cast<float>(memory)));
+    writer.EmitLine("Pager Location " + NumberText(static_cast<float>(memory)));
     std::string formatLine(format.formatLine);
     if (code == kHexSequentialCode) formatLine += kHexSequentialPageTypes[header >> 6];
-    EmitLine(app, formatLine + "   ");
+    writer.EmitLine(formatLine + "   ");
     if (format.body == PagerBody::Ctcss) {
-        EmitLine(app, BitSet(header, 6) ? "   Page Type: voice over CTCSS" : "   Page Type: warble tone");
+        writer.EmitLine(BitSet(header, 6) ? "   Page Type: voice over CTCSS" : "   Page Type: warble tone");
     }
-    EmitLine(app, "   Destination: " + std::string(kDestinations[(header >> 4) & 0x03]));
+    writer.EmitLine("   Destination: " + std::string(kDestinations[(header >> 4) & 0x03]));
 
     switch (format.body) {
     case PagerBody::TwoTone:
         for (std::string_view letter : {"A", "B"}) {
             cursor.Advance();
-            const uint8_t data = cursor.Read(app.image);
-            EmitLine(app, "   " + std::string(letter) + " tone = " + HexDigit(HighNibble(data)) + ", " +
-                              std::string(letter) + " group = " + HexDigit(LowNibble(data)));
+            const uint8_t data = cursor.Read(image);
+            writer.EmitLine("   " + std::string(letter) + " tone = " + HexDigit(HighNibble(data)) + ", " +
+                                std::string(letter) + " group = " + HexDigit(LowNibble(data)));
         }
         break;
     case PagerBody::Address: {
@@ -87,48 +86,46 @@ void EmitMemory(App& app, int memory, uint8_t header, ByteCursor& cursor) {
         std::string line(format.addressStart);
         for (int i = 0; i < 2; ++i) {
             cursor.Advance();
-            const uint8_t data = cursor.Read(app.image);
+            const uint8_t data = cursor.Read(image);
             line += AddressDigit(LowNibble(data), format.touchToneKeys);
             line += AddressDigit(HighNibble(data), format.touchToneKeys);
         }
-        EmitLine(app, line + std::string(format.addressEnd));
+        writer.EmitLine(line + std::string(format.addressEnd));
         break;
     }
     case PagerBody::Ctcss: {
         cursor.Advance();
-        const uint8_t data = cursor.Read(app.image);
-        EmitLine(app, "   CTCSS tone number: " + HexDigit(LowNibble(data)) + HexDigit(HighNibble(data)));
+        const uint8_t data = cursor.Read(image);
+        writer.EmitLine("   CTCSS tone number: " + HexDigit(LowNibble(data)) + HexDigit(HighNibble(data)));
         cursor.Advance();  // the second data byte is not used
         break;
     }
     }
-    EmitLine(app, "");
+    writer.EmitLine("");
 }
 
 }  // namespace
 
-void PagerReport(App& app) {
+void PagerReport(ReportContext& report) {
     // This report emits its first, empty line before its spacing and indents are set,
     // so that line still takes the settings left from before.
-    ReportWriter& writer = app.writer;
-    BeginReport(app, "Pager Memories", writer.LineSpacing, writer.LeftIndent, writer.WrapIndent);
-    EmitLine(app, "");
-    writer.LineSpacing = 1;
-    writer.LeftIndent = 0;
-    writer.WrapIndent = 2;
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Pager Memories", writer.LineSpacing(), writer.LeftIndent(), writer.WrapIndent());
+    writer.EmitLine("");
+    writer.SetLayout(1, 0, 2);
 
     ByteCursor cursor = ByteCursor::AtAddress(kFirstRecordAddress);
     for (int memory = 0; memory < kMemoryCount; ++memory) {
-        const uint8_t header = cursor.Read(app.image);
+        const uint8_t header = cursor.Read(report.image);
         if (LowNibble(header) < static_cast<int>(kPagerFormats.size())) {
-            EmitMemory(app, memory, header, cursor);
+            EmitMemory(report.image, writer, memory, header, cursor);
         } else {
             cursor.Advance(2);
         }
         cursor.Advance();
-        if (app.shell.AbortRequested) break;
+        if (writer.Stopped()) break;
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

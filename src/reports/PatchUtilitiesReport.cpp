@@ -2,7 +2,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -59,20 +58,21 @@ int DialingType(int value) {
 
 }  // namespace
 
-void PatchUtilitiesReport(App& app) {
-    const ConfigImage& image = app.image;
-    BeginReport(app, "Patch Utilities", 2, 15, 17);
+void PatchUtilitiesReport(ReportContext& report) {
+    const ConfigImage& image = report.image;
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Patch Utilities", 2, 15, 17);
 
     for (const CodeSetting& setting : CodeSettings)
-        EmitLine(app, setting.lineText +
-                          std::string(CodeText(*setting.texts, image.ImageByte(setting.row, setting.offset))));
+        writer.EmitLine(setting.lineText +
+                            std::string(CodeText(*setting.texts, image.ImageByte(setting.row, setting.offset))));
 
     const int dialingByte = image.ImageByte(PatchModesRow, DialingByteOffset);
     const int offHookByte = image.ImageByte(PatchModesRow, OffHookByteOffset);
-    EmitLine(app, "Dialing type is " + std::string(DialingTypeTexts[DialingType(dialingByte) & 3]));
-    EmitLine(app, "Patch dedicated/shared mode is " + std::string(BitText(PatchModeTexts, dialingByte, PatchModeBit)));
-    EmitLine(app, "Patch off-hook logic type is " + std::string(BitText(OffHookTexts, offHookByte, OffHookBit)));
-    EndReport(app);
+    writer.EmitLine("Dialing type is " + std::string(DialingTypeTexts[DialingType(dialingByte) & 3]));
+    writer.EmitLine("Patch dedicated/shared mode is " + std::string(BitText(PatchModeTexts, dialingByte, PatchModeBit)));
+    writer.EmitLine("Patch off-hook logic type is " + std::string(BitText(OffHookTexts, offHookByte, OffHookBit)));
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -4,9 +4,9 @@
 // listed fourteen to a line while an unframed progress bar runs on screen row 24.
 #include <string>
 
-namespace telvaran {
+#include "reports/ReportContext.h"
 
-struct App;
+namespace telvaran {
 
 struct PrefixTableScan {
     int tableStart = 0;         // memory address of byte XX = 00
@@ -17,8 +17,8 @@ struct PrefixTableScan {
 };
 
 // Scans 200 to 999, emitting every full line; ESC (polled for each number, without
-// waiting) ends the scan after the current number. Returns the last, partly filled line,
-// which the caller emits.
-std::string ScanPrefixTable(App& app, const PrefixTableScan& scan);
+// waiting) stops the report after the current number. Returns the last, partly filled
+// line, which the caller emits.
+std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan);
 
 }  // namespace telvaran

@@ -1,14 +1,11 @@
 // Menu o: the frequency memories of the two remote bases; on expanded images, after the
 // type question, either the same BCD listing or the TM-274 memories.
 #include <array>
-#include <cctype>
 #include <string>
 #include <string_view>
 
 #include "reports/ByteText.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
-#include "shell/Services.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
 
@@ -106,17 +103,17 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
 
 std::string MemoryNumber(int memory) { return NumberText(static_cast<float>(memory)) + "."; }
 
-void EmitBcdMemory(App& app, int number, const BcdMemory& memory) {
+void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
     if (!memory.valid) {
-        EmitLine(app, MemoryNumber(number) + " No entry");
-        EmitLine(app, "");
+        writer.EmitLine(MemoryNumber(number) + " No entry");
+        writer.EmitLine("");
         return;
     }
-    EmitLine(app, MemoryNumber(number) + " Freq: " + memory.frequencyText + "  CTCSS: " +
-                      (memory.plOff ? std::string("off") : memory.plText));
+    writer.EmitLine(MemoryNumber(number) + " Freq: " + memory.frequencyText + "  CTCSS: " +
+                        (memory.plOff ? std::string("off") : memory.plText));
     std::string mode = "    Mode: " + memory.operationText;
     if (memory.duplex) mode += "  (" + memory.offsetText + ")";
-    EmitLine(app, mode + "  " + memory.stateText);
+    writer.EmitLine(mode + "  " + memory.stateText);
 }
 
 // The 14-character CTCSS field of a TM-274 memory.
@@ -148,116 +145,84 @@ std::string Tm274ModeText(const std::string& modeMark) {
     return "";
 }
 
-// The type dialogue; 0 when the program is being terminated.
-int AskRemoteBaseType(App& app) {
-    if (app.answers.remoteBaseType == BcdSwitching || app.answers.remoteBaseType == Tm274Controlled) {
-        return app.answers.remoteBaseType;
-    }
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
-    console.clear();
-    console.writeAt(10, 30, "Please select Remote Base Type --> ");
-    console.writeAt(11, 32, "(1) BCD Frequency Switching");
-    console.writeAt(12, 32, "(2) TM-274-Controlled");
-    std::string answer = "2";
-    while (!Terminating(app)) {
-        console.setCursor(10, 65);
-        SetCursorVisible(app, true);
-        answer = LineEditor(app, answer, false, true);
-        SetCursorVisible(app, false);
-        if (answer == " ") answer = "2";
-        const int value = std::isdigit(static_cast<unsigned char>(answer[0])) ? answer[0] - '0' : 0;
-        if (value == BcdSwitching || value == Tm274Controlled) return value;
-        ErrorTone(app);
-    }
-    return 0;
-}
-
-void ShowWorking(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
-    console.clear();
-    console.setAttr(app.scheme.BlinkColors());
-    SetCursorVisible(app, false);
-    console.writeAt(12, 36, "WORKING");
-    console.setAttr(app.scheme.NormalColors());
-}
-
 // Decodes the BCD memories of both remote bases into the carried values, listing them
 // for type 1. False when an abort ended the report.
-bool BcdPass(App& app, int type, CarriedValues& carried) {
+bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedValues& carried) {
     const bool listing = type == BcdSwitching;
     for (int base = 1; base <= kRemoteBaseCount; ++base) {
-        if (app.shell.AbortRequested) return false;
+        if (writer.Stopped()) return false;
         ByteCursor cursor = kBcdPlaces[base - 1].lowMemories;
         if (listing) {
-            EmitLine(app, "======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======");
-            EmitLine(app, "");
+            writer.EmitLine("======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======");
+            writer.EmitLine("");
         }
         for (int number = 1; number <= kMemoryCount; ++number) {
-            if (app.shell.AbortRequested) return false;
-            const BcdMemory memory = DecodeBcdMemory(app.image, cursor);
+            if (writer.Stopped()) return false;
+            const BcdMemory memory = DecodeBcdMemory(image, cursor);
             carried[base - 1][number - 1] = memory.carried;
-            if (listing) EmitBcdMemory(app, number, memory);
+            if (listing) EmitBcdMemory(writer, number, memory);
             cursor.Advance();
             if (number == kLowMemoryCount) cursor = kBcdPlaces[base - 1].highMemories;
         }
         if (listing) {
-            EmitLine(app, "");
-            EmitLine(app, "");
+            writer.EmitLine("");
+            writer.EmitLine("");
         }
     }
     return true;
 }
 
 // False when an abort ended the report.
-bool Tm274Pass(App& app, const CarriedValues& carried) {
+bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValues& carried) {
     ByteCursor cursor = kFirstTm274Record;
     for (int base = 1; base <= kRemoteBaseCount; ++base) {
-        if (app.shell.AbortRequested) return false;
-        EmitLine(app, "");
-        EmitLine(app, " ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====");
+        if (writer.Stopped()) return false;
+        writer.EmitLine("");
+        writer.EmitLine(" ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====");
         for (int number = 1; number <= kMemoryCount; ++number) {
-            if (app.shell.AbortRequested) return false;
-            const uint8_t band = cursor.Take(app.image);
+            if (writer.Stopped()) return false;
+            const uint8_t band = cursor.Take(image);
             if (band == kTm274NoEntry) {
-                EmitLine(app, MemoryNumber(number) + " No entry");
-                EmitLine(app, "");
+                writer.EmitLine(MemoryNumber(number) + " No entry");
+                writer.EmitLine("");
                 cursor.Advance(2);
                 continue;
             }
             const CarriedMemory& partner = carried[base - 1][number - 1];
             std::string line = MemoryNumber(number) + " Freq: " + Tm274BandText(band) + partner.digits + " MHz.  ";
-            line += "CTCSS: " + Tm274ToneText(cursor.Take(app.image));
-            line += " Power level: " + Tm274PowerText(cursor.Take(app.image));
-            EmitLine(app, line);
-            EmitLine(app, "    Mode: " + Tm274ModeText(partner.modeMark));
+            line += "CTCSS: " + Tm274ToneText(cursor.Take(image));
+            line += " Power level: " + Tm274PowerText(cursor.Take(image));
+            writer.EmitLine(line);
+            writer.EmitLine("    Mode: " + Tm274ModeText(partner.modeMark));
         }
-        EmitLine(app, "");
-        EmitLine(app, "");
+        writer.EmitLine("");
+        writer.EmitLine("");
     }
     return true;
 }
 
 }  // namespace
 
-void RemoteBaseReport(App& app) {
-    const bool expanded = app.image.Expanded();
-    BeginReport(app, expanded ? "Remote Base/Link & TM-274 Data" : "Remote Base/Link", 1, 7, 2);
-    app.shell.ClockShown = false;
-    SetCursorVisible(app, false);
+void RemoteBaseReport(ReportContext& report) {
+    const ConfigImage& image = report.image;
+    ReportWriter& writer = report.writer;
+    const bool expanded = image.Expanded();
+    writer.BeginReport(expanded ? "Remote Base/Link & TM-274 Data" : "Remote Base/Link", 1, 7, 2);
 
-    const int type = expanded ? AskRemoteBaseType(app) : BcdSwitching;
-    if (type == 0) return;
-    if (type == Tm274Controlled) ShowWorking(app);
+    RemoteBaseAnswer answer{BcdSwitching, false};
+    if (expanded) answer = report.questions.RemoteBaseType();
+    if (answer.type == 0) return;
+    // ESC leaves the question with the answer standing; the report then stops.
+    if (answer.escaped) writer.Stop();
+    if (answer.type == Tm274Controlled) report.questions.ShowWorking();
 
     // An abort found at any of the passes' tests ends the report at once, without the
     // final page end.
     CarriedValues carried;
-    if (!BcdPass(app, type, carried)) return;
-    if (app.shell.AbortRequested) return;
-    if (type == Tm274Controlled && !Tm274Pass(app, carried)) return;
-    EndReport(app);
+    if (!BcdPass(image, writer, answer.type, carried)) return;
+    if (writer.Stopped()) return;
+    if (answer.type == Tm274Controlled && !Tm274Pass(image, writer, carried)) return;
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -2,30 +2,30 @@
 // The fifteen reports, one routine each, in menu order.
 #include <array>
 
+#include "reports/ReportContext.h"
+
 namespace telvaran {
 
-struct App;
-
-void MessagesReport(App& app);  // menu a
-void MorseParametersReport(App& app);  // menu b
-void MeterFacesReport(App& app);  // menu c
-void AutodialReport(App& app);  // menu d
-void TimersReport(App& app);  // menu e
-void CourtesyTonesReport(App& app);  // menu f
-void PatchUtilitiesReport(App& app);  // menu g
-void SchedulerReport(App& app);  // menu h
-void MacroSetReport(App& app);  // menu i
-void CommandPrefixReport(App& app);  // menu j
-void AccessCodesReport(App& app);  // menu k
-void TollRestrictionReport(App& app);  // menu l
-void PagerReport(App& app);  // menu m
-void MiscMappingReport(App& app);  // menu n
-void RemoteBaseReport(App& app);  // menu o
+void MessagesReport(ReportContext& report);  // menu a
+void MorseParametersReport(ReportContext& report);  // menu b
+void MeterFacesReport(ReportContext& report);  // menu c
+void AutodialReport(ReportContext& report);  // menu d
+void TimersReport(ReportContext& report);  // menu e
+void CourtesyTonesReport(ReportContext& report);  // menu f
+void PatchUtilitiesReport(ReportContext& report);  // menu g
+void SchedulerReport(ReportContext& report);  // menu h
+void MacroSetReport(ReportContext& report);  // menu i
+void CommandPrefixReport(ReportContext& report);  // menu j
+void AccessCodesReport(ReportContext& report);  // menu k
+void TollRestrictionReport(ReportContext& report);  // menu l
+void PagerReport(ReportContext& report);  // menu m
+void MiscMappingReport(ReportContext& report);  // menu n
+void RemoteBaseReport(ReportContext& report);  // menu o
 
 struct ReportEntry {
     char letter;
     const char* name;  // as the menu names it
-    void (*run)(App&);
+    ReportRoutine run;
 };
 // Menu letters a to o in order; print-all runs them in this order.
 extern const std::array<ReportEntry, 15> ReportCatalog;

@@ -11,7 +11,6 @@
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -84,11 +83,12 @@ Action ActionText(int byte) {
 
 }  // namespace
 
-void SchedulerReport(App& app) {
-    const ConfigImage& image = app.image;
-    BeginReport(app, "Scheduler Setpoints", 2, 0, 28);
-    EmitLine(app, "");
-    EmitLine(app, " No.     Time      Days           Action");
+void SchedulerReport(ReportContext& report) {
+    const ConfigImage& image = report.image;
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Scheduler Setpoints", 2, 0, 28);
+    writer.EmitLine("");
+    writer.EmitLine(" No.     Time      Days           Action");
 
     ByteCursor time;
     ByteCursor action = ByteCursor::AtAddress(ActionsStart);
@@ -140,9 +140,9 @@ void SchedulerReport(App& app) {
             setpoint < 10 ? " " + NumberText(static_cast<float>(setpoint)) : NumberText(static_cast<float>(setpoint));
         const std::string line = numberText + "    " + hourText + ":" + minuteText + " " + (pm ? "pm" : "am") +
                                  "     " + dayText + "     " + macroSetText + act.text;
-        if (!skip) EmitLine(app, line);
+        if (!skip) writer.EmitLine(line);
     }
-    EndReport(app);
+    writer.EndReport();
 }
 
 }  // namespace telvaran

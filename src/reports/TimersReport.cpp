@@ -2,7 +2,6 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "shell/App.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -82,16 +81,16 @@ std::string TimerLine(const TimerEntry& timer, float seconds) {
 
 }  // namespace
 
-void TimersReport(App& app) {
-    app.shell.AbortRequested = false;
-    BeginReport(app, "Timers", 1, 17, 0);
+void TimersReport(ReportContext& report) {
+    ReportWriter& writer = report.writer;
+    writer.BeginReport("Timers", 1, 17, 0);
 
     std::array<float, TimerTable.size()> seconds{};
-    for (size_t i = 0; i < TimerTable.size(); ++i) seconds[i] = TimerSeconds(app.image, TimerTable[i]);
+    for (size_t i = 0; i < TimerTable.size(); ++i) seconds[i] = TimerSeconds(report.image, TimerTable[i]);
 
     // The writer drops lines after an abort; all 27 are always handed over.
-    for (size_t i = 0; i < TimerTable.size(); ++i) EmitLine(app, TimerLine(TimerTable[i], seconds[i]));
-    EndReport(app);
+    for (size_t i = 0; i < TimerTable.size(); ++i) writer.EmitLine(TimerLine(TimerTable[i], seconds[i]));
+    writer.EndReport();
 }
 
 }  // namespace telvaran

@@ -1,52 +1,49 @@
 #pragma once
 // The run's shared state, owned in one place: the console, the shell state, the image,
-// the vocabulary, the report writer and the open channels. Routines take it by reference.
-#include <memory>
+// the vocabulary, the report writer and the screen channel. Routines take it by
+// reference; reports take only their narrow context (reports/ReportContext.h). A menu
+// round's printer job or report file belongs to the round (shell/MainMenu.cpp).
 #include <string>
 
 #include "image/ConfigImage.h"
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"
+#include "shell/ReportScreen.h"
 #include "shell/ScreenScheme.h"
 #include "shell/ShellState.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
-// Settings that come from the environment rather than the keyboard.
+// Settings that come from the environment and the command line rather than the keyboard.
 struct HostSettings {
     std::string printer;          // TELVARAN_PRINTER: a device/file path or a command; empty: lp
     std::string executablePath;   // argv[0], to find the installed data folder
     int splashPauseMs = 8;        // the splash's busy pause (second and third phases)
     bool noColor = false;         // NO_COLOR set: the monochrome scheme, as "/MONO" gives
     bool imagePreloaded = false;  // app.image is already filled: the file-name dialogue is skipped
-};
-
-// Answers the reports take instead of asking, when set (the command line's options).
-struct ReportAnswers {
-    int macroSet = -1;        // 0-9, or -1: ask (all ten under print-all)
-    char tollList = 0;        // 'L' or 'D', or 0: ask ("D" under print-all)
-    int remoteBaseType = 0;   // 1 or 2, or 0: ask on expanded images
+    std::string dumpName;         // a dump named on the command line: loaded without asking first
 };
 
 struct App {
-    explicit App(Console& console) : console(console), screen(console) {}
+    explicit App(Console& console) : console(console), pages(*this), writer(pages, &pages), screen(console) {}
+    // The writer holds this App's own page screen.
+    App(const App&) = delete;
+    App& operator=(const App&) = delete;
 
     Console& console;
     ScreenScheme scheme = MakeScreenScheme(false);
     ShellState shell;
     ConfigImage image;
     SpeechVocabulary speech;
+    ScreenPages pages;  // the writer's page headers, waits and printing notice on the console
     ReportWriter writer;
     ProgressBar progress;
     HostSettings settings;
-    ReportAnswers answers;
 
     ScreenChannel screen;
-    std::unique_ptr<Channel> printer;  // opened for the menu round that prints
-    std::unique_ptr<Channel> file;     // the round's report file
 };
 
 }  // namespace telvaran

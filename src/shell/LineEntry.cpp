@@ -72,19 +72,19 @@ std::optional<double> ParseNumber(std::string_view text) {
     return std::strtod(plain.c_str(), nullptr);
 }
 
-}  // namespace
-
-std::string InputText(App& app, std::string_view prompt) {
+// The typed line; nothing when the wait was given up or ESC left the question.
+std::optional<std::string> ReadLine(App& app, std::string_view prompt, EscapeKey escape) {
     Console& console = app.console;
     console.write(prompt);
     console.write("? ");
     std::string line;
     while (true) {
         WaitForKey(app);
-        if (Terminating(app)) return {};
+        if (Terminating(app)) return std::nullopt;
         const std::string& key = app.shell.LastKey;
         if (key.size() != 1) continue;  // extended keys have no place in a typed line
         char ch = key[0];
+        if (ch == keys::Escape && escape == EscapeKey::Leaves) return std::nullopt;
         if (IsEnter(ch)) {
             console.write("\n");
             return line;
@@ -102,12 +102,19 @@ std::string InputText(App& app, std::string_view prompt) {
     }
 }
 
-std::optional<long> InputNumber(App& app, std::string_view prompt) {
+}  // namespace
+
+std::string InputText(App& app, std::string_view prompt) {
+    return ReadLine(app, prompt, EscapeKey::Ignored).value_or(std::string());
+}
+
+std::optional<long> InputNumber(App& app, std::string_view prompt, EscapeKey escape) {
     // Whole numbers only are used; larger magnitudes than these are refused like text.
     constexpr double Largest = 2147483647.0;
     while (true) {
-        std::string line = InputText(app, prompt);
-        if (Terminating(app)) return std::nullopt;
+        const std::optional<std::string> typed = ReadLine(app, prompt, escape);
+        if (!typed) return std::nullopt;
+        const std::string& line = *typed;
         if (auto number = ParseNumber(line)) {
             double rounded = std::round(*number);  // halves away from zero
             if (std::fabs(rounded) <= Largest) return static_cast<long>(rounded);

@@ -9,10 +9,14 @@ namespace telvaran {
 
 struct App;
 
+// What ESC does while a line is typed: nothing (the byte tools), or leave the question.
+enum class EscapeKey { Ignored, Leaves };
+
 // The typed line (without the ENTER); empty when the wait was given up (termination).
 std::string InputText(App& app, std::string_view prompt);
 // A number, rounded to the nearest whole number; a line that is not a number shows
-// "Redo from start" and asks again. Nothing when the wait was given up (termination).
-std::optional<long> InputNumber(App& app, std::string_view prompt);
+// "Redo from start" and asks again. Nothing when the wait was given up (termination),
+// or when ESC left the question.
+std::optional<long> InputNumber(App& app, std::string_view prompt, EscapeKey escape = EscapeKey::Ignored);
 
 }  // namespace telvaran

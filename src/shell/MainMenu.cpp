@@ -1,9 +1,12 @@
 #include "shell/MainMenu.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
+#include "image/ImageCache.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
@@ -12,6 +15,7 @@
 #include "shell/ByteTools.h"
 #include "shell/Services.h"
 #include "tables/Decoders.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -84,11 +88,26 @@ void WaitInField(App& app) {
     SetCursorVisible(app, false);
 }
 
-// The upper-cased menu choice, or nothing when the program is ending.
-std::optional<char> ReadChoice(App& app) {
+// The row under the choice line, free on the menu: a word about the round before.
+constexpr int kNoticeRow = 24;
+
+void ShowNotice(App& app, const std::string& notice) {
+    app.console.setAttr(app.scheme.NormalColors());
+    app.console.writeAt(kNoticeRow, 7, notice);
+}
+
+// The upper-cased menu choice, or nothing when the program is ending. The notice of the
+// round before goes with the first key, whatever that key does.
+std::optional<char> ReadChoice(App& app, bool noticeShown) {
     while (true) {
         app.console.setCursor(23, 27);
         WaitInField(app);
+        if (noticeShown) {
+            app.console.setAttr(app.scheme.NormalColors());
+            app.console.writeAt(kNoticeRow, 1, std::string(80, ' '));
+            app.console.setCursor(23, 27);
+            noticeShown = false;
+        }
         if (Terminating(app)) return std::nullopt;
         const std::string& key = app.shell.LastKey;
         if (key.size() == 1) {
@@ -119,8 +138,7 @@ void HighlightChoice(App& app, char choice) {
 }
 
 // 'S', 'P' or 'F' (a blank already resolved to its default), or nothing when ending.
-std::optional<char> ReadDestination(App& app) {
-    const bool printAll = app.shell.PrintAllRun;
+std::optional<char> ReadDestination(App& app, bool printAll) {
     while (true) {
         app.console.setAttr(app.scheme.NormalColors());
         app.console.writeAt(23, 7, printAll ? "(P)rinter  or  (F)ile   (Printer=Default): "
@@ -164,85 +182,173 @@ std::optional<std::string> ReadFilePrefix(App& app) {
 
 // The first failure of the round: the writer's, else what the channel itself kept.
 int RoundFailureCode(const App& app, const Channel& channel) {
-    return app.writer.FailureCode != 0 ? app.writer.FailureCode : channel.errorCode();
+    return app.writer.FailureCode() != 0 ? app.writer.FailureCode() : channel.errorCode();
 }
 
-void RunReports(App& app, char choice, const Channel& channel) {
-    if (choice == 'P') {
+// A round that did not run to its end (a termination signal, a printer job cancelled or
+// given up, a channel failure, a report's question left with ESC) is taken back: no
+// partial print job is queued and a report file keeps its old self. ESC during a scan is
+// no early end: the whole pages written so far are the report.
+bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) {
+    return Terminating(app) || questionLeft || RoundFailureCode(app, channel) != 0;
+}
+
+// The files of the run a report file must never replace.
+std::vector<std::string> RunFiles(const App& app) {
+    const std::string& dump = app.image.InputFileName();
+    return {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+}
+
+// ESC at the printing notice stopped the spooler before the end of its input.
+void ShowPrintingCancelled(App& app) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    console.setAttr(app.scheme.BlinkColors());
+    console.writeAt(12, 21, "Printing cancelled: nothing was printed.");
+    console.setAttr(app.scheme.NormalColors());
+    console.writeAt(14, 34, "Touch Any Key");
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
+// --- the round: choose, open, run, close ---
+
+// What a report round was given: the report (A-O, or P for all fifteen) and where it goes.
+struct RoundChoice {
+    char report = 'A';
+    ChannelKind destination = ChannelKind::Screen;
+    std::string fileName;  // the report file's name, for a file round
+};
+
+// The round's channel: the run's screen, or the printer job or report file the round
+// owns from its opening to its end.
+struct RoundOutput {
+    std::unique_ptr<Channel> owned;  // empty on the screen
+    Channel& channel;
+};
+
+// The menu choice, its line highlighted; nothing when the program is ending.
+std::optional<char> ChooseMenuItem(App& app, bool noticeShown) {
+    const std::optional<char> choice = ReadChoice(app, noticeShown);
+    if (choice && *choice <= 'P') HighlightChoice(app, *choice);
+    return choice;
+}
+
+// The destination of a report choice and, for a file, its name; nothing when the round
+// ends without a report (ESC in the prefix, the end of the program).
+std::optional<RoundChoice> ChooseDestination(App& app, char report) {
+    const std::optional<char> destination = ReadDestination(app, report == 'P');
+    if (!destination) return std::nullopt;
+    RoundChoice round;
+    round.report = report;
+    round.destination = *destination == 'S'   ? ChannelKind::Screen
+                        : *destination == 'P' ? ChannelKind::Printer
+                                              : ChannelKind::File;
+    if (round.destination == ChannelKind::File) {
+        // ESC leaves before any file is created, so an existing report of that name is kept.
+        const std::optional<std::string> prefix = ReadFilePrefix(app);
+        if (!prefix) return std::nullopt;
+        round.fileName = TrimRight(*prefix) + ".PRT";
+    }
+    return round;
+}
+
+// The writer set for the destination, and the round's channel: the printer job starts at
+// its first write; a report file is created here (a failure is kept in the channel).
+RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) {
+    app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
+    std::unique_ptr<Channel> owned;
+    if (round.destination == ChannelKind::Printer)
+        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled));
+    else if (round.destination == ChannelKind::File)
+        owned = OpenReportFile(round.fileName, RunFiles(app));
+    Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
+    app.writer.SetChannel(&channel);
+    return {std::move(owned), channel};
+}
+
+// One report, or all fifteen in menu order on the one destination.
+// Returns true when a report's question was left with ESC.
+bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel) {
+    const bool printAll = round.report == 'P';
+    ScreenQuestions questions(app, printAll);
+    ReportContext report = ShellReportContext(app, questions);
+    if (printAll) {
         for (const ReportEntry& entry : ReportCatalog) {
             if (RoundFailureCode(app, channel) != 0 || Terminating(app)) break;
-            entry.run(app);
+            entry.run(report);
+            // ESC stops the whole run: the stopped report has ended its page, and no
+            // later report starts one.
+            if (app.writer.Stopped()) break;
         }
-        return;
+        return questions.QuestionLeft();
     }
-    const char letter = static_cast<char>(choice - 'A' + 'a');
+    const char letter = static_cast<char>(round.report - 'A' + 'a');
     for (const ReportEntry& entry : ReportCatalog)
-        if (entry.letter == letter) entry.run(app);
+        if (entry.letter == letter) entry.run(report);
+    return questions.QuestionLeft();
 }
 
-void RunRound(App& app) {
+// Ends the round's print job or file (one per round): taken back when the round ended
+// early, else closed, and a failure to close counts too. Then the cancelled or failure
+// screen. True when the output is complete. printCancelled is read after the close,
+// whose wait for the spooler may be the one given up with ESC.
+bool CloseRound(App& app, RoundOutput& output, const bool& printCancelled, bool questionLeft) {
+    if (output.owned) {
+        if (RoundEndedEarly(app, output.channel, questionLeft)) output.channel.abandon(); else output.channel.close();
+    }
+    const int failure = RoundFailureCode(app, output.channel);
+    app.writer.EndOutput();
+    output.owned.reset();
+    if (Terminating(app)) return false;
+    if (printCancelled) ShowPrintingCancelled(app);
+    else if (failure != 0) GeneralErrorReport(app, failure);
+    return failure == 0 && !printCancelled && !questionLeft;
+}
+
+// The confirmation of a report file put in place, for the menu's row 24.
+std::string WroteNotice(const RoundChoice& round, int pages) {
+    return "Wrote " + round.fileName + ": " + std::to_string(pages) + (pages == 1 ? " page." : " pages.");
+}
+
+// One menu round; returns the notice the next round shows on row 24 (empty: none).
+std::string RunRound(App& app, const std::string& notice) {
     app.shell.AbortRequested = false;
-    ResetReportWriter(app.writer);
     DrawMenu(app);
     DrawStatusBar(app);
+    if (!notice.empty()) ShowNotice(app, notice);
 
-    const std::optional<char> choice = ReadChoice(app);
-    if (!choice) return;
-    if (*choice <= 'P') HighlightChoice(app, *choice);
-    app.shell.PrintAllRun = *choice == 'P';
-
+    const std::optional<char> choice = ChooseMenuItem(app, !notice.empty());
+    if (!choice) return {};
     if (*choice == 'X') {
         app.shell.ExitRequested = true;
-        return;
+        return {};
     }
     if (*choice == 'Y' || *choice == 'Z') {
         SetCursorVisible(app, true);
         if (*choice == 'Y') BitCalculator(app); else ByteViewer(app);
         SetCursorVisible(app, false);
-        return;
+        return {};
     }
 
-    const std::optional<char> destination = ReadDestination(app);
-    if (!destination) return;
-    Channel* channel = nullptr;
-    std::unique_ptr<Channel>* owned = nullptr;  // the printer or file slot of the round
-    if (*destination == 'S') {
-        channel = &app.screen;
-        app.writer.PageLength = 22;
-        app.writer.LeftMargin = 0;
-    } else if (*destination == 'P') {
-        app.printer = OpenPrinter(app.settings.printer);
-        owned = &app.printer;
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
-    } else {
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
-        // ESC leaves before any file is created, so an existing report of that name is kept.
-        const std::optional<std::string> prefix = ReadFilePrefix(app);
-        if (!prefix) return;
-        app.file = OpenReportFile(TrimRight(*prefix) + ".PRT");
-        owned = &app.file;
-    }
-    if (owned) channel = owned->get();
-    app.writer.OutputChannel = channel;
-
+    const std::optional<RoundChoice> round = ChooseDestination(app, *choice);
+    if (!round) return {};
+    bool printCancelled = false;  // ESC at the printing notice gave the job up
+    RoundOutput output = OpenRound(app, *round, printCancelled);
     // A report file that could not be created is reported before anything runs.
-    if (channel->errorCode() == 0) RunReports(app, *choice, *channel);
-
-    // One print job (or file) per round: ended here, and a failure to end it counts too.
-    if (owned) channel->close();
-    const int failure = RoundFailureCode(app, *channel);
-    app.writer.OutputChannel = nullptr;
-    if (owned) owned->reset();
-    app.shell.PrintAllRun = false;
-    if (failure != 0 && !Terminating(app)) GeneralErrorReport(app, failure);
+    const bool questionLeft = output.channel.errorCode() == 0 && RunRoundReports(app, *round, output.channel);
+    const bool complete = CloseRound(app, output, printCancelled, questionLeft);
+    // The writer's page count is the pages the file received: one footer per page.
+    if (complete && round->destination == ChannelKind::File) return WroteNotice(*round, app.writer.PageNumber() - 1);
+    return {};
 }
 
 }  // namespace
 
 void RunMainMenu(App& app) {
-    while (!app.shell.ExitRequested && !Terminating(app)) RunRound(app);
+    std::string notice;
+    while (!app.shell.ExitRequested && !Terminating(app)) notice = RunRound(app, notice);
 }
 
 }  // namespace telvaran

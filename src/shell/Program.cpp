@@ -2,8 +2,8 @@
 
 #include <string>
 
-#include "image/Loader.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
 #include "shell/MainMenu.h"
 #include "shell/Services.h"
 #include "shell/Splash.h"
@@ -28,11 +28,9 @@ bool WantsMonochrome(const std::vector<std::string>& arguments, bool noColor) {
 
 void SetInitialState(App& app) {
     app.shell = ShellState{};
-    app.writer = ReportWriter{};
-    app.writer.LeftMargin = 5;  // the printer's and files' margin until a destination is chosen
-    app.writer.LeftIndent = 0;
-    app.writer.WrapIndent = 0;
-    app.writer.LineSpacing = 1;
+    // The printer's and files' pages until a destination is chosen.
+    app.writer.StartOutput(GeometryFor(ChannelKind::Printer), "");
+    app.writer.SetLayout(1, 0, 0);
     if (!app.settings.imagePreloaded) {
         app.image.Clear();
         app.image.SetRowCount(ConfigImage::StandardRows);
@@ -57,15 +55,15 @@ void ShowSpeechFailure(App& app) {
     WaitForKey(app);
 }
 
-// White on black, a cleared screen, and the exit status: 0, or 128 + the signal that
-// ended the run.
-int ExitProgram(App& app) {
+// White on black, a cleared screen, and the exit status: the given one, or 128 + the
+// signal that ended the run.
+int ExitProgram(App& app, int status = 0) {
     Console& console = app.console;
     if (app.shell.TerminationSignal == 0) app.shell.TerminationSignal = console.pendingSignal();
     console.setAttr(app.scheme.ExitColors());
     console.clear();
     console.present();
-    return app.shell.TerminationSignal != 0 ? 128 + app.shell.TerminationSignal : 0;
+    return app.shell.TerminationSignal != 0 ? 128 + app.shell.TerminationSignal : status;
 }
 
 }  // namespace
@@ -84,7 +82,13 @@ int RunProgram(App& app, const std::vector<std::string>& arguments) {
 
     app.shell.ClockShown = false;
     app.console.write("\n\n");
-    if (!app.settings.imagePreloaded && LoadImage(app) != LoadOutcome::Loaded) return ExitProgram(app);
+    if (!app.settings.imagePreloaded) {
+        switch (LoadImage(app, app.settings.dumpName)) {
+            case LoadOutcome::Loaded: break;
+            case LoadOutcome::ChecksumFailed: return ExitProgram(app, ChecksumErrorStatus);
+            case LoadOutcome::Aborted: return ExitProgram(app);
+        }
+    }
     if (Terminating(app)) return ExitProgram(app);
 
     app.console.setAttr(app.scheme.NormalColors());

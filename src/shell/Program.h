@@ -7,8 +7,11 @@ namespace telvaran {
 
 struct App;
 
-// Runs the whole program on the app's console; returns the exit status
-// (0, or 128 + the signal number when a termination signal ended it).
+// The exit status after the checksum error screen: the command line's for the same dump.
+inline constexpr int ChecksumErrorStatus = 4;
+
+// Runs the whole program on the app's console; returns the exit status: 0,
+// ChecksumErrorStatus, or 128 + the signal number when a termination signal ended it.
 int RunProgram(App& app, const std::vector<std::string>& arguments);
 
 }  // namespace telvaran

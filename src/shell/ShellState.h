@@ -4,13 +4,11 @@
 namespace telvaran {
 
 inline constexpr const char* VersionText = "2.2";
-inline constexpr char FormFeed = '\f';
 
 struct ShellState {
     bool AbortRequested = false;
     std::string LastKey;
     bool ClockShown = false;
-    bool PrintAllRun = false;
     bool ExitRequested = false;
     // Set when a termination signal (or, on the memory console, the end of the key
     // script) arrived: every wait and prompt then gives up so the program can leave.

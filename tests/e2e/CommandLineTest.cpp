@@ -1,13 +1,22 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <bit>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "cli/CommandLine.h"
 #include "support/Harness.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 namespace {
@@ -74,7 +83,9 @@ TEST(CommandLine, ModesAndOptionsParse) {
         {{"--diff", "A.HEX"}, CliMode::Diff, false},
         {{"--convert", "A", "--check", "A"}, CliMode::Convert, false},
         {{"--plain"}, CliMode::Interactive, false},
-        {{"D.HEX"}, CliMode::Interactive, false},
+        {{"D.HEX"}, CliMode::Interactive, true},
+        {{"/MONO", "D.HEX"}, CliMode::Interactive, true},
+        {{"D.HEX", "E.HEX"}, CliMode::Interactive, false},
     };
     for (const Case& c : cases) {
         std::string shown;
@@ -104,7 +115,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(unknown.status, exitstatus::Usage);
     EXPECT_TRUE(unknown.out.empty());
     EXPECT_EQ(unknown.err.substr(0, unknown.err.find('\n')), "telvaran: unknown option --frobnicate");
-    EXPECT_NE(unknown.err.find("usage: telvaran"), std::string::npos);
+    EXPECT_EQ(unknown.err, "telvaran: unknown option --frobnicate\nTry 'telvaran --help'.\n");  // not the whole usage
 }
 
 TEST(CommandLine, ErrorsHaveTheirExitStatus) {
@@ -156,6 +167,101 @@ TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
     // A name without "." now finds the cache first, and it gives the same report lines.
     const CliRun fromCache = Telvaran({"--report", "e", "--plain", scratch.File("E2PROM")});
     EXPECT_EQ(fromCache.out, report.out);
+}
+
+bool TemporaryReportIn(const std::filesystem::path& folder) {
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) return true;
+    return false;
+}
+
+// The output may not replace what the reports are made from, under any of its names.
+TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
+    Scratch scratch;
+    std::filesystem::create_directories(scratch.File("sub"));
+    std::filesystem::copy_file(Sample("standard"), scratch.File("KEEP.HEX"));
+    std::filesystem::create_symlink("KEEP.HEX", scratch.File("LINK.PRT"));
+    std::filesystem::create_symlink("KEEP.DAT", scratch.File("TOCACHE.PRT"));
+    const std::string speech = std::filesystem::absolute(FindSpeechFile(BuildPath("telvaran"))).string();
+    ASSERT_FALSE(speech.empty());
+    std::filesystem::create_symlink(speech, scratch.File("VOCAB.PRT"));
+    const std::string dump = ReadFile(scratch.File("KEEP.HEX")), vocabulary = ReadFile(speech);
+
+    const struct {
+        std::string output, dump, what;
+    } cases[] = {
+        {scratch.File("KEEP.HEX"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("sub/../KEEP.HEX"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("LINK.PRT"), scratch.File("KEEP.HEX"), "is the dump itself"},
+        {scratch.File("KEEP.HEX"), scratch.File("KEEP"), "is the dump itself"},  // found by the name without "."
+        {scratch.File("KEEP.DAT"), scratch.File("KEEP.HEX"), "is the dump's cache"},  // not there yet
+        {scratch.File("TOCACHE.PRT"), scratch.File("KEEP.HEX"), "is the dump's cache"},
+        {scratch.File("VOCAB.PRT"), scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
+        {speech, scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = Telvaran({"--report", "e", "--output", c.output, c.dump});
+        EXPECT_EQ(run.status, exitstatus::Usage) << c.output;
+        EXPECT_EQ(run.err, "telvaran: " + c.output + ": " + c.what + "; choose another output file\n");
+        EXPECT_EQ(ReadFile(scratch.File("KEEP.HEX")), dump);
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("KEEP.DAT")));
+    }
+    EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("LINK.PRT")));
+    EXPECT_EQ(ReadFile(speech), vocabulary);
+
+    // An existing cache, and a cache given as the dump.
+    ASSERT_EQ(Telvaran({"--convert", scratch.File("KEEP.HEX")}).status, 0);
+    const std::string cache = ReadFile(scratch.File("KEEP.DAT"));
+    const CliRun ofCache = Telvaran({"--report", "e", "--output", scratch.File("TOCACHE.PRT"), scratch.File("KEEP.HEX")});
+    EXPECT_EQ(ofCache.status, exitstatus::Usage);
+    EXPECT_NE(ofCache.err.find(": is the dump's cache;"), std::string::npos) << ofCache.err;
+    const CliRun fromCache = Telvaran({"--report", "e", "--output", scratch.File("KEEP.DAT"), scratch.File("KEEP.DAT")});
+    EXPECT_EQ(fromCache.status, exitstatus::Usage);
+    EXPECT_NE(fromCache.err.find(": is the dump itself;"), std::string::npos) << fromCache.err;
+    EXPECT_EQ(ReadFile(scratch.File("KEEP.DAT")), cache);
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
+}
+
+// The disk fills while the reports are written (a file-size limit stands in for a full
+// disk): the old output stays whole, no temporary is left, and the status says so.
+TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
+    Scratch scratch;
+    const std::string old = "the report of last week\n\f";
+    std::ofstream(scratch.File("ALL.PRT"), std::ios::binary) << old;
+    rlimit previous{};
+    ::getrlimit(RLIMIT_FSIZE, &previous);
+    rlimit small = previous;
+    small.rlim_cur = 4096;
+    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    const CliRun run = Telvaran({"--report", "p", "--output", scratch.File("ALL.PRT"), Sample("standard")});
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, previousHandler);
+    EXPECT_EQ(run.status, exitstatus::OutputFailed);
+    EXPECT_EQ(run.err, "telvaran: " + scratch.File("ALL.PRT") + ": cannot be written (error 57)\n");
+    EXPECT_EQ(ReadFile(scratch.File("ALL.PRT")), old);
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
+}
+
+// A named pipe gets the text as it is written and stays a pipe. The reader is opened
+// without waiting, so an output put in the pipe's place fails the test instead of hanging.
+TEST(CommandLine, ANamedPipeAsOutputIsWrittenDirectly) {
+    Scratch scratch;
+    const std::string pipe = scratch.File("PIPE");
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(reader, 0);
+    const CliRun run = Telvaran({"--report", "e", "--plain", "--output", pipe, Sample("standard")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string got;
+    char buffer[4096];
+    for (ssize_t length; (length = ::read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, static_cast<size_t>(length));
+    ::close(reader);
+    EXPECT_EQ(got, Telvaran({"--report", "e", "--plain", Sample("standard")}).out);
+    struct stat info {};
+    ASSERT_EQ(::lstat(pipe.c_str(), &info), 0);
+    EXPECT_TRUE(S_ISFIFO(info.st_mode));
+    EXPECT_FALSE(TemporaryReportIn(scratch.path));
 }
 
 TEST(CommandLine, DiffOfASampleWithItselfIsEmpty) {
@@ -248,6 +354,234 @@ TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
     EXPECT_EQ(changes[2][0], '-');
     EXPECT_EQ(changes[3][0], '+');
     EXPECT_EQ(lines.back(), "4 changed lines (2 removed, 2 added) in 2 reports");
+}
+
+}  // namespace
+}  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+std::string NoiseBytes(size_t size) {
+    std::mt19937 generator(614);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+// The caches of the samples and damaged ones made from them, in a scratch folder.
+struct Caches {
+    Scratch scratch;
+    std::string standard = scratch.File("E2PROM.DAT");
+    std::string expanded = scratch.File("BIG.DAT");
+    Caches() {
+        std::filesystem::copy_file(Sample("standard"), scratch.File("E2PROM.HEX"));
+        std::filesystem::copy_file(Sample("expanded"), scratch.File("BIG.HEX"));
+        EXPECT_EQ(Telvaran({"--convert", scratch.File("E2PROM.HEX")}).status, 0);
+        EXPECT_EQ(Telvaran({"--convert", scratch.File("BIG.HEX")}).status, 0);
+        std::ofstream(scratch.File("JUNK.DAT"), std::ios::binary) << NoiseBytes(24576);
+        std::ofstream(scratch.File("CUT.DAT"), std::ios::binary) << ReadFile(expanded).substr(0, 25000);
+        std::ofstream(scratch.File("TINY.DAT"), std::ios::binary) << NoiseBytes(100);
+        std::ofstream(scratch.File("TAIL.DAT"), std::ios::binary) << ReadFile(standard) + "fourteen bytes";
+    }
+    std::string junkValue() const {
+        const std::string junk = NoiseBytes(4);
+        uint32_t bits = 0;
+        for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(junk[i])) << (8 * i);
+        char text[32];
+        std::snprintf(text, sizeof text, "%g", static_cast<double>(std::bit_cast<float>(bits)));
+        return text;
+    }
+};
+
+TEST(CommandLine, ADamagedCacheIsRefusedNamingItsFirstBadValue) {
+    Caches caches;
+    const std::string junk = caches.scratch.File("JUNK.DAT"), cut = caches.scratch.File("CUT.DAT");
+    const std::string advice = ". Load the .HEX dump to rebuild it.\n";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string err;
+    };
+    const Case cases[] = {
+        {{"--report", "e", junk}, exitstatus::Unreadable,
+         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.junkValue() + ", not a whole number 0-255" + advice},
+        {{"--report", "e", cut}, exitstatus::Unreadable,
+         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+        {{"--diff", caches.standard, cut}, exitstatus::Unreadable,
+         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+        {{"--report", "e", caches.scratch.File("TINY.DAT")}, exitstatus::Unreadable,
+         "telvaran: " + caches.scratch.File("TINY.DAT") + ": too short for an image cache\n"},
+        {{"--report", "e", "--plain", caches.standard}, exitstatus::Success, ""},
+        {{"--report", "e", "--plain", caches.expanded}, exitstatus::Success, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.arguments.back());
+        const CliRun run = Telvaran(c.arguments);
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out.empty(), c.status != exitstatus::Success);
+    }
+    // The good caches give the lines their dumps give.
+    EXPECT_EQ(Telvaran({"--report", "e", "--plain", caches.expanded}).out,
+              Telvaran({"--report", "e", "--plain", caches.scratch.File("BIG.HEX")}).out);
+}
+
+TEST(CommandLine, CheckOfACacheSaysItIsACacheAndNamesItsFault) {
+    Caches caches;
+    const std::string advice = ". Load the .HEX dump to rebuild it.\n";
+    struct Case {
+        std::string name;
+        int status;
+        std::string out;  // after the name
+    };
+    const Case cases[] = {
+        {"E2PROM.DAT", exitstatus::Success, ": a cache of a standard image of 384 rows\n"},
+        {"BIG.DAT", exitstatus::Success, ": a cache of an expanded image of 512 rows\n"},
+        {"TAIL.DAT", exitstatus::Success,
+         ": a cache of a standard image of 384 rows (the 14 bytes past its rows are not read)\n"},
+        {"JUNK.DAT", exitstatus::Differs,
+         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.junkValue() +
+             ", not a whole number 0-255" + advice},
+        {"CUT.DAT", exitstatus::Differs,
+         ": a cache of an expanded image of 512 rows, damaged: row 391, offset 11 is missing (the file has 25000 of "
+         "32768 bytes)" + advice},
+        {"TINY.DAT", exitstatus::Differs,
+         ": a cache too short for an image (100 bytes, a standard image needs 24576). Load the .HEX dump to rebuild "
+         "it.\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = caches.scratch.File(c.name);
+        const CliRun run = Telvaran({"--check", path});
+        EXPECT_EQ(run.status, c.status);
+        EXPECT_EQ(run.out, path + c.out);
+        EXPECT_EQ(run.err, "");
+    }
+    const CliRun missing = Telvaran({"--check", caches.scratch.File("NONE.DAT")});
+    EXPECT_EQ(missing.status, exitstatus::Unreadable);
+    EXPECT_EQ(missing.err, "telvaran: " + caches.scratch.File("NONE.DAT") + ": cannot be read (error 53)\n");
+}
+
+// Runs the command line in a child process, its standard output thrown away, and returns
+// the child's peak resident memory in kilobytes and its exit status.
+std::pair<long, int> PeakOfChild(const std::vector<std::string>& arguments) {
+    const pid_t child = ::fork();
+    if (child == 0) {
+        std::ofstream out("/dev/null");
+        std::ostringstream err;
+        CommandLine command = ParseCommandLine(arguments);
+        ::_exit(RunCommandLine(command, out, err));
+    }
+    int status = 0;
+    rusage usage{};
+    if (child < 0 || ::wait4(child, &status, 0, &usage) != child) return {-1, -1};
+    return {usage.ru_maxrss, WIFEXITED(status) ? WEXITSTATUS(status) : -1};
+}
+
+TEST(CommandLine, CheckOfTwentyMegabytesOfEmptyLinesKeepsItsMemoryFlat) {
+    Scratch scratch;
+    const std::string empty = scratch.File("EMPTY.HEX");
+    {
+        // Written a megabyte at a time, so the test holds no copy of the file.
+        std::ofstream file(empty, std::ios::binary);
+        const std::string lines(1 << 20, '\n');
+        for (int megabyte = 0; megabyte < 20; ++megabyte) file << lines;
+    }
+    ASSERT_EQ(std::filesystem::file_size(empty), 20u << 20);
+
+    // The child starts with the test's own memory; a check of a small dump measures that.
+    const auto [baseline, baselineStatus] = PeakOfChild({"--check", Sample("standard")});
+    const auto [peak, status] = PeakOfChild({"--check", empty});
+    ASSERT_EQ(baselineStatus, exitstatus::Success);
+    ASSERT_EQ(status, exitstatus::Differs);  // 20,971,520 faults, no records
+    // Kept in memory, the faults took over a gigabyte.
+    EXPECT_LT(peak - baseline, 16L * 1024) << "kilobytes: " << baseline << " before, " << peak << " at the peak";
+}
+
+// A test run as root elsewhere can replace the device by a plain file that takes
+// every write; then nothing here would be tested.
+bool FullDeviceIsThere() {
+    struct stat info {};
+    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
+}
+
+// Every mode that writes standard output fails with status 5 when it cannot be written;
+// the ones that write nothing there have nothing to lose.
+TEST(CommandLine, AFullStandardOutputFailsEveryModeThatWritesIt) {
+    ASSERT_TRUE(FullDeviceIsThere()) << "/dev/full is not the full device";
+    Caches caches;
+    std::string changed = ReadFile(Sample("standard"));
+    constexpr int TimerLow = (53 - 1) * 16 + (14 - 1);  // the Initial ID timer's low byte
+    changed = WithByte(changed, TimerLow, ByteOf(changed, TimerLow) ^ 1);
+    std::ofstream(caches.scratch.File("NEW.HEX"), std::ios::binary) << changed;
+    std::string damaged = ReadFile(Sample("standard"));
+    damaged[41] ^= 1;
+    std::ofstream(caches.scratch.File("BAD.HEX"), std::ios::binary) << damaged;
+
+    const std::string failed = "telvaran: standard output: cannot be written";
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+    };
+    const Case cases[] = {
+        {{"--help"}, exitstatus::OutputFailed},
+        {{"--version"}, exitstatus::OutputFailed},
+        {{"--check", Sample("standard")}, exitstatus::OutputFailed},
+        {{"--check", caches.scratch.File("BAD.HEX")}, exitstatus::OutputFailed},
+        {{"--check", caches.standard}, exitstatus::OutputFailed},
+        {{"--check", caches.scratch.File("JUNK.DAT")}, exitstatus::OutputFailed},
+        {{"--report", "e", "--plain", Sample("standard")}, exitstatus::OutputFailed},
+        {{"--diff", Sample("standard"), caches.scratch.File("NEW.HEX")}, exitstatus::OutputFailed},
+        {{"--diff", Sample("standard"), Sample("standard")}, exitstatus::Success},  // no differences: nothing written
+        {{"--convert", caches.scratch.File("NEW.HEX")}, exitstatus::Success},       // writes only its cache
+        {{"--report", "e", "--output", caches.scratch.File("E.PRT"), Sample("standard")}, exitstatus::Success},
+    };
+    for (const Case& c : cases) {
+        std::string shown;
+        for (const auto& argument : c.arguments) shown += argument + " ";
+        SCOPED_TRACE(shown);
+        std::ofstream full("/dev/full");
+        ASSERT_TRUE(full.is_open());
+        CommandLine command = ParseCommandLine(c.arguments);
+        command.executablePath = BuildPath("telvaran");
+        std::ostringstream err;
+        EXPECT_EQ(RunCommandLine(command, full, err), c.status);
+        const std::string said = err.str();
+        if (c.status == exitstatus::OutputFailed) {
+            EXPECT_EQ(said.substr(0, failed.size()), failed);
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+        } else {
+            EXPECT_EQ(said, "");
+        }
+    }
+    EXPECT_TRUE(std::filesystem::exists(caches.scratch.File("NEW.DAT")));
+}
+
+// The program itself: its standard output is the one tested.
+TEST(CommandLine, TheProgramExitsFiveWhenItsStandardOutputIsFull) {
+    ASSERT_TRUE(FullDeviceIsThere()) << "/dev/full is not the full device";
+    const std::string program = BuildPath("telvaran");
+    ASSERT_TRUE(std::filesystem::exists(program)) << "build the telvaran target first";
+    for (const std::vector<std::string>& arguments :
+         {std::vector<std::string>{"--check", Sample("standard")}, std::vector<std::string>{"--version"}}) {
+        SCOPED_TRACE(arguments.front());
+        const pid_t child = ::fork();
+        if (child == 0) {
+            const int full = ::open("/dev/full", O_WRONLY);
+            const int quiet = ::open("/dev/null", O_WRONLY);
+            if (full < 0 || quiet < 0 || ::dup2(full, STDOUT_FILENO) < 0 || ::dup2(quiet, STDERR_FILENO) < 0) ::_exit(99);
+            std::vector<char*> argv{const_cast<char*>(program.c_str())};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            ::execv(program.c_str(), argv.data());
+            ::_exit(98);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), exitstatus::OutputFailed);
+    }
 }
 
 }  // namespace

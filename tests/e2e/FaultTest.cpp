@@ -5,10 +5,12 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <random>
 #include <string>
@@ -109,17 +111,53 @@ TEST_F(FaultTest, ADumpThatCannotBeReadIsAnInvalidName) {
 // bounded memory, and the records after it load.
 TEST_F(FaultTest, AHugeLineBeforeTheRecordsIsSkipped) {
     constexpr size_t LineBytes = 48u << 20;
-    WriteText(folder / "E2PROM.HEX", std::string(LineBytes, '7') + "\r\n" + NumberedDump(384));
-    rusage before{};
-    ::getrusage(RUSAGE_SELF, &before);
+    {
+        // Written a block at a time, so the test itself never holds the line.
+        std::ofstream dump(folder / "E2PROM.HEX", std::ios::binary);
+        const std::string block(1u << 20, '7');
+        for (size_t written = 0; written < LineBytes; written += block.size()) dump << block;
+        dump << "\r\n" << NumberedDump(384);
+    }
     console.pushKeys("\r");
     console.pushKeys("x");
-    EXPECT_EQ(Run(), 0);
-    rusage after{};
-    ::getrusage(RUSAGE_SELF, &after);
-    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, static_cast<long>(LineBytes / 1024 / 2)) << "kilobytes";
-    EXPECT_EQ(app.image.RowCount(), 384);
-    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
+
+    // The load runs in a child process that measures its own peak memory before and
+    // after, so nothing the test process ever held counts.
+    struct Report {
+        int status = -1;
+        long peakGrowthKb = 0;
+        int rows = 0;
+        int lastRecordByte = 0;
+    } report;
+    int channel[2];
+    ASSERT_EQ(::pipe(channel), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(channel[0]);
+        rusage before{}, after{};
+        ::getrusage(RUSAGE_SELF, &before);
+        Report measured;
+        measured.status = Run();
+        ::getrusage(RUSAGE_SELF, &after);
+        measured.peakGrowthKb = after.ru_maxrss - before.ru_maxrss;
+        measured.rows = app.image.RowCount();
+        measured.lastRecordByte = app.image.ImageByte(384, 2);
+        const bool sent = ::write(channel[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
+        ::_exit(sent ? 0 : 1);
+    }
+    ::close(channel[1]);
+    const ssize_t got = ::read(channel[0], &report, sizeof report);
+    ::close(channel[0]);
+    int childStatus = 0;
+    ASSERT_EQ(::waitpid(child, &childStatus, 0), child);
+    ASSERT_TRUE(WIFEXITED(childStatus) && WEXITSTATUS(childStatus) == 0) << "the child did not report";
+    ASSERT_EQ(got, static_cast<ssize_t>(sizeof report));
+
+    EXPECT_EQ(report.status, 0);
+    EXPECT_LT(report.peakGrowthKb, static_cast<long>(LineBytes / 1024 / 2)) << "kilobytes";
+    EXPECT_EQ(report.rows, 384);
+    EXPECT_EQ(report.lastRecordByte, 384 & 0xFF);
     EXPECT_EQ(fs::file_size(folder / "E2PROM.DAT"), 24576u);
 }
 

@@ -2,15 +2,13 @@
 // folder that the test enters and leaves.
 #include <gtest/gtest.h>
 
-#include <sys/stat.h>
-
 #include <filesystem>
 
 #include "image/ImageCache.h"
-#include "image/Loader.h"
-#include "image/ProgressBar.h"
 #include "platform/MemoryConsole.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
+#include "shell/ProgressBar.h"
 #include "shell/Services.h"
 #include "support/Harness.h"
 #include "unit/ImageFiles.h"
@@ -111,46 +109,6 @@ TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
         EXPECT_EQ(console.codeAt(row, 6), 219);
         EXPECT_EQ(console.attrAt(row, 6).foreground, app.scheme.ProgressForeground());
     }
-}
-
-TEST_F(LoaderTest, ANameWithoutDotPrefersTheCacheAndADottedNameIsTakenAsTyped) {
-    WriteText("E2PROM.HEX", NumberedDump(384));
-    WriteText("ONLY.HEX", NumberedDump(384));
-    WriteCache("E2PROM.DAT", 9);
-    EXPECT_EQ(ResolveFileName("E2PROM"), "E2PROM.DAT");
-    EXPECT_EQ(ResolveFileName("ONLY"), "ONLY.HEX");
-    EXPECT_EQ(ResolveFileName("E2PROM.HEX"), "E2PROM.HEX");
-    EXPECT_EQ(ResolveFileName("NONE"), "NONE");
-    WriteText("EMPTY.DAT", "");
-    WriteText("EMPTY.HEX", NumberedDump(1));
-    EXPECT_EQ(ResolveFileName("EMPTY"), "EMPTY.HEX");  // an empty cache does not count
-
-    EXPECT_EQ(KindOfFile("E2PROM.HEX"), FileKind::HexDump);
-    EXPECT_EQ(KindOfFile("e2prom.dat"), FileKind::Cache);
-    EXPECT_EQ(KindOfFile("E2PROM.TXT"), FileKind::Unknown);
-    EXPECT_EQ(KindOfFile("E2PROM.HEXX"), FileKind::Unknown);
-    EXPECT_EQ(KindOfFile("E2PROM"), FileKind::Unknown);
-}
-
-TEST_F(LoaderTest, NamesInFoldersWithDotsAndInOtherCaseAreFound) {
-    // The field upper-cases what is typed; the files on disk need not be upper case.
-    std::filesystem::create_directories("old.dumps");
-    WriteText("old.dumps/e2prom.hex", NumberedDump(384));
-    WriteText("May.Hex", NumberedDump(384));
-    EXPECT_EQ(ResolveFileName("OLD.DUMPS/E2PROM"), "OLD.DUMPS/E2PROM");  // the folder's case must match
-    EXPECT_EQ(ResolveFileName("old.dumps/E2PROM"), "old.dumps/e2prom.hex");
-    EXPECT_EQ(ResolveFileName("old.dumps/E2PROM.HEX"), "old.dumps/e2prom.hex");
-    EXPECT_EQ(ResolveFileName("MAY.HEX"), "May.Hex");
-    EXPECT_EQ(ResolveFileName("MAY"), "May.Hex");
-    EXPECT_EQ(KindOfFile("old.dumps/e2prom.hex"), FileKind::HexDump);
-    EXPECT_EQ(KindOfFile("./E2PROM.DAT"), FileKind::Cache);
-    EXPECT_EQ(KindOfFile("old.dumps/E2PROM"), FileKind::Unknown);
-    EXPECT_EQ(CacheNameFor("old.dumps/e2prom.hex"), "old.dumps/e2prom.DAT");
-    EXPECT_EQ(CacheNameFor("../E2PROM.HEX"), "../E2PROM.DAT");
-    // A named pipe is no file, and probing it must not wait for a writer.
-    ASSERT_EQ(::mkfifo("PIPE.HEX", 0600), 0);
-    EXPECT_FALSE(CanOpenFile("PIPE.HEX"));
-    EXPECT_EQ(FileLength("PIPE.HEX"), 0);
 }
 
 TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {

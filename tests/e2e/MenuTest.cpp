@@ -1,6 +1,11 @@
 // The main menu run through the whole program on the in-memory console.
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 
 #include "e2e/ProgramFixture.h"
@@ -153,8 +158,8 @@ TEST_F(MenuTest, DestinationPromptAcceptsScreenPrinterFileAndDefaults) {
         EXPECT_EQ(prompt.cursor, (CursorPos{23, fieldColumn})) << c.keys;
         EXPECT_EQ(prompt.at(23, fieldColumn).attr, run.scheme.BarColors()) << c.keys;
         EXPECT_EQ(screen.tones(), c.tones) << c.keys;
-        EXPECT_EQ(run.writer.PageLength, c.pageLength) << c.keys;
-        EXPECT_EQ(run.writer.LeftMargin, c.leftMargin) << c.keys;
+        EXPECT_EQ(run.writer.PageLength(), c.pageLength) << c.keys;
+        EXPECT_EQ(run.writer.LeftMargin(), c.leftMargin) << c.keys;
         if (*c.then) {
             const Snapshot& after = screen.snapshots.back();
             const bool prefixShown = after.row(23).substr(6, 23) == "Enter filename prefix: ";
@@ -282,6 +287,124 @@ TEST_F(MenuTest, MonochromeMenuIsBrightWhiteOnBlack) {
 TEST_F(MenuTest, AnEndedKeyScriptEndsTheProgramLikeAHangUp) {
     console.pushKeys("e");
     EXPECT_EQ(Run(), kHangUpStatus);
+}
+
+// The menu's row 24 after a round: a written report file is confirmed there until the
+// next key; every other round leaves it blank.
+class FileNoticeTest : public ProgramTest {
+protected:
+    FileNoticeTest() {
+        std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
+        std::filesystem::copy_file(BuildPath("speech.dat"), folder / "speech.dat",
+                                   std::filesystem::copy_options::overwrite_existing);
+    }
+    // A run of its own on the standard sample, loaded through the dialogue (the first key
+    // takes the offered name), with these keys after it.
+    int RunOnTheSample(RecordingConsole& screen, const std::vector<std::string>& keys) {
+        App run(screen);
+        run.settings = app.settings;
+        screen.pushKey(std::string(1, keys::Enter));
+        for (const std::string& typed : keys) screen.pushKeys(typed);
+        return RunProgram(run, {});
+    }
+    static int FormFeeds(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }
+    void ExpectRow24(const Snapshot& menu, const std::string& text) const {
+        ASSERT_EQ(menu.row(23).substr(0, 25), "      What is your choice") << "not the menu";
+        EXPECT_EQ(menu.row(24), std::string(6, ' ') + text + std::string(74 - text.size(), ' '));
+        for (int column = 1; column <= Console::Columns; ++column)
+            ASSERT_EQ(menu.at(24, column).attr, app.scheme.NormalColors()) << "column " << column;
+    }
+};
+
+// The page count is the file's own: its form feeds, and those of the golden pages.
+TEST_F(FileNoticeTest, AWrittenReportFileIsConfirmedWithItsPageCount) {
+    const struct {
+        const char* keys;
+        const char* file;
+        const char* golden;
+        const char* notice;
+    } cases[] = {
+        {"aFMSG\r", "MSG.PRT", "messages-standard.txt", "Wrote MSG.PRT: 5 pages."},
+        {"eFT\r", "T.PRT", "timers-standard.txt", "Wrote T.PRT: 1 page."},
+        {"pFALL\r", "ALL.PRT", "print-all-standard.txt", "Wrote ALL.PRT: 70 pages."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        RecordingConsole screen;
+        ASSERT_EQ(RunOnTheSample(screen, {c.keys, "x"}), 0);
+        const std::string written = ReadFile((folder / c.file).string());
+        const std::string pages = std::to_string(FormFeeds(written));
+        EXPECT_NE(std::string(c.notice).find(": " + pages + " page"), std::string::npos) << pages << " pages written";
+        EXPECT_EQ(FormFeeds(written), FormFeeds(ReadFile(SourcePath("tests/golden/" + std::string(c.golden)))));
+        ExpectRow24(screen.snapshots.back(), c.notice);
+    }
+}
+
+// The next key read at the menu takes the notice away, whether the menu refuses it or
+// goes on to the destination prompt.
+TEST_F(FileNoticeTest, TheNextKeyAtTheMenuClearsTheNotice) {
+    for (const char* next : {"1", "b"}) {
+        SCOPED_TRACE(next);
+        RecordingConsole screen;
+        // ESC after it: refused at the menu, ignored at the destination prompt.
+        RunOnTheSample(screen, {"eFT\r", next, "\x1b"});
+        ASSERT_GE(screen.snapshots.size(), 2u);
+        const Snapshot& before = screen.snapshots[screen.snapshots.size() - 2];
+        const Snapshot& after = screen.snapshots.back();
+        ExpectRow24(before, "Wrote T.PRT: 1 page.");
+        EXPECT_EQ(after.row(24), std::string(80, ' '));
+        for (int column = 1; column <= Console::Columns; ++column)
+            ASSERT_EQ(after.at(24, column).attr, app.scheme.NormalColors()) << "column " << column;
+        // The key was taken as without a notice: the field again, or the prompt.
+        EXPECT_EQ(after.cursor, *next == '1' ? (CursorPos{23, 27}) : (CursorPos{23, 58}));
+        EXPECT_EQ(after.tones, *next == '1' ? 1 : 0);
+    }
+}
+
+// A file that was refused, failed or never created, and rounds on other destinations:
+// the menu after them has nothing on row 24.
+TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
+    PreloadImage(ConfigImage::StandardRows);
+    std::filesystem::create_directory(folder / "BUSY.PRT");
+    std::filesystem::create_symlink("speech.dat", folder / "VOCAB.PRT");
+    const struct {
+        const char* what;
+        std::vector<std::string> keys;  // up to the menu after the round
+        bool fullDisk = false;
+    } cases[] = {
+        {"a file that cannot be created", {"efbusy\r", "k"}},
+        {"a file that is the vocabulary", {"pfvocab\r", "k"}},
+        {"a disk full in print-all", {"pfall\r", "k"}, true},
+        {"ESC in the prefix", {"efab", "\x1b"}},
+        {"the printer", {"eP"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingConsole screen;
+        App run(screen);
+        run.settings = app.settings;
+        run.image = app.image;
+        for (const std::string& keys : c.keys) screen.pushKeys(keys);
+        screen.pushKeys("x");
+        rlimit previous{};
+        ::getrlimit(RLIMIT_FSIZE, &previous);
+        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
+        if (c.fullDisk) {
+            rlimit small = previous;
+            small.rlim_cur = 4096;  // stands in for a full disk
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        }
+        const int status = RunProgram(run, {});
+        ::setrlimit(RLIMIT_FSIZE, &previous);
+        ::signal(SIGXFSZ, previousHandler);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(screen.pendingKeys(), 0u);
+        const Snapshot& menu = screen.snapshots.back();
+        EXPECT_EQ(menu.row(23).substr(0, 25), "      What is your choice");
+        EXPECT_EQ(menu.row(24), std::string(80, ' '));
+    }
+    EXPECT_FALSE(FileExists("ALL.PRT"));
+    EXPECT_FALSE(FileExists("AB.PRT"));
 }
 
 }  // namespace

@@ -20,7 +20,8 @@ std::optional<std::string> RecordingConsole::readKey(int timeoutMs) {
     snapshot.cursor = cursor();
     snapshot.cursorVisible = cursorVisible();
     snapshot.tones = tones();
-    if (pendingKeys() > 0) snapshots.push_back(snapshot);
+    // Polls while the program works (timeout 0) are not prompts.
+    if (pendingKeys() > 0 && timeoutMs != 0) snapshots.push_back(snapshot);
     return MemoryConsole::readKey(timeoutMs);
 }
 

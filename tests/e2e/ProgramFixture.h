@@ -26,7 +26,7 @@ struct Snapshot {
 class RecordingConsole : public MemoryConsole {
 public:
     std::optional<std::string> readKey(int timeoutMs) override;
-    std::vector<Snapshot> snapshots;  // one per key read, taken before the key is handed over
+    std::vector<Snapshot> snapshots;  // one per key wait (not per poll), taken before the key is handed over
 };
 
 class ProgramTest : public ::testing::Test {

@@ -86,13 +86,13 @@ TEST_F(StartupRoadTest, EscInTheFileDialogueEndsTheProgramWithoutTheMenu) {
     EXPECT_EQ(console.cellAt(1, 1), (Cell{' ', TextAttr{7, 0, false}}));
 }
 
-TEST_F(StartupRoadTest, AChecksumErrorEndsTheProgramThroughTheNormalExit) {
+TEST_F(StartupRoadTest, AChecksumErrorEndsTheProgramThroughTheNormalExitWithStatus4) {
     std::string dump = ReadFile(BuildPath("samples/standard/E2PROM.HEX"));
     dump[9] = dump[9] == '0' ? '1' : '0';  // the first data digit of line 1
     std::ofstream(folder / "E2PROM.HEX", std::ios::binary) << dump;
     console.pushKey(std::string(1, keys::Enter));
     console.pushKeys("kx");
-    EXPECT_EQ(Run(), 0);
+    EXPECT_EQ(Run(), 4);  // the command line's status for the same dump
     ASSERT_EQ(console.snapshots.size(), 2u);
     EXPECT_EQ(console.snapshots[1].row(14).substr(19, 26), "Checksum error in LINE  1 ");
     EXPECT_EQ(console.pendingKeys(), 1u);  // the menu never asked

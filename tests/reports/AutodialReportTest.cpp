@@ -145,11 +145,13 @@ TEST(AutodialReport, AntidialCodesAreNotGrouped) {
 
 TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
     Harness harness;
-    const std::string text = harness.RunToFile([](App& app) {
-        app.shell.AbortRequested = true;  // the user stopped at a page wait
-        AutodialReport(app);
-    });
-    EXPECT_EQ(text, "");
+    StoppingFile file(harness.app.writer, 7);  // stopped after the header and the first line
+    harness.app.writer.StartOutput(file, "E2PROM.HEX");
+    RunReport(harness.app, AutodialReport);
+    const auto lines = SplitLines(file.text());
+    ASSERT_EQ(lines.size(), 7u);
+    EXPECT_EQ(lines[6].substr(0, 30), "     Emergency Autodial #  0..");
+    EXPECT_EQ(file.text().find('\f'), std::string::npos) << "the page was ended";
 }
 
 TEST(AutodialReportGolden, Samples) {

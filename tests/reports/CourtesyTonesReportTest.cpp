@@ -219,13 +219,15 @@ TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
 
 TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
     Harness harness;
-    const std::string text = harness.RunToFile([](App& app) {
-        app.shell.AbortRequested = true;  // the user stopped at a page wait
-        CourtesyTonesReport(app);
-    });
-    // The tone's page end still happens; no further tone follows.
+    StoppingFile file(harness.app.writer, 7);  // stopped after the header and the tone's first line
+    harness.app.writer.StartOutput(file, "E2PROM.HEX");
+    RunReport(harness.app, CourtesyTonesReport);
+    const std::string& text = file.text();
+    // The tone's page end still happens; the rest of its lines and no further tone follow.
     EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
-    EXPECT_EQ(text.find("Courtesy Tone"), std::string::npos);
+    EXPECT_NE(text.find("-------------- Courtesy Tone 1 --------------"), std::string::npos);
+    EXPECT_EQ(text.find("Segment"), std::string::npos);
+    EXPECT_EQ(text.find("Courtesy Tone 2"), std::string::npos);
 }
 
 TEST(CourtesyTonesReport, OnTheScreenEveryToneWaitsForAKey) {
@@ -242,7 +244,7 @@ TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
     harness.console.pushKeys(" ");
     harness.console.pushKey(std::string(1, keys::Escape));
     harness.RunOnScreen(CourtesyTonesReport);
-    EXPECT_TRUE(harness.app.shell.AbortRequested);
+    EXPECT_TRUE(harness.app.writer.Stopped());
     EXPECT_FALSE(harness.console.scriptExhausted());
     EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
 }

@@ -28,7 +28,7 @@ struct ImageFixture : ::testing::Test {
         }
     }
     // Plain lines with the report's left indent removed (it must be there).
-    std::vector<std::string> ReportLines(void (*report)(App&), size_t indent = 0) {
+    std::vector<std::string> ReportLines(ReportRoutine report, size_t indent = 0) {
         std::vector<std::string> lines = harness.RunPlain(report);
         for (std::string& line : lines) {
             EXPECT_EQ(line.substr(0, indent), std::string(std::min(indent, line.size()), ' ')) << line;

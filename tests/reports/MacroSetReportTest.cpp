@@ -41,7 +41,7 @@ constexpr int PagesPerSet = 3;
 
 TEST(MacroSetReport, PrintAllReportsTheTenSetsEachOnItsOwnPagesWithoutAsking) {
     Harness harness;
-    harness.app.shell.PrintAllRun = true;
+    harness.printAll = true;
     const std::string text = harness.RunToFile(MacroSetReport);
     std::vector<std::string> expected;
     for (int set = 0; set < 10; ++set) {
@@ -78,7 +78,7 @@ TEST(MacroSetReport, TheQuestionStandsOnTheScreenEachTimeItIsAsked) {
 
 TEST(MacroSetReport, APresetAnswerTakesThePlaceOfTheQuestion) {
     Harness harness;
-    harness.app.answers.macroSet = 7;
+    harness.answers.macroSet = 7;
     const std::string text = harness.RunToFile(MacroSetReport);
     EXPECT_EQ(PageTitles(text), Repeated("Macro set 7", PagesPerSet));
     EXPECT_EQ(harness.console.screenText().find(Prompt), std::string::npos);
@@ -86,8 +86,8 @@ TEST(MacroSetReport, APresetAnswerTakesThePlaceOfTheQuestion) {
 
 TEST(MacroSetReport, APresetAnswerNarrowsAPrintAllRunToItsSet) {
     Harness harness;
-    harness.app.shell.PrintAllRun = true;
-    harness.app.answers.macroSet = 2;
+    harness.printAll = true;
+    harness.answers.macroSet = 2;
     EXPECT_EQ(PageTitles(harness.RunToFile(MacroSetReport)), Repeated("Macro set 2", PagesPerSet));
 }
 
@@ -113,17 +113,17 @@ class MacroSetEsc : public ::testing::TestWithParam<EscCase> {};
 
 TEST_P(MacroSetEsc, EndsTheReportWithoutAnotherWait) {
     Harness harness;
-    harness.app.shell.PrintAllRun = GetParam().printAll;
-    if (!GetParam().printAll) harness.app.answers.macroSet = 4;  // a preset set would narrow print-all too
+    harness.printAll = GetParam().printAll;
+    if (!GetParam().printAll) harness.answers.macroSet = 4;  // a preset set would narrow print-all too
     harness.console.pushKeys(GetParam().keysBeforeEsc);
     harness.console.pushKey(std::string(1, keys::Escape));
     harness.console.pushKeys("zz");  // would be taken by any further wait
     harness.RunOnScreen(MacroSetReport);
     EXPECT_EQ(harness.console.pendingKeys(), 2u);
-    EXPECT_TRUE(harness.app.shell.AbortRequested);
+    EXPECT_TRUE(harness.app.writer.Stopped());
     const std::string title = std::string(GetParam().lastTitle) + " ";
     EXPECT_EQ(harness.console.rowText(25).substr(0, title.size()), title);
-    EXPECT_EQ(harness.app.writer.ReportTitle, GetParam().stoppedIn);
+    EXPECT_EQ(harness.app.writer.Title(), GetParam().stoppedIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -138,39 +138,35 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(MacroSetReport, OneSetOnTheScreenWaitsAtEachPageAndAtItsEnd) {
     Harness harness;
-    harness.app.answers.macroSet = 5;
+    harness.answers.macroSet = 5;
     harness.console.pushKeys("abcdef" "zz");
     harness.RunOnScreen(MacroSetReport);
     EXPECT_EQ(harness.console.pendingKeys(), 2u);
-    EXPECT_FALSE(harness.app.shell.AbortRequested);
+    EXPECT_FALSE(harness.app.writer.Stopped());
 }
 
 TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
     Harness harness;
     StringChannel file(ChannelKind::File);
     file.failWith(61);
-    harness.app.writer.OutputChannel = &file;
-    harness.app.writer.PageLength = 51;
-    harness.app.writer.LeftMargin = 5;
-    harness.app.shell.PrintAllRun = true;
-    MacroSetReport(harness.app);
-    EXPECT_EQ(harness.app.writer.FailureCode, 61);
-    EXPECT_EQ(harness.app.writer.ReportTitle, "Macro set 0");
+    harness.app.writer.StartOutput(file, "E2PROM.HEX");
+    testing::RunReport(harness.app, MacroSetReport, {}, true);
+    EXPECT_EQ(harness.app.writer.FailureCode(), 61);
+    EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
-    harness.app.writer.OutputChannel = nullptr;
 }
 
 TEST(MacroSetGolden, StandardSamplePrintAll) {
     Harness harness;
     harness.LoadSample("standard");
-    harness.app.shell.PrintAllRun = true;
+    harness.printAll = true;
     testing::ExpectGolden("macro-sets-standard.txt", harness.RunToFile(MacroSetReport));
 }
 
 TEST(MacroSetGolden, ExpandedSamplePrintAll) {
     Harness harness;
     harness.LoadSample("expanded");
-    harness.app.shell.PrintAllRun = true;
+    harness.printAll = true;
     testing::ExpectGolden("macro-sets-expanded.txt", harness.RunToFile(MacroSetReport));
 }
 

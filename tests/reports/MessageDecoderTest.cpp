@@ -108,7 +108,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
             at.Advance();
         }
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
-        EXPECT_EQ(DecodeMessage(h.app, entry), Head(c.name) + c.expected) << c.what;
+        EXPECT_EQ(DecodeMessage(h.app.image, h.app.speech, entry), Head(c.name) + c.expected) << c.what;
     }
 }
 
@@ -120,7 +120,7 @@ TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
     ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
     h.console.pushKey(std::string(1, keys::Escape));
     h.RunOnScreen(MessagesReport);
-    EXPECT_TRUE(h.app.shell.AbortRequested);
+    EXPECT_TRUE(h.app.writer.Stopped());
     EXPECT_FALSE(h.console.scriptExhausted()) << "the report waited again after ESC";
     EXPECT_EQ(h.console.rowText(2).substr(0, 28), Head("INITIAL ID1"));
     EXPECT_EQ(h.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");

@@ -9,7 +9,7 @@ namespace {
 
 struct GoldenReport {
     const char* file;
-    void (*run)(App&);
+    ReportRoutine run;
 };
 
 TEST(MsgTollReportsGolden, Samples) {
@@ -26,7 +26,7 @@ TEST(MsgTollReportsGolden, Samples) {
             harness.LoadSample(sample);
             harness.OpenSpeech();
             // The toll question would wait: a print-all run takes its default list.
-            harness.app.shell.PrintAllRun = true;
+            harness.printAll = true;
             ExpectGolden(std::string(report.file) + "-" + sample + ".txt", harness.RunToFile(report.run));
         }
     }

@@ -91,14 +91,10 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     Erase();
     Put(0x0EFA, {0x0B, 0x21, 0x43});
     StringChannel file(ChannelKind::File);
-    ResetReportWriter(app.writer);
-    app.writer.OutputChannel = &file;
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    app.writer.LineSpacing = 2;
-    app.writer.LeftIndent = 17;
-    PagerReport(app);
-    app.writer.OutputChannel = nullptr;
+    app.writer.StartOutput(file, "E2PROM.HEX");
+    app.writer.SetLayout(2, 17, 0);  // as the report before left them
+    RunReport(app, PagerReport);
+    app.writer.EndOutput();
 
     const Lines lines = SplitLines(file.text());
     ASSERT_GE(lines.size(), 10u);
@@ -106,7 +102,7 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "     Pager Location  0");
     EXPECT_EQ(lines[9], "        HSC Board Activate   ");
-    EXPECT_EQ(app.writer.WrapIndent, 2);
+    EXPECT_EQ(app.writer.WrapIndent(), 2);
 }
 
 TEST(PagerGolden, Standard) {

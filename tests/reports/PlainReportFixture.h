@@ -29,7 +29,7 @@ inline void FillErased(App& app) {
 }
 
 // Plain lines of a report, each with `indent` leading blanks removed when it has them.
-inline std::vector<std::string> PlainLines(Harness& harness, void (*report)(App&), size_t indent = 0) {
+inline std::vector<std::string> PlainLines(Harness& harness, ReportRoutine report, size_t indent = 0) {
     std::vector<std::string> lines = harness.RunPlain(report);
     const std::string blanks(indent, ' ');
     for (std::string& line : lines)

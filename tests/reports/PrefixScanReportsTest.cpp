@@ -63,15 +63,13 @@ struct ScanRig {
     ScanConsole console;
     App app{console};
     StringChannel file{ChannelKind::File};
+    ReportAnswers answers;
+    bool printAll = false;
 
     ScanRig() { app.console.setAttr(app.scheme.NormalColors()); }
-    void Run(void (*report)(App&), bool toScreen) {
-        ResetReportWriter(app.writer);
-        app.shell.AbortRequested = false;
-        app.writer.OutputChannel = toScreen ? static_cast<Channel*>(&app.screen) : &file;
-        app.writer.PageLength = toScreen ? 22 : 51;
-        app.writer.LeftMargin = toScreen ? 0 : 5;
-        report(app);
+    void Run(ReportRoutine report, bool toScreen) {
+        app.writer.StartOutput(toScreen ? static_cast<Channel&>(app.screen) : file, "E2PROM.HEX");
+        testing::RunReport(app, report, answers, printAll);
     }
 };
 
@@ -90,7 +88,7 @@ TEST(TollRestrictionReport, AllBitsSetListsEverythingOrNothing) {
         Harness h;
         FillTable(h.app, LocalTable, 0xFF);
         FillTable(h.app, AdjacentTable, 0xFF);
-        h.app.answers.tollList = list;
+        h.answers.tollList = list;
         const auto lines = h.RunPlain(TollRestrictionReport);
         if (list == 'L') {
             EXPECT_EQ(lines, permitted);
@@ -120,7 +118,7 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
         FillTable(h.app, LocalTable, 0);
         FillTable(h.app, AdjacentTable, 0);
         SetByte(h.app, c.table + c.byteIndex, static_cast<uint8_t>(1 << c.bit));
-        h.app.answers.tollList = 'L';
+        h.answers.tollList = 'L';
         const auto lines = h.RunPlain(TollRestrictionReport);
         ASSERT_EQ(lines.size(), 6u);
         EXPECT_EQ(lines[3], c.local) << c.byteIndex << "/" << c.bit;
@@ -131,7 +129,7 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
              {0xFB, "Toll Restrict Mode A is currently selected."}}) {
         Harness h;
         SetByte(h.app, TollMode, modeByte);
-        h.app.answers.tollList = 'D';
+        h.answers.tollList = 'D';
         EXPECT_EQ(h.RunPlain(TollRestrictionReport).at(0), line);
     }
 }
@@ -185,12 +183,12 @@ TEST(TollRestrictionReport, QuestionKeys) {
         FillTable(rig.app, LocalTable, 0x0F);
         for (const std::string& key : c.keys) rig.console.pushKey(key);
         rig.Run(TollRestrictionReport, false);
-        EXPECT_EQ(rig.app.writer.ReportTitle, c.title) << c.keys.back();
+        EXPECT_EQ(rig.app.writer.Title(), c.title) << c.keys.back();
         EXPECT_EQ(rig.console.tones(), c.tones) << c.keys.back();
         EXPECT_EQ(rig.console.pendingKeys(), 0u);
         // ESC at the question is no answer and must not stop the report.
         EXPECT_NE(rig.file.text().find(c.title), std::string::npos) << c.keys.back();
-        EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+        EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
     }
 }
 
@@ -221,11 +219,11 @@ TEST(TollRestrictionReport, NoQuestionUnderPrintAllOrAPresetAnswer) {
     };
     for (const Case& c : cases) {
         ScanRig rig;
-        rig.app.shell.PrintAllRun = c.printAll;
-        rig.app.answers.tollList = c.preset;
+        rig.printAll = c.printAll;
+        rig.answers.tollList = c.preset;
         rig.Run(TollRestrictionReport, false);
         EXPECT_FALSE(rig.console.scriptExhausted()) << "asked a question";
-        EXPECT_EQ(rig.app.writer.ReportTitle, c.title) << c.printAll << " " << c.preset;
+        EXPECT_EQ(rig.app.writer.Title(), c.title) << c.printAll << " " << c.preset;
     }
 }
 
@@ -234,7 +232,7 @@ TEST(TollRestrictionReport, GivesUpWhenTerminatedAtTheQuestion) {
     rig.Run(TollRestrictionReport, false);
     EXPECT_TRUE(rig.console.scriptExhausted());
     EXPECT_EQ(rig.file.text(), "");
-    EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+    EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
 }
 
 // --- the screen ---
@@ -252,7 +250,7 @@ TEST(TollRestrictionReport, ProgressBarOnRow24SurvivesPageHeaders) {
     EXPECT_EQ(BarCells(rig.console), std::string(71, static_cast<char>(FullBlock)));
     EXPECT_EQ(rig.console.rowText(24).substr(75, 1), " ");
     EXPECT_EQ(rig.console.polls, 1600);
-    EXPECT_FALSE(rig.app.writer.KeepPromptRow);
+    EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
 }
 
 TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
@@ -260,7 +258,7 @@ TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
     rig.console.pushKey("d");
     rig.console.escapeAtPoll = 30;  // while prefix 229 is scanned
     rig.Run(TollRestrictionReport, true);
-    EXPECT_TRUE(rig.app.shell.AbortRequested);
+    EXPECT_TRUE(rig.app.writer.Stopped());
     // The local scan stops after 229, the adjacent one after its first prefix.
     EXPECT_EQ(rig.console.polls, 31);
     EXPECT_FALSE(rig.console.scriptExhausted()) << "waited after ESC";
@@ -274,7 +272,7 @@ TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
 TEST(PrefixScanReports, ProgressBarOnFileOutputOnlyForAccessCodes) {
     for (const auto report : {AccessCodesReport, TollRestrictionReport}) {
         ScanRig rig;
-        rig.app.answers.tollList = 'L';
+        rig.answers.tollList = 'L';
         rig.Run(report, false);
         const std::string expected =
             report == AccessCodesReport ? std::string(71, static_cast<char>(FullBlock)) : std::string(71, ' ');

@@ -105,7 +105,7 @@ TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes
     expected[40] = " 9. Freq: 26.300 MHz.  CTCSS: off";
     expected[41] = simplexOn;
     EXPECT_EQ(ReportLines(RemoteBaseReport, kIndent), expected);
-    EXPECT_EQ(app.writer.ReportTitle, "Remote Base/Link");
+    EXPECT_EQ(app.writer.Title(), "Remote Base/Link");
 }
 
 // Expanded images: the type dialogue.
@@ -121,13 +121,9 @@ protected:
         harness.console.pushKeys(typed);
         if (escape) harness.console.pushKey(std::string(1, keys::Escape));
         StringChannel file(ChannelKind::File);
-        ResetReportWriter(app.writer);
-        app.writer.OutputChannel = &file;
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
-        app.writer.Plain = true;
-        RemoteBaseReport(app);
-        app.writer.OutputChannel = nullptr;
+        app.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
+        RunReport(app, RemoteBaseReport, harness.answers);
+        app.writer.EndOutput();
         return file.text();
     }
     static constexpr const char* kBcdLine = "        1. Freq: 146.520 MHz.  CTCSS: off";
@@ -159,9 +155,9 @@ TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
     app.image.SetRowCount(ConfigImage::ExpandedRows);
     console.pushKey(std::string(1, keys::Escape));
     StringChannel file(ChannelKind::File);
-    app.writer.OutputChannel = &file;
-    RemoteBaseReport(app);
-    app.writer.OutputChannel = nullptr;
+    app.writer.StartOutput(file, "E2PROM.HEX");
+    RunReport(app, RemoteBaseReport);
+    app.writer.EndOutput();
 
     ASSERT_TRUE(console.snapshot);
     const Lines rows = SplitLines(*console.snapshot);
@@ -171,7 +167,7 @@ TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
     EXPECT_EQ(console.fieldAttr, app.scheme.BarColors());
     EXPECT_TRUE(console.cursorShown);
     EXPECT_EQ(console.cursorAt, (CursorPos{10, 65}));
-    EXPECT_EQ(app.writer.ReportTitle, "Remote Base/Link & TM-274 Data");
+    EXPECT_EQ(app.writer.Title(), "Remote Base/Link & TM-274 Data");
     EXPECT_FALSE(console.cursorVisible());
 }
 
@@ -180,7 +176,7 @@ TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[0], "       ======= Remote Base 1 Memories =======");
     EXPECT_EQ(lines[2], kBcdLine);
-    EXPECT_FALSE(app.shell.AbortRequested);
+    EXPECT_FALSE(app.writer.Stopped());
 }
 
 TEST_F(RemoteBaseType, AnswerTwoGivesOnlyTheTm274Sections) {
@@ -207,30 +203,26 @@ TEST_F(RemoteBaseType, WrongAnswersSoundTheToneAndAskAgain) {
 // its first test, before any line and without the page end.
 TEST_F(RemoteBaseType, EscapeEndsTheReportWithoutOutput) {
     for (const std::string typed : {"", "1"}) {
-        app.shell.AbortRequested = false;
         StringChannel file(ChannelKind::File);
         harness.console.pushKeys(typed);
         harness.console.pushKey(std::string(1, keys::Escape));
-        ResetReportWriter(app.writer);
-        app.writer.OutputChannel = &file;
-        app.writer.PageLength = 51;
-        app.writer.LeftMargin = 5;
-        RemoteBaseReport(app);
-        app.writer.OutputChannel = nullptr;
+        app.writer.StartOutput(file, "E2PROM.HEX");
+        RunReport(app, RemoteBaseReport);
+        app.writer.EndOutput();
         EXPECT_EQ(file.text(), "") << typed;
-        EXPECT_TRUE(app.shell.AbortRequested) << typed;
+        EXPECT_TRUE(app.writer.Stopped()) << typed;
     }
 }
 
 TEST_F(RemoteBaseType, PresetAnswerSkipsTheDialogue) {
-    app.answers.remoteBaseType = 1;
+    harness.answers.remoteBaseType = 1;
     const Lines bcd = SplitLines(RunWithKeys(""));
     ASSERT_GE(bcd.size(), 3u);
     EXPECT_EQ(bcd[2], kBcdLine);
     EXPECT_EQ(harness.console.pendingKeys(), 0u);
     EXPECT_FALSE(harness.console.scriptExhausted());
 
-    app.answers.remoteBaseType = 2;
+    harness.answers.remoteBaseType = 2;
     const Lines tm274 = SplitLines(RunWithKeys(""));
     ASSERT_GE(tm274.size(), 3u);
     EXPECT_EQ(tm274[2], kTm274Line);
@@ -238,7 +230,7 @@ TEST_F(RemoteBaseType, PresetAnswerSkipsTheDialogue) {
 
 TEST_F(ImageFixture, StandardImageNeverAsksAndIgnoresThePresetType) {
     Erase();
-    app.answers.remoteBaseType = 2;
+    harness.answers.remoteBaseType = 2;
     const Lines lines = ReportLines(RemoteBaseReport, kIndent);
     EXPECT_EQ(lines, ErasedBcdListing());
     EXPECT_FALSE(harness.console.scriptExhausted());
@@ -257,7 +249,7 @@ class Tm274Memory : public ImageFixture, public ::testing::WithParamInterface<Tm
 TEST_P(Tm274Memory, CombinesItsBytesWithTheBcdPartner) {
     const Tm274Case& c = GetParam();
     Erase(true);
-    app.answers.remoteBaseType = 2;
+    harness.answers.remoteBaseType = 2;
     Put(kBase2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
     Put(kFirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
     const Lines lines = ReportLines(RemoteBaseReport, kIndent);
@@ -290,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
     Erase(true);
-    app.answers.remoteBaseType = 2;
+    harness.answers.remoteBaseType = 2;
     Put(kFirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
     const Lines lines = ReportLines(RemoteBaseReport, kIndent);
     ASSERT_GE(lines.size(), 7u);

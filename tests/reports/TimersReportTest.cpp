@@ -103,11 +103,11 @@ TEST(TimersReport, ErasedMemoryIsNotProgrammedOnlyForTheSerialPorts) {
 
 TEST(TimersReport, StartsWithTheStopFlagCleared) {
     Harness harness;
-    const auto lines = PlainLines(harness, [](App& app) {
-        app.shell.AbortRequested = true;  // left over from an earlier report
-        TimersReport(app);
-    }, TimersIndent);
-    EXPECT_EQ(lines.size(), 27u);
+    StringChannel file(ChannelKind::File);
+    harness.app.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
+    harness.app.writer.Stop();  // left over from an earlier report
+    RunReport(harness.app, TimersReport);
+    EXPECT_EQ(SplitLines(file.text()).size(), 27u);
 }
 
 TEST(TimersReport, LinesAreIndentedSeventeenBlanks) {

@@ -6,7 +6,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "cli/HeadlessRun.h"
 #include "image/HexDump.h"
 #include "output/ReportWriter.h"
 
@@ -45,30 +44,51 @@ void Harness::LoadSample(const std::string& name) {
 
 void Harness::OpenSpeech() { ASSERT_TRUE(app.speech.Open(BuildPath("speech.dat"))); }
 
-namespace {
-void Destination(App& app, Channel* channel, int pageLength, int leftMargin) {
-    ResetReportWriter(app.writer);
-    app.shell.AbortRequested = false;
-    app.writer.OutputChannel = channel;
-    app.writer.PageLength = pageLength;
-    app.writer.LeftMargin = leftMargin;
+std::optional<int> AnsweredQuestions::MacroSet() {
+    if (answers_.macroSet >= 0 && answers_.macroSet <= 9) return answers_.macroSet;
+    return ScreenQuestions::MacroSet();
 }
-}  // namespace
 
-std::string Harness::RunToFile(void (*report)(App&)) {
+char AnsweredQuestions::TollList() {
+    if (answers_.tollList == 'L' || answers_.tollList == 'D') return answers_.tollList;
+    return ScreenQuestions::TollList();
+}
+
+RemoteBaseAnswer AnsweredQuestions::RemoteBaseType() {
+    if (answers_.remoteBaseType == 1 || answers_.remoteBaseType == 2) return {answers_.remoteBaseType, false};
+    return ScreenQuestions::RemoteBaseType();
+}
+
+void StoppingFile::write(std::string_view text) {
+    StringChannel::write(text);
+    for (char ch : text)
+        if (ch == '\n' && --lineBreaksLeft_ == 0) writer_.Stop();
+}
+
+void RunReport(App& app, ReportRoutine report, const ReportAnswers& answers, bool printAll) {
+    AnsweredQuestions questions(app, answers, printAll);
+    ReportContext context = ShellReportContext(app, questions);
+    report(context);
+}
+
+std::string Harness::RunToFile(ReportRoutine report) {
     StringChannel file(ChannelKind::File);
-    Destination(app, &file, 51, 5);
-    report(app);
-    app.writer.OutputChannel = nullptr;
+    app.writer.StartOutput(file, app.image.InputFileName());
+    RunReport(app, report, answers, printAll);
+    app.writer.EndOutput();
     return file.text();
 }
 
-std::vector<std::string> Harness::RunPlain(void (*report)(App&)) { return PlainReportLines(app, report); }
+std::vector<std::string> Harness::RunPlain(ReportRoutine report) {
+    AnsweredQuestions questions(app, answers, printAll);
+    ReportContext context = ShellReportContext(app, questions);
+    return PlainReportLines(context, report);
+}
 
-void Harness::RunOnScreen(void (*report)(App&)) {
-    Destination(app, &app.screen, 22, 0);
-    report(app);
-    app.writer.OutputChannel = nullptr;
+void Harness::RunOnScreen(ReportRoutine report) {
+    app.writer.StartOutput(app.screen, app.image.InputFileName());
+    RunReport(app, report, answers, printAll);
+    app.writer.EndOutput();
 }
 
 void ExpectGolden(const std::string& name, const std::string& text) {

@@ -4,7 +4,10 @@
 #   1. at 80 x 25: the file-name dialogue, ENTER, the menu with its status bar and a
 #      ticking clock, x, and the pane back at the shell with the exit status 0;
 #   2. at 60 x 20: the too-small notice, then a resize to 80 x 25 brings the program
-#      on; Ctrl-C ends it with status 130 and the terminal restored.
+#      on; Ctrl-C ends it with status 130 and the terminal restored;
+#   3. a path through a lower-case folder typed into the field (shown upper-cased) loads,
+#      and its cache lands in that folder;
+#   4. "telvaran DUMP" loads DUMP without asking; a checksum error there ends with 4.
 # Usage: menu.sh TELVARAN_BINARY STANDARD_SAMPLE_HEX
 set -euo pipefail
 
@@ -49,5 +52,36 @@ tmux -L "$socket" send-keys -t small C-c
 await 'exit=130'
 back_at_shell
 [ "$(tmux -L "$socket" display -p -t small '#{alternate_on}')" = 0 ] || fail "the terminal was not restored after Ctrl-C"
+
+# --- 3. a lower-case folder typed into the field ---
+mkdir "$area/dumps"
+cp "$sample" "$area/dumps/e2prom.hex"
+start_session folder 80 25
+await 'Please enter filename:' 'E2PROM.HEX'
+tmux -L "$socket" send-keys -t folder -l 'dumps/e2prom.hex'
+await 'Please enter filename: DUMPS/E2PROM.HEX'
+tmux -L "$socket" send-keys -t folder Enter
+await '[STD]' 'Input File: dumps/e2prom.hex' 'What is your choice'
+[ -e "$area/dumps/e2prom.DAT" ] || fail "no cache beside the dump in dumps/"
+tmux -L "$socket" send-keys -t folder x
+await 'exit=0'
+back_at_shell
+
+# --- 4. a dump named on the command line ---
+rm "$area/dumps/e2prom.DAT"
+start_session named 80 25 dumps/e2prom.hex
+await '[STD]' 'Input File: dumps/e2prom.hex' 'What is your choice'
+[ -e "$area/dumps/e2prom.DAT" ] || fail "no cache written for the named dump"
+tmux -L "$socket" send-keys -t named x
+await 'exit=0'
+back_at_shell
+# A first record whose checksum should be E0: the checksum error screen, a key, status 4.
+{ printf ':100000001111111111111111111111111111111100\r\n'; tail -n +2 "$sample"; } >"$area/BAD.HEX"
+start_session bad 80 25 BAD.HEX
+await 'Checksum error in LINE  1' 'Your downloaded file has been corrupted!'
+tmux -L "$socket" send-keys -t bad k
+await 'exit=4'
+back_at_shell
+terminal_restored
 
 echo "PASS"

@@ -4,12 +4,14 @@
 #      its end, ESC in the middle of a long report, a terminal resized below 80 x 25 and
 #      back during a report, p to a report file, the hidden tools y and z, x;
 #   2. /MONO: the same menu without colour;
-#   3. SIGTERM during a conversion: the old cache intact, no temporary file, the
-#      terminal restored, status 143; a standard output that is not a terminal: status 2.
+#   3. SIGTERM during a conversion: the terminal restored, status 143 (the old cache
+#      intact and no temporary file too); a standard output that is not a terminal: status 2;
+#   4. SIGQUIT at the menu: like SIGTERM, status 131 and the terminal restored.
 # Usage: roads.sh TELVARAN_BINARY EXPANDED_SAMPLE_HEX
 set -euo pipefail
 
-# fail, screen, back_at_shell, await, start_session
+# fail, screen, back_at_shell, await, start_session, program_pid, terminal_restored,
+# terminal_output, await_held_write, await_in_file
 source "$(dirname "$0")/tmux-helpers.sh"
 prepare_test roads "$1" "$2"
 
@@ -93,55 +95,50 @@ if colours | grep -qE $'\e\\[[0-9;]*(44|48;5;4)[;m]'; then fail "/MONO still sho
 keys x
 await 'exit=0'
 
-# --- 3. SIGTERM while a large dump converts ---
-old_cache=$(head -c 24576 /dev/urandom | base64 -w0)
-# About 1.5 million lines (70 MB).
-for _ in $(seq 40); do cat "$sample"; done >"$area/PART.HEX"
-for _ in $(seq 75); do cat "$area/PART.HEX"; done >"$area/BIG.HEX"
-rm "$area/PART.HEX"
-# The program is stopped (SIGSTOP) as soon as the conversion shows, and the signal is
-# sent only when the stopped screen shows the conversion under way (two cells of the bar
-# still empty), so it lands there however fast the conversion is; a run that got past
-# the conversion before the stop is tried again. The shell runs it without job control,
-# so that the stop leaves it in the terminal's foreground.
-caught=0
-for attempt in 1 2 3 4 5; do
-  base64 -d <<<"$old_cache" >"$area/BIG.DAT"
-  session="term$attempt"
-  tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s "$session" -x 80 -y 25 -c "$area" \
-    -e LC_ALL=C.UTF-8 sh
-  keys "set +m; clear; '$binary'; echo \"exit=\$?\"" Enter
-  await 'Please enter filename:'
-  shell_pid=$(tmux -L "$socket" display -p -t "$session" '#{pane_pid}')
-  program=$(pgrep -P "$shell_pid" -f "$binary" | head -1)
-  [ -n "$program" ] || fail "the program is not running"
-  keys B I G . H E X Enter
-  deadline=$((SECONDS + 20))
-  until screen | grep -qF 'Processing file...'; do
-    [ "$SECONDS" -lt "$deadline" ] || fail "the conversion did not show"
-    sleep 0.01
-  done
-  kill -STOP "$program"
-  sleep 0.3  # what the program wrote before the stop reaches the pane
-  if [ "$(screen | sed -n 7p | grep -o '░' | wc -l)" -ge 2 ] && ! screen | grep -qF 'Writing Data File'; then
-    caught=1
-    break
-  fi
-  kill -TERM "$program"
-  kill -CONT "$program"
-  await 'exit='
-done
-[ "$caught" = 1 ] || fail "no conversion was caught under way in five tries"
+# --- 3. SIGTERM during a conversion ---
+# With the terminal's output stopped, the program waits in its first write after ENTER:
+# the first screen of the conversion. Where it stands is a state, not a moment; SIGTERM
+# comes there, then the output goes on. The record of the pane's output shows that the
+# conversion screen was drawn and the menu never was.
+old_cache=$(head -c 32768 /dev/urandom | base64 -w0)
+base64 -d <<<"$old_cache" >"$area/BIG.DAT"
+cp "$sample" "$area/BIG.HEX"
+start_session term 80 25
+await 'Please enter filename:'
+keys B I G . H E X
+await 'BIG.HEX'
+program=$(program_pid)
+[ -n "$program" ] || fail "the program is not running"
+tmux -L "$socket" pipe-pane -t term -o "cat >>'$area/term.log'"
+terminal_output off
+keys Enter
+await_held_write "$program"
+screen | grep -qF 'Please enter filename: BIG.HEX' || fail "the screen changed while the output was stopped"
 kill -TERM "$program"
-kill -CONT "$program"
+terminal_output on
 await 'exit=143'
+await_in_file "$area/term.log" 'exit=143'  # the record has caught up with the screen
+grep -qF 'Processing file...' "$area/term.log" || fail "the conversion screen was never drawn"
+if grep -qF 'What is your choice' "$area/term.log"; then fail "the menu came after the signal"; fi
+terminal_restored
 back_at_shell
 [ "$(base64 -w0 <"$area/BIG.DAT")" = "$old_cache" ] || fail "the old cache BIG.DAT changed"
-[ "$(tmux -L "$socket" display -p -t "$session" '#{alternate_on}')" = 0 ] || fail "the terminal was not restored"
 if ls -A "$area" | grep -q '^\.telvaran-cache'; then fail "a temporary cache was left"; fi
 
 # A terminal for input but not for output: a message and status 2.
 keys "clear; '$binary' >/dev/null; echo \"out-exit=\$?\"" Enter
 await 'out-exit=2'
+
+# --- 4. SIGQUIT at the menu ---
+start_session quit 80 25
+await 'Please enter filename:'
+keys Enter
+menu
+program=$(program_pid)
+[ -n "$program" ] || fail "the program is not running"
+kill -QUIT "$program"
+await 'exit=131'
+terminal_restored
+back_at_shell
 
 echo "PASS"

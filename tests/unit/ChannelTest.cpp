@@ -13,12 +13,17 @@
 #include "platform/Channel.h"
 #include "shell/App.h"
 #include "support/Harness.h"
+#include "support/SpoolerScript.h"
 
 namespace telvaran {
 namespace {
 
+using testing::AwaitSpoolerId;
+using testing::ExpectSpoolerStopped;
 using testing::Harness;
 using testing::ReadFile;
+using testing::SpoolerId;
+using testing::WriteSpoolerScript;
 
 class ChannelTest : public ::testing::Test {
 protected:
@@ -36,15 +41,11 @@ protected:
 // A short two-page report through the writer, as the menu would run it.
 void PrintSample(Channel& channel) {
     Harness h;
-    ResetReportWriter(h.app.writer);
-    h.app.image.SetInputFileName("E2PROM.HEX");
-    h.app.writer.OutputChannel = &channel;
-    h.app.writer.PageLength = 51;
-    h.app.writer.LeftMargin = 5;
-    BeginReport(h.app, "Timers", 1, 17, 0);
-    for (int line = 1; line <= 60; ++line) EmitLine(h.app, "timer " + std::to_string(line));
-    EndReport(h.app);
-    EXPECT_EQ(h.app.writer.FailureCode, 0);
+    h.app.writer.StartOutput(channel, "E2PROM.HEX");
+    h.app.writer.BeginReport("Timers", 1, 17, 0);
+    for (int line = 1; line <= 60; ++line) h.app.writer.EmitLine("timer " + std::to_string(line));
+    h.app.writer.EndReport();
+    EXPECT_EQ(h.app.writer.FailureCode(), 0);
     channel.close();
 }
 
@@ -112,17 +113,92 @@ TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) 
     EXPECT_EQ(printer->errorCode(), 25);
 }
 
+// More than a pipe holds, in lines that differ, so a lost or repeated piece shows.
+std::string LargeJob() {
+    std::string text;
+    for (int line = 0; text.size() < 1024 * 1024; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+// A job that did not run to its end: the spooler and everything it started are stopped
+// before they see the end of the input, so nothing is queued, also from a spooler that
+// ignores SIGTERM.
+TEST_F(ChannelTest, AbandonStopsTheWholeSpoolerGroupBeforeItSeesTheEnd) {
+    const struct {
+        const char* name;
+        const char* body;
+    } spoolers[] = {
+        {"queues at the end of its input", "noted; cat > JOB.tmp && mv JOB.tmp JOB"},
+        {"reads nothing", "noted; sleep 600; cat > JOB"},
+        {"ignores SIGTERM", "trap '' TERM; noted; cat > JOB.tmp; sleep 600; mv JOB.tmp JOB"},
+    };
+    for (const auto& spooler : spoolers) {
+        SCOPED_TRACE(spooler.name);
+        std::filesystem::remove(Path("PID"));
+        auto printer = OpenPrinter(WriteSpoolerScript(folder_, spooler.body));
+        printer->write("page one\n\f");
+        ASSERT_NE(AwaitSpoolerId(folder_), 0) << "the spooler did not start";
+        printer->abandon();
+        ExpectSpoolerStopped(folder_);
+        EXPECT_FALSE(std::filesystem::exists(Path("JOB"))) << "a job was queued";
+    }
+}
+
+// A spooler that takes nothing: the wait, in a full pipe or for its end, gives up when the
+// hook says so, as "device timeout", and the spooler is stopped.
+TEST_F(ChannelTest, AWaitGivenUpByTheHookEndsTheJobWithDeviceTimeout) {
+    for (const bool fillThePipe : {true, false}) {
+        SCOPED_TRACE(fillThePipe ? "writing into a full pipe" : "waiting for the end");
+        std::filesystem::remove(Path("PID"));
+        int asked = 0;
+        // Waits on until the spooler runs, so its group can be looked at afterwards.
+        auto printer = OpenPrinter(WriteSpoolerScript(folder_, "noted; sleep 600; cat > JOB"), [&] {
+            ++asked;
+            return SpoolerId(folder_) == 0;
+        });
+        if (fillThePipe) {
+            printer->write(LargeJob());
+            EXPECT_EQ(printer->errorCode(), 24);
+            printer->abandon();  // as the menu does after a failure
+        } else {
+            printer->write("page one\n\f");
+            EXPECT_EQ(printer->errorCode(), 0);
+            printer->close();
+            EXPECT_EQ(printer->errorCode(), 24);
+        }
+        EXPECT_GT(asked, 0);
+        ExpectSpoolerStopped(folder_);
+        EXPECT_FALSE(std::filesystem::exists(Path("JOB")));
+    }
+}
+
+// A spooler that starts reading late: the text waits in the full pipe and then arrives
+// whole and in order.
+TEST_F(ChannelTest, AHookThatKeepsWaitingGetsTheWholeJobThroughAFullPipe) {
+    int asked = 0;
+    const std::string go = Path("GO");
+    auto printer = OpenPrinter(WriteSpoolerScript(folder_, "while [ ! -e GO ]; do sleep 0.01; done; cat > JOB"), [&] {
+        if (asked++ == 0) std::ofstream{go};
+        return true;
+    });
+    const std::string job = LargeJob();
+    printer->write(job);
+    printer->close();
+    EXPECT_EQ(printer->errorCode(), 0);
+    EXPECT_GT(asked, 0) << "the pipe was never full";
+    EXPECT_TRUE(ReadFile(Path("JOB")) == job) << "the job arrived changed (" << ReadFile(Path("JOB")).size() << " of "
+                                              << job.size() << " bytes)";
+}
+
 TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
     Harness h;
     auto file = OpenReportFile("/dev/full");
-    h.app.writer.OutputChannel = file.get();
-    h.app.writer.PageLength = 51;
-    h.app.writer.LeftMargin = 5;
-    BeginReport(h.app, "Timers", 1, 0, 0);
-    EmitLine(h.app, "first");
-    EndReport(h.app);
-    EXPECT_EQ(h.app.writer.FailureCode, 61);
-    EXPECT_TRUE(h.app.shell.AbortRequested);
+    h.app.writer.StartOutput(*file, "E2PROM.HEX");
+    h.app.writer.BeginReport("Timers", 1, 0, 0);
+    h.app.writer.EmitLine("first");
+    h.app.writer.EndReport();
+    EXPECT_EQ(h.app.writer.FailureCode(), 61);
+    EXPECT_TRUE(h.app.writer.Stopped());
 }
 
 }  // namespace

@@ -106,11 +106,17 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
 TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
     struct Case {
         size_t bytes;
-        bool ok;
+        bool tooShort;
         int rowCount;
+        int missingRow, missingOffset;  // 0: every value of its rows is there
     };
-    for (const Case c : {Case{0, false, 0}, Case{100, false, 0}, Case{24575, false, 0}, Case{24576, true, 384},
-                         Case{24600, true, 384}, Case{24601, true, 512}, Case{32768, true, 512}, Case{40000, true, 512}}) {
+    for (const Case c : {Case{0, true, 0, 0, 0}, Case{100, true, 0, 0, 0}, Case{24575, true, 0, 0, 0},
+                         Case{24576, false, 384, 0, 0}, Case{24600, false, 384, 0, 0},
+                         // An expanded cache cut short: bytes 24576-24599 are row 385 offsets 1-6,
+                         // and one byte of offset 7's four is there.
+                         Case{24601, false, 512, 385, 7}, Case{25000, false, 512, 391, 11},
+                         Case{32767, false, 512, 512, 16}, Case{32768, false, 512, 0, 0},
+                         Case{40000, false, 512, 0, 0}}) {
         SCOPED_TRACE(c.bytes);
         std::string file;
         while (file.size() < c.bytes) file += FloatBytes(3.0f);
@@ -119,36 +125,85 @@ TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
         ConfigImage image;
         image.SetImageByte(1, 1, 77);
         const CacheResult result = ReadImageCache(cachePath(), image);
-        EXPECT_EQ(result.ok, c.ok);
-        EXPECT_EQ(result.tooShort, !c.ok);
-        if (!c.ok) {
+        const bool good = !c.tooShort && c.missingRow == 0;
+        EXPECT_EQ(result.ok, good);
+        EXPECT_EQ(result.tooShort, c.tooShort);
+        EXPECT_EQ(result.errorCode, 0);
+        EXPECT_EQ(result.size, static_cast<long>(c.bytes));
+        EXPECT_EQ(result.rows, c.rowCount);
+        ASSERT_EQ(result.damage.has_value(), c.missingRow != 0);
+        if (!good) {
             EXPECT_EQ(image.ImageByte(1, 1), 77);  // untouched
+            if (result.damage) {
+                EXPECT_TRUE(result.damage->missing);
+                EXPECT_EQ(result.damage->row, c.missingRow);
+                EXPECT_EQ(result.damage->offset, c.missingOffset);
+            }
             continue;
         }
         EXPECT_EQ(image.RowCount(), c.rowCount);
         EXPECT_EQ(image.ImageByte(1, 1), 3);
-        EXPECT_EQ(image.ImageByte(384, 16), 3);
-        // An expanded cache cut short reads its missing rows as 0.
-        if (c.bytes == 24601) {
-            EXPECT_EQ(image.ImageByte(385, 6), 3);  // bytes 24576-24599: row 385 offsets 1-6
-            EXPECT_EQ(image.ImageByte(385, 7), 0);  // one byte of its four is there
-            EXPECT_EQ(image.ImageByte(512, 16), 0);
-        }
+        EXPECT_EQ(image.ImageByte(c.rowCount, 16), 3);
     }
 }
 
-TEST_F(ImageCacheTest, ValuesThatAreNotWholeBytesAreRoundedAndClamped) {
+TEST_F(ImageCacheTest, AValueThatIsNotAWholeNumberFrom0To255IsRefusedWhereItLies) {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     const float inf = std::numeric_limits<float>::infinity();
-    const std::vector<std::pair<float, int>> cases{{0.0f, 0},   {1.4f, 1},    {1.5f, 2},     {254.6f, 255},
-                                                   {300.0f, 255}, {-5.0f, 0}, {nan, 0},      {inf, 255},
-                                                   {-inf, 0},   {-0.0f, 0},   {1e30f, 255}, {127.49f, 127}};
+    struct Case {
+        float value;
+        int row, offset;
+        std::string text;
+    };
+    const std::vector<Case> cases{
+        {1.5f, 1, 1, "row 1, offset 1 holds 1.5, not a whole number 0-255"},
+        {254.6f, 1, 16, "row 1, offset 16 holds 254.6, not a whole number 0-255"},
+        {256.0f, 2, 1, "row 2, offset 1 holds 256, not a whole number 0-255"},
+        {-1.0f, 7, 15, "row 7, offset 15 holds -1, not a whole number 0-255"},
+        {nan, 200, 3, "row 200, offset 3 holds nan, not a whole number 0-255"},
+        {inf, 384, 16, "row 384, offset 16 holds inf, not a whole number 0-255"},
+        {-inf, 100, 1, "row 100, offset 1 holds -inf, not a whole number 0-255"},
+        {1e30f, 9, 9, "row 9, offset 9 holds 1e+30, not a whole number 0-255"},
+        {std::numeric_limits<float>::denorm_min(), 3, 4, "row 3, offset 4 holds 1.4013e-45, not a whole number 0-255"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        std::string file;
+        for (int value = 0; value < 384 * 16; ++value) file += FloatBytes(static_cast<float>(value % 256));
+        const size_t at = static_cast<size_t>((c.row - 1) * 16 + (c.offset - 1)) * 4;
+        file.replace(at, 4, FloatBytes(c.value));
+        // A second bad value further on: the first is the one named.
+        if (at + 4 < file.size()) file.replace(file.size() - 4, 4, FloatBytes(0.5f));
+        WriteText(cachePath(), file);
+
+        ConfigImage image;
+        image.SetImageByte(1, 1, 77);
+        const CacheResult read = ReadImageCache(cachePath(), image);
+        EXPECT_FALSE(read.ok);
+        EXPECT_FALSE(read.tooShort);
+        EXPECT_EQ(image.ImageByte(1, 1), 77);  // untouched
+        ASSERT_TRUE(read.damage.has_value());
+        EXPECT_FALSE(read.damage->missing);
+        EXPECT_EQ(read.damage->row, c.row);
+        EXPECT_EQ(read.damage->offset, c.offset);
+        EXPECT_EQ(std::bit_cast<uint32_t>(read.damage->value), std::bit_cast<uint32_t>(c.value));
+        EXPECT_EQ(CacheDamageText(*read.damage, read.size, read.rows), c.text);
+
+        const CacheResult check = CheckImageCache(cachePath());
+        ASSERT_TRUE(check.damage.has_value());
+        EXPECT_EQ(CacheDamageText(*check.damage, check.size, check.rows), c.text);
+    }
+}
+
+TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
+    const std::vector<std::pair<float, int>> cases{{0.0f, 0}, {-0.0f, 0}, {1.0f, 1}, {127.0f, 127}, {255.0f, 255}};
     std::string file;
     for (const auto& [value, byte] : cases) file += FloatBytes(value);
-    file.resize(24576, '\0');
+    while (file.size() < 24576) file += FloatBytes(0.0f);
     WriteText(cachePath(), file);
     ConfigImage image;
     ASSERT_TRUE(ReadImageCache(cachePath(), image).ok);
+    ASSERT_TRUE(CheckImageCache(cachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(image.ImageByte(1, static_cast<int>(i) + 1), cases[i].second) << "value " << cases[i].first;
     }
@@ -194,16 +249,60 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT", "BUSY.DAT"}), std::vector<std::string>{});
 }
 
+// Permissions do not stop the superuser: then the write runs as an ordinary user.
 TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
-    if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders";
     ConfigImage old;
     old.SetImageByte(1, 1, 42);
     ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
     const std::string before = ReadFile(cachePath());
-    fs::permissions(folder.path, fs::perms::owner_read | fs::perms::owner_exec);
-    EXPECT_EQ(WriteImageCache(cachePath(), ConfigImage{}), errorcode::PermissionDenied);
+    const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                          fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
+    fs::permissions(folder.path, readOnly);
+    const bool superuser = ::geteuid() == 0;
+    if (superuser && ::seteuid(65534) != 0) {
+        fs::permissions(folder.path, fs::perms::owner_all);
+        GTEST_SKIP() << "running as root and cannot become an ordinary user to test permissions";
+    }
+    const int code = WriteImageCache(cachePath(), ConfigImage{});
+    if (superuser) {
+        ASSERT_EQ(::seteuid(0), 0);
+    }
     fs::permissions(folder.path, fs::perms::owner_all);
+    EXPECT_EQ(code, errorcode::PermissionDenied);
     EXPECT_EQ(ReadFile(cachePath()), before);
+    EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
+}
+
+// The stop is asked before each row, before the file is written and once more before it
+// replaces the old one; at any of these the old cache stays and the temporary goes.
+TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
+    ConfigImage old;
+    old.SetImageByte(1, 1, 42);
+    ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
+    const std::string before = ReadFile(cachePath());
+    ConfigImage fresh;
+    fresh.SetRowCount(512);
+    fresh.SetImageByte(1, 1, 1);
+
+    constexpr int Asks = 512 + 2;
+    for (int stopAt : {1, 200, 512, Asks - 1, Asks}) {
+        SCOPED_TRACE(stopAt);
+        int asked = 0;
+        bool temporarySeen = false;
+        const int code = WriteImageCache(cachePath(), fresh, {}, [&] {
+            temporarySeen = temporarySeen || !Leftovers(folder.path, {"E2PROM.DAT"}).empty();
+            return ++asked == stopAt;
+        });
+        EXPECT_EQ(code, CacheWriteStopped);
+        EXPECT_EQ(asked, stopAt) << "it stopped at once";
+        EXPECT_TRUE(temporarySeen);
+        EXPECT_EQ(ReadFile(cachePath()), before);
+        EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
+    }
+    int asked = 0;
+    EXPECT_EQ(WriteImageCache(cachePath(), fresh, {}, [&] { return ++asked > Asks; }), 0);
+    EXPECT_EQ(asked, Asks);
+    EXPECT_EQ(ReadFile(cachePath()).size(), 32768u);
 }
 
 TEST(CacheName, IsTheNameBeforeItsFirstDotWithDat) {

@@ -49,18 +49,13 @@ private:
 
 class WriterTest : public ::testing::Test {
 protected:
-    void ToScreen() { Destination(&h.app.screen, 22, 0); }
-    void ToFile() { Destination(&file, 51, 5); }
-    void Destination(Channel* channel, int pageLength, int leftMargin) {
-        ResetReportWriter(h.app.writer);
-        h.app.shell.AbortRequested = false;
-        h.app.writer.OutputChannel = channel;
-        h.app.writer.PageLength = pageLength;
-        h.app.writer.LeftMargin = leftMargin;
-        h.app.image.SetInputFileName("E2PROM.HEX");
+    void ToScreen() { Destination(h.app.screen); }
+    void ToFile() { Destination(file); }
+    void Destination(Channel& channel, PageForm form = PageForm::Pages) {
+        h.app.writer.StartOutput(channel, "E2PROM.HEX", form);
     }
     void EmitLines(int count) {
-        for (int number = 1; number <= count; ++number) EmitLine(h.app, Line(number));
+        for (int number = 1; number <= count; ++number) h.app.writer.EmitLine(Line(number));
     }
     // The printed pages, each without its form feed.
     std::vector<std::string> Pages() const {
@@ -93,12 +88,11 @@ TEST(Writer, ScreenPageHoldsTwentyTwoLinesAndWaitsAtEachPageEnd) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
         Harness run;
-        ResetReportWriter(run.app.writer);
-        run.app.writer.OutputChannel = &run.app.screen;
+        run.app.writer.StartOutput(run.app.screen, "E2PROM.HEX");
         run.console.pushKeys("          ");
-        BeginReport(run.app, "Timers", c.spacing, 0, 0);
-        for (int number = 1; number <= c.lines; ++number) EmitLine(run.app, Line(number));
-        EndReport(run.app);
+        run.app.writer.BeginReport("Timers", c.spacing, 0, 0);
+        for (int number = 1; number <= c.lines; ++number) run.app.writer.EmitLine(Line(number));
+        run.app.writer.EndReport();
         EXPECT_EQ(10 - run.console.pendingKeys(), static_cast<size_t>(c.waits));
         EXPECT_EQ(run.console.rowText(c.lastLineRow).substr(0, Line(c.lines).size() + 1), Line(c.lines) + " ");
         EXPECT_EQ(run.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
@@ -108,8 +102,8 @@ TEST(Writer, ScreenPageHoldsTwentyTwoLinesAndWaitsAtEachPageEnd) {
 TEST_F(WriterTest, ScreenHeaderShowsDateBarAndTitleRow) {
     ToScreen();
     h.console.pushKeys(" ");
-    BeginReport(h.app, "  Timers  ", 1, 17, 0);
-    EmitLine(h.app, "first");
+    h.app.writer.BeginReport("  Timers  ", 1, 17, 0);
+    h.app.writer.EmitLine("first");
     EXPECT_EQ(ScreenRow(1), "12-22-2026" + std::string(62, ' ') + "10:00:00");
     EXPECT_EQ(ScreenRow(2), std::string(17, ' ') + "first" + std::string(58, ' '));
     EXPECT_EQ(ScreenRow(25).substr(0, 15), "Report: Timers ");
@@ -117,7 +111,7 @@ TEST_F(WriterTest, ScreenHeaderShowsDateBarAndTitleRow) {
     EXPECT_EQ(h.console.attrAt(25, 14), h.app.scheme.BarColors());
     EXPECT_EQ(h.console.attrAt(25, 15), h.app.scheme.NormalColors());
     EXPECT_EQ(h.console.attrAt(2, 18), h.app.scheme.NormalColors());
-    EndReport(h.app);
+    h.app.writer.EndReport();
     EXPECT_EQ(h.console.attrAt(25, 56), h.app.scheme.BlinkColors());
 }
 
@@ -127,9 +121,9 @@ TEST_F(WriterTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
         ToScreen();
         h.console.writeAt(24, 1, "Which list?");
         h.console.writeAt(23, 1, "old row 23");
-        h.app.writer.KeepPromptRow = keep;
-        BeginReport(h.app, "Toll", 1, 0, 0);
-        EmitLine(h.app, "first");
+        h.app.writer.KeepPromptRow(keep);
+        h.app.writer.BeginReport("Toll", 1, 0, 0);
+        h.app.writer.EmitLine("first");
         EXPECT_EQ(ScreenRow(24).substr(0, 11), keep ? "Which list?" : std::string(11, ' '));
         EXPECT_EQ(ScreenRow(23).substr(0, 10), std::string(10, ' '));
         EXPECT_EQ(ScreenRow(25).substr(0, 12), "Report: Toll");
@@ -140,15 +134,36 @@ TEST_F(WriterTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
 TEST_F(WriterTest, EscAtFirstScreenWaitDropsTheRestAndRewritesThePromptWithoutWaiting) {
     ToScreen();
     h.console.pushKey(std::string(1, keys::Escape));
-    BeginReport(h.app, "Messages", 1, 0, 0);
+    h.app.writer.BeginReport("Messages", 1, 0, 0);
     EmitLines(80);
-    EXPECT_TRUE(h.app.shell.AbortRequested);
+    EXPECT_TRUE(h.app.writer.Stopped());
     EXPECT_EQ(ScreenRow(2).substr(0, 7), "line 1 ");  // no second page was started
     EXPECT_EQ(ScreenRow(23).substr(0, 7), "line 22");
     h.console.clearRows(25, 25);
-    EndReport(h.app);
+    h.app.writer.EndReport();
     EXPECT_EQ(ScreenRow(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
     EXPECT_FALSE(h.console.scriptExhausted()) << "a wait after the ESC";
+}
+
+// ESC polled while a report works (Stop): the rest of its lines are dropped, its page
+// end still happens, and the next report writes again.
+TEST_F(WriterTest, StopDropsTheReportsLinesButNotItsPageEndUntilTheNextReport) {
+    ToFile();
+    h.app.writer.BeginReport("First", 1, 0, 0);
+    h.app.writer.EmitLine("kept");
+    h.app.writer.Stop();
+    EXPECT_TRUE(h.app.writer.Stopped());
+    h.app.writer.EmitLine("dropped");
+    h.app.writer.EndReport();
+    h.app.writer.BeginReport("Second", 1, 0, 0);
+    EXPECT_FALSE(h.app.writer.Stopped());
+    h.app.writer.EmitLine("written");
+    h.app.writer.EndReport();
+    const auto pages = Pages();
+    ASSERT_EQ(pages.size(), 2u);
+    const std::string filling(51 + 1, '\n');
+    EXPECT_EQ(pages[0] + "\f", PrintedHeader("First") + "     kept\n" + filling + Footer("E2PROM.HEX", 1));
+    EXPECT_EQ(pages[1] + "\f", PrintedHeader("Second") + "     written\n" + filling + Footer("E2PROM.HEX", 2));
 }
 
 TEST_F(WriterTest, LongPrinterLineBreaksAtLastBlankWithinWidth) {
@@ -156,9 +171,9 @@ TEST_F(WriterTest, LongPrinterLineBreaksAtLastBlankWithinWidth) {
     // Blanks at characters 60 and 74: 74 lies past the width of 73, so 60 is the break.
     const std::string text = std::string(59, 'a') + " " + std::string(13, 'b') + " " + std::string(26, 'c');
     ASSERT_EQ(text.size(), 100u);
-    BeginReport(h.app, "Messages", 1, 0, 4);
-    EmitLine(h.app, text);
-    EndReport(h.app);
+    h.app.writer.BeginReport("Messages", 1, 0, 4);
+    h.app.writer.EmitLine(text);
+    h.app.writer.EndReport();
     const auto lines = SplitLines(file.text());
     ASSERT_GE(lines.size(), 8u);
     EXPECT_EQ(lines[6], "     " + text.substr(0, 60));
@@ -193,9 +208,8 @@ TEST_F(WriterTest, BreakingCutsAndAlwaysMakesProgress) {
         SCOPED_TRACE(c.name);
         file = StringChannel(ChannelKind::File);
         ToFile();
-        h.app.writer.Plain = false;
-        BeginReport(h.app, "Messages", 1, c.leftIndent, c.wrapIndent);
-        EmitLine(h.app, c.text);
+        h.app.writer.BeginReport("Messages", 1, c.leftIndent, c.wrapIndent);
+        h.app.writer.EmitLine(c.text);
         const auto lines = SplitLines(file.text());
         ASSERT_EQ(lines.size(), 6 + c.lines.size());
         for (size_t i = 0; i < c.lines.size(); ++i)
@@ -205,33 +219,37 @@ TEST_F(WriterTest, BreakingCutsAndAlwaysMakesProgress) {
 
 TEST_F(WriterTest, TextBetweenBothWidthsIsWrittenUnbroken) {
     ToFile();
-    BeginReport(h.app, "Timers", 1, 17, 0);
+    h.app.writer.BeginReport("Timers", 1, 17, 0);
     const std::string text(70, 'x');  // above 78 - 17 - 5, below 78 - 5
-    EmitLine(h.app, text);
+    h.app.writer.EmitLine(text);
     EXPECT_EQ(SplitLines(file.text()).at(6), std::string(22, ' ') + text);
 }
 
 TEST_F(WriterTest, PrintedPageHasHeaderLinesAndFooter) {
     ToFile();
-    h.app.writer.PageNumber = 3;
-    BeginReport(h.app, " Timers ", 1, 0, 0);
-    EmitLine(h.app, "only");
-    EndReport(h.app);
+    // Two pages before, as an earlier report of a print-all run leaves them.
+    h.app.writer.BeginReport("Earlier", 1, 0, 0);
+    h.app.writer.EndReport();
+    h.app.writer.EndReport();
+    file = StringChannel(ChannelKind::File);
+    h.app.writer.BeginReport(" Timers ", 1, 0, 0);
+    h.app.writer.EmitLine("only");
+    h.app.writer.EndReport();
     const std::string expected = PrintedHeader("Timers") + "     only\n" + std::string(51 + 1, '\n') +
                                  std::string(6, ' ') + "[Input File: E2PROM.HEX]" + std::string(72 - 30, ' ') +
                                  "Page 3\f";
     EXPECT_EQ(file.text(), expected);
     EXPECT_EQ(Footer("E2PROM.HEX", 3), std::string(6, ' ') + "[Input File: E2PROM.HEX]" + std::string(42, ' ') + "Page 3\f");
-    EXPECT_EQ(h.app.writer.PageNumber, 4);
-    EXPECT_EQ(h.app.writer.LineCount, 0);
+    EXPECT_EQ(h.app.writer.PageNumber(), 4);
+    EXPECT_EQ(h.app.writer.LineCount(), 0);
 }
 
 TEST_F(WriterTest, EndReportRightAfterPageEndWritesFillingLinesAndFooter) {
     ToFile();
-    BeginReport(h.app, "Timers", 1, 0, 0);
-    EmitLine(h.app, "only");
-    EmitLine(h.app, "", LineMode::LineEndPage);
-    EndReport(h.app);
+    h.app.writer.BeginReport("Timers", 1, 0, 0);
+    h.app.writer.EmitLine("only");
+    h.app.writer.EmitLine("", LineMode::LineEndPage);
+    h.app.writer.EndReport();
     const auto pages = Pages();
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_EQ(pages[1] + "\f", std::string(52 + 1, '\n') + Footer("E2PROM.HEX", 2));
@@ -255,10 +273,10 @@ TEST_F(WriterTest, EveryPrintedPageHasSixtyLinesBeforeItsFormFeed) {
         ToFile();
         // Two reports in a row, as under print-all: each starts a page, numbers run on.
         for (const char* title : {"First", "Second"}) {
-            BeginReport(h.app, title, c.spacing, 0, 2);
+            h.app.writer.BeginReport(title, c.spacing, 0, 2);
             for (int number = 1; number <= c.lines; ++number)
-                EmitLine(h.app, c.longLines ? Line(number) + " " + std::string(80, 'w') : Line(number));
-            EndReport(h.app);
+                h.app.writer.EmitLine(c.longLines ? Line(number) + " " + std::string(80, 'w') : Line(number));
+            h.app.writer.EndReport();
         }
         const auto pages = Pages();
         ASSERT_GE(pages.size(), 4u);
@@ -276,8 +294,8 @@ TEST_F(WriterTest, PrintingNoticeBoxOnTheScreen) {
     ToFile();
     h.console.setCursor(5, 7);
     const std::string title = "Remote Base/Link & TM-274 Data and more text";
-    BeginReport(h.app, "  " + title, 1, 0, 0);
-    EmitLine(h.app, "first");
+    h.app.writer.BeginReport("  " + title, 1, 0, 0);
+    h.app.writer.EmitLine("first");
     const std::string inner(46, static_cast<char>(205));
     const std::string blanks(46, ' ');
     const std::string side = "\xBA" + blanks + "\xBA";
@@ -293,38 +311,6 @@ TEST_F(WriterTest, PrintingNoticeBoxOnTheScreen) {
     EXPECT_EQ(h.console.attrAt(12, 33), h.app.scheme.BoxColors());
     EXPECT_EQ(h.console.attrAt(10, 27), h.app.scheme.BoxColors());
     EXPECT_EQ(h.console.cursor(), (CursorPos{5, 7}));
-}
-
-// The notice is drawn once and found again on later pages; a page after anything else
-// changed the screen, or of another report, shows it as freshly drawn.
-TEST_F(WriterTest, EveryPrintedPageShowsTheNoticeAsDrawn) {
-    const auto cells = [this] {
-        std::vector<Cell> all;
-        for (int row = 1; row <= Console::Rows; ++row)
-            for (int column = 1; column <= Console::Columns; ++column) all.push_back(h.console.cellAt(row, column));
-        return all;
-    };
-    ToFile();
-    BeginReport(h.app, "Timers", 1, 0, 0);
-    EmitLine(h.app, "first");
-    const std::vector<Cell> drawn = cells();
-    // A progress bar and other colours between pages.
-    h.console.setAttr(h.app.scheme.BarColors());
-    h.console.writeAt(24, 5, "progress");
-    h.console.setCursor(3, 4);
-    EmitLines(51);  // the 51st line opens page 2
-    EXPECT_EQ(cells(), drawn);
-    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
-    EXPECT_EQ(h.console.cursor(), (CursorPos{3, 4}));
-    // Only the colours changed: the page finds the notice and restores them.
-    h.console.setAttr(h.app.scheme.BlinkColors());
-    EmitLines(51);
-    EXPECT_EQ(cells(), drawn);
-    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
-    EndReport(h.app);
-    BeginReport(h.app, "Second", 1, 0, 0);
-    EmitLine(h.app, "first");
-    EXPECT_EQ(ScreenRow(10).substr(15, 48), "\xBA  Report: Second" + std::string(30, ' ') + "\xBA");
 }
 
 // A console that notes what the terminal would show at each refresh.
@@ -350,12 +336,9 @@ TEST(Writer, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
     PresentingConsole console;
     App app(console);
     WatchingChannel printer(console);
-    ResetReportWriter(app.writer);
-    app.writer.OutputChannel = &printer;
-    app.writer.PageLength = 51;
-    app.writer.LeftMargin = 5;
-    BeginReport(app, "Timers", 1, 0, 0);
-    for (int number = 1; number <= 60; ++number) EmitLine(app, Line(number));  // two pages
+    app.writer.StartOutput(printer, "E2PROM.HEX");
+    app.writer.BeginReport("Timers", 1, 0, 0);
+    for (int number = 1; number <= 60; ++number) app.writer.EmitLine(Line(number));  // two pages
     ASSERT_FALSE(printer.presentsBeforeWrite.empty());
     ASSERT_GE(printer.presentsBeforeWrite.front(), 1u) << "the first page went out before the notice was shown";
     EXPECT_NE(console.shownRow12.back().find("NOW PRINTING"), std::string::npos);
@@ -364,30 +347,61 @@ TEST(Writer, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
 
 TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
     FailingChannel failing(14);  // the header's six lines and the first line
-    Destination(&failing, 51, 5);
-    BeginReport(h.app, "Timers", 1, 0, 0);
+    Destination(failing);
+    h.app.writer.BeginReport("Timers", 1, 0, 0);
     EmitLines(3);
     const std::string written = failing.text_;
-    EXPECT_EQ(h.app.writer.FailureCode, 61);
-    EXPECT_TRUE(h.app.shell.AbortRequested);
-    h.app.shell.AbortRequested = false;  // a report question may clear it; output stays off
+    EXPECT_EQ(h.app.writer.FailureCode(), 61);
+    EXPECT_TRUE(h.app.writer.Stopped());
+    // A new report clears a stop, not the failure: output stays off for the destination.
+    h.app.writer.BeginReport("Messages", 1, 0, 0);
+    EXPECT_TRUE(h.app.writer.Stopped());
     EmitLines(3);
-    EndReport(h.app);
-    WriteToChannel(h.app, "more");
+    h.app.writer.EndReport();
+    h.app.writer.WriteToChannel("more");
     EXPECT_EQ(failing.text_, written);
     EXPECT_EQ(written, PrintedHeader("Timers") + "     line 1\n");
 }
 
 TEST_F(WriterTest, PlainOutputIsIndentAndTextOnly) {
-    ToFile();
-    h.app.writer.Plain = true;
-    BeginReport(h.app, "Timers", 2, 3, 0);
-    EmitLine(h.app, std::string(100, 'x'));
-    EmitLine(h.app, "", LineMode::LineEndPage);
-    EmitLine(h.app, "short");
-    EndReport(h.app);
-    WriteToChannel(h.app, "raw");
+    Destination(file, PageForm::Plain);
+    h.app.writer.BeginReport("Timers", 2, 3, 0);
+    h.app.writer.EmitLine(std::string(100, 'x'));
+    h.app.writer.EmitLine("", LineMode::LineEndPage);
+    h.app.writer.EmitLine("short");
+    h.app.writer.EndReport();
+    h.app.writer.WriteToChannel("raw");
     EXPECT_EQ(file.text(), "   " + std::string(100, 'x') + "\n   short\nraw");
+}
+
+// Where each title's lines begin: a title without lines has none, a title set again
+// starts anew, and every line break on the channel counts.
+TEST_F(WriterTest, PlainOutputNotesWhereEachTitlesLinesBegin) {
+    Destination(file, PageForm::Plain);
+    ReportWriter& writer = h.app.writer;
+    writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
+    writer.NewTitledPage(" Courtesy Tone 1");
+    EmitLines(2);
+    writer.WriteToChannel("\n");
+    writer.EmitLine("", LineMode::LineEndPage);
+    writer.NewTitledPage("Empty");
+    writer.NewTitledPage(" Courtesy Tone 2");
+    EmitLines(1);
+    writer.BeginReport(" Courtesy Tone 2", 1, 0, 0);
+    EmitLines(1);
+    writer.Stop();
+    writer.NewTitledPage("Stopped");
+    EmitLines(1);
+    using Starts = std::vector<std::pair<int, std::string>>;
+    Starts starts;
+    for (const TitleStart& start : writer.TitleStarts()) starts.emplace_back(start.line, start.title);
+    EXPECT_EQ(starts, (Starts{{0, "Courtesy Tone 1"}, {3, "Courtesy Tone 2"}, {4, "Courtesy Tone 2"}}));
+    EXPECT_EQ(SplitLines(file.text()).size(), 5u);
+
+    // A new destination forgets them.
+    StringChannel other(ChannelKind::File);
+    Destination(other, PageForm::Plain);
+    EXPECT_TRUE(writer.TitleStarts().empty());
 }
 
 }  // namespace

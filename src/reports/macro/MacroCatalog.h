@@ -135,7 +135,7 @@ struct MacroCatalog {
     int recordLastOffset = 0;
     std::span<const MacroItem> extensionItems; // in report order, offsets 0 to extensionLastOffset
     int extensionLastOffset = 0;
-    // Line numbers (from 1) after which the report looks at AbortRequested; extension
+    // Line numbers (from 1) after which the report asks whether it is stopped; extension
     // lines are numbered from 1 after the separating line.
     std::span<const int> recordStopChecks;
     std::span<const int> extensionStopChecks;

@@ -1,17 +1,14 @@
-#include "image/Loader.h"
+#include "shell/LoadDialogue.h"
 
-#include <fcntl.h>
-#include <dirent.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cctype>
 #include <optional>
+#include <string>
+#include <utility>
 
+#include "image/DumpFiles.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
-#include "image/ProgressBar.h"
 #include "shell/App.h"
+#include "shell/ProgressBar.h"
 #include "shell/Services.h"
 #include "tables/Decoders.h"
 
@@ -22,7 +19,7 @@ namespace {
 // The field is set anew in every round: the default name blank-filled to 34 characters.
 constexpr std::string_view DefaultField = "E2PROM.HEX                        ";
 constexpr int BarWidth = 70;
-constexpr long StandardCacheBytes = ConfigImage::StandardRows * ConfigImage::RowBytes * 4;
+constexpr long StandardCacheBytes = CacheFileBytes(ConfigImage::StandardRows);
 
 void WriteIn(App& app, TextAttr colors, int row, int column, const std::string& text) {
     app.console.setAttr(colors);
@@ -75,15 +72,33 @@ void ShowRefusal(App& app, const std::string& text) {
     WaitWithoutClock(app);
 }
 
-// The dialogue until a usable file is named; nothing when the user aborted with ESC.
-std::optional<std::string> AskFileName(App& app) {
+// A cache whose rows do not all hold bytes, in the refusal's style: what is wrong, where,
+// and how to get a good cache again.
+void ShowDamagedCache(App& app, const std::string& name, const LoadResult& result) {
+    app.console.writeAt(15, 1, std::string(80, ' '));
+    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
+    app.console.writeAt(16, 15, CacheDamageText(result.damage, result.cacheSize, result.cacheRows) + ".");
+    app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
+    app.console.writeAt(19, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
+// The dialogue until a usable file is named; nothing when the user aborted with ESC. A
+// given name stands for the first round's field, and is used up by it.
+std::optional<std::string> AskFileName(App& app, std::string& givenName) {
     while (!Terminating(app)) {
-        DrawDialogue(app);
-        SetCursorVisible(app, true);
-        const std::string field = LineEditor(app, DefaultField, true, false);
-        SetCursorVisible(app, false);
+        DrawDialogue(app);  // also behind a refusal of a given name
+        std::string typed;
+        if (!givenName.empty()) {
+            typed = std::exchange(givenName, {});
+            app.shell.AbortRequested = false;
+        } else {
+            SetCursorVisible(app, true);
+            typed = TrimRight(LineEditor(app, DefaultField, true, false));
+            SetCursorVisible(app, false);
+        }
         const bool done = app.shell.AbortRequested;  // ESC: the name is still tested, then the end
-        const std::string name = ResolveFileName(TrimRight(field));
+        const std::string name = ResolveFileName(typed);
 
         // Only names that end in DAT or HEX have a defined way to be read; a folder
         // is no file either.
@@ -126,9 +141,18 @@ void ShowFileError(App& app, int code) {
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
-void WriteCache(App& app, const std::string& name) {
+// A termination signal ends a long conversion or cache write at once.
+StopFn SignalStop(App& app) {
+    return [&app] {
+        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
+        return Terminating(app);
+    };
+}
+
+// False when a termination signal stopped the write; the old cache is kept then.
+bool WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
-    const std::string cacheName = CacheNameFor(name);
+    const std::string cacheName = CacheFileFor(name);
     console.setAttr(app.scheme.NormalColors());
     console.writeAt(15, 10, "Writing Data File: " + cacheName);
     console.writeAt(13, 34, std::string(14, ' '));
@@ -136,13 +160,16 @@ void WriteCache(App& app, const std::string& name) {
     DrawProgressBar(app, 18, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(19, 6);
-    const int code = WriteImageCache(cacheName, app.image, BarSteps(app));
+    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
+    if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
     if (code != 0) ShowFileError(app, code);
+    return true;
 }
 
-Step ConvertHexDump(App& app, const std::string& name) {
+// The conversion's notice and its bar, the cursor on the bar's first cell.
+void ShowConversionScreen(App& app) {
     Console& console = app.console;
     console.writeAt(3, 15, "             Processing file...");
     console.writeAt(9, 5, "    If your system has a Veskor Computer Performance Index ");
@@ -153,130 +180,79 @@ Step ConvertHexDump(App& app, const std::string& name) {
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
-    // A termination signal ends a long conversion at once; no cache is written then.
-    const HexResult result = ReadHexDump(name, app.image, BarSteps(app), [&app] {
-        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
-        return Terminating(app);
-    });
-    console.setAttr(app.scheme.NormalColors());
-
-    switch (result.status) {
-        case HexStatus::ChecksumError:
-            ShowChecksumError(app, name, result.failingLine);
-            return Step::ChecksumFailed;
-        case HexStatus::NoDataRecords:
-            // Writing a cache of nothing would replace a good one with zeros.
-            console.clear();
-            ShowRefusal(app, "No data records in " + name);
-            return Step::AskAgain;
-        case HexStatus::ReadError:
-            ShowFileError(app, result.errorCode);
-            return Step::AskAgain;
-        case HexStatus::Interrupted:
-            return Step::Interrupted;
-        case HexStatus::Loaded:
-            break;
-    }
-    app.image.SetInputFileName(name);
-    WriteCache(app, name);
-    return Step::Loaded;
 }
 
-Step ReadCache(App& app, const std::string& name) {
+void ShowCacheReadScreen(App& app, const std::string& name) {
     Console& console = app.console;
     DrawProgressBar(app, 20, 5, BarWidth, true);
     console.writeAt(15, 10, "Reading Data File: " + name);
     WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
     console.setCursor(21, 6);
     UseProgressColors(app);
-    const CacheResult result = ReadImageCache(name, app.image, BarSteps(app));
+}
+
+// Loads the named file under its screen; a converted dump then gets its cache.
+Step LoadNamedFile(App& app, const std::string& name) {
+    Console& console = app.console;
+    const FileKind kind = KindOfFile(name);
+    if (kind == FileKind::HexDump) ShowConversionScreen(app);
+    else ShowCacheReadScreen(app, name);
+    // No cache is written after a conversion a signal ended.
+    const LoadResult result = LoadDumpFile(name, app.image, BarSteps(app), SignalStop(app));
     console.setAttr(app.scheme.NormalColors());
-    if (result.tooShort) {
-        console.clear();
-        ShowRefusal(app, "File " + name + " is damaged (too short).");
-        return Step::AskAgain;
+
+    switch (result.status) {
+        case LoadStatus::Loaded:
+            if (kind != FileKind::HexDump) return Step::Loaded;
+            return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
+        case LoadStatus::ChecksumError:
+            ShowChecksumError(app, name, result.failingLine);
+            return Step::ChecksumFailed;
+        case LoadStatus::NoDataRecords:
+            // Writing a cache of nothing would replace a good one with zeros.
+            console.clear();
+            ShowRefusal(app, "No data records in " + name);
+            return Step::AskAgain;
+        case LoadStatus::TooShort:
+            console.clear();
+            ShowRefusal(app, "File " + name + " is damaged (too short).");
+            return Step::AskAgain;
+        case LoadStatus::DamagedCache:
+            console.clear();
+            ShowDamagedCache(app, name, result);
+            return Step::AskAgain;
+        case LoadStatus::ReadError:
+            ShowFileError(app, result.errorCode);
+            return Step::AskAgain;
+        case LoadStatus::Interrupted:
+            return Step::Interrupted;
+        // The dialogue's probes passed a moment ago: the file changed since.
+        case LoadStatus::NotAFile:
+        case LoadStatus::NotADump:
+            console.clear();
+            ShowInvalidName(app);
+            return Step::AskAgain;
+        case LoadStatus::Empty:
+            console.clear();
+            ShowRefusal(app, "File " + name + " not found.");
+            return Step::AskAgain;
     }
-    if (!result.ok) {
-        ShowFileError(app, result.errorCode);
-        return Step::AskAgain;
-    }
-    app.image.SetInputFileName(name);
-    return Step::Loaded;
+    return Step::AskAgain;
 }
 
 }  // namespace
 
-namespace {
-
-// A plain file that can be opened for reading, or nothing. O_NONBLOCK keeps a named pipe
-// given as the name from hanging the dialogue.
-std::optional<long> PlainFileSize(const std::string& name) {
-    if (name.empty()) return std::nullopt;
-    const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return std::nullopt;
-    struct stat info {};
-    const bool plain = ::fstat(fd, &info) == 0 && S_ISREG(info.st_mode);
-    ::close(fd);
-    if (!plain) return std::nullopt;
-    return static_cast<long>(info.st_size);
-}
-
-// The field upper-cases what is typed, while a Linux folder may hold the dump in lower or
-// mixed case: when the name does not exist as typed, a file of its folder whose name
-// differs only in case is taken.
-std::string MatchCase(const std::string& name) {
-    struct stat info {};
-    if (::stat(name.c_str(), &info) == 0) return name;
-    const size_t slash = name.rfind('/');
-    const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-    const std::string wanted = UpperCase(name.substr(slash == std::string::npos ? 0 : slash + 1));
-    DIR* directory = ::opendir(folder.c_str());
-    if (!directory) return name;
-    std::string found = name;
-    while (const dirent* entry = ::readdir(directory)) {
-        if (UpperCase(entry->d_name) == wanted) {
-            found = (slash == std::string::npos ? "" : folder) + entry->d_name;
-            break;
-        }
-    }
-    ::closedir(directory);
-    return found;
-}
-
-}  // namespace
-
-long FileLength(const std::string& name) { return PlainFileSize(name).value_or(0); }
-
-bool CanOpenFile(const std::string& name) { return PlainFileSize(name).has_value(); }
-
-std::string ResolveFileName(const std::string& typed) {
-    if (ExtensionDot(typed) != std::string::npos) return MatchCase(typed);
-    for (const char* extension : {".DAT", ".HEX"}) {
-        const std::string candidate = MatchCase(typed + extension);
-        if (FileLength(candidate) >= 1) return candidate;
-    }
-    return typed;
-}
-
-FileKind KindOfFile(const std::string& name) {
-    const auto dot = ExtensionDot(name);
-    if (dot == std::string::npos) return FileKind::Unknown;
-    const std::string extension = UpperCase(name.substr(dot + 1));
-    if (extension == "HEX") return FileKind::HexDump;
-    if (extension == "DAT") return FileKind::Cache;
-    return FileKind::Unknown;
-}
-
-LoadOutcome LoadImage(App& app) {
+LoadOutcome LoadImage(App& app, const std::string& givenName) {
+    std::string pending = givenName;
     while (true) {
-        const std::optional<std::string> name = AskFileName(app);
+        const std::optional<std::string> name = AskFileName(app, pending);
         if (!name || Terminating(app)) {
             app.console.clear();  // in the colours of the moment; the shell then ends the program
             return LoadOutcome::Aborted;
         }
         app.console.setAttr(app.scheme.NormalColors());
         app.console.clear();
-        const Step step = KindOfFile(*name) == FileKind::HexDump ? ConvertHexDump(app, *name) : ReadCache(app, *name);
+        const Step step = LoadNamedFile(app, *name);
         if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
         if (step == Step::Loaded) {
             app.console.setAttr(app.scheme.NormalColors());

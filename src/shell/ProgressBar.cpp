@@ -1,4 +1,4 @@
-#include "image/ProgressBar.h"
+#include "shell/ProgressBar.h"
 
 #include <string>
 

@@ -1,0 +1,64 @@
+#pragma once
+// The file rules of a dump's name (the probes, how a typed name becomes a file, the kind
+// of file it is) and the one load of a named dump, as the dialogue and the command line
+// both make it.
+#include <string>
+
+#include "image/HexDump.h"
+#include "image/ImageCache.h"
+
+namespace telvaran {
+
+class ConfigImage;
+
+// The file probes of the dialogue; neither ever fails.
+// The length in bytes of a readable plain file, or 0 (missing, a folder, unreadable).
+long FileLength(const std::string& name);
+// True when the name is a plain file that can be opened for reading.
+bool CanOpenFile(const std::string& name);
+// The file a typed name stands for. Every folder of the path and its last name are
+// taken as they exist, else as the one entry of that folder that differs only in case
+// (of several, the upper-case one); "\" separates folders too and a leading drive ("C:")
+// is dropped. A name without "." takes its ".DAT" file, or its ".HEX" file when only that
+// exists or when it was modified after the ".DAT" file. What cannot be found stays as
+// typed from there on.
+std::string ResolveFileName(const std::string& typed);
+// The cache of a dump: beside it, its name before the first "." and ".DAT", or the file of
+// that name in another case that is already there.
+std::string CacheFileFor(const std::string& dump);
+
+enum class FileKind { HexDump, Cache, Unknown };
+// By the text after the name's first ".", in any case: "HEX" or "DAT".
+FileKind KindOfFile(const std::string& name);
+
+// How a load ended. The first three are found before anything is read.
+enum class LoadStatus {
+    Loaded,
+    NotAFile,       // missing, a folder, or no plain file
+    Empty,          // length 0
+    NotADump,       // the name ends in neither ".HEX" nor ".DAT"
+    ChecksumError,  // a HEX record whose checksum does not match
+    NoDataRecords,  // a HEX file without a single record
+    TooShort,       // a cache shorter than a standard image
+    DamagedCache,   // a cache whose rows do not all hold bytes
+    ReadError,      // the file could not be read
+    Interrupted,    // the stop said so
+};
+
+struct LoadResult {
+    LoadStatus status = LoadStatus::ReadError;
+    bool folder = false;   // NotAFile: the name is a folder
+    int failingLine = 0;   // ChecksumError: the 1-based line of the file
+    int errorCode = 0;     // ReadError: the host error code
+    CacheDamage damage;    // DamagedCache: the first value that is no byte,
+    long cacheSize = 0;    //   the cache's length
+    int cacheRows = 0;     //   and the rows that length calls for
+};
+
+// Reads the named file (already resolved: see ResolveFileName) by its kind into the
+// image, which changes only when the status is Loaded; its InputFileName is the name then.
+// Progress and stop are those of the HEX reader; a cache is read without a stop.
+LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress = {},
+                        const StopFn& stop = {});
+
+}  // namespace telvaran

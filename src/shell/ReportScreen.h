@@ -1,0 +1,70 @@
+#pragma once
+// The reports on the console: the writer's screen pages and printing notice, and the
+// reports' questions with their screen-only extras.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "output/ReportWriter.h"
+#include "platform/Channel.h"
+#include "platform/Console.h"
+#include "reports/ReportContext.h"
+
+namespace telvaran {
+
+struct App;
+
+// The writer's screen work: page headers, the page-end wait, the printing notice, and
+// the console's clock for printed headers.
+class ScreenPages : public PageScreen, public PageClock {
+public:
+    explicit ScreenPages(App& app) : app_(app) {}
+    void PageHeader(std::string_view title, bool keepPromptRow) override;
+    bool PageEnd(bool stopped) override;
+    void PrintingNotice(std::string_view title) override;
+    std::string DateText() const override;
+    std::string TimeText() const override;
+
+private:
+    App& app_;
+};
+
+// The questions asked on the screen. In a print-all run the macro set report lists all
+// ten sets and the toll report the disallowed prefixes; the remote base type is still
+// asked on expanded images.
+class ScreenQuestions : public ReportQuestions {
+public:
+    ScreenQuestions(App& app, bool printAll) : app_(app), printAll_(printAll) {}
+    std::optional<int> MacroSet() override;
+    char TollList() override;
+    RemoteBaseAnswer RemoteBaseType() override;
+
+    void ClearReportScreen() override;
+    void ShowWorking() override;
+    void StartScanBar(bool shown, bool listOnScreen) override;
+    void StepScanBar(int total, int done) override;
+    bool EscapePolled() override;
+    void PlaceTollList(int row) override;
+
+    // ESC left a question (the macro set's): the report wrote nothing.
+    bool QuestionLeft() const { return questionLeft_; }
+
+private:
+    App& app_;
+    bool printAll_;
+    bool questionLeft_ = false;
+    // The scan's bar moves the cursor away for each step; with the list on the screen
+    // the cursor goes back to it, since the list continues where the writer left it.
+    bool listOnScreen_ = false;
+    CursorPos barPosition_;
+};
+
+// The printer's "keep waiting?" while it does not take the text or does not end its job:
+// no after a termination signal, and no on ESC, which cancels the job (cancelled is set;
+// it must outlive the printer channel).
+KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled);
+
+// The context of a report run by the shell: the run's image, vocabulary and writer.
+ReportContext ShellReportContext(App& app, ReportQuestions& questions);
+
+}  // namespace telvaran

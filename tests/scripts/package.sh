@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The Debian package: built by cpack from the build folder's install rules, it holds the
+# program, speech.dat and the manual page and names its library dependencies; unpacked
+# into a scratch root, the installed program finds its own speech.dat and writes the
+# same report lines as the built one.
+# Usage: package.sh BUILD_DIR SAMPLE_HEX MANUAL_PAGE
+set -euo pipefail
+build=$(realpath "$1") sample=$(realpath "$2") manual=$(realpath "$3")
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"' EXIT
+fail() { echo "FAIL: $*" >&2; exit 1; }
+for tool in cpack dpkg-deb dpkg-shlibdeps; do
+  command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup --tests installs it)"
+done
+
+cpack -G DEB --config "$build/CPackConfig.cmake" -B "$scratch/out" >"$scratch/cpack.log" 2>&1 \
+  || fail "cpack failed: $(cat "$scratch/cpack.log")"
+debs=("$scratch"/out/*.deb)
+[ ${#debs[@]} -eq 1 ] && [ -s "${debs[0]}" ] || fail "cpack made no single package: ${debs[*]}"
+deb=${debs[0]}
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = telvaran ] || fail "the package is called $(field Package)"
+depends=$(field Depends)
+names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")  # the package names, one a line
+for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
+  grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"
+done
+[ "$(field Recommends)" = cups-client ] || fail "Recommends is '$(field Recommends)', not cups-client"
+
+dpkg -x "$deb" "$scratch/root"
+installed=$scratch/root/usr
+[ -x "$installed/bin/telvaran" ] || fail "no program in usr/bin"
+cmp -s "$installed/share/telvaran/speech.dat" "$build/speech.dat" || fail "usr/share/telvaran/speech.dat is not the built one"
+cmp -s "$installed/share/man/man1/telvaran.1" "$manual" || fail "usr/share/man/man1/telvaran.1 is not the manual page"
+
+# In a folder without speech.dat the installed program can only use the one it shipped.
+mkdir "$scratch/work"
+cp "$sample" "$scratch/work/E2PROM.HEX"
+cd "$scratch/work"
+for letter in e a; do  # the timers; the messages, whose words come from speech.dat
+  "$installed/bin/telvaran" --report "$letter" --plain E2PROM.HEX >"installed-$letter.txt" 2>"installed-$letter.err" \
+    || fail "the installed program failed on report $letter: $(cat "installed-$letter.err")"
+  "$build/telvaran" --report "$letter" --plain E2PROM.HEX >"built-$letter.txt"
+  [ -s "built-$letter.txt" ] || fail "the built program wrote no report $letter"
+  cmp -s "installed-$letter.txt" "built-$letter.txt" || fail "report $letter differs between the installed and the built program"
+done
+[ ! -e speech.dat ] || fail "a speech.dat appeared in the working folder"
+# ...and without it there is none to find.
+rm "$installed/share/telvaran/speech.dat"
+status=0; "$installed/bin/telvaran" --report e --plain E2PROM.HEX >/dev/null 2>&1 || status=$?
+[ "$status" = 3 ] || fail "without its speech.dat the installed program gave status $status, not 3"
+echo PASS
