@@ -1,6 +1,7 @@
 #include "output/ReportWriter.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -12,14 +13,14 @@ namespace {
 constexpr int kLineWidth = 78;
 constexpr char kFormFeed = '\f';
 
-std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
-
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
 
 // The break position (1-based, the piece keeps characters 1..position): the last blank
 // among characters width..2, else width.
@@ -73,6 +74,23 @@ void ReportWriter::PutLine(std::string_view text) {
     Put("\n");
 }
 
+// Put together on the stack when of a usual length, as this runs for every line.
+void ReportWriter::PutJoinedLine(int blanks, std::initializer_list<std::string_view> pieces) {
+    const size_t indent = static_cast<size_t>(std::max(blanks, 0));
+    size_t length = indent;
+    for (const std::string_view piece : pieces) length += piece.size();
+    char usual[160];
+    std::string longer;
+    char* line = usual;
+    if (length > sizeof usual) {
+        longer.resize(length);
+        line = longer.data();
+    }
+    char* end = std::fill_n(line, indent, ' ');
+    for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
+    PutLine(std::string_view(line, length));
+}
+
 void ReportWriter::PageFooter() {
     // Filling lines bring every page to the same length; a page that already ran one
     // line over (double spacing) gets none.
@@ -89,19 +107,23 @@ void ReportWriter::PageFooter() {
 
 void ReportWriter::PrintedPageHeader() {
     if (screen_) screen_->PrintingNotice(title_);
-    std::string dateAndTime = clock_->DateText();
-    dateAndTime.resize(72, ' ');
-    dateAndTime += clock_->TimeText();
+    // The date in a field of 72 characters, then the time.
+    const std::string date = clock_->DateText();
+    const std::string_view dateField = std::string_view(date).substr(0, 72);
+    constexpr std::string_view blanks = "                                                                        ";
+    static_assert(blanks.size() == 72);
+    constexpr std::string_view rule = "________________________________________________________________________________";
+    static_assert(rule.size() == 80);
     PutLine("");
-    PutLine(dateAndTime);
-    PutLine(std::string(80, '_'));
-    PutLine("      Report: " + TrimBlanks(title_));
+    PutJoinedLine(0, {dateField, blanks.substr(dateField.size()), clock_->TimeText()});
+    PutLine(rule);
+    PutJoinedLine(0, {"      Report: ", TrimmedView(title_)});
     PutLine("");
     PutLine("");
 }
 
 void ReportWriter::WriteCountedLine(std::string_view text) {
-    PutLine(Blanks(geometry_.leftMargin) + Blanks(leftIndent_) + std::string(text));
+    PutJoinedLine(std::max(geometry_.leftMargin, 0) + std::max(leftIndent_, 0), {text});
     ++lineCount_;
     for (int extra = 1; extra < lineSpacing_; ++extra) {
         PutLine("");
@@ -164,7 +186,7 @@ void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
             titleStarts_.push_back({lineBreaksPut_, TrimBlanks(title_)});
             titleHasLines_ = true;
         }
-        PutLine(Blanks(leftIndent_) + std::string(text));
+        PutJoinedLine(leftIndent_, {text});
         return;
     }
     const bool screen = OnScreen();
