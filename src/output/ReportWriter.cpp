@@ -65,7 +65,8 @@ void ReportWriter::StartOutput(Channel& channel, std::string inputFileName, Page
 void ReportWriter::Put(std::string_view text) {
     if (failureCode_ != 0 || !channel_) return;
     channel_->write(text);
-    lineBreaksPut_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // Only plain lines note where their titles begin.
+    if (form_ == PageForm::Plain) lineBreaksPut_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
     if (const int code = channel_->errorCode(); code != 0) failureCode_ = code;
 }
 
