@@ -22,6 +22,12 @@ std::string_view TrimmedView(std::string_view text) {
 
 std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
 
+int LineBreaks(std::string_view text) {
+    int breaks = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++breaks;
+    return breaks;
+}
+
 // The break position (1-based, the piece keeps characters 1..position): the last blank
 // among characters width..2, else width.
 size_t BreakPosition(const std::string& rest, size_t width) {
@@ -66,7 +72,7 @@ void ReportWriter::Put(std::string_view text) {
     if (failureCode_ != 0 || !channel_) return;
     channel_->write(text);
     // Only plain lines note where their titles begin.
-    if (form_ == PageForm::Plain) lineBreaksPut_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    if (form_ == PageForm::Plain) lineBreaksPut_ += LineBreaks(text);
     if (const int code = channel_->errorCode(); code != 0) failureCode_ = code;
 }
 
