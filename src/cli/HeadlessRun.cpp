@@ -31,8 +31,6 @@ std::vector<std::string> SplitPlainText(std::string_view text) {
     return lines;
 }
 
-std::string WithoutTrailingBlanks(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
-
 }  // namespace
 
 FixedClock RunClock() {
@@ -125,17 +123,23 @@ std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutin
     return LinesByTitle(channel.text(), report.writer.TitleStarts());
 }
 
-ReadableListing Readable(const std::vector<TitledLines>& sections) {
+ReadableListing Readable(const std::vector<TitledLines>& sections) { return Readable(std::vector<TitledLines>(sections)); }
+
+// The lines are moved into the listing and their trailing blanks cut there.
+ReadableListing Readable(std::vector<TitledLines>&& sections) {
     const bool marked = sections.size() > 1;
     ReadableListing listing;
     size_t lines = 0;
     for (const TitledLines& section : sections) lines += section.lines.size() + 1;
     listing.lines.reserve(lines);
-    for (const TitledLines& section : sections) {
+    for (TitledLines& section : sections) {
         if (marked) listing.lines.push_back("=== " + section.title);
         const size_t first = listing.lines.size();
-        for (const std::string& line : section.lines) listing.lines.push_back(WithoutTrailingBlanks(line));
-        listing.titles.push_back({section.title, first});
+        for (std::string& line : section.lines) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            listing.lines.push_back(std::move(line));
+        }
+        listing.titles.push_back({std::move(section.title), first});
     }
     return listing;
 }
