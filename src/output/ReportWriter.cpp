@@ -70,21 +70,23 @@ void ReportWriter::StartOutput(Channel& channel, std::string inputFileName, Page
 // stopped, and nothing more is written.
 void ReportWriter::Put(std::string_view text) {
     if (failureCode_ != 0 || !channel_) return;
+    if (const int code = channel_->errorCode(); code != 0) {  // failed before its first line
+        failureCode_ = code;
+        return;
+    }
     channel_->write(text);
     // Only plain lines note where their titles begin.
     if (form_ == PageForm::Plain) lineBreaksPut_ += LineBreaks(text);
     if (const int code = channel_->errorCode(); code != 0) failureCode_ = code;
 }
 
-void ReportWriter::PutLine(std::string_view text) {
-    Put(text);
-    Put("\n");
-}
+void ReportWriter::PutLine(std::string_view text) { PutJoinedLine(0, {text}); }
 
-// Put together on the stack when of a usual length, as this runs for every line.
+// Put together on the stack when of a usual length, as this runs for every line; one
+// write per line keeps the channel's work per line small.
 void ReportWriter::PutJoinedLine(int blanks, std::initializer_list<std::string_view> pieces) {
     const size_t indent = static_cast<size_t>(std::max(blanks, 0));
-    size_t length = indent;
+    size_t length = indent + 1;
     for (const std::string_view piece : pieces) length += piece.size();
     char usual[160];
     std::string longer;
@@ -95,7 +97,8 @@ void ReportWriter::PutJoinedLine(int blanks, std::initializer_list<std::string_v
     }
     char* end = std::fill_n(line, indent, ' ');
     for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
-    PutLine(std::string_view(line, length));
+    *end = '\n';
+    Put(std::string_view(line, length));
 }
 
 void ReportWriter::PageFooter() {

@@ -129,7 +129,7 @@ public:
 private:
     void Put(std::string_view text);
     void PutLine(std::string_view text);
-    // A line of `blanks` blanks and the pieces, written as PutLine writes it.
+    // A line of `blanks` blanks and the pieces, with its line end, in one write.
     void PutJoinedLine(int blanks, std::initializer_list<std::string_view> pieces);
     void PageFooter();
     void PrintedPageHeader();

@@ -378,7 +378,7 @@ TEST(Writer, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
 }
 
 TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
-    FailingChannel failing(14);  // the header's six lines and the first line
+    FailingChannel failing(7);  // the header's six lines and the first line, a write each
     Destination(failing);
     h.app.writer.BeginReport("Timers", 1, 0, 0);
     EmitLines(3);
