@@ -469,7 +469,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         // Beside the program there is no other vocabulary than the folder's own.
         app.settings.executablePath = (folder / "telvaran").string();
         app.settings.printer = scene.printerRefuses ? "/dev/full" : (folder / PrinterName).string();
-        status = RunProgram(app, scene.monochrome ? std::vector<std::string>{"/MONO"} : std::vector<std::string>{});
+        app.settings.monochrome = scene.monochrome;
+        status = RunProgram(app);
         inputFileName = app.image.InputFileName();
     }
     fs::current_path(fuzzerFolder);

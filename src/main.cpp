@@ -51,6 +51,8 @@ int main(int argc, char** argv) {
     app.settings.executablePath = ExecutablePath(argv[0]);
     if (!command.files.empty()) app.settings.dumpName = command.files.front();
     app.settings.printer = Environment("TELVARAN_PRINTER");
+    // The parser has read "/MONO" and "--mono" in all their forms (a shortened "--mo" too).
+    app.settings.monochrome = command.mono;
     app.settings.noColor = !Environment("NO_COLOR").empty();  // set and not empty, as the convention has it
 
     std::string error;
@@ -60,9 +62,7 @@ int main(int argc, char** argv) {
     }
     int status = 0;
     try {
-        // The parser has read "/MONO" and "--mono" in all their forms (a shortened "--mo"
-        // too); the program gets its verdict, and the dump (if any) went to the settings.
-        status = telvaran::RunProgram(app, command.mono ? std::vector<std::string>{"--mono"} : std::vector<std::string>{});
+        status = telvaran::RunProgram(app);
     } catch (const std::exception& failure) {
         console.end();
         std::fprintf(stderr, "telvaran: %s\n", failure.what());

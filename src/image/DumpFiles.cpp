@@ -32,8 +32,8 @@ std::optional<long> PlainFileSize(const std::string& name) {
 }
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {  // ASCII letters only
-    auto upper = [](char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; };
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [&](char x, char y) { return upper(x) == upper(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return UpperCase(x) == UpperCase(y); });
 }
 
 bool HasLowerCase(std::string_view name) {

@@ -179,20 +179,24 @@ std::string CacheDamageText(const CacheDamage& damage, long fileSize, int rows) 
 }
 
 int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress,
-                    const StopFn& stopRequested) {
+                    const StopFn& stopRequested, int* systemError) {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
+    auto failed = [systemError](int error) {
+        if (systemError) *systemError = error;
+        return HostErrorCode(error);
+    };
     // Written beside the old cache and renamed over it only when complete, so a failed
     // or interrupted write leaves the old cache as it was.
     std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
     const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return HostErrorCode(errno);
+    if (fd < 0) return failed(errno);
 
     auto abandon = [&](int result) {
         ::close(fd);
         ::unlink(temporary.c_str());
         return result;
     };
-    if (::fchmod(fd, CreationMode()) != 0) return abandon(HostErrorCode(errno));
+    if (::fchmod(fd, CreationMode()) != 0) return abandon(failed(errno));
 
     const int rows = image.RowCount();
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes);
@@ -205,19 +209,19 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
         }
     }
     if (stopped()) return abandon(CacheWriteStopped);
-    if (!WriteFully(fd, data.data(), data.size())) return abandon(HostErrorCode(errno));
-    if (::fsync(fd) != 0) return abandon(HostErrorCode(errno));
+    if (!WriteFully(fd, data.data(), data.size())) return abandon(failed(errno));
+    if (::fsync(fd) != 0) return abandon(failed(errno));
     // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
     if (stopped()) return abandon(CacheWriteStopped);
     if (::close(fd) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return failed(error);
     }
     if (::rename(temporary.c_str(), path.c_str()) != 0) {
         const int error = errno;
         ::unlink(temporary.c_str());
-        return HostErrorCode(error);
+        return failed(error);
     }
     // Make the rename itself durable; a folder that cannot be synced is no failure.
     if (const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {

@@ -40,9 +40,10 @@ CacheResult CheckImageCache(const std::string& path);
 std::string CacheDamageText(const CacheDamage& damage, long fileSize, int rows);
 // What a user can do about a damaged cache; said after the damage.
 inline constexpr std::string_view CacheRebuildAdvice = "Load the .HEX dump to rebuild it.";
-// Returns 0, or the host error code; the old cache stays intact on failure.
+// Returns 0, or the host error code (and in systemError, when given, the errno behind
+// it); the old cache stays intact on failure.
 int WriteImageCache(const std::string& path, const ConfigImage& image, const ProgressFn& progress = {},
-                    const StopFn& stopRequested = {});
+                    const StopFn& stopRequested = {}, int* systemError = nullptr);
 // What WriteImageCache returns when stopRequested (asked before each row and before the new
 // file replaces the old) said so: the write is abandoned as on a failure.
 inline constexpr int CacheWriteStopped = -1;

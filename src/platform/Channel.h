@@ -1,7 +1,7 @@
 #pragma once
 // Where report text goes: the screen, the printer or a report file. Printer and file
 // channels take plain bytes ('\n' ends a line, '\f' a page); the first failure is kept
-// as the program's error code and every later write is dropped.
+// as the program's error code, with its reason in words, and every later write is dropped.
 #include <functional>
 #include <memory>
 #include <string>
@@ -30,16 +30,27 @@ public:
     // should count as done. Channels that cannot take back what they wrote just close.
     virtual void abandon() { close(); }
     int errorCode() const { return errorCode_; }
+    // The failure in words for the error screen: what failed and, on a second line after
+    // a '\n', what to do. Empty when the code is all there is.
+    const std::string& errorReason() const { return errorReason_; }
     void setKeepWaiting(KeepWaiting keepWaiting) { keepWaiting_ = std::move(keepWaiting); }
 
 protected:
-    void fail(int code) {
-        if (errorCode_ == 0) errorCode_ = code;
+    void fail(int code, std::string reason = {}) {
+        if (errorCode_ != 0) return;
+        errorCode_ = code;
+        errorReason_ = std::move(reason);
+    }
+    // Better words for the failure already kept, found only later (what a spooler said
+    // before it ended).
+    void explain(std::string reason) {
+        if (errorCode_ != 0) errorReason_ = std::move(reason);
     }
     const KeepWaiting& keepWaiting() const { return keepWaiting_; }
     int errorCode_ = 0;
 
 private:
+    std::string errorReason_;
     KeepWaiting keepWaiting_;
 };
 
@@ -61,7 +72,7 @@ public:
     ChannelKind kind() const override { return kind_; }
     void write(std::string_view text) override { text_ += text; }
     const std::string& text() const { return text_; }
-    void failWith(int code) { fail(code); }
+    void failWith(int code, std::string reason = {}) { fail(code, std::move(reason)); }
 
 private:
     ChannelKind kind_;
@@ -77,12 +88,15 @@ std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vect
 // Whether a report written to output would land on the file at path: the same file
 // (device and inode) when both exist, else the same place once links are followed.
 bool IsSameFile(const std::string& output, const std::string& path);
-// The printer for one menu round: the setting names a device or file path (opened for
-// writing) or a command (split on blanks, started without a shell); empty means "lp".
-// The job is started at the first write and ended by close(); abandon() stops the
-// spooler (its whole process group) before it sees the end of its input, so nothing of
+// The printer for one menu round. Empty, the setting means "lp" (started without a
+// shell). A device, a named pipe, a regular file that is not executable, or a new file in
+// an existing folder is opened and appended to; an executable file is run; anything else
+// is a command text run by /bin/sh -c. A file that is a script without its execute bit is
+// refused (the channel comes back failed) rather than appended to. The job is started at
+// the first write and ended by close(); abandon() stops the spooler (its whole process
+// group, a shell's children included) before it sees the end of its input, so nothing of
 // the job is queued. keepWaiting is asked while the spooler does not take the text or
-// does not end.
+// does not end. A spooler's first line on its standard error becomes the failure's words.
 std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting = {});
 
 }  // namespace telvaran

@@ -14,6 +14,12 @@ int CreateErrorCode(int errnoValue) {
     return errnoValue == ENOENT ? errorcode::PathNotFound : HostErrorCode(errnoValue);
 }
 
+std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_view advice) {
+    std::string words = std::string(name) + " cannot be written: " + HostErrorText(errnoValue) + ".";
+    if (!advice.empty()) words += "\n" + std::string(advice);
+    return words;
+}
+
 // SIGPIPE stays blocked during the write so a spooler that went away gives EPIPE instead
 // of ending the program; a SIGPIPE raised here is taken back before the mask is restored.
 int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting) {

@@ -2,9 +2,11 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <climits>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -43,6 +45,20 @@ mode_t CreationMode() {
     return 0666 & ~mask;
 }
 
+// What to do about a report file that cannot be written, where the reason suggests it.
+std::string_view AdviceFor(int errnoValue) {
+    switch (errnoValue) {
+        case EACCES:
+        case EPERM:
+        case EROFS: return "Choose another file name, or start Telvaran in a folder you may write to.";
+        case ENOSPC:
+        case EDQUOT:
+        case EFBIG: return "Make room on the disk, then write the report again.";
+        case EISDIR: return "Choose another file name.";
+        default: return {};
+    }
+}
+
 // A report file. A regular file is written beside its old self under a hidden name and
 // renamed over it at close(), so a report that fails or is abandoned leaves the old one
 // as it was. A device or named pipe takes the text as it comes.
@@ -54,12 +70,15 @@ public:
 
     void open(const std::vector<std::string>& keep) {
         for (const std::string& kept : keep)
-            if (IsSameFile(named_, kept)) return fail(errorcode::FileAlreadyExists);
+            if (IsSameFile(named_, kept))
+                return fail(errorcode::FileAlreadyExists,
+                            named_ + " is a file this run reads (the dump, its cache or speech.dat).\n" +
+                                "Choose another file name.");
         struct stat named {};
         const bool exists = ::stat(named_.c_str(), &named) == 0;
-        if (exists && S_ISDIR(named.st_mode)) return fail(HostErrorCode(EISDIR));
+        if (exists && S_ISDIR(named.st_mode)) return failWith(HostErrorCode(EISDIR), EISDIR);
         target_ = named_;
-        if (const int error = FollowLinks(target_); error != 0) return fail(CreateErrorCode(error));
+        if (const int error = FollowLinks(target_); error != 0) return failWith(CreateErrorCode(error), error);
         if (exists) {
             // A device or pipe, or an open descriptor's file reached as /dev/stdout that
             // has no name of its own to rename onto, is written as it stands.
@@ -68,28 +87,29 @@ public:
                                   target.st_ino == named.st_ino;
             if (!S_ISREG(named.st_mode) || !sameFile) return openDirectly();
             // A report the user may not write is not replaced by a rename either.
-            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0) return fail(HostErrorCode(errno));
+            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
+                return failWith(HostErrorCode(errno), errno);
         }
         std::string temporary = FolderOf(target_) + "/.telvaran-report-XXXXXX";
         fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd_ < 0) return fail(CreateErrorCode(errno));
+        if (fd_ < 0) return failWith(CreateErrorCode(errno), errno);
         temporary_ = std::move(temporary);
         if (::fchmod(fd_, CreationMode()) != 0) {
-            fail(HostErrorCode(errno));
+            failWith(HostErrorCode(errno), errno);
             abandon();
         }
     }
 
     void write(std::string_view text) override {
         if (fd_ < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd_, text); error != 0) fail(HostErrorCode(error));
+        if (const int error = WriteAll(fd_, text); error != 0) failWith(HostErrorCode(error), error);
     }
 
     // Puts the report in place; after a failed write it is taken back instead.
     void close() override {
         if (fd_ < 0) return;
         if (temporary_.empty()) {
-            if (::close(fd_) != 0 && errno != EINTR) fail(HostErrorCode(errno));
+            if (::close(fd_) != 0 && errno != EINTR) failWith(HostErrorCode(errno), errno);
             fd_ = -1;
             return;
         }
@@ -101,7 +121,7 @@ public:
         if (error != 0) {
             ::unlink(temporary_.c_str());
             temporary_.clear();
-            return fail(HostErrorCode(error));
+            return failWith(HostErrorCode(error), error);
         }
         temporary_.clear();
         // Make the rename itself durable; a folder that cannot be synced is no failure.
@@ -123,8 +143,9 @@ public:
 private:
     void openDirectly() {
         fd_ = ::open(named_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) fail(CreateErrorCode(errno));
+        if (fd_ < 0) failWith(CreateErrorCode(errno), errno);
     }
+    void failWith(int code, int errnoValue) { fail(code, CannotWriteWords(named_, errnoValue, AdviceFor(errnoValue))); }
 
     std::string named_;      // the name as given
     std::string target_;     // the name with its links followed: the file replaced

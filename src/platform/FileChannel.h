@@ -6,12 +6,17 @@
 
 #include <cerrno>
 #include <string>
+#include <string_view>
 
 #include "platform/Channel.h"
 #include "platform/ChannelIo.h"
 #include "platform/HostError.h"
 
 namespace telvaran {
+
+// What to do when the printer named by a path cannot be written.
+inline constexpr std::string_view kPrinterPathAdvice =
+    "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command.";
 
 // A printer reached as a device or file path, opened with the given flags.
 class FileChannel final : public Channel {
@@ -25,20 +30,22 @@ public:
     void open() {
         if (fd_ >= 0 || errorCode() != 0) return;
         fd_ = ::open(path_.c_str(), flags_ | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd_ < 0) fail(CreateErrorCode(errno));
+        if (fd_ < 0) failWith(CreateErrorCode(errno), errno);
     }
     void write(std::string_view text) override {
         open();
         if (fd_ < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd_, text); error != 0) fail(HostErrorCode(error));
+        if (const int error = WriteAll(fd_, text); error != 0) failWith(HostErrorCode(error), error);
     }
     void close() override {
         if (fd_ < 0) return;
-        if (::close(fd_) != 0 && errno != EINTR) fail(HostErrorCode(errno));
+        if (::close(fd_) != 0 && errno != EINTR) failWith(HostErrorCode(errno), errno);
         fd_ = -1;
     }
 
 private:
+    void failWith(int code, int errnoValue) { fail(code, CannotWriteWords(path_, errnoValue, kPrinterPathAdvice)); }
+
     ChannelKind kind_;
     std::string path_;
     int flags_;

@@ -1,6 +1,7 @@
 #include "platform/HostError.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace telvaran {
 
@@ -24,5 +25,7 @@ int HostErrorCode(int errnoValue) {
         default: return errorcode::DeviceIoError;
     }
 }
+
+std::string HostErrorText(int errnoValue) { return std::strerror(errnoValue); }
 
 }  // namespace telvaran

@@ -1,6 +1,8 @@
 #pragma once
 // Host failures (errno values) mapped to the program's own error codes, which the
-// general error report shows.
+// general error report shows, and to the system's own words for them.
+#include <string>
+
 namespace telvaran {
 
 namespace errorcode {
@@ -18,5 +20,7 @@ inline constexpr int PathNotFound = 76;
 }  // namespace errorcode
 
 int HostErrorCode(int errnoValue);
+// The system's reason, as it would tell the user: "Permission denied".
+std::string HostErrorText(int errnoValue);
 
 }  // namespace telvaran

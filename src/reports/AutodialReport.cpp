@@ -3,6 +3,7 @@
 #include <cctype>
 #include <string>
 
+#include "reports/ByteText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -47,13 +48,12 @@ constexpr char EndOfNumber = 'F';
 
 // Each byte gives its low nibble first, then its high nibble.
 std::string DigitString(const ConfigImage& image, int firstAddress, int bytes) {
-    static constexpr char hexDigits[] = "0123456789ABCDEF";
     std::string digits;
     ByteCursor cursor = ByteCursor::AtAddress(firstAddress);
     for (int i = 0; i < bytes; ++i) {
         const int value = cursor.Take(image);
-        digits += hexDigits[value & 0x0F];
-        digits += hexDigits[value >> 4];
+        digits += HexDigit(value & 0x0F);
+        digits += HexDigit(value >> 4);
     }
     return digits;
 }

@@ -83,15 +83,14 @@ std::string PrefixLine(std::string_view name, const Prefix& prefix) {
 }  // namespace
 
 void CommandPrefixReport(ReportContext& report) {
-    static constexpr char Hex[] = "0123456789ABCDEF";
     ReportWriter& writer = report.writer;
     writer.BeginReport("Command Prefix/Attributes", 2, 0, 2);
     for (int block = 0; block < BlockCount; ++block) {
         Prefix low, high;  // prefixes 2p and 2p + 1
         for (int index = 0; index < BlockBytes; ++index) {
             const int byte = report.image.ByteAt(FirstBlockAddress + BlockBytes * block + index);
-            const char highDigit = Hex[byte >> 4];
-            const char lowDigit = Hex[byte & 0xF];
+            const char highDigit = HexDigitTable[byte >> 4][0];
+            const char lowDigit = HexDigitTable[byte & 0xF][0];
             if (index == BlockBytes - 1) {
                 low.attributes = AttributeText(lowDigit);
                 high.attributes = AttributeText(highDigit);

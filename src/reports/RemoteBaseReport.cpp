@@ -119,15 +119,10 @@ void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
 // The 14-character CTCSS field of a TM-274 memory.
 std::string Tm274ToneText(uint8_t toneByte) {
     if (toneByte == 0) return "off,          ";
-    // The codes are compared as text, and a byte below 0x10 has a one-digit text.
-    const std::string code = toneByte < 0x10 ? HexDigit(toneByte) : HexText(toneByte);
-    for (const ToneCode& tone : ToneCodeTable) {
-        if (tone.code != code) continue;
-        const std::string number = NumberText(static_cast<float>(tone.index));
-        return std::string(ToneFrequencyField(tone).substr(0, 5)) + " hz [" + number.substr(number.size() - 2) +
-               "],";
-    }
-    return "invalid,      ";
+    const ToneCode* tone = ToneCodeForByte(toneByte);
+    if (!tone) return "invalid,      ";
+    const std::string number = NumberText(static_cast<float>(tone->index));
+    return std::string(ToneFrequencyField(*tone).substr(0, 5)) + " hz [" + number.substr(number.size() - 2) + "],";
 }
 
 std::string Tm274BandText(uint8_t band) { return band < kTm274Bands.size() ? std::string(kTm274Bands[band]) : "-"; }

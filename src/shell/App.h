@@ -22,7 +22,8 @@ struct HostSettings {
     std::string printer;          // TELVARAN_PRINTER: a device/file path or a command; empty: lp
     std::string executablePath;   // argv[0], to find the installed data folder
     int splashPauseMs = 8;        // the splash's busy pause (second and third phases)
-    bool noColor = false;         // NO_COLOR set: the monochrome scheme, as "/MONO" gives
+    bool monochrome = false;      // "/MONO" or "--mono" on the command line (its parser decides)
+    bool noColor = false;         // NO_COLOR set: the monochrome scheme too
     bool imagePreloaded = false;  // app.image is already filled: the file-name dialogue is skipped
     std::string dumpName;         // a dump named on the command line: loaded without asking first
 };

@@ -1,6 +1,7 @@
 // The one-line field editor: the field is edited in place where the cursor stands.
 #include "shell/App.h"
 #include "shell/Services.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -40,7 +41,7 @@ std::string LineEditor(App& app, std::string_view field, bool upperCase, bool di
         if (IsPrintable(key)) {
             char typed = key[0];
             if (digitsOnly && !(typed >= '0' && typed <= '9') && typed != '.') continue;
-            if (upperCase && typed >= 'a' && typed <= 'z') typed = static_cast<char>(typed - 'a' + 'A');
+            if (upperCase) typed = UpperCase(typed);
             // The first key typed at the start replaces the offered text.
             if (position == 0) {
                 text.assign(static_cast<size_t>(width), ' ');

@@ -7,6 +7,7 @@
 #include "image/DumpFiles.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
+#include "platform/ChannelIo.h"
 #include "shell/App.h"
 #include "shell/ProgressBar.h"
 #include "shell/Services.h"
@@ -133,10 +134,13 @@ void ShowChecksumError(App& app, const std::string& name, int lineNumber) {
     WaitWithoutClock(app);
 }
 
-void ShowFileError(App& app, int code) {
+// What a cache that cannot be written means for the user.
+constexpr std::string_view kNoCacheAdvice = "The dump is loaded all the same; the next start converts it again.";
+
+void ShowFileError(App& app, int code, const std::string& reason = {}) {
     app.console.setAttr(app.scheme.NormalColors());
     app.console.clear();
-    GeneralErrorReport(app, code);
+    GeneralErrorReport(app, code, reason);
 }
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
@@ -160,11 +164,12 @@ bool WriteCache(App& app, const std::string& name) {
     DrawProgressBar(app, 18, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(19, 6);
-    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app));
+    int systemError = 0;
+    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app), &systemError);
     console.setAttr(app.scheme.NormalColors());
     if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
-    if (code != 0) ShowFileError(app, code);
+    if (code != 0) ShowFileError(app, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
     return true;
 }
 

@@ -38,8 +38,6 @@ constexpr const char* kCategoryLines[] = {
 constexpr const char* kRemoteBaseLineStandard = "      g: Patch Utilities                o: Remote Base/Link";
 constexpr const char* kRemoteBaseLineExpanded = "      g: Patch Utilities                o: Remote Base/Link & TM-274 Data";
 
-char UpperCase(char key) { return (key >= 'a' && key <= 'z') ? static_cast<char>(key - 'a' + 'A') : key; }
-
 bool IsKey(const std::string& key, char code) { return key.size() == 1 && key[0] == code; }
 
 void DrawMenu(App& app) {
@@ -299,11 +297,18 @@ bool CloseRound(App& app, RoundOutput& output, const bool& printCancelled, bool 
         if (RoundEndedEarly(app, output.channel, questionLeft)) output.channel.abandon(); else output.channel.close();
     }
     const int failure = RoundFailureCode(app, output.channel);
+    const std::string reason = output.channel.errorReason();  // the writer's failure is the channel's too
     app.writer.EndOutput();
     output.owned.reset();
     if (Terminating(app)) return false;
-    if (printCancelled) ShowPrintingCancelled(app);
-    else if (failure != 0) GeneralErrorReport(app, failure);
+    if (printCancelled) {
+        ShowPrintingCancelled(app);
+    } else if (failure != 0) {
+        // Nothing of the printing notice, or of the menu, stays beside the error's words.
+        app.console.setAttr(app.scheme.NormalColors());
+        app.console.clear();
+        GeneralErrorReport(app, failure, reason);
+    }
     return failure == 0 && !printCancelled && !questionLeft;
 }
 

@@ -13,19 +13,6 @@ namespace telvaran {
 
 namespace {
 
-// The command line is taken as one upper-cased text, so "/mono" counts in any case and
-// anywhere, also inside another argument; "--mono" is the same option in today's form.
-bool WantsMonochrome(const std::vector<std::string>& arguments, bool noColor) {
-    if (noColor) return true;
-    std::string commandLine;
-    for (const std::string& argument : arguments) {
-        if (argument == "--mono") return true;
-        for (char ch : argument) commandLine += (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 'a' + 'A') : ch;
-        commandLine += ' ';
-    }
-    return commandLine.find("/MONO") != std::string::npos;
-}
-
 void SetInitialState(App& app) {
     app.shell = ShellState{};
     // The printer's and files' pages until a destination is chosen.
@@ -68,9 +55,9 @@ int ExitProgram(App& app, int status = 0) {
 
 }  // namespace
 
-int RunProgram(App& app, const std::vector<std::string>& arguments) {
+int RunProgram(App& app) {
     SetInitialState(app);
-    app.scheme = MakeScreenScheme(WantsMonochrome(arguments, app.settings.noColor));
+    app.scheme = MakeScreenScheme(app.settings.monochrome || app.settings.noColor);
     app.console.setAttr(app.scheme.NormalColors());
     ShowSplash(app);
     if (Terminating(app)) return ExitProgram(app);

@@ -19,7 +19,6 @@ void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
     } else {
         console.writeAt(row, column, cells);
     }
-    app.progress.interval = 0;  // set from the total at the first step
     // Long work follows without a key read: show the bar now, not after the work.
     console.present();
 }
@@ -27,7 +26,6 @@ void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
 void ProgressStep(App& app, int total, int current) {
     Console& console = app.console;
     const int interval = app.progress.width > 0 ? total / app.progress.width : 0;
-    app.progress.interval = interval;
     // With a total smaller than the width there is no interval; the bar stays empty.
     if (interval <= 0 || current % interval != 0) return;
     const CursorPos at = console.cursor();

@@ -4,7 +4,6 @@ namespace telvaran {
 struct App;
 
 struct ProgressBar {
-    int interval = 0;  // integer part of total / width, set when the bar is drawn
     int width = 70;
 };
 

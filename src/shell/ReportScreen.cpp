@@ -9,6 +9,7 @@
 #include "shell/App.h"
 #include "shell/LineEntry.h"
 #include "shell/Services.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -166,7 +167,7 @@ char ScreenQuestions::TollList() {
         if (Terminating(app_)) return 0;
         const std::string& key = app_.shell.LastKey;
         if (key.size() == 1) {
-            const char answer = static_cast<char>(std::toupper(static_cast<unsigned char>(key[0])));
+            const char answer = UpperCase(key[0]);
             if (answer == 'L') return 'L';
             if (answer == 'D' || answer == ' ' || answer == keys::Enter) return 'D';
             if (answer == keys::Escape) continue;  // no answer here, and no stop either

@@ -1,6 +1,8 @@
 #include "shell/Services.h"
 
+#include <algorithm>
 #include <cctype>
+#include <string>
 
 #include "shell/App.h"
 #include "tables/Decoders.h"
@@ -9,6 +11,33 @@ namespace telvaran {
 
 namespace {
 constexpr int kClockPollMs = 200;
+
+// Where the general error report writes: the code's column, and the rows of its reason.
+constexpr int kErrorColumn = 20;
+constexpr int kReasonRow = 14;
+constexpr int kReasonRows = 2;
+
+// A line of outside text (a spooler's message, a file name) as the screen can show it:
+// each control character, and each character beyond plain ASCII (a UTF-8 sequence counts
+// as one), becomes "?"; blanks around it go, and it is cut to the screen's width.
+std::string ScreenLine(std::string_view text) {
+    std::string line;
+    for (size_t at = 0; at < text.size(); ++at) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        if (byte >= 0x20 && byte < 0x7F) {
+            line += static_cast<char>(byte);
+            continue;
+        }
+        line += '?';
+        if (byte >= 0xC0)
+            while (at + 1 < text.size() && (static_cast<unsigned char>(text[at + 1]) & 0xC0) == 0x80) ++at;
+    }
+    const size_t first = line.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
+    if (line.size() > static_cast<size_t>(Console::Columns)) line.resize(Console::Columns);
+    return line;
+}
 }
 
 // A signal not yet seen by a wait counts too, so loops without waits (print-all to the
@@ -57,10 +86,21 @@ void ErrorTone(App& app) { app.console.errorTone(); }
 
 void SetCursorVisible(App& app, bool visible) { app.console.setCursorVisible(visible); }
 
-void GeneralErrorReport(App& app, int code) {
-    app.console.setAttr(app.scheme.BarColors());
-    app.console.writeAt(12, 20, "ERROR OCCURRED: " + NumberText(static_cast<float>(code)));
-    app.console.setAttr(app.scheme.NormalColors());
+void GeneralErrorReport(App& app, int code, std::string_view reason) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.BarColors());
+    console.writeAt(12, 20, "ERROR OCCURRED: " + NumberText(static_cast<float>(code)));
+    console.setAttr(app.scheme.NormalColors());
+    int row = kReasonRow;
+    while (!reason.empty() && row < kReasonRow + kReasonRows) {
+        const size_t end = reason.find('\n');
+        const std::string line = ScreenLine(reason.substr(0, end));
+        reason = end == std::string_view::npos ? std::string_view{} : reason.substr(end + 1);
+        if (line.empty()) continue;
+        // Under the code while it fits there; a longer line ends at the right edge.
+        const int column = std::max(1, std::min(kErrorColumn, Console::Columns + 1 - static_cast<int>(line.size())));
+        console.writeAt(row++, column, line);
+    }
     app.shell.ClockShown = false;
     WaitForKey(app);
 }

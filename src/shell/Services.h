@@ -17,7 +17,9 @@ void SetCursorVisible(App& app, bool visible);
 // Edits a fixed-width field in place at the cursor; the field's length is its width.
 std::string LineEditor(App& app, std::string_view field, bool upperCase, bool digitsOnly);
 // "ERROR OCCURRED: " and the code on row 12, then a key; the caller starts a new menu round.
-void GeneralErrorReport(App& app, int code);
+// The reason, when given, is one or two lines ('\n' between them) shown plainly from row 14:
+// what failed and what to do.
+void GeneralErrorReport(App& app, int code, std::string_view reason = {});
 // True once a termination signal arrived: prompts stop asking and the program leaves.
 bool Terminating(const App& app);
 

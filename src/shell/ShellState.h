@@ -3,6 +3,9 @@
 
 namespace telvaran {
 
+// The version the menu shows: the system's own text, which stays as it is. The build's
+// version (CMake's project version, TELVARAN_VERSION) is what --version and the package
+// carry; the two happen to agree today and need not.
 inline constexpr const char* VersionText = "2.2";
 
 struct ShellState {

@@ -19,6 +19,8 @@ constexpr int HexDigitValue(unsigned char code) { return code < 58 ? code - 48 :
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text with a-z made A-Z (names and answers are compared in upper case).
+// ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
+char UpperCase(char ch);
 std::string UpperCase(std::string text);
 // Blank-fills on the right and cuts to the width (fixed-width text fields).
 std::string FixedWidth(std::string_view text, size_t width);

@@ -1,6 +1,7 @@
 #include "tables/Tables.h"
 
 #include <cstddef>
+#include <string>
 
 namespace telvaran {
 
@@ -441,6 +442,14 @@ std::string_view ToneFrequencyField(const ToneCode& tone) {
     }
     // Not one of the table's entries: cut only (there is no field to blank-fill into).
     return tone.frequencyText.substr(0, FrequencyFieldWidth);
+}
+
+const ToneCode* ToneCodeForByte(uint8_t byte) {
+    std::string code(HexDigitTable[byte & 15]);
+    if (byte >= 0x10) code.insert(0, HexDigitTable[byte >> 4]);
+    for (const ToneCode& tone : ToneCodeList)
+        if (tone.code == code) return &tone;
+    return nullptr;
 }
 
 }  // namespace telvaran

@@ -2,6 +2,7 @@
 // The fixed reference tables of the controller's memory layout, as constant data.
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 namespace telvaran {
@@ -40,5 +41,9 @@ struct ToneCode {
 extern const std::array<ToneCode, 38> ToneCodeTable;
 // The frequency text as held in its 6-character field (blank-filled, cut to 6).
 std::string_view ToneFrequencyField(const ToneCode& tone);
+// The entry whose code is the byte's upper-case hexadecimal text; the codes are compared
+// as text, and a byte below 0x10 has a one-digit text, so it matches none. Nothing when
+// no entry has the code.
+const ToneCode* ToneCodeForByte(uint8_t byte);
 
 }  // namespace telvaran

@@ -2,8 +2,6 @@
 // memory only, and is gone when the program starts again from its dump.
 #include <gtest/gtest.h>
 
-#include <filesystem>
-
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
 #include "support/Harness.h"
@@ -30,7 +28,7 @@ protected:
 };
 
 TEST_F(ByteChangeTest, AChangedByteShowsInLaterReportsAndNotAfterARestart) {
-    std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
+    CopySample("standard");
     // The Initial ID timer's low byte: row 53, byte 14.
     console.pushKey(std::string(1, keys::Enter));  // load E2PROM.HEX
     TimersToFile("BEFORE");
@@ -59,7 +57,7 @@ TEST_F(ByteChangeTest, AChangedByteShowsInLaterReportsAndNotAfterARestart) {
     restartConsole.pushKeys("AGAIN");
     restartConsole.pushKey(std::string(1, keys::Enter));
     restartConsole.pushKeys("x");
-    ASSERT_EQ(RunProgram(restarted, {}), 0);
+    ASSERT_EQ(RunProgram(restarted), 0);
     EXPECT_EQ(InitialIdLine("AGAIN"), before);
 }
 

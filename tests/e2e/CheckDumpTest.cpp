@@ -14,7 +14,7 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {

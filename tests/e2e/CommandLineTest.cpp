@@ -11,48 +11,25 @@
 #include <bit>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 
 #include "cli/CommandLine.h"
+#include "support/CommandLineRun.h"
+#include "support/Files.h"
 #include "support/Harness.h"
+#include "support/ImageFiles.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 namespace {
 
 using testing::BuildPath;
+using testing::CliRun;
 using testing::ReadFile;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Telvaran(std::vector<std::string> arguments) {
-    CommandLine command = ParseCommandLine(arguments);
-    command.executablePath = BuildPath("telvaran");
-    std::ostringstream out, err;
-    const int status = RunCommandLine(command, out, err);
-    return {status, out.str(), err.str()};
-}
+using testing::ScratchFolder;
+using testing::Telvaran;
 
 std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
-// A scratch folder of the test's own, removed at the end.
-struct Scratch {
-    Scratch() {
-        path = std::filesystem::temp_directory_path() /
-               ("telvaran-cli-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-    }
-    ~Scratch() { std::filesystem::remove_all(path); }
-    std::string File(const std::string& name) const { return (path / name).string(); }
-    std::filesystem::path path;
-};
 
 TEST(CommandLine, ModesAndOptionsParse) {
     struct Case {
@@ -119,7 +96,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
 }
 
 TEST(CommandLine, ErrorsHaveTheirExitStatus) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string sample = ReadFile(Sample("standard"));
     std::string damaged = sample;
     damaged[damaged.find('\n') + 1 + 41] ^= 1;  // line 2's checksum
@@ -154,7 +131,7 @@ TEST(CommandLine, ErrorsHaveTheirExitStatus) {
 }
 
 TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
-    Scratch scratch;
+    ScratchFolder scratch;
     std::filesystem::copy_file(Sample("standard"), scratch.File("E2PROM.HEX"));
     const CliRun report = Telvaran({"--report", "e", "--plain", scratch.File("E2PROM")});
     EXPECT_EQ(report.status, 0) << report.err;
@@ -169,15 +146,11 @@ TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
     EXPECT_EQ(fromCache.out, report.out);
 }
 
-bool TemporaryReportIn(const std::filesystem::path& folder) {
-    for (const auto& entry : std::filesystem::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) return true;
-    return false;
-}
+bool TemporaryReportIn(const std::filesystem::path& folder) { return !testing::TemporaryReports(folder).empty(); }
 
 // The output may not replace what the reports are made from, under any of its names.
 TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
-    Scratch scratch;
+    ScratchFolder scratch;
     std::filesystem::create_directories(scratch.File("sub"));
     std::filesystem::copy_file(Sample("standard"), scratch.File("KEEP.HEX"));
     std::filesystem::create_symlink("KEEP.HEX", scratch.File("LINK.PRT"));
@@ -225,7 +198,7 @@ TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
 // The disk fills while the reports are written (a file-size limit stands in for a full
 // disk): the old output stays whole, no temporary is left, and the status says so.
 TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string old = "the report of last week\n\f";
     std::ofstream(scratch.File("ALL.PRT"), std::ios::binary) << old;
     rlimit previous{};
@@ -246,7 +219,7 @@ TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
 // A named pipe gets the text as it is written and stays a pipe. The reader is opened
 // without waiting, so an output put in the pipe's place fails the test instead of hanging.
 TEST(CommandLine, ANamedPipeAsOutputIsWrittenDirectly) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string pipe = scratch.File("PIPE");
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     const int reader = ::open(pipe.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -286,10 +259,9 @@ std::string WithByte(std::string dump, int address, int value) {
     char pair[3];
     std::snprintf(pair, sizeof pair, "%02X", value);
     dump.replace(lineStart + 9 + 2 * (address % 16), 2, pair);
-    int sum = 0;
-    for (int i = 0; i < 20; ++i) sum += std::stoi(dump.substr(lineStart + 1 + 2 * i, 2), nullptr, 16);
-    std::snprintf(pair, sizeof pair, "%02X", (256 - (sum & 0xFF)) & 0xFF);
-    dump.replace(lineStart + 41, 2, pair);
+    std::vector<int> values;
+    for (int i = 0; i < 20; ++i) values.push_back(std::stoi(dump.substr(lineStart + 1 + 2 * i, 2), nullptr, 16));
+    dump.replace(lineStart + 41, 2, testing::ChecksumText(values));
     return dump;
 }
 
@@ -300,7 +272,7 @@ int ByteOf(const std::string& dump, int address) {
 }
 
 TEST(CommandLine, CheckListsEveryFaultOfADamagedDump) {
-    Scratch scratch;
+    ScratchFolder scratch;
     std::string dump = ReadFile(Sample("standard"));
     auto lineAt = [&](int number) {
         size_t start = 0;
@@ -330,7 +302,7 @@ TEST(CommandLine, CheckListsEveryFaultOfADamagedDump) {
 }
 
 TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string sample = ReadFile(Sample("standard"));
     // The Initial ID timer's low byte, and bit 7 of macro set 0's first byte.
     constexpr int TimerLow = (53 - 1) * 16 + (14 - 1), MacroFirst = (3 - 1) * 16 + (9 - 1);
@@ -362,16 +334,11 @@ TEST(CommandLine, DiffShowsTheChangedTimerAndMacroSetLines) {
 namespace telvaran {
 namespace {
 
-std::string NoiseBytes(size_t size) {
-    std::mt19937 generator(614);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
+std::string NoiseBytes(size_t size) { return testing::RandomBytes(size, 614); }
 
 // The caches of the samples and damaged ones made from them, in a scratch folder.
 struct Caches {
-    Scratch scratch;
+    ScratchFolder scratch;
     std::string standard = scratch.File("E2PROM.DAT");
     std::string expanded = scratch.File("BIG.DAT");
     Caches() {
@@ -384,7 +351,7 @@ struct Caches {
         std::ofstream(scratch.File("TINY.DAT"), std::ios::binary) << NoiseBytes(100);
         std::ofstream(scratch.File("TAIL.DAT"), std::ios::binary) << ReadFile(standard) + "fourteen bytes";
     }
-    std::string junkValue() const {
+    std::string JunkValue() const {
         const std::string junk = NoiseBytes(4);
         uint32_t bits = 0;
         for (int i = 0; i < 4; ++i) bits |= static_cast<uint32_t>(static_cast<unsigned char>(junk[i])) << (8 * i);
@@ -405,7 +372,7 @@ TEST(CommandLine, ADamagedCacheIsRefusedNamingItsFirstBadValue) {
     };
     const Case cases[] = {
         {{"--report", "e", junk}, exitstatus::Unreadable,
-         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.junkValue() + ", not a whole number 0-255" + advice},
+         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.JunkValue() + ", not a whole number 0-255" + advice},
         {{"--report", "e", cut}, exitstatus::Unreadable,
          "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
         {{"--diff", caches.standard, cut}, exitstatus::Unreadable,
@@ -441,7 +408,7 @@ TEST(CommandLine, CheckOfACacheSaysItIsACacheAndNamesItsFault) {
         {"TAIL.DAT", exitstatus::Success,
          ": a cache of a standard image of 384 rows (the 14 bytes past its rows are not read)\n"},
         {"JUNK.DAT", exitstatus::Differs,
-         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.junkValue() +
+         ": a cache of a standard image of 384 rows, damaged: row 1, offset 1 holds " + caches.JunkValue() +
              ", not a whole number 0-255" + advice},
         {"CUT.DAT", exitstatus::Differs,
          ": a cache of an expanded image of 512 rows, damaged: row 391, offset 11 is missing (the file has 25000 of "
@@ -480,7 +447,7 @@ std::pair<long, int> PeakOfChild(const std::vector<std::string>& arguments) {
 }
 
 TEST(CommandLine, CheckOfTwentyMegabytesOfEmptyLinesKeepsItsMemoryFlat) {
-    Scratch scratch;
+    ScratchFolder scratch;
     const std::string empty = scratch.File("EMPTY.HEX");
     {
         // Written a megabyte at a time, so the test holds no copy of the file.

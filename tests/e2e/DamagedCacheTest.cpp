@@ -6,25 +6,18 @@
 #include <bit>
 #include <cstdint>
 #include <filesystem>
-#include <random>
 #include <string>
 
 #include "e2e/ProgramFixture.h"
-#include "image/ImageCache.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomBytes(size_t size) {
-    std::mt19937 generator(614);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
+constexpr unsigned Seed = 614;
 
 float FirstValue(const std::string& file) {
     uint32_t bits = 0;
@@ -32,20 +25,11 @@ float FirstValue(const std::string& file) {
     return std::bit_cast<float>(bits);
 }
 
-// A cache whose every byte holds `value`.
-void WriteGoodCache(const std::string& name, int rows, int value) {
-    ConfigImage image;
-    image.SetRowCount(rows);
-    for (int row = 1; row <= rows; ++row)
-        for (int offset = 1; offset <= 16; ++offset) image.SetImageByte(row, offset, value);
-    ASSERT_EQ(WriteImageCache(name, image), 0);
-}
-
 struct DamagedCacheTest : ProgramTest {};
 
 TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt) {
     // 24,576 random bytes: the length of a standard cache, values that are no bytes.
-    const std::string junk = RandomBytes(24576);
+    const std::string junk = RandomBytes(24576, Seed);
     const float junkFirst = FirstValue(junk);
     ASSERT_FALSE(junkFirst >= 0 && junkFirst <= 255 && junkFirst == static_cast<int>(junkFirst)) << "pick another seed";
     char junkValue[32];
@@ -57,7 +41,7 @@ TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt
         std::string contents;
         std::string detail;  // row 16
     };
-    WriteGoodCache("BIG.DAT", 512, 7);
+    ASSERT_EQ(WriteFilledCache("BIG.DAT", 512, 7), 0);
     const std::string expanded = ReadFile("BIG.DAT");
     const Case cases[] = {
         {"random bytes", "JUNK.DAT", junk,
@@ -65,7 +49,7 @@ TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt
         {"an expanded cache cut to 25,000 bytes", "CUT.DAT", expanded.substr(0, 25000),
          "row 391, offset 11 is missing (the file has 25000 of 32768 bytes)."},
     };
-    WriteGoodCache("GOOD.DAT", 384, 42);
+    ASSERT_EQ(WriteFilledCache("GOOD.DAT", 384, 42), 0);
 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -102,7 +86,7 @@ TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt
 
 // Random bytes shorter than a standard cache keep the notice they always had.
 TEST_F(DamagedCacheTest, ACacheShorterThanAStandardOneIsStillTooShort) {
-    WriteText(folder / "TINY.DAT", RandomBytes(24000));
+    WriteText(folder / "TINY.DAT", RandomBytes(24000, Seed));
     console.pushKeys("TINY.DAT\r");
     console.pushKeys("k");
     console.pushKeys("\x1b");  // ESC on the offered name, which is absent: refused once more

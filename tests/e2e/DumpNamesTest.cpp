@@ -17,7 +17,7 @@
 #include "e2e/ProgramFixture.h"
 #include "image/ImageCache.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {

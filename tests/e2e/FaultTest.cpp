@@ -12,13 +12,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
-#include <random>
 #include <string>
 
 #include "e2e/ProgramFixture.h"
-#include "support/Harness.h"
 #include "shell/Program.h"
-#include "unit/ImageFiles.h"
+#include "support/Harness.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {
@@ -36,20 +35,9 @@ struct FaultTest : ProgramTest {
         console.pushKeys(Esc);
         console.pushKeys("k");
     }
-    // The first screen that shows text on the row, or none.
-    const Snapshot* ScreenShowing(int row, const std::string& text) const {
-        for (const Snapshot& shot : console.snapshots)
-            if (shot.row(row).find(text) != std::string::npos) return &shot;
-        return nullptr;
-    }
 };
 
-std::string RandomBytes(size_t size) {
-    std::mt19937 generator(20261222);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
+constexpr unsigned Seed = 20261222;
 
 // Names the dialogue must refuse without reading anything: the notice, a key, the
 // dialogue again (ESC there ends the program).
@@ -62,7 +50,7 @@ struct RefusedInput {
 
 const RefusedInput RefusedInputs[] = {
     {"a folder", "DUMPS.HEX", [](const fs::path& f) { fs::create_directory(f / "DUMPS.HEX"); }, "Invalid File Name"},
-    {"random bytes", "NOISE.HEX", [](const fs::path& f) { WriteText(f / "NOISE.HEX", RandomBytes(200000)); },
+    {"random bytes", "NOISE.HEX", [](const fs::path& f) { WriteText(f / "NOISE.HEX", RandomBytes(200000, Seed)); },
      "No data records in NOISE.HEX"},
     {"one line of 8 MB", "LONG.HEX", [](const fs::path& f) { WriteText(f / "LONG.HEX", std::string(8 << 20, 'A')); },
      "No data records in LONG.HEX"},
@@ -76,7 +64,7 @@ TEST_F(FaultTest, InputsThatHoldNoDumpAreRefusedAndTheDialogueAsksAgain) {
         input.make(folder);
         TypeNameThenLeave(input.name);
         EXPECT_EQ(Run(), 0);
-        const Snapshot* notice = ScreenShowing(15, input.notice);
+        const Snapshot* notice = console.showing(input.notice, 15);
         ASSERT_NE(notice, nullptr) << "no notice " << input.notice;
         ASSERT_GE(console.snapshots.size(), 3u);
         // Keys: the name, ENTER, the notice's key, then the dialogue's next field.
@@ -103,7 +91,7 @@ TEST_F(FaultTest, ADumpThatCannotBeReadIsAnInvalidName) {
         ASSERT_EQ(::seteuid(0), 0);
     }
     EXPECT_EQ(status, 0);
-    ASSERT_NE(ScreenShowing(15, "Invalid File Name"), nullptr);
+    ASSERT_NE(console.showing("Invalid File Name", 15), nullptr);
     EXPECT_FALSE(FileExists("LOCKED.DAT"));
 }
 
@@ -182,7 +170,7 @@ TEST_F(FaultTest, AHundredThousandRecordsFillTheImageAndTheBarsEnd) {
     App run(screen);
     run.settings = app.settings;
     screen.pushKeys("\rx");
-    EXPECT_EQ(RunProgram(run, {}), 0);
+    EXPECT_EQ(RunProgram(run), 0);
     EXPECT_EQ(run.image.RowCount(), 512);
     EXPECT_EQ(run.image.ImageByte(512, 1), 512 >> 8);
     EXPECT_EQ(run.image.ImageByte(512, 2), 512 & 0xFF);
@@ -198,7 +186,7 @@ TEST_F(FaultTest, AHundredThousandRecordsFillTheImageAndTheBarsEnd) {
 // code is on the screen, and the program goes on with the image in memory.
 TEST_F(FaultTest, ACacheWriteThatFailsKeepsTheOldCacheAndShowsTheCode) {
     WriteText(folder / "E2PROM.HEX", NumberedDump(384));
-    const std::string oldCache = RandomBytes(32768);
+    const std::string oldCache = RandomBytes(32768, Seed);
     WriteText(folder / "E2PROM.DAT", oldCache);
     rlimit previous{};
     ::getrlimit(RLIMIT_FSIZE, &previous);
@@ -214,7 +202,7 @@ TEST_F(FaultTest, ACacheWriteThatFailsKeepsTheOldCacheAndShowsTheCode) {
     ::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(status, 0);
-    const Snapshot* error = ScreenShowing(12, "ERROR OCCURRED:  57");
+    const Snapshot* error = console.showing("ERROR OCCURRED:  57", 12);
     ASSERT_NE(error, nullptr) << "a file too large for the limit is a device input/output error";
     EXPECT_EQ(error->at(12, 20).attr, app.scheme.BarColors());
     EXPECT_EQ(ReadFile((folder / "E2PROM.DAT").string()), oldCache);
@@ -242,10 +230,8 @@ TEST_F(FaultTest, APrinterThatIsMissingOrUnreachableShowsItsCode) {
         run.image.SetInputFileName("E2PROM.HEX");
         screen.pushKeys("eP");
         screen.pushKeys("kx");
-        EXPECT_EQ(RunProgram(run, {}), 0);
-        bool shown = false;
-        for (const Snapshot& shot : screen.snapshots) shown = shown || shot.row(12).find(printer.shown) != std::string::npos;
-        EXPECT_TRUE(shown);
+        EXPECT_EQ(RunProgram(run), 0);
+        EXPECT_NE(screen.showing(printer.shown, 12), nullptr);
         EXPECT_NE(screen.snapshots.back().row(23).find("What is your choice"), std::string::npos);
     }
 }

@@ -9,9 +9,9 @@
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/ProgressBar.h"
-#include "shell/Services.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
+#include "support/RecordingConsole.h"
 
 namespace telvaran {
 namespace {
@@ -20,41 +20,16 @@ namespace fs = std::filesystem;
 using testing::NumberedDump;
 using testing::NumberedRecord;
 using testing::ReadFile;
+using testing::RecordingConsole;
 using testing::ScratchFolder;
 using testing::WorkingFolder;
 using testing::WriteText;
 
-// Keeps the screen as it stood at every key wait, so the notices that the next round
-// wipes can still be asserted.
-class RecordingConsole : public MemoryConsole {
-public:
-    std::optional<std::string> readKey(int timeoutMs) override {
-        if (screens.empty() || screens.back() != screenText()) screens.push_back(screenText());
-        return MemoryConsole::readKey(timeoutMs);
-    }
-    // The last recorded screen that shows the text, or "".
-    std::string ScreenWith(const std::string& text) const {
-        for (auto it = screens.rbegin(); it != screens.rend(); ++it) {
-            if (it->find(text) != std::string::npos) return *it;
-        }
-        return {};
-    }
-    std::vector<std::string> screens;
-};
-
-// Until the shell's line editor reads keys, the dialogue cannot be driven by them.
-bool LineEditorReadsKeys() {
-    MemoryConsole console;
-    App app{console};
-    console.pushKeys("X\r");
-    return LineEditor(app, "  ", true, false).front() == 'X';
-}
-#define REQUIRE_LINE_EDITOR() \
-    if (!LineEditorReadsKeys()) GTEST_SKIP() << "the line editor does not read keys yet"
-
 struct LoaderTest : ::testing::Test {
     ScratchFolder folder;
     WorkingFolder inside{folder.path};
+    // Keeps the screen as it stood at every key wait, so the notices that the next round
+    // wipes can still be asserted.
     RecordingConsole console;
     App app{console};
 
@@ -67,22 +42,16 @@ struct LoaderTest : ::testing::Test {
     }
     // A cache that reads back as rows full of `value`.
     static void WriteCache(const std::string& name, int value, int rows = 384) {
-        ConfigImage image;
-        image.SetRowCount(rows);
-        for (int row = 1; row <= rows; ++row) {
-            for (int offset = 1; offset <= 16; ++offset) image.SetImageByte(row, offset, value);
-        }
-        ASSERT_EQ(WriteImageCache(name, image), 0);
+        ASSERT_EQ(testing::WriteFilledCache(name, rows, value), 0);
     }
 };
 
 TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(400));
     console.pushKeys("\r");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
 
-    const std::string dialogue = console.ScreenWith("Please enter filename: ");
+    const std::string dialogue = console.screenWith("Please enter filename: ");
     ASSERT_FALSE(dialogue.empty());
     EXPECT_EQ(At(dialogue, 1, 25), "QUORVANE INC");
     EXPECT_EQ(At(dialogue, 4, 1), "         This program will read information from a file sent by the");
@@ -112,7 +81,6 @@ TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
 }
 
 TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", "corrupt, and never read\r\n");
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("e2prom\r");
@@ -125,7 +93,6 @@ TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
 }
 
 TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("E2PROM.HEX\r");
@@ -135,7 +102,6 @@ TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
 }
 
 TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
-    REQUIRE_LINE_EDITOR();
     WriteText("EMPTY.HEX", "");
     WriteText("NOTES.TXT", NumberedDump(3));
     WriteText("NOTES", NumberedDump(3));
@@ -161,16 +127,16 @@ TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.typed);
-        console.screens.clear();
+        console.snapshots.clear();
         // The name, a key for the notice, then ESC in the offered field to leave.
         console.pushKeys(c.typed + "\r" + " " + "\x1b");
         EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
-        const std::string shown = console.ScreenWith(c.notice);
+        const std::string shown = console.screenWith(c.notice);
         ASSERT_FALSE(shown.empty());
         EXPECT_EQ(At(shown, c.row, c.column), c.notice);
         EXPECT_EQ(At(shown, c.keyRow, c.keyColumn), "Touch Any Key");
         // After the notice the dialogue came back with the default name.
-        EXPECT_EQ(At(console.screens.back(), 15, 10), "Please enter filename: E2PROM.HEX");
+        EXPECT_EQ(At(console.snapshots.back().text(), 15, 10), "Please enter filename: E2PROM.HEX");
         EXPECT_EQ(console.pendingKeys(), 0u);
         EXPECT_EQ(app.shell.TerminationSignal, 0);
     }
@@ -181,21 +147,19 @@ TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
 }
 
 TEST_F(LoaderTest, EscStillTestsTheNameThenEndsTheProgram) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     console.pushKeys("\x1b");
     EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
     EXPECT_FALSE(fs::exists("E2PROM.DAT"));
 
-    console.screens.clear();
+    console.snapshots.clear();
     console.pushKeys("GONE\x1b ");
     EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
-    EXPECT_FALSE(console.ScreenWith("Invalid File Name").empty());
+    EXPECT_FALSE(console.screenWith("Invalid File Name").empty());
     EXPECT_EQ(console.pendingKeys(), 0u);
 }
 
 TEST_F(LoaderTest, AChecksumErrorShowsTheLineAndEndsTheLoadWithoutACache) {
-    REQUIRE_LINE_EDITOR();
     std::string bad = NumberedRecord(2);
     bad[42] = bad[42] == '0' ? '1' : '0';
     WriteText("E2PROM.HEX", NumberedRecord(1) + "\r\n\r\n" + bad + "\r\n" + NumberedRecord(3) + "\r\n");
@@ -214,20 +178,18 @@ TEST_F(LoaderTest, AChecksumErrorShowsTheLineAndEndsTheLoadWithoutACache) {
 }
 
 TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
-    REQUIRE_LINE_EDITOR();
     WriteText("E2PROM.HEX", NumberedDump(384));
     fs::create_directory("E2PROM.DAT");
     WriteText("E2PROM.DAT/keep", "x");
     console.pushKeys("\r ");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
-    EXPECT_FALSE(console.ScreenWith("ERROR OCCURRED:  75").empty());
+    EXPECT_FALSE(console.screenWith("ERROR OCCURRED:  75").empty());
     EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
     EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
     EXPECT_TRUE(fs::exists("E2PROM.DAT/keep"));
 }
 
 TEST_F(LoaderTest, ARunOutKeyScriptEndsTheDialogue) {
-    REQUIRE_LINE_EDITOR();
     console.pushKeys("NONE.HEX\r");  // the notice's key wait finds no key: a hang-up
     EXPECT_EQ(LoadImage(app), LoadOutcome::Aborted);
     EXPECT_NE(app.shell.TerminationSignal, 0);

@@ -4,7 +4,6 @@
 #include <signal.h>
 #include <sys/resource.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -15,7 +14,7 @@
 namespace telvaran::testing {
 namespace {
 
-constexpr int kHangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
+constexpr int HangUpStatus = 128 + 1;  // the memory console's exhausted script counts as SIGHUP
 
 class MenuTest : public ProgramTest {
 protected:
@@ -88,7 +87,7 @@ TEST_F(MenuTest, HiddenToolKeysAreAcceptedInEitherCaseAndShowTheCursor) {
         run.image = app.image;
         screen.pushKeys(key);
         screen.pushKeys("1");  // the tool's first key
-        RunProgram(run, {});
+        RunProgram(run);
         EXPECT_EQ(screen.tones(), 0) << key;
         ASSERT_EQ(screen.snapshots.size(), 2u) << key;
         const Snapshot& tool = screen.snapshots[1];
@@ -108,7 +107,7 @@ TEST_F(MenuTest, TheChosenLineIsHighlightedFromWhatTheScreenShows) {
         run.image = app.image;
         screen.pushKeys(c.key);
         screen.pushKey(std::string(1, keys::Escape));  // at the destination prompt: nothing happens
-        RunProgram(run, {});
+        RunProgram(run);
         ASSERT_EQ(screen.snapshots.size(), 2u) << c.key;
         const Snapshot& prompt = screen.snapshots[1];
         for (int column = c.firstColumn; column <= c.lastColumn; ++column)
@@ -150,7 +149,7 @@ TEST_F(MenuTest, DestinationPromptAcceptsScreenPrinterFileAndDefaults) {
         run.image = app.image;
         screen.pushKeys(c.keys);
         screen.pushKeys(c.then);
-        RunProgram(run, {});
+        RunProgram(run);
         ASSERT_GE(screen.snapshots.size(), 2u) << c.keys;
         const Snapshot& prompt = screen.snapshots[1];
         EXPECT_EQ(prompt.row(23).substr(6, std::string(c.prompt).size()), c.prompt) << c.keys;
@@ -172,7 +171,7 @@ TEST_F(MenuTest, EscAtTheDestinationPromptIsIgnoredSilently) {
     console.pushKeys("e");
     console.pushKey(std::string(1, keys::Escape));
     console.pushKey(std::string(1, keys::Escape));
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
     EXPECT_EQ(console.tones(), 0);
     ASSERT_EQ(console.snapshots.size(), 3u);
     EXPECT_EQ(console.snapshots[2].row(23).substr(6, 8), "(S)creen");
@@ -193,7 +192,7 @@ TEST_F(MenuTest, ThePrefixMayHoldLettersDigitsBlanksAndUnderscores) {
         run.image = app.image;
         screen.pushKeys("ef");
         screen.pushKeys(c.typed);
-        RunProgram(run, {});
+        RunProgram(run);
         EXPECT_EQ(screen.tones(), c.tones) << c.typed;
         EXPECT_TRUE(FileExists(c.file)) << c.typed << " should create " << c.file;
         std::filesystem::remove(folder / c.file);
@@ -253,7 +252,7 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
         run.image = app.image;
         screen.pushKeys(keys);
         screen.pushKeys("kx");
-        EXPECT_EQ(RunProgram(run, {}), 0) << keys;
+        EXPECT_EQ(RunProgram(run), 0) << keys;
         ASSERT_EQ(screen.snapshots.size(), 4u) << keys;
         const Snapshot& error = screen.snapshots[2];
         EXPECT_EQ(error.row(12).substr(19, 19), "ERROR OCCURRED:  25") << keys;
@@ -262,42 +261,40 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
     }
 }
 
+// Which words ask for it is the command line's rule (CommandLineParseTest).
 TEST_F(MenuTest, TheSchemeComesFromTheCommandLineOrNoColor) {
-    struct Case { std::vector<std::string> arguments; bool noColor; bool monochrome; };
-    for (const Case& c : {Case{{}, false, false}, Case{{"/mono"}, false, true}, Case{{"x", "A/MoNoB"}, false, true},
-                          Case{{"/MON", "O"}, false, false}, Case{{"-mono"}, false, false}, Case{{}, true, true}}) {
+    struct Case { bool commandLine; bool noColor; bool monochrome; };
+    for (const Case& c : {Case{false, false, false}, Case{true, false, true}, Case{false, true, true}, Case{true, true, true}}) {
         MemoryConsole quiet;
         App run(quiet);
         run.settings = app.settings;
+        run.settings.monochrome = c.commandLine;
         run.settings.noColor = c.noColor;
         run.image = app.image;
         quiet.pushKeys("x");
-        RunProgram(run, c.arguments);
-        EXPECT_EQ(run.scheme.monochrome, c.monochrome) << (c.arguments.empty() ? "" : c.arguments.back());
+        RunProgram(run);
+        EXPECT_EQ(run.scheme.monochrome, c.monochrome) << c.commandLine << c.noColor;
     }
 }
 
 TEST_F(MenuTest, MonochromeMenuIsBrightWhiteOnBlack) {
     console.pushKeys("x");
-    Run({"/MONO"});
+    app.settings.monochrome = true;
+    Run();
     EXPECT_EQ(ScreenAtKey(0).at(13, 7).attr, (TextAttr{15, 0, false}));
     EXPECT_EQ(ScreenAtKey(0).at(25, 1).attr, (TextAttr{0, 15, false}));
 }
 
 TEST_F(MenuTest, AnEndedKeyScriptEndsTheProgramLikeAHangUp) {
     console.pushKeys("e");
-    EXPECT_EQ(Run(), kHangUpStatus);
+    EXPECT_EQ(Run(), HangUpStatus);
 }
 
 // The menu's row 24 after a round: a written report file is confirmed there until the
 // next key; every other round leaves it blank.
 class FileNoticeTest : public ProgramTest {
 protected:
-    FileNoticeTest() {
-        std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
-        std::filesystem::copy_file(BuildPath("speech.dat"), folder / "speech.dat",
-                                   std::filesystem::copy_options::overwrite_existing);
-    }
+    FileNoticeTest() { CopySample("standard"); }
     // A run of its own on the standard sample, loaded through the dialogue (the first key
     // takes the offered name), with these keys after it.
     int RunOnTheSample(RecordingConsole& screen, const std::vector<std::string>& keys) {
@@ -305,9 +302,8 @@ protected:
         run.settings = app.settings;
         screen.pushKey(std::string(1, keys::Enter));
         for (const std::string& typed : keys) screen.pushKeys(typed);
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
-    static int FormFeeds(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }
     void ExpectRow24(const Snapshot& menu, const std::string& text) const {
         ASSERT_EQ(menu.row(23).substr(0, 25), "      What is your choice") << "not the menu";
         EXPECT_EQ(menu.row(24), std::string(6, ' ') + text + std::string(74 - text.size(), ' '));
@@ -335,7 +331,7 @@ TEST_F(FileNoticeTest, AWrittenReportFileIsConfirmedWithItsPageCount) {
         const std::string written = ReadFile((folder / c.file).string());
         const std::string pages = std::to_string(FormFeeds(written));
         EXPECT_NE(std::string(c.notice).find(": " + pages + " page"), std::string::npos) << pages << " pages written";
-        EXPECT_EQ(FormFeeds(written), FormFeeds(ReadFile(SourcePath("tests/golden/" + std::string(c.golden)))));
+        EXPECT_EQ(FormFeeds(written), FormFeeds(GoldenText(c.golden)));
         ExpectRow24(screen.snapshots.back(), c.notice);
     }
 }
@@ -394,7 +390,7 @@ TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
             small.rlim_cur = 4096;  // stands in for a full disk
             ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
         }
-        const int status = RunProgram(run, {});
+        const int status = RunProgram(run);
         ::setrlimit(RLIMIT_FSIZE, &previous);
         ::signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(status, 0);

@@ -65,7 +65,7 @@ protected:
         run.settings.imagePreloaded = true;
         run.image.SetRowCount(ConfigImage::StandardRows);
         run.image.SetInputFileName("E2PROM.HEX");
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
     bool SpoolerRuns() const { return SpoolerId(folder.string()) != 0; }
 };
@@ -139,6 +139,48 @@ TEST_F(PrinterTest, ASpoolerThatStopsReadingIsStoppedAndQueuesNoJob) {
     EXPECT_FALSE(FileExists("JOB")) << "the spooler was left to queue what it had";
     ASSERT_EQ(screen.snapshots.size(), 4u);  // p, P, the error screen's key, x
     EXPECT_EQ(screen.snapshots[2].row(12).substr(19, 19), "ERROR OCCURRED:  25");
+}
+
+// TELVARAN_PRINTER as a command text run by the shell (redirections, pipes, quoted
+// arguments) or as a program: each prints report e as its report file has it.
+TEST_F(PrinterTest, TheSettingRunsACommandTextOrAProgram) {
+    PrintingConsole toFile;
+    toFile.pushKeys("eFTIMERS\r");
+    toFile.pushKeys("x");
+    ASSERT_EQ(RunPrinting(toFile, kQueueAtEnd), 0);
+    const std::string pages = ReadFile((folder / "TIMERS.PRT").string());
+    ASSERT_NE(pages.find("Timers"), std::string::npos);
+    std::string upperCased = pages;
+    for (char& ch : upperCased)
+        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
+
+    const struct {
+        std::string setting;
+        const char* job;
+        const std::string& expected;
+    } cases[] = {
+        {"cat > JOB", "JOB", pages},
+        {"tr a-z A-Z > JOB", "JOB", upperCased},
+        {"tr a-z A-Z | cat > 'the job'", "the job", upperCased},
+        {WriteSpoolerScript(folder.string(), "cat > 'JOB.tmp' && mv JOB.tmp JOB"), "JOB", pages},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.setting);
+        std::filesystem::remove(folder / c.job);
+        PrintingConsole screen;
+        screen.pushKeys("eP");
+        screen.pushKeys("x");
+        App run(screen);
+        run.settings = app.settings;
+        run.settings.printer = c.setting;
+        run.settings.imagePreloaded = true;
+        run.image.SetRowCount(ConfigImage::StandardRows);
+        run.image.SetInputFileName("E2PROM.HEX");
+        EXPECT_EQ(RunProgram(run), 0);
+        EXPECT_EQ(screen.pendingKeys(), 0u);
+        EXPECT_TRUE(ReadFile((folder / c.job).string()) == c.expected) << "the printed job differs";
+        for (const Snapshot& shot : screen.snapshots) EXPECT_EQ(shot.row(12).find("ERROR OCCURRED"), std::string::npos);
+    }
 }
 
 // A print-all run that is left alone is one whole job: the same pages as a report file.

@@ -27,16 +27,7 @@ protected:
     void Write(const fs::path& name, const std::string& text) const {
         std::ofstream(folder / name, std::ios::binary) << text;
     }
-    bool TemporaryLeft() const {
-        for (const auto& entry : fs::recursive_directory_iterator(folder))
-            if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) return true;
-        return false;
-    }
-    static bool Shown(const RecordingConsole& screen, int row, const std::string& text) {
-        for (const Snapshot& shot : screen.snapshots)
-            if (shot.row(row).find(text) != std::string::npos) return true;
-        return false;
-    }
+    bool TemporaryLeft() const { return !TemporaryReports(folder).empty(); }
     // Print-all into ALL.PRT through the menu, on a fresh program state; returns the status.
     int PrintAllToFile(RecordingConsole& screen, const std::string& afterwards = "x") {
         App run(screen);
@@ -44,7 +35,7 @@ protected:
         run.image = app.image;
         screen.pushKeys("pFALL\r");
         screen.pushKeys(afterwards);
-        return RunProgram(run, {});
+        return RunProgram(run);
     }
 };
 
@@ -65,7 +56,7 @@ TEST_F(ReportFileMenuTest, AFullDiskKeepsTheOldReportAndShowsTheCode) {
     ::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(status, 0);
-    EXPECT_TRUE(Shown(screen, 12, "ERROR OCCURRED:  57")) << "a file too large for the limit is a device input/output error";
+    EXPECT_NE(screen.showing("ERROR OCCURRED:  57", 12), nullptr) << "a file too large for the limit is a device input/output error";
     EXPECT_EQ(ReadFile((folder / "ALL.PRT").string()), OldReport);
     EXPECT_FALSE(TemporaryLeft());
     EXPECT_NE(screen.snapshots.back().row(23).find("What is your choice"), std::string::npos);
@@ -98,7 +89,7 @@ TEST_F(ReportFileMenuTest, ASignalDuringTheRoundKeepsTheOldReport) {
         run.image = app.image;
         screen.pushKeys(keys);
         screen.pushKeys("ALL\r");
-        EXPECT_EQ(RunProgram(run, {}), 128 + SIGTERM);
+        EXPECT_EQ(RunProgram(run), 128 + SIGTERM);
         EXPECT_EQ(ReadFile((folder / "ALL.PRT").string()), OldReport);
         EXPECT_FALSE(TemporaryLeft());
     }
@@ -148,7 +139,7 @@ TEST_F(ReportFileMenuTest, AReportFileThatIsTheDumpItsCacheOrTheVocabularyIsRefu
         fs::create_symlink(target, folder / "ALL.PRT");
         RecordingConsole screen;
         EXPECT_EQ(PrintAllToFile(screen, "kx"), 0);
-        EXPECT_TRUE(Shown(screen, 12, "ERROR OCCURRED:  58"));
+        EXPECT_NE(screen.showing("ERROR OCCURRED:  58", 12), nullptr);
         EXPECT_TRUE(fs::is_symlink(folder / "ALL.PRT"));
         EXPECT_FALSE(TemporaryLeft());
     }

@@ -13,7 +13,6 @@
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {
@@ -21,15 +20,6 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr char OldReport[] = "last week's report, every page of it\n\f";
-
-int FormFeeds(const std::string& text) { return static_cast<int>(std::count(text.begin(), text.end(), '\f')); }
-
-// The report file being written, or an empty path.
-fs::path TemporaryReportIn(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) return entry.path();
-    return {};
-}
 
 // The poll reports the signal once the output holds the given number of whole pages: at
 // the end of a report (timers: 1 page, messages: 5), in the middle of one, or at once,
@@ -63,15 +53,15 @@ TEST(ReportSignal, ASignalEndsTheRunAndKeepsTheOldReportFile) {
         int mostPagesSeen = 0;
         const SignalPoll pendingSignal = [&] {
             if (c.pagesBeforeSignal < 0) return c.signal;
-            const fs::path temporary = TemporaryReportIn(folder.path);
-            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.string())) : out.str();
+            const std::vector<fs::path> temporary = TemporaryReports(folder.path);
+            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.front())) : out.str();
             mostPagesSeen = std::max(mostPagesSeen, FormFeeds(written));
             return mostPagesSeen >= c.pagesBeforeSignal ? c.signal : 0;
         };
         EXPECT_EQ(RunReports(command, out, err, pendingSignal), 128 + c.signal);
         EXPECT_EQ(err.str(), "");
         EXPECT_EQ(ReadFile(output.string()), OldReport);
-        EXPECT_TRUE(TemporaryReportIn(folder.path).empty()) << "a temporary report file is left";
+        EXPECT_TRUE(TemporaryReports(folder.path).empty()) << "a temporary report file is left";
         // Nothing was written after the signal: no later page, and no later report.
         EXPECT_EQ(mostPagesSeen, std::max(c.pagesBeforeSignal, 0));
         if (!c.toFile) {
@@ -93,7 +83,7 @@ TEST(ReportSignal, WithoutASignalTheReportReplacesTheOldFile) {
     std::ostringstream out, err;
     EXPECT_EQ(RunReports(command, out, err, [] { return 0; }), 0) << err.str();
     EXPECT_EQ(FormFeeds(ReadFile(output.string())), 1 + 5);
-    EXPECT_TRUE(TemporaryReportIn(folder.path).empty());
+    EXPECT_TRUE(TemporaryReports(folder.path).empty());
 }
 
 }  // namespace

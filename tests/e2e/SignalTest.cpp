@@ -12,7 +12,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -22,19 +21,14 @@
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran::testing {
 namespace {
 
 namespace fs = std::filesystem;
 
-std::string RandomBytes(size_t size) {
-    std::mt19937 generator(613);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
-    return bytes;
-}
+constexpr unsigned Seed = 613;
 
 // Random bytes show no useful difference: only whether the cache is the old one.
 void ExpectTheOldCache(const fs::path& cache, const std::string& old) {
@@ -104,7 +98,7 @@ struct SignalDuringLoadTest : ProgramTest {
         screen.pushKeys("BIG.HEX\r");
         screen.pushKeys("x");
         const long before = BytesRead();
-        const int status = RunProgram(run, {});
+        const int status = RunProgram(run);
         return {status, screen.screens, BytesRead() - before};
     }
     // The first present (counted from 1) whose screen passes the test.
@@ -113,7 +107,7 @@ struct SignalDuringLoadTest : ProgramTest {
             if (shows(screens[i])) return i + 1;
         return 0;
     }
-    const std::string oldCache = RandomBytes(32768);
+    const std::string oldCache = RandomBytes(32768, Seed);
     long dumpBytes = 0;
 };
 
@@ -174,7 +168,7 @@ struct ConvertSignalTest : ProgramTest {
         WriteText(folder / "BIG.HEX", NumberedDump(512));
         WriteText(folder / "BIG.DAT", oldCache);
     }
-    const std::string oldCache = RandomBytes(24576);
+    const std::string oldCache = RandomBytes(24576, Seed);
 };
 
 // The signal arrives at the first look (while the dump is read) or once the temporary

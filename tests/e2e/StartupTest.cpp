@@ -25,7 +25,7 @@ TEST_F(StartupTest, AMissingOrEmptyVocabularyEndsTheProgramAfterItsNotice) {
         run.settings = app.settings;
         run.image = app.image;
         screen.pushKeys("ax");
-        EXPECT_EQ(RunProgram(run, {}), 0) << empty;
+        EXPECT_EQ(RunProgram(run), 0) << empty;
         // One key ends it: the menu's x is never read.
         ASSERT_EQ(screen.snapshots.size(), 1u) << empty;
         EXPECT_EQ(screen.pendingKeys(), 1u) << empty;
@@ -62,7 +62,7 @@ TEST(Splash, EndsWithTheNameFramedAndNothingLeftOfTheAnimation) {
 class StartupRoadTest : public ProgramTest {
 protected:
     void ExpectMenuAfterDialogue(const std::string& sample, const std::string& status) {
-        std::filesystem::copy_file(BuildPath("samples/" + sample + "/E2PROM.HEX"), folder / "E2PROM.HEX");
+        CopySample(sample);
         console.pushKey(std::string(1, keys::Enter));
         console.pushKeys("x");
         EXPECT_EQ(Run(), 0);
@@ -78,7 +78,7 @@ TEST_F(StartupRoadTest, TheStandardDumpLoadsAndTheMenuShowsStd) { ExpectMenuAfte
 TEST_F(StartupRoadTest, TheExpandedDumpLoadsAndTheMenuShowsExp) { ExpectMenuAfterDialogue("expanded", "[EXP]"); }
 
 TEST_F(StartupRoadTest, EscInTheFileDialogueEndsTheProgramWithoutTheMenu) {
-    std::filesystem::copy_file(BuildPath("samples/standard/E2PROM.HEX"), folder / "E2PROM.HEX");
+    CopySample("standard");
     console.pushKey(std::string(1, keys::Escape));
     console.pushKeys("x");
     EXPECT_EQ(Run(), 0);

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/PlainReportFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -31,13 +31,9 @@ std::vector<uint8_t> Packed(const std::string& codes, size_t bytes) {
     return field;
 }
 
-void SetField(App& app, int address, const std::vector<uint8_t>& bytes) {
-    for (size_t i = 0; i < bytes.size(); ++i) SetBytes(app, address + static_cast<int>(i), {bytes[i]});
-}
-
 TEST(AutodialReport, LabelsAndSectionsOfAnEmptyMemory) {
     Harness harness;
-    FillErased(harness.app);
+    FillImage(harness.app.image, 0xFF);
     const auto lines = ReportOf(harness);
     EXPECT_EQ(lines[EmergencyLine(0)], "Emergency Autodial #  0...... ");
     EXPECT_EQ(lines[EmergencyLine(9)], "Emergency Autodial #  9...... ");
@@ -56,7 +52,7 @@ TEST(AutodialReport, LabelsAndSectionsOfAnEmptyMemory) {
 
 TEST(AutodialReport, EveryGroupReadsItsFieldsFromItsRun) {
     Harness harness;
-    FillErased(harness.app);
+    FillImage(harness.app.image, 0xFF);
     struct Place {
         size_t line;
         int address;
@@ -74,7 +70,7 @@ TEST(AutodialReport, EveryGroupReadsItsFieldsFromItsRun) {
         {AntidialLine(4), 0x05F8, 6, "504"},       {AntidialLine(5), 0x169C, 6, "505"},
         {AntidialLine(9), 0x16B4, 6, "509"},
     };
-    for (const Place& place : places) SetField(harness.app, place.address, Packed(place.digits, place.bytes));
+    for (const Place& place : places) SetBytes(harness.app.image, place.address, Packed(place.digits, place.bytes));
     const auto lines = ReportOf(harness);
     for (const Place& place : places) {
         const std::string& line = lines[place.line];
@@ -108,17 +104,17 @@ TEST(AutodialReport, DigitCodesAndGrouping) {
     };
     for (const Case& c : cases) {
         Harness harness;
-        FillErased(harness.app);
-        SetField(harness.app, 0x0400, c.bytes);
+        FillImage(harness.app.image, 0xFF);
+        SetBytes(harness.app.image, 0x0400, c.bytes);
         EXPECT_EQ(ReportOf(harness)[EmergencyLine(0)], std::string("Emergency Autodial #  0...... ") + c.text);
     }
 }
 
 TEST(AutodialReport, FieldLengthsLimitTheDigitsShown) {
     Harness harness;
-    FillErased(harness.app);
-    SetField(harness.app, 0x04F0, Packed("15550123", 4));              // location 40: all 8 codes
-    SetField(harness.app, 0x1278, Packed(std::string(36, '7'), 18));  // location 200: 35 of 36
+    FillImage(harness.app.image, 0xFF);
+    SetBytes(harness.app.image, 0x04F0, Packed("15550123", 4));              // location 40: all 8 codes
+    SetBytes(harness.app.image, 0x1278, Packed(std::string(36, '7'), 18));  // location 200: 35 of 36
     const auto lines = ReportOf(harness);
     EXPECT_EQ(lines[LocationLine(40)], "User Autodial Loc. #  40..... 1-555-0123");
     EXPECT_EQ(lines[LocationLine(200)], "User Autodial Loc. #  200.... " + std::string(35, '7'));
@@ -137,8 +133,8 @@ TEST(AutodialReport, AntidialCodesAreNotGrouped) {
     };
     for (const Case& c : cases) {
         Harness harness;
-        FillErased(harness.app);
-        SetField(harness.app, 0x05F2, c.bytes);  // antidial 3
+        FillImage(harness.app.image, 0xFF);
+        SetBytes(harness.app.image, 0x05F2, c.bytes);  // antidial 3
         EXPECT_EQ(ReportOf(harness)[AntidialLine(3)], std::string("Antidial #  3....... ") + c.text);
     }
 }
@@ -146,20 +142,11 @@ TEST(AutodialReport, AntidialCodesAreNotGrouped) {
 TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
     Harness harness;
     StoppingFile file(harness.app.writer, 7);  // stopped after the header and the first line
-    harness.app.writer.StartOutput(file, "E2PROM.HEX");
-    RunReport(harness.app, AutodialReport);
+    harness.RunTo(file, AutodialReport);
     const auto lines = SplitLines(file.text());
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6].substr(0, 30), "     Emergency Autodial #  0..");
     EXPECT_EQ(file.text().find('\f'), std::string::npos) << "the page was ended";
-}
-
-TEST(AutodialReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("autodial-") + sample + ".txt", harness.RunToFile(AutodialReport));
-    }
 }
 
 }  // namespace

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "reports/PlainReportFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -17,16 +17,16 @@ struct Segment {
     int delayByte, pitchA, pitchB, duration;
 };
 
-void SetTone(App& app, int tone, const Segment (&segments)[3], int hangCount) {
+void SetTone(ConfigImage& image, int tone, const Segment (&segments)[3], int hangCount) {
     int address = ToneAddress(tone);
     for (const Segment& s : segments) {
-        SetBytes(app, address, {static_cast<uint8_t>(s.delayByte)});
-        SetWord(app, address + 1, s.pitchA);
-        SetWord(app, address + 3, s.pitchB);
-        SetWord(app, address + 5, s.duration);
+        SetBytes(image, address, {s.delayByte});
+        SetWord(image, address + 1, s.pitchA);
+        SetWord(image, address + 3, s.pitchB);
+        SetWord(image, address + 5, s.duration);
         address += 7;
     }
-    SetWord(app, address, hangCount);
+    SetWord(image, address, hangCount);
 }
 
 // The lines of one tone out of the whole report.
@@ -38,7 +38,7 @@ std::vector<std::string> ToneLines(const std::vector<std::string>& lines, int to
 
 TEST(CourtesyTonesReport, OneToneDecoded) {
     Harness harness;
-    SetTone(harness.app, 1, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
+    SetTone(harness.app.image, 1, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     const std::vector<std::string> expected = {
@@ -69,7 +69,7 @@ TEST(CourtesyTonesReport, OneToneDecoded) {
 
 TEST(CourtesyTonesReport, ErasedRecord) {
     Harness harness;
-    FillErased(harness.app);
+    FillImage(harness.app.image, 0xFF);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     const std::vector<std::string> segmentLines = {
@@ -90,7 +90,7 @@ TEST(CourtesyTonesReport, ErasedRecord) {
 // Segment 1 of tone 1 with one field changed; returns tone 1's lines.
 std::vector<std::string> ToneOneWith(const Segment& first, int hangCount = 50) {
     Harness harness;
-    SetTone(harness.app, 1, {first, {0, 6189, 6189, 2118}, {0, 6189, 6189, 2118}}, hangCount);
+    SetTone(harness.app.image, 1, {first, {0, 6189, 6189, 2118}, {0, 6189, 6189, 2118}}, hangCount);
     return ToneLines(PlainLines(harness, CourtesyTonesReport), 1);
 }
 
@@ -172,7 +172,7 @@ TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
         std::vector<std::string> expected, got;
         for (int tone = 1; tone <= 13; ++tone) {
             const int hang = std::min(539, count + tone - 1);
-            SetWord(harness.app, ToneAddress(tone) + 21, hang);
+            SetWord(harness.app.image, ToneAddress(tone) + 21, hang);
             const int hundredths = (200 * hang + 36) / 72;  // exact rounding of hang / 36
             std::string number = hundredths >= 100 ? std::to_string(hundredths / 100) : "";
             if (int fraction = hundredths % 100; fraction != 0) {
@@ -192,7 +192,7 @@ TEST(CourtesyTonesReport, ThirteenRecordsInTwoRuns) {
     Harness harness;
     // Tone n holds n seconds of hang time and n x 100 Hz pitch A.
     for (int tone = 1; tone <= 13; ++tone)
-        SetTone(harness.app, tone, {{0, 619 * tone, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 36 * tone);
+        SetTone(harness.app.image, tone, {{0, 619 * tone, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 36 * tone);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     for (int tone = 1; tone <= 13; ++tone) {
@@ -207,7 +207,7 @@ TEST(CourtesyTonesReport, ThirteenRecordsInTwoRuns) {
 TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
     Harness harness;
     const std::string text = harness.RunToFile(CourtesyTonesReport);
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 13);
+    EXPECT_EQ(FormFeeds(text), 13);
     const auto lines = SplitLines(text);
     std::vector<std::string> titles;
     for (const std::string& line : lines)
@@ -220,11 +220,10 @@ TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
 TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
     Harness harness;
     StoppingFile file(harness.app.writer, 7);  // stopped after the header and the tone's first line
-    harness.app.writer.StartOutput(file, "E2PROM.HEX");
-    RunReport(harness.app, CourtesyTonesReport);
+    harness.RunTo(file, CourtesyTonesReport);
     const std::string& text = file.text();
     // The tone's page end still happens; the rest of its lines and no further tone follow.
-    EXPECT_EQ(std::count(text.begin(), text.end(), '\f'), 1);
+    EXPECT_EQ(FormFeeds(text), 1);
     EXPECT_NE(text.find("-------------- Courtesy Tone 1 --------------"), std::string::npos);
     EXPECT_EQ(text.find("Segment"), std::string::npos);
     EXPECT_EQ(text.find("Courtesy Tone 2"), std::string::npos);
@@ -247,14 +246,6 @@ TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
     EXPECT_TRUE(harness.app.writer.Stopped());
     EXPECT_FALSE(harness.console.scriptExhausted());
     EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
-}
-
-TEST(CourtesyTonesReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("courtesy-tones-") + sample + ".txt", harness.RunToFile(CourtesyTonesReport));
-    }
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
-// The macro set report as a whole: which sets it reports, its question, its pages, the
-// ESC at a page wait, and the golden pages of both samples.
+// The macro set report as a whole: which sets it reports, its question, its pages and
+// the ESC at a page wait.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -15,22 +15,10 @@ using testing::Harness;
 
 const std::string Prompt = " which macro set ? ( 0-9) to examine ";
 
-std::vector<std::string> Pages(const std::string& text) {
-    std::vector<std::string> pages;
-    size_t start = 0;
-    for (size_t end; (end = text.find('\f', start)) != std::string::npos; start = end + 1)
-        pages.push_back(text.substr(start, end - start));
-    if (start < text.size()) pages.push_back(text.substr(start));
-    return pages;
-}
-
 // The set titles of the pages, in page order ("Macro set 3" ...).
 std::vector<std::string> PageTitles(const std::string& text) {
     std::vector<std::string> titles;
-    for (const std::string& page : Pages(text)) {
-        const size_t at = page.find("      Report: ");
-        titles.push_back(at == std::string::npos ? "" : page.substr(at + 14, page.find('\n', at) - at - 14));
-    }
+    for (const std::string& page : testing::SplitPages(text)) titles.push_back(testing::PageTitle(page));
     return titles;
 }
 
@@ -149,25 +137,11 @@ TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
     Harness harness;
     StringChannel file(ChannelKind::File);
     file.failWith(61);
-    harness.app.writer.StartOutput(file, "E2PROM.HEX");
-    testing::RunReport(harness.app, MacroSetReport, {}, true);
+    harness.printAll = true;
+    harness.RunTo(file, MacroSetReport);
     EXPECT_EQ(harness.app.writer.FailureCode(), 61);
     EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
-}
-
-TEST(MacroSetGolden, StandardSamplePrintAll) {
-    Harness harness;
-    harness.LoadSample("standard");
-    harness.printAll = true;
-    testing::ExpectGolden("macro-sets-standard.txt", harness.RunToFile(MacroSetReport));
-}
-
-TEST(MacroSetGolden, ExpandedSamplePrintAll) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.printAll = true;
-    testing::ExpectGolden("macro-sets-expanded.txt", harness.RunToFile(MacroSetReport));
 }
 
 }  // namespace

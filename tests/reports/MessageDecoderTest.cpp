@@ -11,6 +11,7 @@
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 #include "support/Harness.h"
+#include "support/ImageBytes.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -35,7 +36,7 @@ public:
         }
     }
     ~NumberedVocabulary() { std::remove(path_.c_str()); }
-    const std::string& path() const { return path_; }
+    const std::string& Path() const { return path_; }
 
 private:
     std::string path_;
@@ -99,14 +100,9 @@ TEST(MessageDecoder, DecodesByteSequences) {
     NumberedVocabulary vocabulary;
     for (const DecodeCase& c : Cases) {
         Harness h;
-        ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
-        for (int row = 1; row <= 40; ++row)
-            for (int offset = 1; offset <= 16; ++offset) h.app.image.SetImageByte(row, offset, 0xFF);
-        ByteCursor at{c.row, c.offset};
-        for (int byte : c.bytes) {
-            h.app.image.SetImageByte(at.row, at.offset, static_cast<uint8_t>(byte));
-            at.Advance();
-        }
+        ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
+        testing::FillImage(h.app.image, 0xFF);
+        testing::SetBytes(h.app.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
         EXPECT_EQ(DecodeMessage(h.app.image, h.app.speech, entry), Head(c.name) + c.expected) << c.what;
     }
@@ -117,7 +113,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
 TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
     NumberedVocabulary vocabulary;
     Harness h;
-    ASSERT_TRUE(h.app.speech.Open(vocabulary.path()));
+    ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
     h.console.pushKey(std::string(1, keys::Escape));
     h.RunOnScreen(MessagesReport);
     EXPECT_TRUE(h.app.writer.Stopped());

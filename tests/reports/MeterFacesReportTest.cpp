@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "LinkReportsFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -19,8 +19,8 @@ class MeterFace : public ImageFixture, public ::testing::WithParamInterface<Face
 
 TEST_P(MeterFace, NamesTheTypeCodeOrCallsItUndefined) {
     Erase();
-    Put(0x074F, {GetParam().typeCode});  // face 5: row 117, byte 16
-    Put(0x0750, {GetParam().typeCode});  // face 6: row 118, byte 1
+    SetBytes(image, 0x074F, {GetParam().typeCode});  // face 5: row 117, byte 16
+    SetBytes(image, 0x0750, {GetParam().typeCode});  // face 6: row 118, byte 1
     const Lines lines = ReportLines(MeterFacesReport);
     ASSERT_GE(lines.size(), 6u);
     EXPECT_EQ(lines[4], "Meter Face 05 assigned....... " + GetParam().name);
@@ -44,7 +44,7 @@ class Calibration : public ImageFixture, public ::testing::WithParamInterface<Ca
 
 TEST_P(Calibration, IsHighByteTimes256PlusLowByteLess28672) {
     Erase();
-    Put(0x0765, {GetParam().low, GetParam().high});
+    SetBytes(image, 0x0765, {GetParam().low, GetParam().high});
     const Lines lines = ReportLines(MeterFacesReport);
     ASSERT_EQ(lines.size(), 18u);
     EXPECT_EQ(lines[16], "");
@@ -62,8 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
 // page's filling does not count it.
 TEST_F(ImageFixture, MeterEmptyLineBypassesTheWriter) {
     Erase();
-    Put(0x074B, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
-    Put(0x0765, {0x2A, 0x70});
+    SetBytes(image, 0x074B, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15});
+    SetBytes(image, 0x0765, {0x2A, 0x70});
     const std::string text = harness.RunToFile(MeterFacesReport);
     const Lines lines = SplitLines(text);
     ASSERT_GE(lines.size(), 25u);
@@ -76,18 +76,6 @@ TEST_F(ImageFixture, MeterEmptyLineBypassesTheWriter) {
     ASSERT_EQ(text.back(), '\f');
     EXPECT_EQ(lines.size(), 61u);
     EXPECT_EQ(lines.back().substr(0, 25), "      [Input File: ]     ");
-}
-
-TEST(MeterFacesGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("meter-faces-standard.txt", harness.RunToFile(MeterFacesReport));
-}
-
-TEST(MeterFacesGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("meter-faces-expanded.txt", harness.RunToFile(MeterFacesReport));
 }
 
 }  // namespace

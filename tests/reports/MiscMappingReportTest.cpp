@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "LinkReportsFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -13,12 +13,12 @@ using Lines = std::vector<std::string>;
 // Every line in its order, for memory that holds zeros except an erased command log.
 TEST_F(ImageFixture, MappingListsEveryLineInItsOrder) {
     Erase();
-    Put(0x001E, {0x00, 0x00, 0x00, 0x00});
-    Put(0x0819, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    Put(0x0BE8, {10, 11, 12, 13, 14, 15, 0, 0, 0, 0});
-    Put(0x0373, {0x00, 0x00, 0xFF, 0x00, 0x00});  // 0x0375 is not this report's
-    Put(0x07F6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
-    Put(0x17A0, {0x00, 0x00});
+    SetBytes(image, 0x001E, {0x00, 0x00, 0x00, 0x00});
+    SetBytes(image, 0x0819, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    SetBytes(image, 0x0BE8, {10, 11, 12, 13, 14, 15, 0, 0, 0, 0});
+    SetBytes(image, 0x0373, {0x00, 0x00, 0xFF, 0x00, 0x00});  // 0x0375 is not this report's
+    SetBytes(image, 0x07F6, {0, 1, 2, 3, 4, 5, 6, 7, 8, 9});
+    SetBytes(image, 0x17A0, {0x00, 0x00});
     const Lines expected{
         "Remote/Link # 1 assigned to LINK",
         "Remote/Link # 2 assigned to LINK",
@@ -86,8 +86,8 @@ class MappingLine : public ImageFixture, public ::testing::WithParamInterface<Ma
 TEST_P(MappingLine, DecodesItsBytes) {
     const MappingCase& c = GetParam();
     Erase();
-    Put(0x0373, {0x00, 0x00, 0x00, 0x00, 0x00});
-    for (size_t i = 0; i < c.bytes.size(); ++i) Put(c.address + static_cast<int>(i), {c.bytes[i]});
+    SetBytes(image, 0x0373, {0x00, 0x00, 0x00, 0x00, 0x00});
+    SetBytes(image, c.address, c.bytes);
     const Lines lines = ReportLines(MiscMappingReport);
     for (const std::string& line : c.shown) {
         EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << "missing: " << line;
@@ -142,7 +142,7 @@ class CommandLog : public ImageFixture, public ::testing::WithParamInterface<Com
 
 TEST_P(CommandLog, ListsTheEntriesMarked0x55) {
     Erase();
-    for (auto [address, value] : GetParam().bytes) Put(address, {value});
+    for (auto [address, value] : GetParam().bytes) SetBytes(image, address, {value});
     const Lines lines = ReportLines(MiscMappingReport);
     const auto heading = std::find(lines.begin(), lines.end(), "Command Log ENABLED for the following:");
     ASSERT_NE(heading, lines.end());
@@ -157,18 +157,6 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLogCase{{{0x17A5, 0x55}, {0x17B3, 0x55}, {0x17C3, 0x55}},
                                      {"  Control Op (air)", "  Paging", "  INVALID"}},
                       CommandLogCase{{{0x17A3, 0x55}, {0x17C4, 0x55}}, {"  (no entries enabled)"}}));
-
-TEST(MiscMappingGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("misc-mapping-standard.txt", harness.RunToFile(MiscMappingReport));
-}
-
-TEST(MiscMappingGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("misc-mapping-expanded.txt", harness.RunToFile(MiscMappingReport));
-}
 
 }  // namespace
 }  // namespace telvaran::testing

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/PlainReportFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -9,16 +9,16 @@ namespace {
 constexpr int FirstRecord = 0x0244;
 
 // Record i: tone value, speed byte, level code at 0x0244 + 5 * i.
-void SetMorseRecord(App& app, int record, int toneValue, int speed, int level) {
+void SetMorseRecord(ConfigImage& image, int record, int toneValue, int speed, int level) {
     const int address = FirstRecord + 5 * record;
-    SetWord(app, address, toneValue);
-    SetBytes(app, address + 2, {static_cast<uint8_t>(speed), static_cast<uint8_t>(level)});
+    SetWord(image, address, toneValue);
+    SetBytes(image, address + 2, {speed, level});
 }
 
 TEST(MorseParametersReport, SevenRecordsInTwentyLines) {
     Harness harness;
     const int tones[7] = {6189, 4951, 4000, 7427, 3713, 6500, 9284};
-    for (int i = 0; i < 7; ++i) SetMorseRecord(harness.app, i, tones[i], 15 + i, i % 4);
+    for (int i = 0; i < 7; ++i) SetMorseRecord(harness.app.image, i, tones[i], 15 + i, i % 4);
     const std::vector<std::string> expected = {
         "Forced CW ID...........   1000 Hz  at  0 dB", "Speed =  15 words/minute", "",
         "Initial ID.............   800 Hz  at  -3 dB", "Speed =  16 words/minute", "",
@@ -36,7 +36,7 @@ TEST(MorseParametersReport, RecordsThatCrossARowEnd) {
     // Record 2's speed and record 5's level lie in byte 1 of the next row.
     harness.app.image.SetImageByte(38, 1, 33);
     harness.app.image.SetImageByte(39, 1, 3);
-    SetWord(harness.app, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
+    SetWord(harness.app.image, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
     const auto lines = PlainLines(harness, MorseParametersReport);
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines[6], "Anxious ID.............   1000 Hz  at  0 dB");
@@ -63,7 +63,7 @@ TEST(MorseParametersReport, FrequencyRoundingInTwoSteps) {
     };
     for (const Case& c : cases) {
         Harness harness;
-        SetMorseRecord(harness.app, 0, c.toneValue, 20, 0);
+        SetMorseRecord(harness.app.image, 0, c.toneValue, 20, 0);
         const auto lines = PlainLines(harness, MorseParametersReport);
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[0], std::string("Forced CW ID...........  ") + c.frequency + " Hz  at  0 dB") << c.toneValue;
@@ -87,19 +87,11 @@ TEST(MorseParametersReport, SpeedAndLevelTexts) {
     };
     for (const Case& c : cases) {
         Harness harness;
-        SetMorseRecord(harness.app, 6, 6189, c.speed, c.level);
+        SetMorseRecord(harness.app.image, 6, 6189, c.speed, c.level);
         const auto lines = PlainLines(harness, MorseParametersReport);
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[18], std::string("Control OP Responses...   1000 Hz  at  ") + c.levelText + " dB");
         EXPECT_EQ(lines[19], c.speedLine);
-    }
-}
-
-TEST(MorseParametersReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("morse-parameters-") + sample + ".txt", harness.RunToFile(MorseParametersReport));
     }
 }
 

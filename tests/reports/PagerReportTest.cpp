@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "LinkReportsFixture.h"
 #include "output/ReportWriter.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -21,7 +21,7 @@ class PagerMemory : public ImageFixture, public ::testing::WithParamInterface<Pa
 TEST_P(PagerMemory, DecodesTheRecordIntoItsBlock) {
     const PagerCase& c = GetParam();
     Erase();
-    Put(0x0EFA, {c.header, c.data1, c.data2});
+    SetBytes(image, 0x0EFA, {c.header, c.data1, c.data2});
     Lines expected{""};
     expected.insert(expected.end(), c.block.begin(), c.block.end());
     EXPECT_EQ(ReportLines(PagerReport), expected);
@@ -74,9 +74,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageFixture, PagerRecordsRunOnAcrossRowEndsUpToMemoryFiftyThree) {
     Erase();
-    Put(0x0F1E, {0x05, 0x21, 0x43});  // memory 12: header at the end of a row, data in the next
-    Put(0x0F99, {0x09, 0x87, 0x65});  // memory 53, the last, ends at 0x0F9B
-    Put(0x0F9C, {0x00, 0x00, 0x00});  // beyond the pager memories
+    SetBytes(image, 0x0F1E, {0x05, 0x21, 0x43});  // memory 12: header at the end of a row, data in the next
+    SetBytes(image, 0x0F99, {0x09, 0x87, 0x65});  // memory 53, the last, ends at 0x0F9B
+    SetBytes(image, 0x0F9C, {0x00, 0x00, 0x00});  // beyond the pager memories
     const Lines expected{"",
                          "Pager Location  12", "   Format: 5 tone sequential   ", "   Destination: repeater",
                          "   Signalling Address: 01234", "",
@@ -89,7 +89,7 @@ TEST_F(ImageFixture, PagerRecordsRunOnAcrossRowEndsUpToMemoryFiftyThree) {
 // report before it; only then are its own set.
 TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     Erase();
-    Put(0x0EFA, {0x0B, 0x21, 0x43});
+    SetBytes(image, 0x0EFA, {0x0B, 0x21, 0x43});
     StringChannel file(ChannelKind::File);
     app.writer.StartOutput(file, "E2PROM.HEX");
     app.writer.SetLayout(2, 17, 0);  // as the report before left them
@@ -103,18 +103,6 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     EXPECT_EQ(lines[8], "     Pager Location  0");
     EXPECT_EQ(lines[9], "        HSC Board Activate   ");
     EXPECT_EQ(app.writer.WrapIndent(), 2);
-}
-
-TEST(PagerGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("pager-standard.txt", harness.RunToFile(PagerReport));
-}
-
-TEST(PagerGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    ExpectGolden("pager-expanded.txt", harness.RunToFile(PagerReport));
 }
 
 }  // namespace

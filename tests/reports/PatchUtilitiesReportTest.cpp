@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/PlainReportFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -17,8 +17,8 @@ std::vector<std::string> PatchLines(Harness& harness) {
 
 TEST(PatchUtilitiesReport, EightLinesInOrder) {
     Harness harness;
-    SetBytes(harness.app, 0x0019, {4, 3, 2, 1, 3});
-    SetBytes(harness.app, 0x0373, {0x20, 0x23});
+    SetBytes(harness.app.image, 0x0019, {4, 3, 2, 1, 3});
+    SetBytes(harness.app.image, 0x0373, {0x20, 0x23});
     const std::vector<std::string> expected = {
         "Primary patch assigned to REMOTE 3",
         "Secondary patch assigned to REMOTE 2",
@@ -50,7 +50,7 @@ TEST(PatchUtilitiesReport, CodeTexts) {
     for (const Case& c : cases) {
         Harness harness;
         const auto code = static_cast<uint8_t>(c.code);
-        SetBytes(harness.app, 0x0019, {code, code, code, code, code});
+        SetBytes(harness.app.image, 0x0019, {code, code, code, code, code});
         const auto lines = PatchLines(harness);
         EXPECT_EQ(lines[0], std::string("Primary patch assigned to ") + c.port);
         EXPECT_EQ(lines[1], std::string("Secondary patch assigned to ") + c.port);
@@ -76,7 +76,7 @@ TEST(PatchUtilitiesReport, DialingTypeAndModeBits) {
     };
     for (const Case& c : cases) {
         Harness harness;
-        SetBytes(harness.app, 0x0374, {c.modeByte});
+        SetBytes(harness.app.image, 0x0374, {c.modeByte});
         const auto lines = PatchLines(harness);
         EXPECT_EQ(lines[5], std::string("Dialing type is ") + c.dialing) << int(c.modeByte);
         EXPECT_EQ(lines[6], std::string("Patch dedicated/shared mode is ") + c.mode) << int(c.modeByte);
@@ -92,16 +92,8 @@ TEST(PatchUtilitiesReport, OffHookLogicTypeIsBitFiveOnly) {
     };
     for (const auto& [offHookByte, text] : cases) {
         Harness harness;
-        SetBytes(harness.app, 0x0373, {offHookByte, 0x20});
+        SetBytes(harness.app.image, 0x0373, {offHookByte, 0x20});
         EXPECT_EQ(PatchLines(harness)[7], std::string("Patch off-hook logic type is ") + text);
-    }
-}
-
-TEST(PatchUtilitiesReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("patch-utilities-") + sample + ".txt", harness.RunToFile(PatchUtilitiesReport));
     }
 }
 

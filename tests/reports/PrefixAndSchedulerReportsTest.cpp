@@ -3,21 +3,16 @@
 
 #include "reports/Reports.h"
 #include "support/Harness.h"
+#include "support/ImageBytes.h"
 
 namespace telvaran {
 namespace {
 
 using testing::Harness;
+using testing::SetBytes;
 
-void SetBytes(App& app, int address, const std::vector<int>& bytes) {
-    for (int byte : bytes) {
-        app.image.SetImageByte(address / 16 + 1, address % 16 + 1, static_cast<uint8_t>(byte));
-        ++address;
-    }
-}
-void Erase(App& app, int first, int last) {
-    for (int address = first; address <= last; ++address) SetBytes(app, address, {0xFF});
-}
+// The memory from first to last (both included) erased (FF).
+void Erase(ConfigImage& image, int first, int last) { testing::FillBytes(image, first, last - first + 1, 0xFF); }
 
 std::string PrefixLine(const std::string& name, const std::string& digits, const std::string& attributes) {
     return name + std::string(28 - name.size(), '.') + " " + digits + std::string(15 - digits.size(), ' ') + attributes;
@@ -45,8 +40,8 @@ TEST(CommandPrefixReport, BlocksOfPairedPrefixes) {
     };
     for (const Case& c : cases) {
         Harness h;
-        Erase(h.app, 0x0380, 0x03F7);
-        SetBytes(h.app, 0x0380 + 8 * c.block, c.bytes);
+        Erase(h.app.image, 0x0380, 0x03F7);
+        SetBytes(h.app.image, 0x0380 + 8 * c.block, c.bytes);
         const auto lines = h.RunPlain(CommandPrefixReport);
         ASSERT_EQ(lines.size(), 30u);
         EXPECT_EQ(lines[2 * c.block], c.low) << c.what;
@@ -88,10 +83,10 @@ TEST(SchedulerReport, SetpointLines) {
     };
     for (const SetpointCase& c : cases) {
         Harness h;
-        Erase(h.app, 0x0700, 0x0E40);
+        Erase(h.app.image, 0x0700, 0x0E40);
         // Setpoint 0: minute in row 124, byte 16; hour and day carry into row 125.
-        SetBytes(h.app, 0x07BF, {c.minute, c.hour, c.day});
-        SetBytes(h.app, 0x0E0D, {c.action});
+        SetBytes(h.app.image, 0x07BF, {c.minute, c.hour, c.day});
+        SetBytes(h.app.image, 0x0E0D, {c.action});
         std::vector<std::string> expected = {"", Heading};
         if (!c.line.empty()) expected.push_back(c.line);
         EXPECT_EQ(h.RunPlain(SchedulerReport), expected) << c.what;
@@ -100,17 +95,17 @@ TEST(SchedulerReport, SetpointLines) {
 
 TEST(SchedulerReport, ThreeRunsOfTimeBytes) {
     Harness h;
-    Erase(h.app, 0x0700, 0x0E40);
-    SetBytes(h.app, 0x07BF + 3 * 3, {0x15, 0x08, 0x01});         // setpoint 3
-    SetBytes(h.app, 0x098C + 3 * 1, {0x30, 0x52, 0x31});         // setpoint 5
-    SetBytes(h.app, 0x098C + 3 * 15, {0x45, 0x11, 0x66});        // setpoint 19
-    SetBytes(h.app, 0x0DEF, {0x00, 0x46, 0x88});                 // setpoint 20
-    SetBytes(h.app, 0x0DEF + 3 * 9, {0x59, 0x51, 0x29});         // setpoint 29
-    SetBytes(h.app, 0x0E0D + 3, {0x00});
-    SetBytes(h.app, 0x0E0D + 5, {0x0C});
-    SetBytes(h.app, 0x0E0D + 19, {0x02});
-    SetBytes(h.app, 0x0E0D + 20, {0x07});
-    SetBytes(h.app, 0x0E0D + 29, {0x25});
+    Erase(h.app.image, 0x0700, 0x0E40);
+    SetBytes(h.app.image, 0x07BF + 3 * 3, {0x15, 0x08, 0x01});         // setpoint 3
+    SetBytes(h.app.image, 0x098C + 3 * 1, {0x30, 0x52, 0x31});         // setpoint 5
+    SetBytes(h.app.image, 0x098C + 3 * 15, {0x45, 0x11, 0x66});        // setpoint 19
+    SetBytes(h.app.image, 0x0DEF, {0x00, 0x46, 0x88});                 // setpoint 20
+    SetBytes(h.app.image, 0x0DEF + 3 * 9, {0x59, 0x51, 0x29});         // setpoint 29
+    SetBytes(h.app.image, 0x0E0D + 3, {0x00});
+    SetBytes(h.app.image, 0x0E0D + 5, {0x0C});
+    SetBytes(h.app.image, 0x0E0D + 19, {0x02});
+    SetBytes(h.app.image, 0x0E0D + 20, {0x07});
+    SetBytes(h.app.image, 0x0E0D + 29, {0x25});
     EXPECT_EQ(h.RunPlain(SchedulerReport),
               (std::vector<std::string>{"", Heading,
                                         "  3    08:15 am     MON     Macroset 0  Changeover COP only",
@@ -122,7 +117,7 @@ TEST(SchedulerReport, ThreeRunsOfTimeBytes) {
 
 TEST(SchedulerReport, ErasedMemoryGivesOnlyTheHeading) {
     Harness h;
-    Erase(h.app, 0x0700, 0x0E40);
+    Erase(h.app.image, 0x0700, 0x0E40);
     EXPECT_EQ(h.RunPlain(SchedulerReport), (std::vector<std::string>{"", Heading}));
 }
 

@@ -7,6 +7,8 @@
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
 #include "support/Harness.h"
+#include "support/ImageBytes.h"
+#include "support/RecordingConsole.h"
 
 namespace telvaran {
 namespace {
@@ -19,10 +21,8 @@ constexpr int AdjacentTable = 0x0A20;
 constexpr int AccessTable = 0x0F9C;
 constexpr uint8_t FullBlock = 219;
 
-void SetByte(App& app, int address, uint8_t value) { app.image.SetImageByte(address / 16 + 1, address % 16 + 1, value); }
-void FillTable(App& app, int start, uint8_t value) {
-    for (int index = 0; index < 100; ++index) SetByte(app, start + index, value);
-}
+// The 100 bytes of a prefix or code table.
+void FillTable(App& app, int start, uint8_t value) { testing::FillBytes(app.image, start, 100, value); }
 
 std::string FullLine(int first) {
     std::string line;
@@ -30,33 +30,19 @@ std::string FullLine(int first) {
     return line;
 }
 
-// The scan polls for ESC once per number without waiting: a poll answers from its own
-// script (nothing by default) and never counts as a wait, so the keys pushed for the
-// question and the page waits reach them.
-class ScanConsole : public MemoryConsole {
+// The scan polls for ESC once per number without waiting: a poll finds ESC at
+// escapeAtPoll and nothing otherwise, and never counts as a wait, so the keys pushed for
+// the question and the page waits reach them. The screens at the waits are kept.
+class ScanConsole : public testing::RecordingConsole {
 public:
     int polls = 0;
     int escapeAtPoll = 0;  // 1-based poll that finds ESC; 0: none
-    std::string screenAtFirstWait;
-    CursorPos cursorAtFirstWait;
-    bool cursorShownAtFirstWait = false;
 
     std::optional<std::string> readKey(int timeoutMs) override {
-        if (timeoutMs == 0) {
-            ++polls;
-            if (polls == escapeAtPoll) return std::string(1, keys::Escape);
-            return std::nullopt;
-        }
-        if (waits_++ == 0) {
-            screenAtFirstWait = screenText();
-            cursorAtFirstWait = cursor();
-            cursorShownAtFirstWait = cursorVisible();
-        }
-        return MemoryConsole::readKey(timeoutMs);
+        if (timeoutMs != 0) return RecordingConsole::readKey(timeoutMs);
+        if (++polls == escapeAtPoll) return std::string(1, keys::Escape);
+        return std::nullopt;
     }
-
-private:
-    int waits_ = 0;
 };
 
 struct ScanRig {
@@ -68,8 +54,7 @@ struct ScanRig {
 
     ScanRig() { app.console.setAttr(app.scheme.NormalColors()); }
     void Run(ReportRoutine report, bool toScreen) {
-        app.writer.StartOutput(toScreen ? static_cast<Channel&>(app.screen) : file, "E2PROM.HEX");
-        testing::RunReport(app, report, answers, printAll);
+        testing::RunReportTo(app, toScreen ? static_cast<Channel&>(app.screen) : file, report, answers, printAll);
     }
 };
 
@@ -117,7 +102,7 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
         Harness h;
         FillTable(h.app, LocalTable, 0);
         FillTable(h.app, AdjacentTable, 0);
-        SetByte(h.app, c.table + c.byteIndex, static_cast<uint8_t>(1 << c.bit));
+        testing::SetBytes(h.app.image, c.table + c.byteIndex, {1 << c.bit});
         h.answers.tollList = 'L';
         const auto lines = h.RunPlain(TollRestrictionReport);
         ASSERT_EQ(lines.size(), 6u);
@@ -128,7 +113,7 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
              {0x04, "Toll Restrict Mode B is currently selected."},
              {0xFB, "Toll Restrict Mode A is currently selected."}}) {
         Harness h;
-        SetByte(h.app, TollMode, modeByte);
+        testing::SetBytes(h.app.image, TollMode, {modeByte});
         h.answers.tollList = 'D';
         EXPECT_EQ(h.RunPlain(TollRestrictionReport).at(0), line);
     }
@@ -154,7 +139,7 @@ TEST(AccessCodesReport, ListsEnabledCodes) {
     for (const Case& c : cases) {
         Harness h;
         FillTable(h.app, AccessTable, c.byteIndex == 100 ? 0xFF : 0);
-        if (c.byteIndex >= 0 && c.byteIndex < 100) SetByte(h.app, AccessTable + c.byteIndex, static_cast<uint8_t>(1 << c.bit));
+        if (c.byteIndex >= 0 && c.byteIndex < 100) testing::SetBytes(h.app.image, AccessTable + c.byteIndex, {1 << c.bit});
         EXPECT_EQ(h.RunPlain(AccessCodesReport), c.lines) << c.what;
     }
 }
@@ -196,11 +181,12 @@ TEST(TollRestrictionReport, QuestionScreen) {
     ScanRig rig;
     rig.console.pushKey("d");
     rig.Run(TollRestrictionReport, false);
-    const auto screen = testing::SplitLines(rig.console.screenAtFirstWait);
-    EXPECT_EQ(screen[11].substr(4, 47), "Display (L)ocal  or  Long (D)istance exchanges?");
-    EXPECT_EQ(screen[12].substr(4, 27), "(Defaults to Long Distance)");
-    EXPECT_EQ(rig.console.cursorAtFirstWait, (CursorPos{12, 53}));
-    EXPECT_TRUE(rig.console.cursorShownAtFirstWait);
+    ASSERT_FALSE(rig.console.snapshots.empty());
+    const testing::Snapshot& question = rig.console.snapshots[0];
+    EXPECT_EQ(question.row(12).substr(4, 47), "Display (L)ocal  or  Long (D)istance exchanges?");
+    EXPECT_EQ(question.row(13).substr(4, 27), "(Defaults to Long Distance)");
+    EXPECT_EQ(question.cursor, (CursorPos{12, 53}));
+    EXPECT_TRUE(question.cursorVisible);
     EXPECT_FALSE(rig.console.cursorVisible());
 }
 

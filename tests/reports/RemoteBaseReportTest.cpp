@@ -1,21 +1,21 @@
 #include <gtest/gtest.h>
 
-#include "LinkReportsFixture.h"
 #include "output/ReportWriter.h"
-#include "platform/MemoryConsole.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/RecordingConsole.h"
 
 namespace telvaran::testing {
 namespace {
 
 using Lines = std::vector<std::string>;
-constexpr size_t kIndent = 7;
+constexpr size_t Indent = 7;
 
-constexpr int kBase1Memory1 = 0x07CB;
-constexpr int kBase1Memory6 = 0x0DCF;
-constexpr int kBase2Memory1 = 0x07DF;
-constexpr int kBase2Memory6 = 0x0DDF;
-constexpr int kFirstTm274 = 0x1D40;
+constexpr int Base1Memory1 = 0x07CB;
+constexpr int Base1Memory6 = 0x0DCF;
+constexpr int Base2Memory1 = 0x07DF;
+constexpr int Base2Memory6 = 0x0DDF;
+constexpr int FirstTm274 = 0x1D40;
 
 // The BCD listing of an image whose remote base memories are all erased.
 Lines ErasedBcdListing() {
@@ -45,11 +45,11 @@ class BcdMemory : public ImageFixture, public ::testing::WithParamInterface<BcdC
 TEST_P(BcdMemory, DecodesTheRecord) {
     Erase();
     const BcdCase& c = GetParam();
-    Put(kBase1Memory1, {c.record[0], c.record[1], c.record[2], c.record[3]});
+    SetBytes(image, Base1Memory1, {c.record[0], c.record[1], c.record[2], c.record[3]});
     Lines expected = ErasedBcdListing();
     expected[2] = c.shown[0];
     expected[3] = c.shown[1];
-    EXPECT_EQ(ReportLines(RemoteBaseReport, kIndent), expected);
+    EXPECT_EQ(ReportLines(RemoteBaseReport, Indent), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -87,11 +87,11 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes) {
     Erase();
-    Put(kBase1Memory1, {0xAA, 0xAA, 0xAA, 0xAA, 0x52, 0xA6, 0x82, 0x00});  // 1 invalid, 2 sound
-    Put(kBase1Memory1 + 16, {0x00, 0xA6, 0x80, 0x00});                      // 5: ends at 0x07DE
-    Put(kBase1Memory6, {0x10, 0xA6, 0x80, 0x00});
-    Put(kBase2Memory1, {0x20, 0xA6, 0x80, 0x00});
-    Put(kBase2Memory6 + 12, {0x30, 0xA6, 0x80, 0x00});  // 9: ends at 0x0DEE
+    SetBytes(image, Base1Memory1, {0xAA, 0xAA, 0xAA, 0xAA, 0x52, 0xA6, 0x82, 0x00});  // 1 invalid, 2 sound
+    SetBytes(image, Base1Memory1 + 16, {0x00, 0xA6, 0x80, 0x00});                      // 5: ends at 0x07DE
+    SetBytes(image, Base1Memory6, {0x10, 0xA6, 0x80, 0x00});
+    SetBytes(image, Base2Memory1, {0x20, 0xA6, 0x80, 0x00});
+    SetBytes(image, Base2Memory6 + 12, {0x30, 0xA6, 0x80, 0x00});  // 9: ends at 0x0DEE
     Lines expected = ErasedBcdListing();
     const std::string simplexOn = "    Mode: SIMPLEX Operation  State is ON";
     expected[4] = " 2. Freq: 146.520 MHz.  CTCSS: off";
@@ -104,7 +104,7 @@ TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes
     expected[25] = simplexOn;
     expected[40] = " 9. Freq: 26.300 MHz.  CTCSS: off";
     expected[41] = simplexOn;
-    EXPECT_EQ(ReportLines(RemoteBaseReport, kIndent), expected);
+    EXPECT_EQ(ReportLines(RemoteBaseReport, Indent), expected);
     EXPECT_EQ(app.writer.Title(), "Remote Base/Link");
 }
 
@@ -113,60 +113,38 @@ class RemoteBaseType : public ImageFixture {
 protected:
     void SetUp() override {
         Erase(true);
-        Put(kBase1Memory1, {0x52, 0xA6, 0x82, 0x00});
-        Put(kFirstTm274, {0x02, 0x7F, 0x00});
+        SetBytes(image, Base1Memory1, {0x52, 0xA6, 0x82, 0x00});
+        SetBytes(image, FirstTm274, {0x02, 0x7F, 0x00});
     }
     // Runs the report to a file with the keys given; returns the file's text.
-    std::string RunWithKeys(const std::string& typed, bool escape = false) {
+    std::string RunWithKeys(const std::string& typed) {
         harness.console.pushKeys(typed);
-        if (escape) harness.console.pushKey(std::string(1, keys::Escape));
         StringChannel file(ChannelKind::File);
-        app.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
-        RunReport(app, RemoteBaseReport, harness.answers);
-        app.writer.EndOutput();
+        harness.RunTo(file, RemoteBaseReport, PageForm::Plain);
         return file.text();
     }
-    static constexpr const char* kBcdLine = "        1. Freq: 146.520 MHz.  CTCSS: off";
-    static constexpr const char* kTm274Line =
+    static constexpr const char* BcdLine = "        1. Freq: 146.520 MHz.  CTCSS: off";
+    static constexpr const char* Tm274Line =
         "        1. Freq:  146.520 MHz.  CTCSS:  67.0 hz [ 1], Power level: HIGH";
 };
 
-// Keeps the screen as it stood at the first key read.
-class SnapshotConsole : public MemoryConsole {
-public:
-    std::optional<std::string> readKey(int timeoutMs) override {
-        if (!snapshot) {
-            snapshot = screenText();
-            fieldAttr = attrAt(10, 65);
-            cursorShown = cursorVisible();
-            cursorAt = cursor();
-        }
-        return MemoryConsole::readKey(timeoutMs);
-    }
-    std::optional<std::string> snapshot;
-    TextAttr fieldAttr;
-    bool cursorShown = false;
-    CursorPos cursorAt;
-};
-
+// The screen as the dialogue's first key is read.
 TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
-    SnapshotConsole console;
+    RecordingConsole console;
     App app(console);
     app.image.SetRowCount(ConfigImage::ExpandedRows);
     console.pushKey(std::string(1, keys::Escape));
     StringChannel file(ChannelKind::File);
-    app.writer.StartOutput(file, "E2PROM.HEX");
-    RunReport(app, RemoteBaseReport);
-    app.writer.EndOutput();
+    RunReportTo(app, file, RemoteBaseReport);
 
-    ASSERT_TRUE(console.snapshot);
-    const Lines rows = SplitLines(*console.snapshot);
-    EXPECT_EQ(rows[9].substr(29, 36), "Please select Remote Base Type --> 2");
-    EXPECT_EQ(rows[10].substr(31, 27), "(1) BCD Frequency Switching");
-    EXPECT_EQ(rows[11].substr(31, 21), "(2) TM-274-Controlled");
-    EXPECT_EQ(console.fieldAttr, app.scheme.BarColors());
-    EXPECT_TRUE(console.cursorShown);
-    EXPECT_EQ(console.cursorAt, (CursorPos{10, 65}));
+    ASSERT_EQ(console.snapshots.size(), 1u);
+    const Snapshot& dialogue = console.snapshots[0];
+    EXPECT_EQ(dialogue.row(10).substr(29, 36), "Please select Remote Base Type --> 2");
+    EXPECT_EQ(dialogue.row(11).substr(31, 27), "(1) BCD Frequency Switching");
+    EXPECT_EQ(dialogue.row(12).substr(31, 21), "(2) TM-274-Controlled");
+    EXPECT_EQ(dialogue.at(10, 65).attr, app.scheme.BarColors());
+    EXPECT_TRUE(dialogue.cursorVisible);
+    EXPECT_EQ(dialogue.cursor, (CursorPos{10, 65}));
     EXPECT_EQ(app.writer.Title(), "Remote Base/Link & TM-274 Data");
     EXPECT_FALSE(console.cursorVisible());
 }
@@ -175,7 +153,7 @@ TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
     const Lines lines = SplitLines(RunWithKeys("1\r"));
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[0], "       ======= Remote Base 1 Memories =======");
-    EXPECT_EQ(lines[2], kBcdLine);
+    EXPECT_EQ(lines[2], BcdLine);
     EXPECT_FALSE(app.writer.Stopped());
 }
 
@@ -184,7 +162,7 @@ TEST_F(RemoteBaseType, AnswerTwoGivesOnlyTheTm274Sections) {
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[0], "       ");
     EXPECT_EQ(lines[1], "        ===== TM-274 Remote Base # 1 Memories =====");
-    EXPECT_EQ(lines[2], kTm274Line);
+    EXPECT_EQ(lines[2], Tm274Line);
     EXPECT_EQ(lines[3], "           Mode: SIMPLEX");
     EXPECT_EQ(lines[23], "        ===== TM-274 Remote Base # 2 Memories =====");
     // the BCD pass ran silently behind "WORKING"
@@ -196,7 +174,7 @@ TEST_F(RemoteBaseType, WrongAnswersSoundTheToneAndAskAgain) {
     const Lines lines = SplitLines(RunWithKeys("3\r0\r.\r1\r"));
     EXPECT_EQ(harness.console.tones(), 3);
     ASSERT_GE(lines.size(), 3u);
-    EXPECT_EQ(lines[2], kBcdLine);
+    EXPECT_EQ(lines[2], BcdLine);
 }
 
 // ESC leaves the dialogue with the answer standing; the abort then ends the report at
@@ -206,9 +184,7 @@ TEST_F(RemoteBaseType, EscapeEndsTheReportWithoutOutput) {
         StringChannel file(ChannelKind::File);
         harness.console.pushKeys(typed);
         harness.console.pushKey(std::string(1, keys::Escape));
-        app.writer.StartOutput(file, "E2PROM.HEX");
-        RunReport(app, RemoteBaseReport);
-        app.writer.EndOutput();
+        harness.RunTo(file, RemoteBaseReport);
         EXPECT_EQ(file.text(), "") << typed;
         EXPECT_TRUE(app.writer.Stopped()) << typed;
     }
@@ -218,20 +194,20 @@ TEST_F(RemoteBaseType, PresetAnswerSkipsTheDialogue) {
     harness.answers.remoteBaseType = 1;
     const Lines bcd = SplitLines(RunWithKeys(""));
     ASSERT_GE(bcd.size(), 3u);
-    EXPECT_EQ(bcd[2], kBcdLine);
+    EXPECT_EQ(bcd[2], BcdLine);
     EXPECT_EQ(harness.console.pendingKeys(), 0u);
     EXPECT_FALSE(harness.console.scriptExhausted());
 
     harness.answers.remoteBaseType = 2;
     const Lines tm274 = SplitLines(RunWithKeys(""));
     ASSERT_GE(tm274.size(), 3u);
-    EXPECT_EQ(tm274[2], kTm274Line);
+    EXPECT_EQ(tm274[2], Tm274Line);
 }
 
 TEST_F(ImageFixture, StandardImageNeverAsksAndIgnoresThePresetType) {
     Erase();
     harness.answers.remoteBaseType = 2;
-    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    const Lines lines = ReportLines(RemoteBaseReport, Indent);
     EXPECT_EQ(lines, ErasedBcdListing());
     EXPECT_FALSE(harness.console.scriptExhausted());
 }
@@ -250,9 +226,9 @@ TEST_P(Tm274Memory, CombinesItsBytesWithTheBcdPartner) {
     const Tm274Case& c = GetParam();
     Erase(true);
     harness.answers.remoteBaseType = 2;
-    Put(kBase2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
-    Put(kFirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
-    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    SetBytes(image, Base2Memory6 + 4, {c.bcdPartner[0], c.bcdPartner[1], c.bcdPartner[2], c.bcdPartner[3]});
+    SetBytes(image, FirstTm274 + 3 * 15, {c.record[0], c.record[1], c.record[2]});  // remote base 2, memory 7
+    const Lines lines = ReportLines(RemoteBaseReport, Indent);
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[23], " ===== TM-274 Remote Base # 2 Memories =====");
     EXPECT_EQ(lines[36], c.shown[0]);
@@ -283,33 +259,12 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
     Erase(true);
     harness.answers.remoteBaseType = 2;
-    Put(kFirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
-    const Lines lines = ReportLines(RemoteBaseReport, kIndent);
+    SetBytes(image, FirstTm274, {0x02, 0x05, 0x00, 0x02, 0x50, 0x00, 0x02, 0x5D, 0x00});
+    const Lines lines = ReportLines(RemoteBaseReport, Indent);
     ASSERT_GE(lines.size(), 7u);
     EXPECT_EQ(lines[2], " 1. Freq:  14 MHz.  CTCSS: invalid,       Power level: HIGH");
     EXPECT_EQ(lines[4], " 2. Freq:  14 MHz.  CTCSS: 241.8 hz [37], Power level: HIGH");
     EXPECT_EQ(lines[6], " 3. Freq:  14 MHz.  CTCSS:  94.8 hz [10], Power level: HIGH");
-}
-
-TEST(RemoteBaseGolden, Standard) {
-    Harness harness;
-    harness.LoadSample("standard");
-    ExpectGolden("remote-base-standard.txt", harness.RunToFile(RemoteBaseReport));
-}
-
-// The expanded sample with the dialogue's offered answer (TM-274).
-TEST(RemoteBaseGolden, Expanded) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.console.pushKeys("\r");
-    ExpectGolden("remote-base-expanded.txt", harness.RunToFile(RemoteBaseReport));
-}
-
-TEST(RemoteBaseGolden, ExpandedBcd) {
-    Harness harness;
-    harness.LoadSample("expanded");
-    harness.console.pushKeys("1\r");
-    ExpectGolden("remote-base-expanded-bcd.txt", harness.RunToFile(RemoteBaseReport));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "reports/PlainReportFixture.h"
+#include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 
 namespace telvaran::testing {
@@ -35,7 +35,7 @@ constexpr int TransmitterDelay = 24;  // index of the milliseconds timer
 TEST(TimersReport, EveryTimerIsReadFromItsPlaceInOrder) {
     Harness harness;
     // Timer i holds (i + 1) seconds, so a timer read from the wrong bytes shows.
-    for (int i = 0; i < 27; ++i) SetWord(harness.app, TimerPlaces[i].lowAddress, 36 * (i + 1));
+    for (int i = 0; i < 27; ++i) SetWord(harness.app.image, TimerPlaces[i].lowAddress, 36 * (i + 1));
     const auto lines = PlainLines(harness, TimersReport, TimersIndent);
     ASSERT_EQ(lines.size(), 27u);
     for (int i = 0; i < 27; ++i) {
@@ -49,7 +49,7 @@ TEST(TimersReport, HighByteComesFromTheNextRowAfterARowEnd) {
     // Timers 2, 10 and 18 have their low byte in byte 16 of a row.
     for (int index : {1, 9, 17}) {
         Harness harness;
-        SetWord(harness.app, TimerPlaces[index].lowAddress, 0x0100 + 36);  // 292 counts
+        SetWord(harness.app.image, TimerPlaces[index].lowAddress, 0x0100 + 36);  // 292 counts
         const auto lines = PlainLines(harness, TimersReport, TimersIndent);
         ASSERT_EQ(lines.size(), 27u);
         EXPECT_EQ(lines[index], std::string(TimerPlaces[index].label) + " 8.111111 sec.");
@@ -76,10 +76,10 @@ TEST(TimersReport, CountsGiveTheirNumberTexts) {
     };
     for (const CountCase& c : cases) {
         Harness harness;
-        SetWord(harness.app, TimerPlaces[0].lowAddress, c.count);
-        SetWord(harness.app, TimerPlaces[22].lowAddress, c.count);
-        SetWord(harness.app, TimerPlaces[23].lowAddress, c.count);
-        SetWord(harness.app, TimerPlaces[TransmitterDelay].lowAddress, c.count);
+        SetWord(harness.app.image, TimerPlaces[0].lowAddress, c.count);
+        SetWord(harness.app.image, TimerPlaces[22].lowAddress, c.count);
+        SetWord(harness.app.image, TimerPlaces[23].lowAddress, c.count);
+        SetWord(harness.app.image, TimerPlaces[TransmitterDelay].lowAddress, c.count);
         const auto lines = PlainLines(harness, TimersReport, TimersIndent);
         ASSERT_EQ(lines.size(), 27u);
         EXPECT_EQ(lines[0], std::string(TimerPlaces[0].label) + c.secondsLine) << c.count;
@@ -92,7 +92,7 @@ TEST(TimersReport, CountsGiveTheirNumberTexts) {
 
 TEST(TimersReport, ErasedMemoryIsNotProgrammedOnlyForTheSerialPorts) {
     Harness harness;
-    FillErased(harness.app);
+    FillImage(harness.app.image, 0xFF);
     const auto lines = PlainLines(harness, TimersReport, TimersIndent);
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[21], "Command Activity............... 1820.417 sec.");
@@ -115,14 +115,6 @@ TEST(TimersReport, LinesAreIndentedSeventeenBlanks) {
     const auto lines = harness.RunPlain(TimersReport);
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], std::string(17, ' ') + "Initial ID..................... 0 sec.");
-}
-
-TEST(TimersReportGolden, Samples) {
-    for (const char* sample : {"standard", "expanded"}) {
-        Harness harness;
-        harness.LoadSample(sample);
-        ExpectGolden(std::string("timers-") + sample + ".txt", harness.RunToFile(TimersReport));
-    }
 }
 
 }  // namespace

@@ -1,15 +1,16 @@
 #pragma once
 // Builds a whole program state around the in-memory console, for report and
-// end-to-end tests.
-#include <memory>
+// end-to-end tests, and the golden pages they are compared with.
 #include <string>
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "output/ReportWriter.h"
 #include "platform/Channel.h"
 #include "platform/MemoryConsole.h"
 #include "reports/ReportContext.h"
 #include "shell/App.h"
+#include "support/Files.h"
 
 namespace telvaran::testing {
 
@@ -41,6 +42,10 @@ private:
 // Runs a report on the program state's writer (its destination set before), asking on
 // the program's console what the answers leave open.
 void RunReport(App& app, ReportRoutine report, const ReportAnswers& answers = {}, bool printAll = false);
+// The same with the destination set first, as a menu round does: the channel's page
+// geometry (or plain lines) and the image's input file name in the footers.
+void RunReportTo(App& app, Channel& destination, ReportRoutine report, const ReportAnswers& answers = {},
+                 bool printAll = false, PageForm form = PageForm::Pages);
 
 struct Harness {
     Harness();
@@ -54,6 +59,8 @@ struct Harness {
     // Opens the build's speech.dat as the vocabulary.
     void OpenSpeech();
 
+    // Runs a report routine to a destination with the harness's answers.
+    void RunTo(Channel& destination, ReportRoutine report, PageForm form = PageForm::Pages);
     // Runs a report routine to an in-memory report file (pages with headers, footers and
     // form feeds, 51-line pages, margin 5) and returns its text.
     std::string RunToFile(ReportRoutine report);
@@ -63,13 +70,36 @@ struct Harness {
     void RunOnScreen(ReportRoutine report);
 };
 
-// The bytes of a file; empty when it cannot be read.
-std::string ReadFile(const std::string& path);
-std::vector<std::string> SplitLines(const std::string& text);
+// A report run with no console anywhere: a sample's image, the build's vocabulary, a
+// writer without a page screen, questions answered in advance (what the answers leave
+// open takes the print-all answer).
+struct ConsoleFreeRun {
+    explicit ConsoleFreeRun(const std::string& sample, ReportAnswers answers = {});
+    // Runs a report routine to an in-memory report file and returns its text.
+    std::string RunToFile(ReportRoutine report);
 
-// Compares text with tests/golden/<name>; with TELVARAN_UPDATE_GOLDEN=1 in the
-// environment it writes the golden file instead (scripts/update-golden does that).
+    ConfigImage image;
+    SpeechVocabulary speech;
+    const FixedClock clock{"12-22-2026", "10:00:00"};  // the golden pages' moment
+    ReportWriter writer{clock};                         // no page screen
+    PresetQuestions questions;
+    ReportContext report{image, speech, writer, questions};
+};
+
+std::vector<std::string> SplitLines(const std::string& text);
+// The pages of printed text, each without its form feed; text after the last form feed
+// is a page of its own.
+std::vector<std::string> SplitPages(const std::string& text);
+int FormFeeds(const std::string& text);
+// The title a printed page's header names ("Report: <title>" on its fourth line), or "".
+std::string PageTitle(const std::string& page);
+
+// Compares text with tests/golden/<name>, naming the first line that differs; with
+// TELVARAN_UPDATE_GOLDEN=1 in the environment it writes the golden file instead
+// (scripts/update-golden does that).
 void ExpectGolden(const std::string& name, const std::string& text);
+// The text of tests/golden/<name>, for a test that compares a part of it.
+std::string GoldenText(const std::string& name);
 
 std::string SourcePath(const std::string& relative);  // in the source tree
 std::string BuildPath(const std::string& relative);   // in the build tree

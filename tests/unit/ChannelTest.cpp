@@ -27,15 +27,10 @@ using testing::WriteSpoolerScript;
 
 class ChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/telvaran-channel-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { std::filesystem::remove_all(folder_); }
-    std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+    std::string Path(const std::string& name) const { return scratch_.File(name); }
 
-    std::string folder_;
+    testing::ScratchFolder scratch_;
+    const std::string folder_ = scratch_.path.string();
 };
 
 // A short two-page report through the writer, as the menu would run it.
@@ -79,29 +74,81 @@ TEST_F(ChannelTest, PrinterCommandGetsTheTextOnItsInput) {
     EXPECT_EQ(ReadFile(Path("job.txt")), "page one\n\f");
 }
 
-TEST_F(ChannelTest, FailuresCarryTheirCodes) {
+// More than a pipe holds, in lines that differ, so a lost or repeated piece shows.
+std::string LargeJob() {
+    std::string text;
+    for (int line = 0; text.size() < 1024 * 1024; ++line) text += "line " + std::to_string(line) + "\n";
+    return text;
+}
+
+constexpr char kCommandAdvice[] = "Check the printer command set in TELVARAN_PRINTER.";
+
+// Each failure keeps its code and its words: what failed (the spooler's own first line
+// when it gave one) and, below, what to do.
+TEST_F(ChannelTest, FailuresCarryTheirCodesAndWords) {
     ASSERT_EQ(mkdir(Path("folder").c_str(), 0755), 0);
+    const std::string noInterpreter = Path("no-interpreter.sh");
+    std::ofstream(noInterpreter) << "#!/telvaran/no/such/shell\n";
+    chmod(noInterpreter.c_str(), 0755);
     struct Case {
         const char* name;
         std::unique_ptr<Channel> channel;
         int code;
+        std::string reason;
+        std::string job = "some text\n";
     };
     Case cases[] = {
-        {"report file on a full disk", OpenReportFile("/dev/full"), 61},
-        {"printer device on a full disk", OpenPrinter("/dev/full"), 61},
-        {"report file in a missing folder", OpenReportFile(Path("missing/A.PRT")), 76},
-        {"report file that is a folder", OpenReportFile(Path("folder")), 75},
-        {"printer path that is a folder", OpenPrinter(Path("folder")), 75},
-        {"spooler that fails", OpenPrinter("false"), 25},
-        {"spooler that cannot be started", OpenPrinter("telvaran-no-such-spooler -d office"), 68},
+        {"report file on a full disk", OpenReportFile("/dev/full"), 61,
+         "/dev/full cannot be written: No space left on device.\nMake room on the disk, then write the report again."},
+        {"printer device on a full disk", OpenPrinter("/dev/full"), 61,
+         "/dev/full cannot be written: No space left on device.\n"
+         "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command."},
+        {"report file in a missing folder", OpenReportFile(Path("missing/A.PRT")), 76,
+         Path("missing/A.PRT") + " cannot be written: No such file or directory."},
+        {"report file that is a folder", OpenReportFile(Path("folder")), 75,
+         Path("folder") + " cannot be written: Is a directory.\nChoose another file name."},
+        {"printer path that is a folder", OpenPrinter(Path("folder")), 75,
+         Path("folder") + " cannot be written: Is a directory.\n" +
+             "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command."},
+        {"spooler that fails", OpenPrinter("false"), 25,
+         std::string("The printer command ended with exit status 1.\n") + kCommandAdvice},
+        {"spooler ended by a signal", OpenPrinter("cat >/dev/null; kill -9 $$"), 25,
+         std::string("The printer command was ended by signal 9.\n") + kCommandAdvice},
+        {"spooler that says why", OpenPrinter("cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1"),
+         25, std::string("lp: Error - No default destination.\n") + kCommandAdvice},
+        // It ends before taking the job, so the writes meet a closed pipe; blank lines
+        // before its message do not count.
+        {"spooler that refuses the job unread",
+         OpenPrinter("printf '\\n  \\r\\nDestination club is not accepting jobs.  \\r\\nsecond\\n' >&2; exit 1"), 25,
+         std::string("Destination club is not accepting jobs.\n") + kCommandAdvice, LargeJob()},
+        {"spooler that cannot be started", OpenPrinter("telvaran-no-such-spooler -d office"), 68,
+         std::string("sh: 1: telvaran-no-such-spooler: not found\n") + kCommandAdvice},
+        {"program whose interpreter is missing", OpenPrinter(noInterpreter), 68,
+         noInterpreter + " cannot be started: No such file or directory.\n" + kCommandAdvice},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
-        c.channel->write("some text\n");
+        c.channel->write(c.job);
         c.channel->write("more text\n");
-        c.channel->close();
+        if (c.channel->errorCode() != 0) c.channel->abandon(); else c.channel->close();  // as the menu ends a round
         EXPECT_EQ(c.channel->errorCode(), c.code);
+        EXPECT_EQ(c.channel->errorReason(), c.reason);
     }
+}
+
+// A spooler that pours out messages before it reads its input never holds the job up,
+// and of its messages only the start of the first line is kept.
+TEST_F(ChannelTest, AChattySpoolerIsNeverWaitedOnAndItsWordsAreBounded) {
+    auto printer = OpenPrinter("head -c 8000000 /dev/zero | tr '\\0' x >&2; cat >/dev/null; exit 1");
+    printer->write(LargeJob());
+    EXPECT_EQ(printer->errorCode(), 0);
+    printer->close();
+    EXPECT_EQ(printer->errorCode(), 25);
+    const std::string reason = printer->errorReason();
+    const std::string firstLine = reason.substr(0, reason.find('\n'));
+    EXPECT_GE(firstLine.size(), 80u);
+    EXPECT_LE(firstLine.size(), 512u);
+    EXPECT_EQ(firstLine.find_first_not_of('x'), std::string::npos);
 }
 
 TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) {
@@ -113,29 +160,30 @@ TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) 
     EXPECT_EQ(printer->errorCode(), 25);
 }
 
-// More than a pipe holds, in lines that differ, so a lost or repeated piece shows.
-std::string LargeJob() {
-    std::string text;
-    for (int line = 0; text.size() < 1024 * 1024; ++line) text += "line " + std::to_string(line) + "\n";
-    return text;
-}
-
 // A job that did not run to its end: the spooler and everything it started are stopped
 // before they see the end of the input, so nothing is queued, also from a spooler that
-// ignores SIGTERM.
+// ignores SIGTERM, and from a command text whose shell has children of its own.
 TEST_F(ChannelTest, AbandonStopsTheWholeSpoolerGroupBeforeItSeesTheEnd) {
+    // A command text gets the scripts' `noted` too; its bodies note only once the
+    // shell's children have started.
+    const std::string shellNotes = "cd '" + folder_ +
+                                   "' || exit 1; noted() { echo $$ $(cut -d' ' -f5 /proc/$$/stat) > PID.tmp && "
+                                   "mv PID.tmp PID; }; ";
     const struct {
         const char* name;
         const char* body;
+        bool byShell;  // a command text rather than a script
     } spoolers[] = {
-        {"queues at the end of its input", "noted; cat > JOB.tmp && mv JOB.tmp JOB"},
-        {"reads nothing", "noted; sleep 600; cat > JOB"},
-        {"ignores SIGTERM", "trap '' TERM; noted; cat > JOB.tmp; sleep 600; mv JOB.tmp JOB"},
+        {"queues at the end of its input", "noted; cat > JOB.tmp && mv JOB.tmp JOB", false},
+        {"reads nothing", "noted; sleep 600; cat > JOB", false},
+        {"ignores SIGTERM", "trap '' TERM; noted; cat > JOB.tmp; sleep 600; mv JOB.tmp JOB", false},
+        {"a shell running a pipeline", "sleep 600 | { noted; cat > JOB.tmp; } && mv JOB.tmp JOB", true},
+        {"a shell with a child in the background", "(sleep 600; cat > JOB) & noted; wait", true},
     };
     for (const auto& spooler : spoolers) {
         SCOPED_TRACE(spooler.name);
         std::filesystem::remove(Path("PID"));
-        auto printer = OpenPrinter(WriteSpoolerScript(folder_, spooler.body));
+        auto printer = OpenPrinter(spooler.byShell ? shellNotes + spooler.body : WriteSpoolerScript(folder_, spooler.body));
         printer->write("page one\n\f");
         ASSERT_NE(AwaitSpoolerId(folder_), 0) << "the spooler did not start";
         printer->abandon();

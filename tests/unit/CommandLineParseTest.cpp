@@ -11,26 +11,19 @@
 
 #include "cli/CommandLine.h"
 #include "cli/SourceDate.h"
+#include "support/CommandLineRun.h"
+#include "support/Files.h"
 #include "support/Harness.h"
 
 namespace telvaran {
 namespace {
 
 using testing::BuildPath;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Telvaran(const std::vector<std::string>& arguments) {
-    CommandLine command = ParseCommandLine(arguments);
-    command.executablePath = BuildPath("telvaran");
-    std::ostringstream out, err;
-    const int status = RunCommandLine(command, out, err);
-    return {status, out.str(), err.str()};
-}
+using testing::CliRun;
+using testing::ScratchFolder;
+using testing::SourceDateVariable;
+using testing::Telvaran;
+using testing::WorkingFolder;
 
 std::string FirstLine(const std::string& text) { return text.substr(0, text.find('\n')); }
 
@@ -40,40 +33,12 @@ std::string Shown(const std::vector<std::string>& arguments) {
     return shown;
 }
 
-// A scratch folder that is the working folder while the test runs, so that a dump can
-// be named by a relative name that starts with '-'.
-struct ScratchFolder {
-    ScratchFolder() : previous(std::filesystem::current_path()) {
-        path = std::filesystem::temp_directory_path() /
-               ("telvaran-parse-" + std::to_string(::getpid()) + "-" +
-                ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        std::filesystem::remove_all(path);
-        std::filesystem::create_directories(path);
-        std::filesystem::current_path(path);
-    }
-    ~ScratchFolder() {
-        std::filesystem::current_path(previous);
-        std::filesystem::remove_all(path);
-    }
-    std::filesystem::path previous, path;
-};
-
-// SOURCE_DATE_EPOCH as a case wants it, and as it was afterwards.
-struct SourceDateVariable {
-    explicit SourceDateVariable(const char* value) {
-        if (const char* old = std::getenv("SOURCE_DATE_EPOCH")) previous = old;
-        if (value) ::setenv("SOURCE_DATE_EPOCH", value, 1); else ::unsetenv("SOURCE_DATE_EPOCH");
-    }
-    ~SourceDateVariable() {
-        if (previous) ::setenv("SOURCE_DATE_EPOCH", previous->c_str(), 1); else ::unsetenv("SOURCE_DATE_EPOCH");
-    }
-    std::optional<std::string> previous;
-};
-
 const std::string TryHelp = "Try 'telvaran --help'.";
 
 TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
+    // The working folder, so that a dump can be named by a relative name that starts with '-'.
     ScratchFolder folder;
+    WorkingFolder inside(folder.path);
     const std::string sample = BuildPath("samples/standard/E2PROM.HEX");
     std::filesystem::copy_file(sample, "D.HEX");
     std::filesystem::copy_file(sample, "-x.HEX");
@@ -167,6 +132,7 @@ TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     EXPECT_FALSE(ParseCommandLine({}).mono);
     EXPECT_EQ(ParseCommandLine({"--mono=1"}).error, "--mono takes no value");
     EXPECT_EQ(ParseCommandLine({"-mono"}).error, "unknown option -m");
+    EXPECT_FALSE(ParseCommandLine({"/MON", "O"}).mono) << "the word is not made of two arguments";
     // One dump opens the interactive program on it; "/MONO" and "--mono" still count beside it.
     for (const std::vector<std::string>& withDump :
          {std::vector<std::string>{"dumps/e2prom.hex"}, {"/mono", "dumps/e2prom.hex"}, {"dumps/e2prom.hex", "--mono"}}) {

@@ -12,7 +12,8 @@
 #include "image/ConfigImage.h"
 #include "image/DumpFiles.h"
 #include "image/ImageCache.h"
-#include "unit/ImageFiles.h"
+#include "support/Files.h"
+#include "support/ImageFiles.h"
 
 namespace telvaran {
 namespace {

@@ -11,12 +11,13 @@
 #include "image/HexLines.h"
 #include "platform/HostError.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/ImageFiles.h"
 #include "unit/SlowReference.h"
 
 namespace telvaran {
 namespace {
 
+using testing::ChecksumText;
 using testing::HexRecord;
 using testing::NumberedDump;
 using testing::NumberedRecord;
@@ -138,12 +139,10 @@ TEST_F(HexDumpTest, DigitsOutsideHexThatStillMatchTheirChecksumGiveClampedBytes)
     // "G" reads as 16 by the digit rule, so "GG" is 272; the checksum below is built by
     // the same rule so that the line passes, and the byte must still fit its cell.
     std::string line = ":10000000GG000000000000000000000000000000";
-    int sum = 0;
-    const int values[20] = {16, 0, 0, 0, 272};
-    for (int v : values) sum += 256 - v;
-    char checksum[3];
-    std::snprintf(checksum, sizeof checksum, "%02X", sum & 0xFF);
-    ASSERT_EQ(Read(line + checksum + "\r\n").status, HexStatus::Loaded);
+    std::vector<int> values(20, 0);
+    values[0] = 16;
+    values[4] = 272;
+    ASSERT_EQ(Read(line + ChecksumText(values) + "\r\n").status, HexStatus::Loaded);
     EXPECT_EQ(image.ImageByte(1, 1), 255);
     EXPECT_EQ(image.ImageByte(1, 2), 0);
 }

@@ -13,7 +13,7 @@
 #include "image/ImageCache.h"
 #include "platform/HostError.h"
 #include "support/Harness.h"
-#include "unit/ImageFiles.h"
+#include "support/Files.h"
 
 namespace telvaran {
 namespace {
@@ -46,7 +46,7 @@ std::vector<std::string> Leftovers(const fs::path& folder, const std::vector<std
 
 struct ImageCacheTest : ::testing::Test {
     ScratchFolder folder;
-    std::string cachePath() const { return (folder / "E2PROM.DAT").string(); }
+    std::string CachePath() const { return (folder / "E2PROM.DAT").string(); }
 };
 
 TEST_F(ImageCacheTest, ValuesAreLittleEndianSinglesRowByRow) {
@@ -56,8 +56,8 @@ TEST_F(ImageCacheTest, ValuesAreLittleEndianSinglesRowByRow) {
     image.SetImageByte(7, 15, 0x42);
     image.SetImageByte(384, 16, 200);
     image.SetImageByte(385, 1, 9);  // a 385th record is not part of a standard cache
-    ASSERT_EQ(WriteImageCache(cachePath(), image), 0);
-    const std::string file = ReadFile(cachePath());
+    ASSERT_EQ(WriteImageCache(CachePath(), image), 0);
+    const std::string file = ReadFile(CachePath());
     ASSERT_EQ(file.size(), 24576u);
     EXPECT_EQ(ValueAt(file, 1, 1), std::string("\x00\x00\x80\x3F", 4));
     EXPECT_EQ(ValueAt(file, 1, 2), std::string("\x00\x00\x7F\x43", 4));
@@ -73,13 +73,13 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     for (int row = 1; row <= 512; ++row) {
         for (int offset = 1; offset <= 16; ++offset) expanded.SetImageByte(row, offset, (row * 7 + offset) & 0xFF);
     }
-    ASSERT_EQ(WriteImageCache(cachePath(), expanded), 0);
-    EXPECT_EQ(ReadFile(cachePath()).size(), 32768u);
+    ASSERT_EQ(WriteImageCache(CachePath(), expanded), 0);
+    EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
 
     ConfigImage back;
     back.SetInputFileName("E2PROM.DAT");
     std::vector<int> rows;
-    const CacheResult read = ReadImageCache(cachePath(), back, [&](int total, int row) {
+    const CacheResult read = ReadImageCache(CachePath(), back, [&](int total, int row) {
         EXPECT_EQ(total, 512);
         rows.push_back(row);
     });
@@ -94,10 +94,10 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
 
     ConfigImage standard;
     standard.SetImageByte(1, 1, 5);
-    ASSERT_EQ(WriteImageCache(cachePath(), standard), 0);
-    EXPECT_EQ(ReadFile(cachePath()).size(), 24576u);
+    ASSERT_EQ(WriteImageCache(CachePath(), standard), 0);
+    EXPECT_EQ(ReadFile(CachePath()).size(), 24576u);
     // Reading it into an image that held expanded data leaves nothing of that behind.
-    ASSERT_TRUE(ReadImageCache(cachePath(), back).ok);
+    ASSERT_TRUE(ReadImageCache(CachePath(), back).ok);
     EXPECT_FALSE(back.Expanded());
     EXPECT_EQ(back.ImageByte(1, 1), 5);
     EXPECT_EQ(back.ImageByte(500, 3), 0);
@@ -121,10 +121,10 @@ TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
         std::string file;
         while (file.size() < c.bytes) file += FloatBytes(3.0f);
         file.resize(c.bytes);
-        WriteText(cachePath(), file);
+        WriteText(CachePath(), file);
         ConfigImage image;
         image.SetImageByte(1, 1, 77);
-        const CacheResult result = ReadImageCache(cachePath(), image);
+        const CacheResult result = ReadImageCache(CachePath(), image);
         const bool good = !c.tooShort && c.missingRow == 0;
         EXPECT_EQ(result.ok, good);
         EXPECT_EQ(result.tooShort, c.tooShort);
@@ -174,11 +174,11 @@ TEST_F(ImageCacheTest, AValueThatIsNotAWholeNumberFrom0To255IsRefusedWhereItLies
         file.replace(at, 4, FloatBytes(c.value));
         // A second bad value further on: the first is the one named.
         if (at + 4 < file.size()) file.replace(file.size() - 4, 4, FloatBytes(0.5f));
-        WriteText(cachePath(), file);
+        WriteText(CachePath(), file);
 
         ConfigImage image;
         image.SetImageByte(1, 1, 77);
-        const CacheResult read = ReadImageCache(cachePath(), image);
+        const CacheResult read = ReadImageCache(CachePath(), image);
         EXPECT_FALSE(read.ok);
         EXPECT_FALSE(read.tooShort);
         EXPECT_EQ(image.ImageByte(1, 1), 77);  // untouched
@@ -189,7 +189,7 @@ TEST_F(ImageCacheTest, AValueThatIsNotAWholeNumberFrom0To255IsRefusedWhereItLies
         EXPECT_EQ(std::bit_cast<uint32_t>(read.damage->value), std::bit_cast<uint32_t>(c.value));
         EXPECT_EQ(CacheDamageText(*read.damage, read.size, read.rows), c.text);
 
-        const CacheResult check = CheckImageCache(cachePath());
+        const CacheResult check = CheckImageCache(CachePath());
         ASSERT_TRUE(check.damage.has_value());
         EXPECT_EQ(CacheDamageText(*check.damage, check.size, check.rows), c.text);
     }
@@ -200,10 +200,10 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
     std::string file;
     for (const auto& [value, byte] : cases) file += FloatBytes(value);
     while (file.size() < 24576) file += FloatBytes(0.0f);
-    WriteText(cachePath(), file);
+    WriteText(CachePath(), file);
     ConfigImage image;
-    ASSERT_TRUE(ReadImageCache(cachePath(), image).ok);
-    ASSERT_TRUE(CheckImageCache(cachePath()).ok);
+    ASSERT_TRUE(ReadImageCache(CachePath(), image).ok);
+    ASSERT_TRUE(CheckImageCache(CachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
         EXPECT_EQ(image.ImageByte(1, static_cast<int>(i) + 1), cases[i].second) << "value " << cases[i].first;
     }
@@ -211,7 +211,7 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
 
 TEST_F(ImageCacheTest, MissingCachesAndFoldersGiveTheirHostErrorCode) {
     ConfigImage image;
-    EXPECT_EQ(ReadImageCache(cachePath(), image).errorCode, errorcode::FileNotFound);
+    EXPECT_EQ(ReadImageCache(CachePath(), image).errorCode, errorcode::FileNotFound);
     EXPECT_EQ(ReadImageCache(folder.path.string(), image).errorCode, errorcode::PathFileAccessError);
     EXPECT_EQ(WriteImageCache((folder / "NO/E2PROM.DAT").string(), image), errorcode::FileNotFound);
 }
@@ -220,8 +220,8 @@ TEST_F(ImageCacheTest, MissingCachesAndFoldersGiveTheirHostErrorCode) {
 TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     ConfigImage old;
     old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
-    const std::string before = ReadFile(cachePath());
+    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
+    const std::string before = ReadFile(CachePath());
     ConfigImage fresh;
     fresh.SetRowCount(512);
     fresh.SetImageByte(1, 1, 1);
@@ -233,12 +233,12 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     struct rlimit small = saved;
     small.rlim_cur = 1000;
     ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = WriteImageCache(cachePath(), fresh);
+    const int code = WriteImageCache(CachePath(), fresh);
     ::setrlimit(RLIMIT_FSIZE, &saved);
     std::signal(SIGXFSZ, previousHandler);
 
     EXPECT_EQ(code, errorcode::DeviceIoError);  // EFBIG has no code of its own
-    EXPECT_EQ(ReadFile(cachePath()), before);
+    EXPECT_EQ(ReadFile(CachePath()), before);
     EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
 
     // A cache name taken by a folder: the rename fails and the folder stays.
@@ -253,8 +253,8 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
 TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
     ConfigImage old;
     old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
-    const std::string before = ReadFile(cachePath());
+    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
+    const std::string before = ReadFile(CachePath());
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(folder.path, readOnly);
@@ -263,13 +263,13 @@ TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
         fs::permissions(folder.path, fs::perms::owner_all);
         GTEST_SKIP() << "running as root and cannot become an ordinary user to test permissions";
     }
-    const int code = WriteImageCache(cachePath(), ConfigImage{});
+    const int code = WriteImageCache(CachePath(), ConfigImage{});
     if (superuser) {
         ASSERT_EQ(::seteuid(0), 0);
     }
     fs::permissions(folder.path, fs::perms::owner_all);
     EXPECT_EQ(code, errorcode::PermissionDenied);
-    EXPECT_EQ(ReadFile(cachePath()), before);
+    EXPECT_EQ(ReadFile(CachePath()), before);
     EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
 }
 
@@ -278,8 +278,8 @@ TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
 TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     ConfigImage old;
     old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(cachePath(), old), 0);
-    const std::string before = ReadFile(cachePath());
+    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
+    const std::string before = ReadFile(CachePath());
     ConfigImage fresh;
     fresh.SetRowCount(512);
     fresh.SetImageByte(1, 1, 1);
@@ -289,20 +289,20 @@ TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
         SCOPED_TRACE(stopAt);
         int asked = 0;
         bool temporarySeen = false;
-        const int code = WriteImageCache(cachePath(), fresh, {}, [&] {
+        const int code = WriteImageCache(CachePath(), fresh, {}, [&] {
             temporarySeen = temporarySeen || !Leftovers(folder.path, {"E2PROM.DAT"}).empty();
             return ++asked == stopAt;
         });
         EXPECT_EQ(code, CacheWriteStopped);
         EXPECT_EQ(asked, stopAt) << "it stopped at once";
         EXPECT_TRUE(temporarySeen);
-        EXPECT_EQ(ReadFile(cachePath()), before);
+        EXPECT_EQ(ReadFile(CachePath()), before);
         EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
     }
     int asked = 0;
-    EXPECT_EQ(WriteImageCache(cachePath(), fresh, {}, [&] { return ++asked > Asks; }), 0);
+    EXPECT_EQ(WriteImageCache(CachePath(), fresh, {}, [&] { return ++asked > Asks; }), 0);
     EXPECT_EQ(asked, Asks);
-    EXPECT_EQ(ReadFile(cachePath()).size(), 32768u);
+    EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
 }
 
 TEST(CacheName, IsTheNameBeforeItsFirstDotWithDat) {

@@ -26,25 +26,14 @@ constexpr char OldReport[] = "last week's report\n\f";
 
 class ReportFileChannelTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/telvaran-report-file-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override { fs::remove_all(folder_); }
     std::string Path(const std::string& name) const { return (folder_ / name).string(); }
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
     }
-    // The hidden temporary reports anywhere under the folder.
-    std::vector<std::string> Temporaries() const {
-        std::vector<std::string> found;
-        for (const auto& entry : fs::recursive_directory_iterator(folder_))
-            if (entry.path().filename().string().rfind(".telvaran-report-", 0) == 0) found.push_back(entry.path().string());
-        return found;
-    }
+    std::vector<fs::path> Temporaries() const { return testing::TemporaryReports(folder_); }
 
-    fs::path folder_;
+    testing::ScratchFolder scratch_;
+    const fs::path folder_ = scratch_.path;
 };
 
 TEST_F(ReportFileChannelTest, TheOldReportStaysUntilTheNewOneIsClosed) {
@@ -52,9 +41,9 @@ TEST_F(ReportFileChannelTest, TheOldReportStaysUntilTheNewOneIsClosed) {
     auto file = OpenReportFile(Path("A.PRT"));
     file->write("new page\n\f");
     EXPECT_EQ(ReadFile(Path("A.PRT")), OldReport) << "replaced before the report was complete";
-    const std::vector<std::string> written = Temporaries();
+    const std::vector<fs::path> written = Temporaries();
     ASSERT_EQ(written.size(), 1u);
-    EXPECT_EQ(fs::path(written[0]).parent_path(), folder_) << "the new report is written beside the old one";
+    EXPECT_EQ(written[0].parent_path(), folder_) << "the new report is written beside the old one";
     file->close();
     EXPECT_EQ(file->errorCode(), 0);
     EXPECT_EQ(ReadFile(Path("A.PRT")), "new page\n\f");
@@ -137,9 +126,9 @@ TEST_F(ReportFileChannelTest, ALinkKeepsItsLinkAndItsTargetIsReplaced) {
 
         auto file = OpenReportFile(Path("A.PRT"));
         file->write("new page\n\f");
-        const std::vector<std::string> written = Temporaries();
+        const std::vector<fs::path> written = Temporaries();
         ASSERT_EQ(written.size(), 1u);
-        EXPECT_EQ(fs::path(written[0]).parent_path(), folder_ / "keep" / "reports");
+        EXPECT_EQ(written[0].parent_path(), folder_ / "keep" / "reports");
         file->close();
         EXPECT_EQ(file->errorCode(), 0);
         EXPECT_TRUE(fs::is_symlink(folder_ / "A.PRT"));

@@ -59,14 +59,8 @@ protected:
     }
     // The printed pages, each without its form feed.
     std::vector<std::string> Pages() const {
-        std::vector<std::string> pages;
-        size_t start = 0;
-        for (size_t feed = file.text().find('\f'); feed != std::string::npos; feed = file.text().find('\f', start)) {
-            pages.push_back(file.text().substr(start, feed - start));
-            start = feed + 1;
-        }
-        EXPECT_EQ(start, file.text().size()) << "text after the last form feed";
-        return pages;
+        EXPECT_TRUE(file.text().empty() || file.text().ends_with('\f')) << "text after the last form feed";
+        return testing::SplitPages(file.text());
     }
     std::string ScreenRow(int row) const { return h.console.rowText(row); }
 

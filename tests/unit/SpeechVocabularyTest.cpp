@@ -1,11 +1,10 @@
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <filesystem>
 #include <fstream>
 #include <string>
 
+#include "support/Files.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -16,22 +15,13 @@ namespace fs = std::filesystem;
 // A private folder for each test, removed afterwards; the working folder is restored.
 class SpeechFileTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        original_ = fs::current_path();
-        char pattern[] = "/tmp/telvaran-speech-XXXXXX";
-        ASSERT_NE(mkdtemp(pattern), nullptr);
-        folder_ = pattern;
-    }
-    void TearDown() override {
-        fs::current_path(original_);
-        fs::remove_all(folder_);
-    }
     static void Write(const fs::path& path, const std::string& bytes) {
         fs::create_directories(path.parent_path());
         std::ofstream(path, std::ios::binary) << bytes;
     }
-    fs::path original_;
-    fs::path folder_;
+    testing::ScratchFolder scratch_;
+    testing::WorkingFolder inside_{scratch_.path};
+    const fs::path folder_ = scratch_.path;
 };
 
 std::string Record(const std::string& text) { return text + std::string(15 - text.size(), ' '); }

@@ -279,18 +279,11 @@ std::string Number(int value) { return NumberText(static_cast<float>(value)); }
 // "CTCSS-A Tone Table Number: " and " 12  (100.0 hz)", "off" or "invalid".
 std::string ToneLine(std::string_view label, unsigned byte) {
     if (byte == 0) return Joined(label, ToneOff);
-    // The byte as upper-case hexadecimal without a leading zero: bytes below 16 have
-    // one digit and so match no two-character code.
-    char hex[3] = {};
-    std::snprintf(hex, sizeof hex, "%X", byte & 0xFF);
-    for (size_t position = 0; position < ToneCodeTable.size(); ++position) {
-        const ToneCode& tone = ToneCodeTable[position];
-        if (tone.code != hex) continue;
-        std::string_view frequency = ToneFrequencyField(tone).substr(0, 5);
-        while (!frequency.empty() && frequency.front() == ' ') frequency.remove_prefix(1);
-        return Joined(label, Number(static_cast<int>(position) + 1) + "  (" + std::string(frequency) + " hz)");
-    }
-    return Joined(label, ToneInvalid);
+    const ToneCode* tone = ToneCodeForByte(static_cast<uint8_t>(byte));
+    if (!tone) return Joined(label, ToneInvalid);
+    std::string_view frequency = ToneFrequencyField(*tone).substr(0, 5);
+    while (!frequency.empty() && frequency.front() == ' ') frequency.remove_prefix(1);
+    return Joined(label, Number(tone->index) + "  (" + std::string(frequency) + " hz)");
 }
 
 }  // namespace

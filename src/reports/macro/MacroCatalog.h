@@ -275,8 +275,6 @@ public:
     explicit MacroReader(ByteCursor start) : cursor_(start) {}
     std::string ItemLine(const ConfigImage& image, const MacroItem& item);
     void MoveTo(int offset);
-    int Offset() const { return offset_; }
-    ByteCursor Position() const { return cursor_; }
 
 private:
     ByteCursor cursor_;

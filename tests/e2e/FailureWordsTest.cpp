@@ -1,0 +1,313 @@
+// What the user sees when printing, a report file or the cache fails: the code on row 12
+// as ever and, on rows 14 and 15, what failed and what to do, on a screen that holds
+// nothing else (no piece of the printing notice, no menu line).
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "e2e/ProgramFixture.h"
+#include "shell/Program.h"
+#include "support/Harness.h"
+#include "support/SpoolerScript.h"
+#include "support/ImageFiles.h"
+
+namespace telvaran::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr char kDefaultPrinterAdvice[] =
+    "Set a default printer, or set TELVARAN_PRINTER to a device, a file or a command.";
+constexpr char kCommandAdvice[] = "Check the printer command set in TELVARAN_PRINTER.";
+constexpr char kPrinterPathAdvice[] = "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command.";
+constexpr char kFolderAdvice[] = "Choose another file name, or start Telvaran in a folder you may write to.";
+constexpr char kDiskAdvice[] = "Make room on the disk, then write the report again.";
+constexpr char kNoCacheAdvice[] = "The dump is loaded all the same; the next start converts it again.";
+
+// A row as the error screen should hold it: the text from the column, blanks around it.
+std::string RowWith(int column, const std::string& text) {
+    std::string row(80, ' ');
+    row.replace(static_cast<size_t>(column - 1), text.size(), text);
+    return row;
+}
+
+// Permissions do not stop the superuser: the program then runs as an ordinary user while
+// the object lives.
+class OrdinaryUser {
+public:
+    OrdinaryUser() : dropped_(::geteuid() == 0 && ::seteuid(65534) == 0), failed_(::geteuid() == 0) {}
+    ~OrdinaryUser() {
+        if (dropped_) {
+            EXPECT_EQ(::seteuid(0), 0);
+        }
+    }
+    bool failed() const { return failed_; }
+
+private:
+    bool dropped_;
+    bool failed_;  // still the superuser
+};
+
+// Makes the folder readable and searchable, but not writable, by everyone.
+void MakeReadOnly(const fs::path& folder) {
+    fs::permissions(folder, fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                                fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+}
+
+class FailureWordsTest : public ProgramTest {
+protected:
+    FailureWordsTest() { previousPath_ = std::getenv("PATH") ? std::getenv("PATH") : ""; }
+    ~FailureWordsTest() override {
+        RestorePath();
+        std::error_code ignored;
+        fs::permissions(folder, fs::perms::owner_all, ignored);
+    }
+
+    // Runs the keys, then acknowledges the error screen and leaves; returns the error screen.
+    Snapshot ErrorScreen(RecordingConsole& screen, const std::string& keys, bool preloaded = true) {
+        App run(screen);
+        run.settings = app.settings;
+        if (preloaded) {
+            run.settings.imagePreloaded = true;
+            run.image.SetRowCount(ConfigImage::StandardRows);
+            run.image.SetInputFileName("E2PROM.HEX");
+        }
+        screen.pushKeys(keys);
+        screen.pushKeys("kx");
+        EXPECT_EQ(RunProgram(run), 0);
+        EXPECT_EQ(screen.pendingKeys(), 0u) << "the program read fewer keys";
+        for (const Snapshot& shot : screen.snapshots)
+            if (shot.row(12).find("ERROR OCCURRED") != std::string::npos) return shot;
+        ADD_FAILURE() << "no error screen";
+        return {};
+    }
+
+    // The whole screen: the code on row 12 in the bar colours, the two lines below it,
+    // and nothing else, every other cell a blank in the normal colours.
+    void ExpectErrorScreen(const Snapshot& shot, int code, const std::string& what, const std::string& advice) {
+        const std::string codeText = "ERROR OCCURRED:  " + std::to_string(code);
+        EXPECT_EQ(shot.row(12), RowWith(20, codeText));
+        EXPECT_EQ(shot.row(14), RowWith(what.size() <= 61 ? 20 : 81 - static_cast<int>(what.size()), what));
+        EXPECT_EQ(shot.row(15), RowWith(advice.size() <= 61 ? 20 : 81 - static_cast<int>(advice.size()), advice));
+        int otherColours = 0;
+        std::string firstOther;
+        for (int row = 1; row <= 25; ++row) {
+            if (row != 12 && row != 14 && row != 15) {
+                EXPECT_EQ(shot.row(row), std::string(80, ' ')) << "row " << row;
+            }
+            for (int column = 1; column <= 80; ++column) {
+                const bool codeCell = row == 12 && column >= 20 && column < 20 + static_cast<int>(codeText.size());
+                if (shot.at(row, column).attr == (codeCell ? app.scheme.BarColors() : app.scheme.NormalColors())) continue;
+                if (otherColours++ == 0) firstOther = "row " + std::to_string(row) + ", column " + std::to_string(column);
+            }
+        }
+        EXPECT_EQ(otherColours, 0) << "cells in other colours, the first at " << firstOther;
+    }
+
+    // A spooler named lp, found first in PATH.
+    void UseFakeLp(const std::string& body) {
+        fs::create_directory(folder / "bin");
+        const fs::path lp = folder / "bin" / "lp";
+        std::ofstream(lp) << "#!/bin/sh\n" << body << "\n";
+        fs::permissions(lp, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+        ::setenv("PATH", ((folder / "bin").string() + ":" + previousPath_).c_str(), 1);
+    }
+
+    void RestorePath() const { ::setenv("PATH", previousPath_.c_str(), 1); }
+
+private:
+    std::string previousPath_;
+};
+
+// Printer rounds that fail after the printing notice was up, for one report and for
+// print-all: the spooler's own line and the advice, and nothing of the notice.
+TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) {
+    const struct {
+        const char* what;
+        std::function<std::string()> prepare;  // gives the setting; empty: the default lp
+        const char* keys;
+        int code;
+        std::string line;
+        std::string advice;
+    } cases[] = {
+        {"no default destination, one report",
+         [this] {
+             UseFakeLp("cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1");
+             return std::string();
+         },
+         "eP", 25, "lp: Error - No default destination.", kDefaultPrinterAdvice},
+        {"no default destination, print-all, lp reading nothing",
+         [this] {
+             UseFakeLp("echo 'lp: Error - No default destination.' >&2; exit 1");
+             return std::string();
+         },
+         "p\r", 25, "lp: Error - No default destination.", kDefaultPrinterAdvice},
+        {"a queue that rejects jobs",
+         [this] {
+             UseFakeLp("cat >/dev/null; echo 'lp: Destination \"club\" is not accepting jobs.' >&2; exit 1");
+             return std::string();
+         },
+         "eP", 25, "lp: Destination \"club\" is not accepting jobs.",
+         "Check the print queue, or set TELVARAN_PRINTER to a device, a file or a command."},
+        {"no lp at all",
+         [this] {
+             fs::create_directory(folder / "empty");
+             ::setenv("PATH", (folder / "empty").string().c_str(), 1);
+             return std::string();
+         },
+         "eP", 68, "lp cannot be started: No such file or directory.",
+         "Install lp, or set TELVARAN_PRINTER to a device, a file or a command."},
+        {"a spooler script that fails",
+         [this] { return WriteSpoolerScript(folder.string(), "cat >/dev/null; echo 'club printer: out of paper' >&2; exit 2"); },
+         "eP", 25, "club printer: out of paper", kCommandAdvice},
+        // What the screen cannot show becomes "?" (a tab, escapes, a UTF-8 letter), and
+        // the line is cut to the screen's width.
+        {"a spooler's line that the screen cannot show as it is",
+         [this] {
+             return WriteSpoolerScript(folder.string(), R"sh(cat >/dev/null
+printf 'lp:\t\033[1mbold\033[0m caf\303\251 %s\n' "$(printf 'x%.0s' $(seq 100))" >&2
+exit 1)sh");
+         },
+         "eP", 25, std::string("lp:??[1mbold?[0m caf? " + std::string(100, 'x')).substr(0, 80), kCommandAdvice},
+        {"a command that fails without a word", [] { return std::string("cat >/dev/null; exit 4"); }, "pP", 25,
+         "The printer command ended with exit status 4.", kCommandAdvice},
+        {"a device that takes nothing", [] { return std::string("/dev/full"); }, "eP", 61,
+         "/dev/full cannot be written: No space left on device.", kPrinterPathAdvice},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RestorePath();
+        app.settings.printer = c.prepare();
+        RecordingConsole screen;
+        ExpectErrorScreen(ErrorScreen(screen, c.keys), c.code, c.line, c.advice);
+        EXPECT_NE(screen.snapshots.back().row(23).find("What is your choice"), std::string::npos) << "the menu follows";
+    }
+}
+
+// A script without its execute bit is neither run nor appended to.
+TEST_F(FailureWordsTest, AScriptWithoutItsExecuteBitIsRefusedAndLeftAsItWas) {
+    const std::string script = "#!/bin/sh\n# prints at the club\nlp -d club\n";
+    std::ofstream("print-club.sh", std::ios::binary) << script;
+    fs::permissions(folder / "print-club.sh", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                                                  fs::perms::others_read);
+    app.settings.printer = "print-club.sh";
+    for (const char* keys : {"eP", "p\r"}) {
+        SCOPED_TRACE(keys);
+        RecordingConsole screen;
+        ExpectErrorScreen(ErrorScreen(screen, keys), 70, "print-club.sh is a script without execute permission.",
+                          "Make it executable (chmod +x) to print through it.");
+        for (const Snapshot& shot : screen.snapshots)
+            EXPECT_EQ(shot.row(12).find("NOW PRINTING"), std::string::npos) << "nothing was printed";
+        EXPECT_EQ(ReadFile((folder / "print-club.sh").string()), script);
+        EXPECT_EQ(fs::status(folder / "print-club.sh").permissions() & fs::perms::all,
+                  fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+    }
+}
+
+// Sets a file-size limit (a full disk for every user) for its lifetime; a write past it
+// fails with "File too large" instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) {
+        ::getrlimit(RLIMIT_FSIZE, &previous_);
+        rlimit small = previous_;
+        small.rlim_cur = bytes;
+        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+    }
+    ~FileSizeLimit() {
+        ::setrlimit(RLIMIT_FSIZE, &previous_);
+        ::signal(SIGXFSZ, previousHandler_);
+    }
+
+private:
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
+};
+
+// Report files that cannot be written: the system's reason, and what to do about it.
+TEST_F(FailureWordsTest, AReportFileThatCannotBeWrittenShowsTheSystemsReason) {
+    const struct {
+        const char* what;
+        std::function<void()> prepare;
+        int code;
+        std::string line;
+        std::string advice;
+        bool readOnlyFolder = false;
+        bool sizeLimit = false;
+    } cases[] = {
+        {"a folder the user may not write to", [] {}, 70, "ALL.PRT cannot be written: Permission denied.", kFolderAdvice,
+         true},
+        {"a disk that is full", [this] { fs::create_symlink("/dev/full", folder / "ALL.PRT"); }, 61,
+         "ALL.PRT cannot be written: No space left on device.", kDiskAdvice},
+        {"a file-size limit", [] {}, 57, "ALL.PRT cannot be written: File too large.", kDiskAdvice, false, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove(folder / "ALL.PRT");
+        c.prepare();
+        RecordingConsole screen;
+        Snapshot shot;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (c.sizeLimit) limit.emplace(4096);
+            std::optional<OrdinaryUser> user;
+            if (c.readOnlyFolder) {
+                MakeReadOnly(folder);
+                user.emplace();
+                if (user->failed()) GTEST_SKIP() << "running as root and cannot become an ordinary user";
+            }
+            shot = ErrorScreen(screen, "pFALL\r");
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        ExpectErrorScreen(shot, c.code, c.line, c.advice);
+    }
+}
+
+// A cache that cannot be written after a conversion: its reason, and that the program
+// goes on with the dump in memory.
+TEST_F(FailureWordsTest, ACacheThatCannotBeWrittenShowsTheSystemsReason) {
+    const struct {
+        const char* what;
+        int code;
+        std::string line;
+        bool readOnlyFolder;
+    } cases[] = {
+        {"a file-size limit", 57, "E2PROM.DAT cannot be written: File too large.", false},
+        {"a folder the user may not write to", 70, "E2PROM.DAT cannot be written: Permission denied.", true},
+    };
+    WriteText(folder / "E2PROM.HEX", NumberedDump(384));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        RecordingConsole screen;
+        Snapshot shot;
+        {
+            std::optional<FileSizeLimit> limit;
+            if (!c.readOnlyFolder) limit.emplace(4096);
+            std::optional<OrdinaryUser> user;
+            if (c.readOnlyFolder) {
+                MakeReadOnly(folder);
+                user.emplace();
+                if (user->failed()) GTEST_SKIP() << "running as root and cannot become an ordinary user";
+            }
+            shot = ErrorScreen(screen, "E2PROM.HEX\r", false);
+        }
+        fs::permissions(folder, fs::perms::owner_all);
+        ExpectErrorScreen(shot, c.code, c.line, kNoCacheAdvice);
+        EXPECT_FALSE(FileExists("E2PROM.DAT"));
+        EXPECT_NE(screen.snapshots.back().row(25).find("[STD]"), std::string::npos) << "the menu follows";
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing

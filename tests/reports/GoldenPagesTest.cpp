@@ -1,0 +1,133 @@
+// The golden pages: every report of both samples as it goes to a report file, and the
+// whole print-all run, compared with tests/golden/ (scripts/update-golden remakes them).
+// The print-all pages are also reached through the menu and --report p
+// (tests/e2e/PrintAllTest.cpp).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <string>
+
+#include "reports/Reports.h"
+#include "support/Harness.h"
+
+namespace telvaran::testing {
+namespace {
+
+// How a run answers the reports' questions.
+enum class Setup {
+    // On the program's state with the print-all answers (all ten macro sets, the
+    // disallowed prefixes), so nothing is asked.
+    PrintAllAnswers,
+    // The same, and ENTER at the remote base type: the offered TM-274 type.
+    OfferedRemoteBaseType,
+    // The same, and 1 at the remote base type: BCD frequency switching.
+    BcdRemoteBaseType,
+    // A plain writer and questions answered in advance, with no console anywhere.
+    NoConsole,
+};
+
+// The fifteen reports in menu order into one output, as print-all runs them.
+void AllFifteen(ReportContext& report) {
+    for (const ReportEntry& entry : ReportCatalog) entry.run(report);
+}
+
+struct GoldenPage {
+    const char* file;  // in tests/golden/
+    ReportRoutine report;
+    const char* sample;  // build/samples/<sample>/E2PROM.HEX
+    Setup setup;
+};
+
+void PrintTo(const GoldenPage& page, std::ostream* out) { *out << page.file; }
+
+const GoldenPage GoldenPages[] = {
+    {"messages-standard.txt", MessagesReport, "standard", Setup::PrintAllAnswers},
+    {"messages-expanded.txt", MessagesReport, "expanded", Setup::PrintAllAnswers},
+    {"morse-parameters-standard.txt", MorseParametersReport, "standard", Setup::PrintAllAnswers},
+    {"morse-parameters-expanded.txt", MorseParametersReport, "expanded", Setup::PrintAllAnswers},
+    {"meter-faces-standard.txt", MeterFacesReport, "standard", Setup::PrintAllAnswers},
+    {"meter-faces-expanded.txt", MeterFacesReport, "expanded", Setup::PrintAllAnswers},
+    {"autodial-standard.txt", AutodialReport, "standard", Setup::PrintAllAnswers},
+    {"autodial-expanded.txt", AutodialReport, "expanded", Setup::PrintAllAnswers},
+    {"timers-standard.txt", TimersReport, "standard", Setup::PrintAllAnswers},
+    {"timers-expanded.txt", TimersReport, "expanded", Setup::PrintAllAnswers},
+    {"courtesy-tones-standard.txt", CourtesyTonesReport, "standard", Setup::PrintAllAnswers},
+    {"courtesy-tones-expanded.txt", CourtesyTonesReport, "expanded", Setup::PrintAllAnswers},
+    {"patch-utilities-standard.txt", PatchUtilitiesReport, "standard", Setup::PrintAllAnswers},
+    {"patch-utilities-expanded.txt", PatchUtilitiesReport, "expanded", Setup::PrintAllAnswers},
+    {"scheduler-standard.txt", SchedulerReport, "standard", Setup::PrintAllAnswers},
+    {"scheduler-expanded.txt", SchedulerReport, "expanded", Setup::PrintAllAnswers},
+    {"macro-sets-standard.txt", MacroSetReport, "standard", Setup::PrintAllAnswers},
+    {"macro-sets-expanded.txt", MacroSetReport, "expanded", Setup::PrintAllAnswers},
+    {"command-prefixes-standard.txt", CommandPrefixReport, "standard", Setup::PrintAllAnswers},
+    {"command-prefixes-expanded.txt", CommandPrefixReport, "expanded", Setup::PrintAllAnswers},
+    {"access-codes-standard.txt", AccessCodesReport, "standard", Setup::PrintAllAnswers},
+    {"access-codes-expanded.txt", AccessCodesReport, "expanded", Setup::PrintAllAnswers},
+    {"toll-restriction-standard.txt", TollRestrictionReport, "standard", Setup::PrintAllAnswers},
+    {"toll-restriction-expanded.txt", TollRestrictionReport, "expanded", Setup::PrintAllAnswers},
+    {"pager-standard.txt", PagerReport, "standard", Setup::PrintAllAnswers},
+    {"pager-expanded.txt", PagerReport, "expanded", Setup::PrintAllAnswers},
+    {"misc-mapping-standard.txt", MiscMappingReport, "standard", Setup::PrintAllAnswers},
+    {"misc-mapping-expanded.txt", MiscMappingReport, "expanded", Setup::PrintAllAnswers},
+    // A standard image is never asked the type.
+    {"remote-base-standard.txt", RemoteBaseReport, "standard", Setup::PrintAllAnswers},
+    {"remote-base-expanded.txt", RemoteBaseReport, "expanded", Setup::OfferedRemoteBaseType},
+    {"remote-base-expanded-bcd.txt", RemoteBaseReport, "expanded", Setup::BcdRemoteBaseType},
+    {"print-all-standard.txt", AllFifteen, "standard", Setup::NoConsole},
+    {"print-all-expanded.txt", AllFifteen, "expanded", Setup::NoConsole},
+};
+
+// The report file's text of a golden page's run.
+std::string PagesOf(const GoldenPage& page) {
+    if (page.setup == Setup::NoConsole) {
+        ConsoleFreeRun run(page.sample);
+        const std::string text = run.RunToFile(page.report);
+        EXPECT_FALSE(run.writer.Stopped());
+        return text;
+    }
+    Harness harness;
+    harness.LoadSample(page.sample);
+    harness.OpenSpeech();
+    harness.printAll = true;
+    if (page.setup == Setup::OfferedRemoteBaseType) harness.console.pushKeys("\r");
+    if (page.setup == Setup::BcdRemoteBaseType) harness.console.pushKeys("1\r");
+    const std::string text = harness.RunToFile(page.report);
+    EXPECT_EQ(harness.console.pendingKeys(), 0u) << "keys typed for a question that was not asked";
+    EXPECT_FALSE(harness.console.scriptExhausted()) << "a question was asked that nothing answered";
+    EXPECT_FALSE(harness.app.writer.Stopped());
+    return text;
+}
+
+class GoldenPagesTest : public ::testing::TestWithParam<GoldenPage> {};
+
+TEST_P(GoldenPagesTest, MatchTheReportFile) { ExpectGolden(GetParam().file, PagesOf(GetParam())); }
+
+// Named by the golden file: remote-base-expanded-bcd.txt runs as remote_base_expanded_bcd.
+std::string GoldenName(const ::testing::TestParamInfo<GoldenPage>& info) {
+    std::string name = info.param.file;
+    name.erase(name.rfind(".txt"));
+    for (char& ch : name)
+        if (ch == '-') ch = '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Golden, GoldenPagesTest, ::testing::ValuesIn(GoldenPages), GoldenName);
+
+// A golden file outside the table would be compared by no test.
+TEST(GoldenPagesTable, NamesEveryGoldenFileOnce) {
+    size_t files = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(SourcePath("tests/golden"))) {
+        const std::string name = entry.path().filename().string();
+        ++files;
+        EXPECT_EQ(std::count_if(std::begin(GoldenPages), std::end(GoldenPages),
+                                [&](const GoldenPage& page) { return name == page.file; }),
+                  1)
+            << name;
+    }
+    EXPECT_EQ(files, std::size(GoldenPages));
+}
+
+}  // namespace
+}  // namespace telvaran::testing

@@ -1,0 +1,64 @@
+#include "support/Files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <fstream>
+#include <random>
+#include <sstream>
+
+namespace telvaran::testing {
+
+namespace fs = std::filesystem;
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string RandomBytes(size_t size, unsigned seed) {
+    std::mt19937 generator(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) byte = static_cast<char>(generator() & 0xFF);
+    return bytes;
+}
+
+std::vector<fs::path> TemporaryReports(const fs::path& folder) {
+    std::vector<fs::path> found;
+    std::error_code ignored;
+    for (auto entry = fs::recursive_directory_iterator(folder, ignored); entry != fs::recursive_directory_iterator();
+         entry.increment(ignored))
+        if (entry->path().filename().string().starts_with(".telvaran-report-")) found.push_back(entry->path());
+    return found;
+}
+
+ScratchFolder::ScratchFolder() {
+    std::string pattern = (fs::temp_directory_path() / "telvaran-test-XXXXXX").string();
+    if (const char* made = ::mkdtemp(pattern.data()))
+        path = made;
+    else
+        ADD_FAILURE() << "cannot make a scratch folder like " << pattern;
+}
+
+ScratchFolder::~ScratchFolder() {
+    if (path.empty()) return;
+    std::error_code ignored;
+    fs::permissions(path, fs::perms::owner_all, ignored);
+    fs::remove_all(path, ignored);
+}
+
+WorkingFolder::WorkingFolder(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }
+
+WorkingFolder::~WorkingFolder() {
+    std::error_code ignored;
+    fs::current_path(previous, ignored);
+}
+
+}  // namespace telvaran::testing

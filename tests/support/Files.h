@@ -1,0 +1,45 @@
+#pragma once
+// Files for tests: whole files read and written, scratch folders, and the temporaries a
+// report file leaves while it is unfinished.
+#include <cstddef>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace telvaran::testing {
+
+// The bytes of a file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& path);
+// The file holds exactly text afterwards.
+void WriteText(const std::filesystem::path& path, const std::string& text);
+// Bytes without a pattern, the same for the same seed.
+std::string RandomBytes(size_t size, unsigned seed);
+// The hidden files of reports being written (".telvaran-report-*") anywhere under a folder.
+std::vector<std::filesystem::path> TemporaryReports(const std::filesystem::path& folder);
+
+// A fresh folder under the system's temporary folder, removed with its contents (made
+// accessible first, for a test that took its permissions away).
+struct ScratchFolder {
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+
+    std::filesystem::path operator/(const std::string& name) const { return path / name; }
+    // A name in the folder as a path string.
+    std::string File(const std::string& name) const { return (path / name).string(); }
+
+    std::filesystem::path path;
+};
+
+// Enters a folder for the life of the guard and goes back to the one before.
+struct WorkingFolder {
+    explicit WorkingFolder(const std::filesystem::path& folder);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+    std::filesystem::path previous;
+};
+
+}  // namespace telvaran::testing
