@@ -1,51 +1,72 @@
 #!/usr/bin/env bash
-# Times the command line side by side in one run and prints the ratios:
-#   telvaran --convert      against objcopy -I ihex -O binary, on a dump of 100,000 records
-#   telvaran --report p --plain of the expanded sample
-# Usage: bench/cli_bench.sh [BUILD_DIR] [RUNS]   (a benchmark, not a test)
+# The command line side by side, in one run (a benchmark; no test runs it):
+#   telvaran --convert of a dump of 100,000 records (CR LF, an extended address record
+#   before every 4096) against objcopy -I ihex -O binary of the same dump;
+#   telvaran --report p --plain of the expanded sample against telvaran --version, the
+#   program's start-up alone.
+# The two commands of a pair run in turn, A B A B ..., after one warm-up each; the script
+# prints each one's median wall time, the median of the ratios A/B taken pair by pair,
+# and each one's peak memory (the median of three runs under /usr/bin/time -f %M).
+# Output goes to /dev/null. The dumps and caches live in a scratch folder under TMPDIR
+# (default /tmp); the cache writer's fsync makes the disk under it part of the figure.
+# Usage: bench/cli_bench.sh [BUILD_DIR [RUNS]]   (RUNS: at least 7, default 15)
 set -euo pipefail
+export LC_ALL=C
 cd "$(dirname "$0")/.."
 build=${1:-build}
-runs=${2:-10}
-telvaran=$PWD/$build/telvaran
+runs=${2:-15}
+case $build in /*) ;; *) build=$PWD/$build ;; esac
+telvaran=$build/telvaran
+if ! [[ $runs =~ ^[0-9]+$ ]] || ((runs < 7)); then echo "cli_bench: RUNS must be 7 or more" >&2; exit 2; fi
+[ -x "$telvaran" ] || { echo "cli_bench: build $build first (scripts/build $build)" >&2; exit 2; }
+command -v objcopy >/dev/null || { echo "cli_bench: needs objcopy (Debian package binutils)" >&2; exit 2; }
+[ -x /usr/bin/time ] || { echo "cli_bench: needs /usr/bin/time (Debian package time)" >&2; exit 2; }
+
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-
-# 100,000 16-byte records; an extended linear address record before every 4096 of them
-# keeps the addresses right for objcopy (Telvaran skips those lines as not 43 characters).
-python3 - "$work/BIG.HEX" <<'PY'
-import sys
-def line(count, address, kind, data):
-    body = [count, address >> 8, address & 255, kind] + data
-    return ":" + "".join("%02X" % b for b in body) + "%02X" % ((-sum(body)) & 255) + "\r\n"
-out = []
-for n in range(100000):
-    if n % 4096 == 0:
-        upper = (n * 16) >> 16
-        out.append(line(2, 0, 4, [upper >> 8, upper & 255]))
-    address = (n * 16) & 0xFFFF
-    out.append(line(16, address, 0, [(n + i) & 255 for i in range(16)]))
-out.append(":00000001FF\r\n")
-open(sys.argv[1], "w", newline="").write("".join(out))
-PY
+awk -v records=100000 -f bench/big_dump.awk >"$work/BIG.HEX"
 cp "$build/samples/expanded/E2PROM.HEX" "$work/EXP.HEX"
+cd "$work"
 
-# Mean wall time of a command over the runs, in milliseconds.
-mean_ms() {
-  local start end
-  start=$(date +%s%N)
-  for ((i = 0; i < runs; i++)); do "$@" >/dev/null; done
-  end=$(date +%s%N)
-  echo $(( (end - start) / runs / 1000000 ))
+# Wall time of one run in microseconds.
+micros() {
+  local start=$EPOCHREALTIME
+  "$@" >/dev/null 2>&1 || { echo "cli_bench: failed: $*" >&2; exit 1; }
+  local end=$EPOCHREALTIME
+  echo $((10#${end/./} - 10#${start/./}))
 }
 
-cd "$work"
-convert=$(mean_ms "$telvaran" --convert BIG.HEX)
-objcopy=$(mean_ms objcopy -I ihex -O binary BIG.HEX BIG.BIN)
-report=$(mean_ms "$telvaran" --report p --plain EXP.HEX)
-echo "runs: $runs"
-echo "telvaran --convert (100,000 records):   ${convert} ms"
-echo "objcopy -I ihex -O binary (same dump):  ${objcopy} ms"
-awk -v a="$convert" -v b="$objcopy" 'BEGIN { if (b > 0) printf "ratio telvaran/objcopy:                %.2f\n", a / b }'
-echo "telvaran --report p --plain (expanded): ${report} ms"
-awk -v a="$report" -v b="$objcopy" 'BEGIN { if (b > 0) printf "ratio report/objcopy:                  %.2f\n", a / b }'
+median() { sort -g | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+
+peak_kib() {
+  for _ in 1 2 3; do /usr/bin/time -f %M "$@" 2>&1 >/dev/null | tail -1; done | median
+}
+
+# pair LABEL_A LABEL_B TARGET: the commands are in the arrays a and b.
+pair() {
+  local times=() ta tb
+  micros "${a[@]}" >/dev/null
+  micros "${b[@]}" >/dev/null
+  for ((i = 0; i < runs; i++)); do
+    ta=$(micros "${a[@]}")
+    tb=$(micros "${b[@]}")
+    times+=("$ta $tb")
+  done
+  local median_a median_b ratio
+  median_a=$(printf '%s\n' "${times[@]}" | awk '{ print $1 / 1000 }' | median)
+  median_b=$(printf '%s\n' "${times[@]}" | awk '{ print $2 / 1000 }' | median)
+  ratio=$(printf '%s\n' "${times[@]}" | awk '{ print $1 / $2 }' | median)
+  printf '  %-44s %9.2f ms %9d KiB\n' "$1" "$median_a" "$(peak_kib "${a[@]}")"
+  printf '  %-44s %9.2f ms %9d KiB\n' "$2" "$median_b" "$(peak_kib "${b[@]}")"
+  printf '  %-44s %9.3f    (target: at most %s)\n' "ratio, median of $runs pairs" "$ratio" "$3"
+}
+
+echo "cli_bench: $runs runs of each command, in turn; medians of wall time; peak memory"
+echo "convert: $(wc -l <BIG.HEX) lines, $(wc -c <BIG.HEX) bytes"
+a=("$telvaran" --convert BIG.HEX)
+b=(objcopy -I ihex -O binary BIG.HEX BIG.BIN)
+pair "telvaran --convert BIG.HEX" "objcopy -I ihex -O binary BIG.HEX BIG.BIN" 0.2
+echo "reports: the expanded sample"
+a=("$telvaran" --report p --plain EXP.HEX)
+b=("$telvaran" --version)
+pair "telvaran --report p --plain EXP.HEX" "telvaran --version" 1.5

@@ -4,7 +4,8 @@
 #include <ctime>
 #include <cstdlib>
 #include <ostream>
-#include <sstream>
+#include <iterator>
+#include <string_view>
 
 #include "cli/CommandLine.h"
 #include "cli/SourceDate.h"
@@ -20,14 +21,16 @@ namespace {
 
 bool IsMacroSet(int number) { return number >= 0 && number < MacroSetCount; }
 
-std::vector<std::string> SplitPlainText(const std::string& text) {
+// The lines of the text, each without its line break; a last line without one counts.
+std::vector<std::string> SplitPlainText(std::string_view text) {
     std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    while (!text.empty()) {
+        const size_t end = std::min(text.find('\n'), text.size());
+        lines.emplace_back(text.substr(0, end));
+        text.remove_prefix(std::min(end + 1, text.size()));
+    }
     return lines;
 }
-
-std::string WithoutTrailingBlanks(const std::string& line) { return line.substr(0, line.find_last_not_of(' ') + 1); }
 
 }  // namespace
 
@@ -113,14 +116,15 @@ std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine r
 }
 
 std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::vector<TitleStart>& starts) {
-    const std::vector<std::string> lines = SplitPlainText(plainText);
+    std::vector<std::string> lines = SplitPlainText(plainText);
     if (starts.empty()) return lines.empty() ? std::vector<TitledLines>{} : std::vector<TitledLines>{{"", lines}};
     std::vector<TitledLines> sections;
     for (size_t index = 0; index < starts.size(); ++index) {
         auto lineAt = [&](size_t start) { return std::min(lines.size(), static_cast<size_t>(starts[start].line)); };
         const size_t first = index == 0 ? 0 : lineAt(index);
         const size_t end = index + 1 < starts.size() ? std::max(first, lineAt(index + 1)) : lines.size();
-        sections.push_back({starts[index].title, {lines.begin() + first, lines.begin() + end}});
+        sections.push_back({starts[index].title, {std::make_move_iterator(lines.begin() + first),
+                                                  std::make_move_iterator(lines.begin() + end)}});
     }
     return sections;
 }
@@ -133,21 +137,33 @@ std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutin
     return LinesByTitle(channel.text(), report.writer.TitleStarts());
 }
 
-ReadableListing Readable(const std::vector<TitledLines>& sections) {
+ReadableListing Readable(const std::vector<TitledLines>& sections) { return Readable(std::vector<TitledLines>(sections)); }
+
+// The lines are moved into the listing and their trailing blanks cut there.
+ReadableListing Readable(std::vector<TitledLines>&& sections) {
     const bool marked = sections.size() > 1;
     ReadableListing listing;
-    for (const TitledLines& section : sections) {
+    size_t lines = 0;
+    for (const TitledLines& section : sections) lines += section.lines.size() + 1;
+    listing.lines.reserve(lines);
+    for (TitledLines& section : sections) {
         if (marked) listing.lines.push_back("=== " + section.title);
         const size_t first = listing.lines.size();
-        for (const std::string& line : section.lines) listing.lines.push_back(WithoutTrailingBlanks(line));
-        listing.titles.push_back({section.title, first});
+        for (std::string& line : section.lines) {
+            line.erase(line.find_last_not_of(' ') + 1);
+            listing.lines.push_back(std::move(line));
+        }
+        listing.titles.push_back({std::move(section.title), first});
     }
     return listing;
 }
 
 std::string ReadableText(const ReadableListing& listing) {
+    size_t length = 0;
+    for (const std::string& line : listing.lines) length += line.size() + 1;
     std::string text;
-    for (const std::string& line : listing.lines) text += line + "\n";
+    text.reserve(length);
+    for (const std::string& line : listing.lines) text.append(line).push_back('\n');
     return text;
 }
 

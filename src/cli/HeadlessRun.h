@@ -89,6 +89,7 @@ struct ReadableListing {
     std::vector<Span> titles;  // in order: a title's lines run to the next one's
 };
 ReadableListing Readable(const std::vector<TitledLines>& sections);
+ReadableListing Readable(std::vector<TitledLines>&& sections);
 // The listing's lines, each ended by a line break.
 std::string ReadableText(const ReadableListing& listing);
 

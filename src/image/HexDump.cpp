@@ -1,8 +1,14 @@
 #include "image/HexDump.h"
 
+#include <array>
+#include <bit>
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <memory>
+#include <optional>
+#include <utility>
 
 #include "image/ConfigImage.h"
 #include "image/HexLines.h"
@@ -13,12 +19,63 @@ namespace telvaran {
 
 namespace {
 
-constexpr size_t RecordLength = 43;
+constexpr size_t RecordLength = HexLineReader::RecordLength;
 constexpr int BytesChecked = 20;  // count, two address bytes, type, 16 data bytes
+constexpr size_t ChecksumAt = 41;  // 0-based: positions 42-43 of the record layout
 
-int PairAt(const HexLine& line, size_t position) {  // position 1-based, as in the record layout
-    return HexPairValue(std::string_view(line.text).substr(position - 1, 2));
+// Every pair of characters by the digit rule, indexed by the two characters as they lie
+// in memory: one lookup per pair.
+constexpr std::array<int16_t, 65536> PairValues = [] {
+    std::array<int16_t, 65536> values{};
+    for (int first = 0; first < 256; ++first)
+        for (int second = 0; second < 256; ++second) {
+            const int index = std::endian::native == std::endian::little ? first | second << 8 : first << 8 | second;
+            values[static_cast<size_t>(index)] = static_cast<int16_t>(
+                16 * HexDigitValue(static_cast<unsigned char>(first)) + HexDigitValue(static_cast<unsigned char>(second)));
+        }
+    return values;
+}();
+
+int PairAt(const char* pair) {
+    uint16_t index;
+    std::memcpy(&index, pair, sizeof index);
+    return PairValues[index];
 }
+
+// The sum of (256 - byte) over the checked bytes, positions 2-41 of the record: twenty
+// lookups, written out.
+template <size_t... Pair>
+int SumOfPairs(const char* first, std::index_sequence<Pair...>) {
+    return (PairAt(first + 2 * Pair) + ...);
+}
+
+int CheckedSum(const char* record) {
+    return 256 * BytesChecked - SumOfPairs(record + 1, std::make_index_sequence<BytesChecked>());
+}
+
+// The checksum text a record should carry: the sum's last two upper-case hexadecimal
+// digits. A sum below 16 (only from characters that are not hexadecimal digits) is
+// written with one digit, so it can never equal a two-character checksum.
+struct ChecksumText {
+    char digits[2];
+    size_t length;
+};
+
+ChecksumText ExpectedText(int sum) {
+    static constexpr const char* Digits = "0123456789ABCDEF";
+    if (sum >= 0 && sum < 16) return {{Digits[sum], 0}, 1};
+    const unsigned low = static_cast<unsigned>(sum) & 0xFFu;  // two's complement for odd input
+    return {{Digits[low >> 4], Digits[low & 15]}, 2};
+}
+
+// Compared as text: a checksum written in lower-case letters never matches.
+bool Matches(const char* record, int sum) {
+    const ChecksumText expected = ExpectedText(sum);
+    return expected.length == 2 && record[ChecksumAt] == expected.digits[0] &&
+           record[ChecksumAt + 1] == expected.digits[1];
+}
+
+bool IsRecord(std::string_view kept, size_t length) { return length == RecordLength && kept[0] == ':'; }
 
 uint8_t ByteValue(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
 
@@ -29,22 +86,14 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
 }  // namespace
 
-bool IsRecordLine(const HexLine& line) { return line.length == RecordLength && line.text[0] == ':'; }
+bool IsRecordLine(const HexLine& line) { return IsRecord(line.text, line.length); }
 
-// The last two upper-case hexadecimal digits of the sum of (256 - byte) over the 20 bytes.
 std::string ExpectedChecksum(const HexLine& line) {
-    int sum = 0;
-    for (int i = 0; i < BytesChecked; ++i) sum += 256 - PairAt(line, 2 + 2 * i);
-    static const char* digits = "0123456789ABCDEF";
-    // A sum below 16 (only from characters that are not hexadecimal digits) is written
-    // with one digit, so it can never equal a two-character checksum.
-    if (sum >= 0 && sum < 16) return std::string(1, digits[sum]);
-    const unsigned low = static_cast<unsigned>(sum) & 0xFFu;  // two's complement for odd input
-    return {digits[low >> 4], digits[low & 15]};
+    const ChecksumText expected = ExpectedText(CheckedSum(line.text.data()));
+    return std::string(expected.digits, expected.length);
 }
 
-// Compared as text: a checksum written in lower-case letters never matches.
-bool ChecksumMatches(const HexLine& line) { return line.text.compare(41, 2, ExpectedChecksum(line)) == 0; }
+bool ChecksumMatches(const HexLine& line) { return Matches(line.text.data(), CheckedSum(line.text.data())); }
 
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress,
                       const StopFn& stopRequested) {
@@ -57,18 +106,17 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     }
 
     HexLineReader counter(file.get());
-    HexLine line;
-    while (counter.Next(line)) {
-        // A huge file takes a while to count too; look for a stop now and then.
-        if (++result.totalLines % 4096 == 0 && stopped()) {
-            result.status = HexStatus::Interrupted;
-            return result;
-        }
-    }
+    // A huge file takes a while to count too: the counter looks for a stop now and then.
+    const std::optional<size_t> totalLines = counter.CountLines(stopRequested);
     if (counter.Failed()) {
         result.errorCode = HostErrorCode(counter.Error());
         return result;
     }
+    if (!totalLines) {
+        result.status = HexStatus::Interrupted;
+        return result;
+    }
+    result.totalLines = static_cast<int>(*totalLines);
     std::rewind(file.get());
 
     // The image is filled only when the whole dump has passed its checks, so a failed
@@ -76,6 +124,7 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     ConfigImage loaded;
     int stored = 0;
     HexLineReader reader(file.get());
+    HexLineView line;
     for (int lineNumber = 1;; ++lineNumber) {
         if (progress && lineNumber <= result.totalLines) progress(result.totalLines, lineNumber);
         if (stopped()) {
@@ -83,9 +132,11 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
             return result;
         }
         if (!reader.Next(line)) break;
-        if (!IsRecordLine(line)) continue;
+        if (!IsRecord(line.kept, line.length)) continue;
         ++result.records;
-        if (!ChecksumMatches(line)) {
+        // Straight from the block.
+        const char* record = line.kept.data();
+        if (!Matches(record, CheckedSum(record))) {
             result.status = HexStatus::ChecksumError;
             result.failingLine = lineNumber;
             return result;
@@ -93,9 +144,8 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         // Records past the largest image are checked but have no row to go to.
         if (result.records > ConfigImage::MaxRows) continue;
         stored = result.records;
-        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
-            loaded.SetImageByte(stored, offset, ByteValue(PairAt(line, 10 + 2 * (offset - 1))));
-        }
+        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
+            loaded.SetImageByte(stored, offset, ByteValue(PairAt(record + 9 + 2 * (offset - 1))));
     }
     if (reader.Failed()) {
         result.errorCode = HostErrorCode(reader.Error());

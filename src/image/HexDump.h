@@ -20,7 +20,8 @@ struct HexResult {
 
 // Line progress: called with (total lines, 1-based line number) before each line is read.
 using ProgressFn = std::function<void(int total, int current)>;
-// Asked between lines: true ends the reading at once (a termination signal arrived).
+// Asked between lines (while counting, every few thousand lines): true ends the reading
+// at once (a termination signal arrived).
 using StopFn = std::function<bool()>;
 
 // Fills rows in file order (the address field is not used for placement), checks every
@@ -31,7 +32,7 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
 
 // A line of exactly 43 characters starting with ":" is a record; every other line is skipped.
 bool IsRecordLine(const HexLine& line);
-// The checksum text a record should carry, in upper case.
+// Of a record line: the checksum text it should carry, in upper case, and whether it does.
 std::string ExpectedChecksum(const HexLine& line);
 bool ChecksumMatches(const HexLine& line);
 

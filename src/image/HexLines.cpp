@@ -1,39 +1,180 @@
 #include "image/HexLines.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
 
 namespace telvaran {
 
-int HexLineReader::Get() {
-    if (position_ == size_) {
-        if (error_ != 0) return EOF;
-        errno = 0;
-        size_ = std::fread(buffer_, 1, sizeof buffer_, file_);
-        position_ = 0;
-        if (size_ == 0) {
-            if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
-            return EOF;
-        }
+namespace {
+
+// Line ends among the Chunk bytes from `bytes` on, where bytes[-1] may be read: every CR,
+// and every LF that does not follow a CR. A fixed count and a byte-sized sum let the
+// compiler compare many bytes at once.
+constexpr size_t Chunk = 128;
+
+unsigned ChunkLineEnds(const char* bytes) {
+    const char* const before = bytes - 1;
+    unsigned char ends = 0;
+    for (size_t i = 0; i < Chunk; ++i)
+        ends += static_cast<unsigned char>((bytes[i] == '\r') | ((bytes[i] == '\n') & (before[i] != '\r')));
+    return ends;
+}
+
+// Line ends among bytes[0..count) (afterCarriageReturn: the byte before bytes[0] was a CR).
+size_t CountLineEnds(const char* bytes, size_t count, bool afterCarriageReturn) {
+    if (count == 0) return 0;
+    size_t ends = bytes[0] == '\r' || (bytes[0] == '\n' && !afterCarriageReturn);
+    size_t index = 1;
+    for (; index + Chunk <= count; index += Chunk) ends += ChunkLineEnds(bytes + index);
+    for (; index < count; ++index) ends += bytes[index] == '\r' || (bytes[index] == '\n' && bytes[index - 1] != '\r');
+    return ends;
+}
+
+constexpr uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u * value; }
+
+// A line of exactly the record length starting at `bytes` (where RecordLength + 1 bytes
+// can be read): a line end right after its characters and none among them. Most lines
+// of a dump are records; this takes them without a search. It looks at eight characters
+// at a time and only asks whether one is below 14 (CR is 13, LF 10): the high bit of a
+// byte of (w - 0E..) & ~w is set for some byte exactly when some byte of w is below 14.
+// A record with such a character is left to the search.
+constexpr size_t RecordLength = HexLineReader::RecordLength;
+
+bool IsRecordLengthLine(const char* bytes) {
+    const char end = bytes[RecordLength];
+    if (end != '\r' && end != '\n') return false;
+    const auto below14 = [bytes](size_t at) {
+        uint64_t word;
+        std::memcpy(&word, bytes + at, sizeof word);
+        return (word - EveryByte(14)) & ~word;
+    };
+    // The last word overlaps the one before, to end at the 43rd character.
+    const uint64_t below = below14(0) | below14(8) | below14(16) | below14(24) | below14(32) | below14(35);
+    return (below & EveryByte(0x80)) == 0;
+}
+
+}  // namespace
+
+HexLineReader::HexLineReader(std::FILE* file, size_t blockSize)
+    : file_(file), block_(new char[std::max<size_t>(blockSize, 1)]), capacity_(std::max<size_t>(blockSize, 1)) {}
+
+bool HexLineReader::Refill() {
+    position_ = 0;
+    size_ = 0;
+    nextCarriageReturn_ = Unknown;
+    nextLineFeed_ = Unknown;
+    if (error_ != 0) return false;
+    errno = 0;
+    size_ = std::fread(block_.get(), 1, capacity_, file_);
+    if (size_ == 0) {
+        if (std::ferror(file_)) error_ = errno != 0 ? errno : EIO;
+        return false;
     }
-    return static_cast<unsigned char>(buffer_[position_++]);
+    return true;
+}
+
+size_t HexLineReader::Find(char wanted, size_t& cached) {
+    // A search runs to the next occurrence and is kept until the position passes it, so
+    // each kind of line end is searched for once per block at most.
+    if (cached == Unknown || cached < position_) {
+        const void* found = std::memchr(block_.get() + position_, wanted, size_ - position_);
+        cached = found ? static_cast<size_t>(static_cast<const char*>(found) - block_.get()) : size_;
+    }
+    return cached;
+}
+
+void HexLineReader::KeepPart(size_t end) {
+    const size_t count = end - position_;
+    const size_t room = KeptCharacters - pendingKept_;
+    const size_t kept = std::min(count, room);
+    std::memcpy(pending_ + pendingKept_, block_.get() + position_, kept);
+    pendingKept_ += kept;
+    pendingLength_ += count;
+}
+
+bool HexLineReader::Next(HexLineView& line) {
+    for (;;) {
+        if (position_ == size_ && !Refill()) {
+            if (!lineOpen_) return false;
+            // The last line has no line end.
+            lineOpen_ = false;
+            line = {std::string_view(pending_, pendingKept_), pendingLength_};
+            return true;
+        }
+        if (skipLineFeed_) {
+            skipLineFeed_ = false;
+            if (block_[position_] == '\n' && ++position_ == size_) continue;
+        }
+        size_t end;
+        if (!lineOpen_ && size_ - position_ > RecordLength && IsRecordLengthLine(block_.get() + position_))
+            end = position_ + RecordLength;
+        else
+            end = std::min(Find('\n', nextLineFeed_), Find('\r', nextCarriageReturn_));
+        if (end == size_) {
+            // The line runs on into the next block.
+            if (!lineOpen_) {
+                lineOpen_ = true;
+                pendingKept_ = 0;
+                pendingLength_ = 0;
+            }
+            KeepPart(end);
+            position_ = end;
+            continue;
+        }
+        if (lineOpen_) {
+            KeepPart(end);
+            lineOpen_ = false;
+            line = {std::string_view(pending_, pendingKept_), pendingLength_};
+        } else {
+            const size_t length = end - position_;
+            line = {std::string_view(block_.get() + position_, std::min(length, KeptCharacters)), length};
+        }
+        skipLineFeed_ = block_[end] == '\r';
+        position_ = end + 1;
+        return true;
+    }
 }
 
 bool HexLineReader::Next(HexLine& line) {
-    line.text.clear();
-    line.length = 0;
-    int ch = Get();
-    if (skipLineFeed_) {
-        skipLineFeed_ = false;
-        if (ch == '\n') ch = Get();
+    HexLineView view;
+    if (!Next(view)) {
+        line.text.clear();
+        line.length = 0;
+        return false;
     }
-    if (ch == EOF) return false;
-    while (ch != EOF && ch != '\n' && ch != '\r') {
-        if (line.length < KeptCharacters) line.text.push_back(static_cast<char>(ch));
-        ++line.length;
-        ch = Get();
-    }
-    skipLineFeed_ = ch == '\r';
+    line.text.assign(view.kept);
+    line.length = view.length;
     return true;
+}
+
+std::optional<size_t> HexLineReader::CountLines(const std::function<bool()>& stopRequested) {
+    size_t lines = 0;
+    size_t linesAtLastAsk = 0;
+    size_t bytesSinceAsk = 0;
+    bool afterCarriageReturn = skipLineFeed_;
+    bool lineOpen = lineOpen_;
+    skipLineFeed_ = false;
+    lineOpen_ = false;
+    for (;;) {
+        if (position_ == size_ && !Refill()) break;
+        const char* bytes = block_.get() + position_;
+        const size_t count = size_ - position_;
+        lines += CountLineEnds(bytes, count, afterCarriageReturn);
+        const char last = bytes[count - 1];
+        afterCarriageReturn = last == '\r';
+        lineOpen = last != '\r' && last != '\n';
+        position_ = size_;
+        bytesSinceAsk += count;
+        if (lines - linesAtLastAsk >= StopLines || bytesSinceAsk >= StopBytes) {
+            if (stopRequested && stopRequested()) return std::nullopt;
+            linesAtLastAsk = lines;
+            bytesSinceAsk = 0;
+        }
+    }
+    if (Failed()) return std::nullopt;
+    return lines + (lineOpen ? 1 : 0);
 }
 
 }  // namespace telvaran

@@ -1,6 +1,7 @@
 #include "output/ReportWriter.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
 #include <utility>
 
@@ -12,13 +13,19 @@ namespace {
 constexpr int kLineWidth = 78;
 constexpr char kFormFeed = '\f';
 
-std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
-
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
+}
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
+
+int LineBreaks(std::string_view text) {
+    int breaks = 0;
+    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++breaks;
+    return breaks;
 }
 
 // The break position (1-based, the piece keeps characters 1..position): the last blank
@@ -63,14 +70,35 @@ void ReportWriter::StartOutput(Channel& channel, std::string inputFileName, Page
 // stopped, and nothing more is written.
 void ReportWriter::Put(std::string_view text) {
     if (failureCode_ != 0 || !channel_) return;
+    if (const int code = channel_->errorCode(); code != 0) {  // failed before its first line
+        failureCode_ = code;
+        return;
+    }
     channel_->write(text);
-    lineBreaksPut_ += static_cast<int>(std::count(text.begin(), text.end(), '\n'));
+    // Only plain lines note where their titles begin.
+    if (form_ == PageForm::Plain) lineBreaksPut_ += LineBreaks(text);
     if (const int code = channel_->errorCode(); code != 0) failureCode_ = code;
 }
 
-void ReportWriter::PutLine(std::string_view text) {
-    Put(text);
-    Put("\n");
+void ReportWriter::PutLine(std::string_view text) { PutJoinedLine(0, {text}); }
+
+// Put together on the stack when of a usual length, as this runs for every line; one
+// write per line keeps the channel's work per line small.
+void ReportWriter::PutJoinedLine(int blanks, std::initializer_list<std::string_view> pieces) {
+    const size_t indent = static_cast<size_t>(std::max(blanks, 0));
+    size_t length = indent + 1;
+    for (const std::string_view piece : pieces) length += piece.size();
+    char usual[160];
+    std::string longer;
+    char* line = usual;
+    if (length > sizeof usual) {
+        longer.resize(length);
+        line = longer.data();
+    }
+    char* end = std::fill_n(line, indent, ' ');
+    for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
+    *end = '\n';
+    Put(std::string_view(line, length));
 }
 
 void ReportWriter::PageFooter() {
@@ -89,19 +117,23 @@ void ReportWriter::PageFooter() {
 
 void ReportWriter::PrintedPageHeader() {
     if (screen_) screen_->PrintingNotice(title_);
-    std::string dateAndTime = clock_->DateText();
-    dateAndTime.resize(72, ' ');
-    dateAndTime += clock_->TimeText();
+    // The date in a field of 72 characters, then the time.
+    const std::string date = clock_->DateText();
+    const std::string_view dateField = std::string_view(date).substr(0, 72);
+    constexpr std::string_view blanks = "                                                                        ";
+    static_assert(blanks.size() == 72);
+    constexpr std::string_view rule = "________________________________________________________________________________";
+    static_assert(rule.size() == 80);
     PutLine("");
-    PutLine(dateAndTime);
-    PutLine(std::string(80, '_'));
-    PutLine("      Report: " + TrimBlanks(title_));
+    PutJoinedLine(0, {dateField, blanks.substr(dateField.size()), clock_->TimeText()});
+    PutLine(rule);
+    PutJoinedLine(0, {"      Report: ", TrimmedView(title_)});
     PutLine("");
     PutLine("");
 }
 
 void ReportWriter::WriteCountedLine(std::string_view text) {
-    PutLine(Blanks(geometry_.leftMargin) + Blanks(leftIndent_) + std::string(text));
+    PutJoinedLine(std::max(geometry_.leftMargin, 0) + std::max(leftIndent_, 0), {text});
     ++lineCount_;
     for (int extra = 1; extra < lineSpacing_; ++extra) {
         PutLine("");
@@ -164,7 +196,7 @@ void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
             titleStarts_.push_back({lineBreaksPut_, TrimBlanks(title_)});
             titleHasLines_ = true;
         }
-        PutLine(Blanks(leftIndent_) + std::string(text));
+        PutJoinedLine(leftIndent_, {text});
         return;
     }
     const bool screen = OnScreen();

@@ -3,6 +3,7 @@
 // breaking, page headers, and page ends (a key wait on the screen, a footer and a form
 // feed on the printer and in files). The writer also knows whether the report is
 // stopped, and reports ask it.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -128,6 +129,8 @@ public:
 private:
     void Put(std::string_view text);
     void PutLine(std::string_view text);
+    // A line of `blanks` blanks and the pieces, with its line end, in one write.
+    void PutJoinedLine(int blanks, std::initializer_list<std::string_view> pieces);
     void PageFooter();
     void PrintedPageHeader();
     void WriteCountedLine(std::string_view text);

@@ -11,15 +11,17 @@ bool onScreen(int row, int column) {
 }  // namespace
 
 void Console::writeAt(int row, int column, std::string_view text) {
+    ++cellRevision_;
     setCursor(row, column);
-    for (char ch : text) {
-        if (onScreen(cursor_.row, cursor_.column)) cell(cursor_.row, cursor_.column) = Cell{static_cast<uint8_t>(ch), current_};
-        if (cursor_.column <= Columns) ++cursor_.column;
-    }
-    cursor_.column = std::min(cursor_.column, Columns);
+    // The cursor is on the screen now; what runs past column 80 is cut.
+    const size_t shown = std::min(text.size(), static_cast<size_t>(Columns - cursor_.column + 1));
+    Cell* const first = &cell(cursor_.row, cursor_.column);
+    for (size_t i = 0; i < shown; ++i) first[i] = Cell{static_cast<uint8_t>(text[i]), current_};
+    cursor_.column = std::min(cursor_.column + static_cast<int>(shown), Columns);
 }
 
 void Console::write(std::string_view text) {
+    ++cellRevision_;
     for (char ch : text) {
         if (ch == '\r') continue;
         if (ch == '\n') {
@@ -44,11 +46,13 @@ void Console::scrollUp() {
 }
 
 void Console::clear() {
+    ++cellRevision_;
     cells_.fill(Cell{' ', current_});
     cursor_ = {1, 1};
 }
 
 void Console::clearRows(int firstRow, int lastRow) {
+    ++cellRevision_;
     for (int row = std::max(firstRow, 1); row <= std::min(lastRow, Rows); ++row)
         for (int column = 1; column <= Columns; ++column) cell(row, column) = Cell{' ', current_};
 }

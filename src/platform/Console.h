@@ -71,6 +71,9 @@ public:
     CursorPos cursor() const { return cursor_; }
     void setCursorVisible(bool visible) { cursorVisible_ = visible; }
     bool cursorVisible() const { return cursorVisible_; }
+    // Grows with every change of the cells: whoever drew something can tell whether it
+    // still stands as drawn.
+    uint64_t cellRevision() const { return cellRevision_; }
 
     // --- host services (each implementation) ---
     // Shows what was written since the last call (the terminal refreshes; memory does nothing).
@@ -93,6 +96,7 @@ protected:
     bool cursorVisible_ = false;
 
 private:
+    uint64_t cellRevision_ = 0;
     Cell& cell(int row, int column) { return cells_[(row - 1) * Columns + (column - 1)]; }
     void scrollUp();
 };

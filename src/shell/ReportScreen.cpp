@@ -1,5 +1,6 @@
 #include "shell/ReportScreen.h"
 
+#include <algorithm>
 #include <cctype>
 
 #include "shell/ProgressBar.h"
@@ -26,12 +27,14 @@ constexpr int kScanBarWidth = 70;
 
 std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
-std::string TrimBlanks(std::string_view text) {
+std::string_view TrimmedView(std::string_view text) {
     const size_t first = text.find_first_not_of(' ');
     if (first == std::string_view::npos) return {};
     const size_t last = text.find_last_not_of(' ');
-    return std::string(text.substr(first, last - first + 1));
+    return text.substr(first, last - first + 1);
 }
+
+std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
 
 void ScreenPageHeader(App& app, std::string_view title, bool keepPromptRow) {
     Console& console = app.console;
@@ -55,24 +58,29 @@ void ScreenPageHeader(App& app, std::string_view title, bool keepPromptRow) {
     console.setCursor(2, 1);
 }
 
-void PrintingNotice(App& app, std::string_view title) {
+// The box rows are put together on the stack: the notice is shown for every printed page.
+void PrintingNotice(App& app, std::string_view shownTitle) {
     Console& console = app.console;
     console.setAttr(app.scheme.NormalColors());
     console.clear();
     console.setAttr(app.scheme.BoxColors());
-    const std::string side = cp437::DoubleVertical + Blanks(kBoxInnerWidth) + cp437::DoubleVertical;
-    console.writeAt(8, kBoxColumn, cp437::DoubleTopLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleTopRight);
-    console.writeAt(9, kBoxColumn, side);
-    console.writeAt(10, kBoxColumn, cp437::DoubleVertical + ("  Report:" + Blanks(37)) + cp437::DoubleVertical);
-    console.writeAt(11, kBoxColumn, side);
-    console.writeAt(12, kBoxColumn, side);
-    console.writeAt(13, kBoxColumn, side);
-    console.writeAt(14, kBoxColumn, cp437::DoubleBottomLeft + std::string(kBoxInnerWidth, cp437::DoubleHorizontal) + cp437::DoubleBottomRight);
+    char row[kBoxInnerWidth + 2];
+    const auto boxRow = [&row](char left, char fill, char right) {
+        row[0] = left;
+        std::fill_n(row + 1, kBoxInnerWidth, fill);
+        row[kBoxInnerWidth + 1] = right;
+        return std::string_view(row, sizeof row);
+    };
+    console.writeAt(8, kBoxColumn, boxRow(cp437::DoubleTopLeft, cp437::DoubleHorizontal, cp437::DoubleTopRight));
+    const std::string_view side = boxRow(cp437::DoubleVertical, ' ', cp437::DoubleVertical);
+    for (int boxLine = 9; boxLine <= 13; ++boxLine) console.writeAt(boxLine, kBoxColumn, side);
+    console.writeAt(10, kBoxColumn + 1, "  Report:");
+    console.writeAt(14, kBoxColumn, boxRow(cp437::DoubleBottomLeft, cp437::DoubleHorizontal, cp437::DoubleBottomRight));
     console.setAttr(app.scheme.BlinkColors());
     console.writeAt(12, 34, "NOW PRINTING");
     console.setAttr(app.scheme.BoxColors());
-    console.writeAt(10, 27, Blanks(kNoticeTitleWidth));
-    console.writeAt(10, 27, TrimBlanks(title).substr(0, kNoticeTitleWidth));
+    // The title's field, columns 27-61, is blank from the box row.
+    console.writeAt(10, 27, shownTitle);
     console.setAttr(app.scheme.NormalColors());
     // No key is read while printing, and the terminal shows only what is presented:
     // without this a slow printer would leave the stale menu on the screen.
@@ -104,9 +112,20 @@ bool ScreenPages::PageEnd(bool stopped) {
 }
 
 void ScreenPages::PrintingNotice(std::string_view title) {
-    const CursorPos cursor = app_.console.cursor();
-    telvaran::PrintingNotice(app_, title);
-    app_.console.setCursor(cursor.row, cursor.column);
+    Console& console = app_.console;
+    const std::string_view shown = TrimmedView(title).substr(0, kNoticeTitleWidth);
+    // Nothing changed the cells since the notice of this title was drawn: it stands.
+    if (noticeDrawn_ && noticeRevision_ == console.cellRevision() && noticeTitle_ == shown) {
+        console.setAttr(app_.scheme.NormalColors());
+        console.present();
+        return;
+    }
+    const CursorPos cursor = console.cursor();
+    telvaran::PrintingNotice(app_, shown);
+    console.setCursor(cursor.row, cursor.column);
+    noticeDrawn_ = true;
+    noticeTitle_ = shown;
+    noticeRevision_ = console.cellRevision();
 }
 
 std::string ScreenPages::DateText() const { return app_.console.dateText(); }

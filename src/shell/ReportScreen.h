@@ -1,6 +1,7 @@
 #pragma once
 // The reports on the console: the writer's screen pages and printing notice, and the
 // reports' questions with their screen-only extras.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ public:
 
 private:
     App& app_;
+    // The printing notice as last drawn, and the console's cell revision right after.
+    bool noticeDrawn_ = false;
+    std::string noticeTitle_;
+    uint64_t noticeRevision_ = 0;
 };
 
 // The questions asked on the screen. In a print-all run the macro set report lists all

@@ -1,45 +1,35 @@
 #include "tables/Decoders.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
 
 #include "tables/Tables.h"
 
 namespace telvaran {
 
-namespace {
-
-// Index of the hexadecimal digit in the digit table; a character that is not there keeps
-// the index found before (the lookup is a plain scan).
-size_t HexDigitIndex(char digit, size_t previous) {
-    for (size_t index = 0; index < HexDigitTable.size(); ++index)
-        if (HexDigitTable[index].size() == 1 && HexDigitTable[index][0] == digit) return index;
-    return previous;
-}
-
-}  // namespace
-
 BitsResult ByteBits(int value, int bit) {
-    // Upper-case hexadecimal without leading zeros, at least two digits. Negative values
-    // are written as their 32-bit pattern; only the first and last digit are used, so a
-    // value above 255 shows through those two.
-    char hex[16];
-    std::snprintf(hex, sizeof hex, "%02X", static_cast<unsigned>(value));
-    std::string_view hexText(hex);
-
-    size_t firstIndex = HexDigitIndex(hexText.front(), 0);
-    size_t lastIndex = HexDigitIndex(hexText.back(), firstIndex);
+    // The first and last digit of the value in upper-case hexadecimal, at least two
+    // digits (negative values as their 32-bit pattern): a value above 255 shows through
+    // those two.
+    const auto pattern = static_cast<uint32_t>(value);
+    uint32_t first = 0;
+    if (pattern >= 16) {
+        first = pattern;
+        while (first >= 16) first >>= 4;
+    }
     BitsResult result;
-    result.bits = std::string(NibbleBitsTable[firstIndex]) + std::string(NibbleBitsTable[lastIndex]);
+    result.bits.reserve(8);
+    result.bits.append(NibbleBitsTable[first]).append(NibbleBitsTable[pattern & 15]);
 
     // Bit 7 is character 1 and bit 0 character 8; other bit numbers land where the same
     // rule puts them, and nowhere when that lies outside the text.
     long long place = std::llabs(static_cast<long long>(bit) - 7) + 1;
     if (place >= 1 && place <= static_cast<long long>(result.bits.size()))
-        result.bitChar = result.bits.substr(static_cast<size_t>(place - 1), 1);
+        result.bitChar.assign(1, result.bits[static_cast<size_t>(place - 1)]);
     return result;
 }
 
@@ -59,11 +49,7 @@ int HexPairValue(std::string_view text) {
     // gives what the digit rule gives. A shorter text reads as if "0"-filled on the left.
     std::string pair(text.substr(0, 2));
     pair.insert(0, 2 - pair.size(), '0');
-    auto digitValue = [](char digit) {
-        int code = static_cast<unsigned char>(digit);
-        return code < 58 ? code - 48 : code - 55;
-    };
-    return 16 * digitValue(pair[0]) + digitValue(pair[1]);
+    return 16 * HexDigitValue(static_cast<unsigned char>(pair[0])) + HexDigitValue(static_cast<unsigned char>(pair[1]));
 }
 
 double RoundToDigits(double value, int power) {
@@ -98,66 +84,143 @@ std::string FixedWidth(std::string_view text, size_t width) {
 
 namespace {
 
-// The number text for `significant` digits with `exponentLetter` in the scaled form.
-// The value is rounded from its exact decimal expansion (every double has a finite one,
-// at most 767 significant digits), so a value exactly halfway rounds away from zero.
+// A positive finite double as odd * 2^twos.
+struct OddTimesPowerOfTwo {
+    uint64_t odd;
+    int twos;
+};
+
+OddTimesPowerOfTwo Decompose(double magnitude) {
+    const uint64_t bits = std::bit_cast<uint64_t>(magnitude);
+    const int field = static_cast<int>(bits >> 52);
+    uint64_t mantissa = bits & ((uint64_t{1} << 52) - 1);
+    int twos = -1074;  // subnormal
+    if (field != 0) {
+        mantissa |= uint64_t{1} << 52;
+        twos = field - 1075;
+    }
+    const int zeros = std::countr_zero(mantissa);
+    return {mantissa >> zeros, twos + zeros};
+}
+
+// Whether factor * 5^count equals target, without overflow.
+bool TimesPowerOfFiveIs(uint64_t factor, int count, uint64_t target) {
+    for (int i = 0; i < count; ++i) {
+        if (factor > target / 5) return false;
+        factor *= 5;
+    }
+    return factor == target;
+}
+
+// Whether the magnitude lies exactly halfway between digits * 10^power and the next
+// step up, that is equals (2 * digits + 1) * 5^power * 2^(power - 1): both sides are
+// then the same odd number times the same power of two.
+bool IsHalfwayAbove(double magnitude, uint64_t digits, int power) {
+    const OddTimesPowerOfTwo value = Decompose(magnitude);
+    if (value.twos != power - 1) return false;
+    const uint64_t odd = 2 * digits + 1;
+    return power >= 0 ? TimesPowerOfFiveIs(odd, power, value.odd) : TimesPowerOfFiveIs(value.odd, -power, odd);
+}
+
+// The magnitude rounded to `significant` digits, halves away from zero: its digits
+// (trailing zeros dropped) and the decimal exponent of the first one.
+struct RoundedDigits {
+    char digits[24];
+    int count = 0;
+    int exponent = 0;
+};
+
+// Exact for the precisions used (up to 10^22).
+constexpr double PowerOfTen(int count) {
+    double power = 1;
+    for (int i = 0; i < count; ++i) power *= 10;
+    return power;
+}
+
+RoundedDigits RoundMagnitude(double magnitude, int significant) {
+    RoundedDigits rounded;
+    char* const digits = rounded.digits;
+    if (magnitude < PowerOfTen(significant) && magnitude == std::floor(magnitude)) {
+        // A whole number that fits the digits needs no rounding.
+        const auto end = std::to_chars(digits, digits + sizeof rounded.digits, static_cast<uint64_t>(magnitude)).ptr;
+        rounded.count = static_cast<int>(end - digits);
+        rounded.exponent = rounded.count - 1;
+    } else {
+        // "d.ddd...e+XX", exact and correctly rounded; only an exact tie may have gone
+        // down (to the even digit), and that is put right here.
+        char text[48];
+        char* const end =
+            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1).ptr;
+        char* const letter = std::find(text, end, 'e');
+        digits[0] = text[0];
+        std::copy(text + 2, letter, digits + 1);
+        rounded.count = significant;
+        std::from_chars(letter + (letter[1] == '+' ? 2 : 1), end, rounded.exponent);
+        uint64_t value = 0;
+        for (int i = 0; i < significant; ++i) value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
+        if (IsHalfwayAbove(magnitude, value, rounded.exponent - (significant - 1))) {
+            int place = significant - 1;
+            while (place >= 0 && digits[place] == '9') digits[place--] = '0';
+            if (place >= 0) {
+                ++digits[place];
+            } else {
+                digits[0] = '1';
+                ++rounded.exponent;
+            }
+        }
+    }
+    while (rounded.count > 1 && digits[rounded.count - 1] == '0') --rounded.count;
+    return rounded;
+}
+
+// The number text for `significant` digits with `exponentLetter` in the scaled form; a
+// value exactly halfway rounds away from zero.
 std::string FormatNumber(double value, int significant, char exponentLetter) {
     if (std::isnan(value)) return " NaN";
-    std::string sign = std::signbit(value) && value != 0 ? "-" : " ";
-    if (std::isinf(value)) return sign + "Inf";
+    const char sign = std::signbit(value) && value != 0 ? '-' : ' ';
+    if (std::isinf(value)) return std::string(1, sign) + "Inf";
     if (value == 0) return " 0";
 
-    // "d.ddd...e+XX": all digits of the exact expansion (trailing zeros included).
-    static constexpr int ExpansionDigits = 780;
-    char expansion[ExpansionDigits + 16];
-    std::snprintf(expansion, sizeof expansion, "%.*e", ExpansionDigits, std::fabs(value));
-    std::string_view text(expansion);
-    size_t exponentAt = text.find('e');
-    std::string digits;
-    digits.reserve(exponentAt);
-    for (char c : text.substr(0, exponentAt))
-        if (c != '.') digits += c;
-    int exponent = std::atoi(expansion + exponentAt + 1);
+    const RoundedDigits rounded = RoundMagnitude(std::fabs(value), significant);
+    const char* digits = rounded.digits;
+    const int digitCount = rounded.count;
+    const int exponent = rounded.exponent;
 
-    // Round to the significant digits: a next digit of 5 or more means at least halfway.
-    std::string kept = digits.substr(0, significant);
-    if (digits[significant] >= '5') {
-        int place = significant - 1;
-        while (place >= 0 && kept[place] == '9') kept[place--] = '0';
-        if (place >= 0) {
-            ++kept[place];
-        } else {
-            kept.insert(kept.begin(), '1');
-            kept.pop_back();
-            ++exponent;
-        }
-    }
-    kept.erase(kept.find_last_not_of('0') + 1);
-    int digitCount = static_cast<int>(kept.size());
-
+    char text[64];
+    char* out = text;
+    *out++ = sign;
     // Fixed form when at most `significant` digits stand before the point and at most
     // `significant` after it (the zeros between the point and the first digit count).
-    int integerDigits = exponent >= 0 ? exponent + 1 : 0;
-    int fractionDigits = exponent >= 0 ? std::max(0, digitCount - integerDigits)
-                                       : -exponent - 1 + digitCount;
+    const int integerDigits = exponent >= 0 ? exponent + 1 : 0;
+    const int fractionDigits = exponent >= 0 ? std::max(0, digitCount - integerDigits) : -exponent - 1 + digitCount;
     if (integerDigits <= significant && fractionDigits <= significant) {
-        std::string body;
         if (exponent >= 0) {
-            body = kept.substr(0, std::min(digitCount, integerDigits));
-            body.append(static_cast<size_t>(std::max(0, integerDigits - digitCount)), '0');
-            if (fractionDigits > 0) body += "." + kept.substr(integerDigits);
+            const int shown = std::min(digitCount, integerDigits);
+            out = std::copy(digits, digits + shown, out);
+            out = std::fill_n(out, integerDigits - shown, '0');
+            if (fractionDigits > 0) {
+                *out++ = '.';
+                out = std::copy(digits + integerDigits, digits + digitCount, out);
+            }
         } else {
-            body = "." + std::string(static_cast<size_t>(-exponent - 1), '0') + kept;
+            *out++ = '.';
+            out = std::fill_n(out, -exponent - 1, '0');
+            out = std::copy(digits, digits + digitCount, out);
         }
-        return sign + body;
+        return std::string(text, out);
     }
 
-    std::string body = kept.substr(0, 1);
-    if (digitCount > 1) body += "." + kept.substr(1);
-    char exponentText[16];
-    std::snprintf(exponentText, sizeof exponentText, "%c%c%02d", exponentLetter,
-                  exponent < 0 ? '-' : '+', std::abs(exponent));
-    return sign + body + exponentText;
+    *out++ = digits[0];
+    if (digitCount > 1) {
+        *out++ = '.';
+        out = std::copy(digits + 1, digits + digitCount, out);
+    }
+    *out++ = exponentLetter;
+    *out++ = exponent < 0 ? '-' : '+';
+    const int power = std::abs(exponent);
+    if (power < 10) *out++ = '0';
+    out = std::to_chars(out, text + sizeof text, power).ptr;
+    return std::string(text, out);
 }
 
 }  // namespace

@@ -13,6 +13,9 @@ struct BitsResult {
 BitsResult ByteBits(int value, int bit);
 uint16_t BinaryStringValue(std::string_view text);
 int HexPairValue(std::string_view text);
+// The digit rule of HexPairValue: "0"-"9" and "A"-"F" give their values, any other
+// character code what the same arithmetic gives it.
+constexpr int HexDigitValue(unsigned char code) { return code < 58 ? code - 48 : code - 55; }
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text with a-z made A-Z (names and answers are compared in upper case).

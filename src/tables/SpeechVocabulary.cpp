@@ -1,35 +1,45 @@
 #include "tables/SpeechVocabulary.h"
 
-#include <sys/types.h>
-
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "tables/Decoders.h"
 
 namespace telvaran {
 
-SpeechVocabulary::~SpeechVocabulary() {
-    if (file_) std::fclose(file_);
-}
-
 bool SpeechVocabulary::Open(const std::string& path) {
-    if (file_) std::fclose(file_);
-    file_ = std::fopen(path.c_str(), "rb");
-    // Unbuffered, so each record read goes to the file rather than a stale buffer.
-    if (file_) std::setvbuf(file_, nullptr, _IONBF, 0);
-    return file_ != nullptr;
+    records_.clear();
+    open_ = false;
+    std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+    if (!file) return false;
+    constexpr size_t Limit = static_cast<size_t>(MaxRecords) * RecordLength;
+    std::string records;
+    char block[16384];
+    while (records.size() < Limit) {
+        const size_t wanted = std::min(sizeof block, Limit - records.size());
+        const size_t got = std::fread(block, 1, wanted, file.get());
+        records.append(block, got);
+        if (got < wanted) break;  // the end, or a read error
+    }
+    if (std::ferror(file.get())) return false;
+    // A record holding an escape sequence must not be able to drive a terminal or printer.
+    for (char& ch : records) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code < 32 || code == 127) ch = '?';
+    }
+    records_ = std::move(records);
+    open_ = true;
+    return true;
 }
 
 std::string SpeechVocabulary::SpeechText(int record) const {
-    // One read per call, nothing kept: the readers ask for a few records per line.
-    if (!file_ || record < 1) return {};
-    off_t start = static_cast<off_t>(record - 1) * RecordLength;
-    if (fseeko(file_, start, SEEK_SET) != 0) return {};
-    char text[RecordLength];
-    size_t got = std::fread(text, 1, RecordLength, file_);
-    std::clearerr(file_);  // a read at the end must not spoil the next one
-    return TrimRight(std::string_view(text, got));
+    if (record < 1) return {};
+    const size_t start = static_cast<size_t>(record - 1) * RecordLength;
+    if (start >= records_.size()) return {};
+    return TrimRight(std::string_view(records_).substr(start, RecordLength));
 }
 
 namespace {

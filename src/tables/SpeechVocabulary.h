@@ -1,6 +1,6 @@
 #pragma once
-// "speech.dat": fixed 15-character records numbered from 1, read one record per word.
-#include <cstdio>
+// "speech.dat": fixed 15-character records numbered from 1, read whole when opened and
+// served from memory, so a file changed or removed later changes nothing.
 #include <string>
 
 namespace telvaran {
@@ -8,19 +8,21 @@ namespace telvaran {
 class SpeechVocabulary {
 public:
     static constexpr int RecordLength = 15;
+    // No message byte leads past record 1034; a larger file is read this far only, so a
+    // wrong file costs no more memory than this.
+    static constexpr int MaxRecords = 65536;
 
-    SpeechVocabulary() = default;
-    ~SpeechVocabulary();
-    SpeechVocabulary(const SpeechVocabulary&) = delete;
-    SpeechVocabulary& operator=(const SpeechVocabulary&) = delete;
-
+    // Reads the file; false (and no records) when it cannot be opened or read.
     bool Open(const std::string& path);
-    bool IsOpen() const { return file_ != nullptr; }
+    bool IsOpen() const { return open_; }
     // The record's text without trailing blanks; empty for a record beyond the file's end.
+    // Control characters read as "?": the text goes straight to the terminal, the
+    // printer and report files.
     std::string SpeechText(int record) const;
 
 private:
-    std::FILE* file_ = nullptr;
+    std::string records_;
+    bool open_ = false;
 };
 
 // Where "speech.dat" is looked for: the current folder, then the installed data folder

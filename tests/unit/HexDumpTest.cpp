@@ -1,12 +1,18 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
+#include <memory>
+#include <random>
 #include <utility>
 
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
+#include "image/HexLines.h"
 #include "platform/HostError.h"
 #include "support/Harness.h"
 #include "support/ImageFiles.h"
+#include "unit/SlowReference.h"
 
 namespace telvaran {
 namespace {
@@ -202,6 +208,127 @@ TEST(HexDumpStop, AStopRequestEndsTheReadingAndLeavesTheImageAsItWas) {
         EXPECT_EQ(image.ImageByte(1, 1), 0xAB);
         EXPECT_EQ(image.ImageByte(2, 2), 0);
     }
+}
+
+}  // namespace
+}  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+// Dump text meant to trip a block reader: records whose checksum is right, wrong, in
+// lower case or made of characters that are not hexadecimal digits, lines one character
+// short or long, empty lines, lines longer than a block, stray control bytes, and every
+// kind of line end, the last line sometimes without one.
+std::string RandomDump(std::mt19937& random, int lines) {
+    const auto chance = [&](unsigned percent) { return random() % 100 < percent; };
+    const auto from = [&](std::string_view alphabet) { return alphabet[random() % alphabet.size()]; };
+    constexpr std::string_view Hex = "0123456789ABCDEF";
+    constexpr std::string_view Odd = std::string_view("abcfGZ :;\0\x7f\xff\t", 13);
+    constexpr std::string_view Ends[] = {"\r\n", "\r\n", "\n", "\r", "\r\r", "\n\r", "\n\n"};
+    std::string text;
+    for (int n = 0; n < lines; ++n) {
+        std::string line;
+        const unsigned kind = random() % 100;
+        if (kind < 70) {
+            line = ":";
+            for (int i = 0; i < 40; ++i) line += chance(3) ? from(Odd) : from(Hex);
+            reference::Line record{line + "00", 43};
+            std::string checksum = reference::ExpectedChecksum(record);
+            if (checksum.size() < 2 || chance(2)) checksum = {from(Hex), from(Hex)};
+            if (chance(2)) checksum[0] = static_cast<char>(std::tolower(static_cast<unsigned char>(checksum[0])));
+            line += checksum;
+        } else if (kind < 80) {
+            line = ":" + std::string(41 + random() % 3, from(Hex));  // 42 to 44 characters
+        } else if (kind < 85) {
+            line = std::string(100 + random() % 3000, from(Hex));
+        } else if (kind < 95) {
+            for (unsigned i = random() % 50; i > 0; --i) line += static_cast<char>(random() % 256);
+        }
+        text += line;
+        if (n + 1 < lines || chance(70)) text += Ends[random() % std::size(Ends)];
+    }
+    return text;
+}
+
+struct FileCloser {
+    void operator()(std::FILE* file) const { std::fclose(file); }
+};
+
+TEST(HexLineReader, FindsTheLinesOfTheCharacterByCharacterReaderWhateverTheBlockSize) {
+    std::mt19937 random(613);
+    testing::ScratchFolder folder;
+    const std::string path = (folder / "RANDOM.HEX").string();
+    for (int round = 0; round < 150; ++round) {
+        const std::string dump = RandomDump(random, 1 + static_cast<int>(random() % 40));
+        testing::WriteText(path, dump);
+        const std::vector<reference::Line> expected = reference::SplitLines(dump);
+        for (const size_t blockSize : {size_t{1}, size_t{2}, size_t{3}, size_t{43}, size_t{44}, size_t{45}, size_t{64},
+                                       size_t{4096}, HexLineReader::DefaultBlockSize}) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ", block " << blockSize);
+            // Every line in turn, then a new reader that takes some lines and counts the rest.
+            std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
+            ASSERT_TRUE(file);
+            HexLineReader reader(file.get(), blockSize);
+            HexLine line;
+            size_t index = 0;
+            for (; reader.Next(line); ++index) {
+                ASSERT_LT(index, expected.size());
+                ASSERT_EQ(line.text, expected[index].text) << "line " << index + 1;
+                ASSERT_EQ(line.length, expected[index].length) << "line " << index + 1;
+                if (reference::IsRecordLine(expected[index])) {
+                    ASSERT_TRUE(IsRecordLine(line));
+                    EXPECT_EQ(ExpectedChecksum(line), reference::ExpectedChecksum(expected[index]));
+                    EXPECT_EQ(ChecksumMatches(line), reference::ChecksumMatches(expected[index]));
+                } else {
+                    ASSERT_FALSE(IsRecordLine(line));
+                }
+            }
+            EXPECT_EQ(index, expected.size());
+            EXPECT_FALSE(reader.Failed());
+
+            std::rewind(file.get());
+            HexLineReader counter(file.get(), blockSize);
+            const size_t taken = random() % (expected.size() + 1);
+            HexLineView view;
+            for (size_t i = 0; i < taken; ++i) ASSERT_TRUE(counter.Next(view));
+            EXPECT_EQ(counter.CountLines(), expected.size() - taken) << "after " << taken << " lines";
+        }
+    }
+}
+
+TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
+    std::mt19937 random(385);
+    testing::ScratchFolder folder;
+    const std::string path = (folder / "RANDOM.HEX").string();
+    int loaded = 0;
+    for (int round = 0; round < 300; ++round) {
+        // Now and then a dump of several blocks, with records past row 512.
+        const int lines = round % 25 == 0 ? 4000 : 1 + static_cast<int>(random() % 60);
+        const std::string dump = RandomDump(random, lines);
+        testing::WriteText(path, dump);
+        ConfigImage image;
+        ConfigImage expectedImage;
+        image.SetInputFileName("NAME.HEX");
+        expectedImage.SetInputFileName("NAME.HEX");
+        const HexResult result = ReadHexDump(path, image);
+        const HexResult expected = reference::ReadHexDump(dump, expectedImage);
+        SCOPED_TRACE(::testing::Message() << "round " << round);
+        ASSERT_EQ(result.status, expected.status);
+        EXPECT_EQ(result.failingLine, expected.failingLine);
+        EXPECT_EQ(result.records, expected.records);
+        EXPECT_EQ(result.totalLines, expected.totalLines);
+        EXPECT_EQ(image.RowCount(), expectedImage.RowCount());
+        EXPECT_EQ(image.InputFileName(), expectedImage.InputFileName());
+        int differentAt = 0;  // the first differing address + 1
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address)
+            if (image.ByteAt(address) != expectedImage.ByteAt(address)) differentAt = address + 1;
+        EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
+        loaded += result.status == HexStatus::Loaded;
+    }
+    // The dumps are made so that a fair share passes all checks and a fair share fails.
+    EXPECT_GT(loaded, 50);
+    EXPECT_LT(loaded, 250);
 }
 
 }  // namespace

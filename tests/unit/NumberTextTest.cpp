@@ -1,8 +1,14 @@
 #include <gtest/gtest.h>
 
+#include <bit>
+#include <cstdint>
+#include <limits>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tables/Decoders.h"
+#include "unit/SlowReference.h"
 
 namespace telvaran {
 namespace {
@@ -81,6 +87,66 @@ TEST(NumberTextDouble, UsesSixteenDigitsAndTheLetterD) {
         {-1234567890123456.5, "-1234567890123457"},
     };
     for (const Case& c : cases) EXPECT_EQ(NumberTextDouble(c.value), c.text) << c.value;
+}
+
+// Every float in the ranges where rounding, exact ties and the choice of form are
+// decided, small dyadic fractions (whose expansions end early, so ties fall in both
+// directions of the decimal point), and random bit patterns; every value in both
+// precisions, compared with the routine that rounds from the full decimal expansion.
+TEST(NumberText, MatchesTheExactExpansionOverASweep) {
+    std::vector<double> singles;  // float values, held exactly as doubles
+    const auto everyFloatFrom = [&](float first, uint32_t count) {
+        const uint32_t bits = std::bit_cast<uint32_t>(first);
+        for (uint32_t i = 0; i < count; ++i) singles.push_back(std::bit_cast<float>(bits + i));
+    };
+    everyFloatFrom(1048576.0f, 2048);     // steps of 1/8: a tie at every .5 with eight digits
+    everyFloatFrom(9999000.0f, 2048);     // whole numbers across ten million, eight-digit ties
+    everyFloatFrom(0.9999f, 1024);        // rounding up into 1
+    everyFloatFrom(0.99e-7f, 1024);       // the fixed form's last place below 1
+    everyFloatFrom(1820.0f, 512);         // timer values
+    everyFloatFrom(std::numeric_limits<float>::denorm_min(), 256);
+    everyFloatFrom(std::bit_cast<float>(uint32_t{0x7F7FFF00}), 256);  // up to the largest float
+    for (int whole = 0; whole < 5000; ++whole) singles.push_back(whole);
+    for (int odd = 1; odd < 128; odd += 2)
+        for (int twos = -40; twos <= 24; ++twos) singles.push_back(std::ldexp(static_cast<double>(odd), twos));
+    std::mt19937 bits(613);
+    for (int i = 0; i < 20000; ++i) {
+        const float value = std::bit_cast<float>(static_cast<uint32_t>(bits()));
+        if (!std::isnan(value)) singles.push_back(value);
+    }
+    const size_t positive = singles.size();
+    for (size_t i = 0; i < positive; i += 7) singles.push_back(-singles[i]);
+
+    std::vector<double> doubles;
+    const auto everyDoubleFrom = [&](double first, uint64_t count) {
+        const uint64_t bits = std::bit_cast<uint64_t>(first);
+        for (uint64_t i = 0; i < count; ++i) doubles.push_back(std::bit_cast<double>(bits + i));
+    };
+    everyDoubleFrom(1e15, 1024);                  // steps of 1/8: seventeen-digit ties
+    everyDoubleFrom(9999999999999000.0, 1024);    // across 10^16
+    everyDoubleFrom(0.9999999999999, 1024);       // rounding up into 1
+    for (int64_t odd = 1; odd < 256; odd += 2)
+        for (int twos = -60; twos <= 12; twos += 3) doubles.push_back(std::ldexp(static_cast<double>(odd), twos));
+    for (int i = 0; i < 20000; ++i) {
+        const uint64_t high = bits();
+        const double value = std::bit_cast<double>(high << 32 | bits());
+        if (!std::isnan(value)) doubles.push_back(value);
+    }
+    doubles.push_back(std::numeric_limits<double>::infinity());
+    doubles.push_back(-std::numeric_limits<double>::infinity());
+    doubles.push_back(std::numeric_limits<double>::quiet_NaN());
+
+    int mismatches = 0;
+    const auto compare = [&](const std::string& fast, const std::string& exact, double value) {
+        if (fast == exact || ++mismatches > 20) return;
+        ADD_FAILURE() << std::hexfloat << value << std::defaultfloat << ": " << fast << " instead of " << exact;
+    };
+    for (const double value : singles) {
+        compare(NumberText(static_cast<float>(value)), reference::NumberText(static_cast<float>(value)), value);
+        compare(NumberTextDouble(value), reference::NumberTextDouble(value), value);
+    }
+    for (const double value : doubles) compare(NumberTextDouble(value), reference::NumberTextDouble(value), value);
+    EXPECT_EQ(mismatches, 0) << "of " << 2 * singles.size() + doubles.size() << " values";
 }
 
 }  // namespace

@@ -307,6 +307,38 @@ TEST_F(WriterTest, PrintingNoticeBoxOnTheScreen) {
     EXPECT_EQ(h.console.cursor(), (CursorPos{5, 7}));
 }
 
+// The notice is drawn once and found again on later pages; a page after anything else
+// changed the screen, or of another report, shows it as freshly drawn.
+TEST_F(WriterTest, EveryPrintedPageShowsTheNoticeAsDrawn) {
+    const auto cells = [this] {
+        std::vector<Cell> all;
+        for (int row = 1; row <= Console::Rows; ++row)
+            for (int column = 1; column <= Console::Columns; ++column) all.push_back(h.console.cellAt(row, column));
+        return all;
+    };
+    ToFile();
+    h.app.writer.BeginReport("Timers", 1, 0, 0);
+    h.app.writer.EmitLine("first");
+    const std::vector<Cell> drawn = cells();
+    // A progress bar and other colours between pages.
+    h.console.setAttr(h.app.scheme.BarColors());
+    h.console.writeAt(24, 5, "progress");
+    h.console.setCursor(3, 4);
+    EmitLines(51);  // the 51st line opens page 2
+    EXPECT_EQ(cells(), drawn);
+    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
+    EXPECT_EQ(h.console.cursor(), (CursorPos{3, 4}));
+    // Only the colours changed: the page finds the notice and restores them.
+    h.console.setAttr(h.app.scheme.BlinkColors());
+    EmitLines(51);
+    EXPECT_EQ(cells(), drawn);
+    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
+    h.app.writer.EndReport();
+    h.app.writer.BeginReport("Second", 1, 0, 0);
+    h.app.writer.EmitLine("first");
+    EXPECT_EQ(ScreenRow(10).substr(15, 48), "\xBA  Report: Second" + std::string(30, ' ') + "\xBA");
+}
+
 // A console that notes what the terminal would show at each refresh.
 class PresentingConsole : public MemoryConsole {
 public:
@@ -340,7 +372,7 @@ TEST(Writer, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
 }
 
 TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
-    FailingChannel failing(14);  // the header's six lines and the first line
+    FailingChannel failing(7);  // the header's six lines and the first line, a write each
     Destination(failing);
     h.app.writer.BeginReport("Timers", 1, 0, 0);
     EmitLines(3);

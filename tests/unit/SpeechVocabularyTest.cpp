@@ -41,17 +41,49 @@ TEST_F(SpeechFileTest, ReadsRecordsByNumberWithoutTrailingBlanks) {
     EXPECT_EQ(speech.SpeechText(2), " ONE TWO");  // reads past the end do not spoil later ones
 }
 
-TEST_F(SpeechFileTest, ReadsTheFileAtEachCall) {
+TEST_F(SpeechFileTest, AFileChangedShortenedOrRemovedAfterOpeningChangesNothing) {
     fs::path path = folder_ / "speech.dat";
-    Write(path, Record("OLD"));
+    Write(path, Record("OLD") + Record("SECOND"));
     SpeechVocabulary speech;
     ASSERT_TRUE(speech.Open(path.string()));
-    EXPECT_EQ(speech.SpeechText(1), "OLD");
     {
         std::fstream file(path, std::ios::binary | std::ios::in | std::ios::out);
         file << "NEW";
     }
-    EXPECT_EQ(speech.SpeechText(1), "NEW");
+    EXPECT_EQ(speech.SpeechText(1), "OLD");
+    fs::resize_file(path, 4);
+    EXPECT_EQ(speech.SpeechText(2), "SECOND");
+    fs::remove(path);
+    EXPECT_TRUE(speech.IsOpen());
+    EXPECT_EQ(speech.SpeechText(1), "OLD");
+    EXPECT_EQ(speech.SpeechText(2), "SECOND");
+}
+
+TEST_F(SpeechFileTest, ControlCharactersReadAsQuestionMarks) {
+    // A title-setting escape sequence, then every other kind of control character; bytes
+    // above 127 are text of the file's own character set and stay.
+    const std::string escape = "\x1b]2;OWNED\x07";
+    const std::string others = std::string("A\0\t\r\nB\x7f\x1f", 8) + "\xe9";
+    Write(folder_ / "speech.dat", Record(escape) + Record(others) + std::string(14, ' ') + "\x1b");
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open((folder_ / "speech.dat").string()));
+    EXPECT_EQ(speech.SpeechText(1), "?]2;OWNED?");
+    EXPECT_EQ(speech.SpeechText(2), "A????B??\xe9");
+    EXPECT_EQ(speech.SpeechText(3), std::string(14, ' ') + "?");
+}
+
+TEST_F(SpeechFileTest, AWrongHugeFileIsReadOnlyAsFarAsRecordsAreKept) {
+    const fs::path path = folder_ / "speech.dat";
+    {
+        std::ofstream out(path, std::ios::binary);
+        for (int record = 1; record <= SpeechVocabulary::MaxRecords + 2; ++record)
+            out << Record("R" + std::to_string(record));
+    }
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open(path.string()));
+    EXPECT_EQ(speech.SpeechText(1034), "R1034");
+    EXPECT_EQ(speech.SpeechText(SpeechVocabulary::MaxRecords), "R" + std::to_string(SpeechVocabulary::MaxRecords));
+    EXPECT_EQ(speech.SpeechText(SpeechVocabulary::MaxRecords + 1), "");
 }
 
 TEST_F(SpeechFileTest, WithoutAFileEveryRecordIsEmpty) {
