@@ -64,8 +64,10 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
     const std::string name = ResolveFileName(typed);
     const LoadResult result = LoadDumpFile(name, image, {}, stopRequested);
-    if (result.status == LoadStatus::Loaded) return exitstatus::Success;
-    return SayLoadFailure(name, result, err);
+    if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
+    // A cut-off download still loads; the reports show its missing memory as zeros.
+    if (result.Incomplete()) err << "telvaran: " << name << ": " << IncompleteText(result) << ": the download looks incomplete\n";
+    return exitstatus::Success;
 }
 
 int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err) {

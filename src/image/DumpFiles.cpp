@@ -150,7 +150,12 @@ LoadResult LoadHexDump(const std::string& name, ConfigImage& image, const Progre
     const HexResult hex = ReadHexDump(name, image, progress, stop);
     LoadResult result;
     switch (hex.status) {
-        case HexStatus::Loaded: result.status = LoadStatus::Loaded; break;
+        case HexStatus::Loaded:
+            result.status = LoadStatus::Loaded;
+            result.hexDump = true;
+            result.records = hex.records;
+            result.endRecord = hex.endRecord;
+            break;
         case HexStatus::ChecksumError:
             result.status = LoadStatus::ChecksumError;
             result.failingLine = hex.failingLine;
@@ -233,6 +238,15 @@ LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const Progr
     }
     if (result.status == LoadStatus::Loaded) image.SetInputFileName(name);
     return result;
+}
+
+std::string IncompleteText(const LoadResult& result) {
+    std::string text;
+    if (result.records < ConfigImage::StandardRows)
+        text = std::to_string(result.records) + (result.records == 1 ? " record of " : " records of ") +
+               std::to_string(ConfigImage::StandardRows);
+    if (!result.endRecord) text += text.empty() ? "no end record" : ", no end record";
+    return text;
 }
 
 }  // namespace telvaran

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
 
@@ -56,7 +57,14 @@ struct LoadResult {
     CacheDamage damage;    // DamagedCache: the first value that is no byte,
     long cacheSize = 0;    //   the cache's length
     int cacheRows = 0;     //   and the rows that length calls for
+    // Loaded from a HEX dump: its records, and whether its end record came.
+    bool hexDump = false;
+    int records = 0;
+    bool endRecord = false;
+    bool Incomplete() const { return hexDump && (records < ConfigImage::StandardRows || !endRecord); }
 };
+// "200 records of 384" and "no end record", joined, for the words of a cut-off download.
+std::string IncompleteText(const LoadResult& result);
 
 // Why the named file (already resolved) cannot be read at all, or nothing when it can:
 // NotAFile (missing, a folder, a device or named pipe) or ReadError (it does not open for

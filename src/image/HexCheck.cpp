@@ -17,7 +17,6 @@ namespace telvaran {
 
 namespace {
 
-constexpr const char* EndRecord = ":00000001FF";
 constexpr size_t ChecksumColumn = 42;  // the checksum's first character, 1-based
 constexpr int RecordBytes = 16;         // data bytes of a record: the address step
 
@@ -156,7 +155,7 @@ bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check
 }  // namespace
 
 int DumpCheck::ImageRows() const {
-    return records > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
+    return ConfigImage::RowsForRecords(records);
 }
 
 bool DumpCheck::Incomplete() const { return records < ConfigImage::StandardRows; }
@@ -178,7 +177,7 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
         if (IsRecordLine(line)) {
             ++check.records;
             if (!FindRecordFault(line, expectedAddress, check, fault)) continue;
-        } else if (line.length == 11 && line.text == EndRecord) {
+        } else if (line.length == 11 && line.text == EndRecordText) {
             check.endRecord = true;
             continue;
         } else {

@@ -132,7 +132,10 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
             return result;
         }
         if (!reader.Next(line)) break;
-        if (!IsRecord(line.kept, line.length)) continue;
+        if (!IsRecord(line.kept, line.length)) {
+            if (line.length == EndRecordText.size() && line.kept == EndRecordText) result.endRecord = true;
+            continue;
+        }
         ++result.records;
         // Straight from the block.
         const char* record = line.kept.data();
@@ -156,12 +159,13 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         return result;
     }
 
-    // 385 records still make a standard image; only more than that make it expanded.
-    loaded.SetRowCount(stored > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
+    loaded.SetRowCount(ConfigImage::RowsForRecords(stored));
     loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     result.status = HexStatus::Loaded;
     return result;
 }
+
+bool HexResult::Incomplete() const { return records < ConfigImage::StandardRows || !endRecord; }
 
 }  // namespace telvaran

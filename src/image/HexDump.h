@@ -2,6 +2,7 @@
 // Reading the controller's Intel HEX dump into a ConfigImage.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace telvaran {
 
@@ -10,12 +11,20 @@ struct HexLine;
 
 enum class HexStatus { Loaded, ChecksumError, NoDataRecords, ReadError, Interrupted };
 
+// The record that ends every dump the controller sends.
+inline constexpr std::string_view EndRecordText = ":00000001FF";
+
 struct HexResult {
     HexStatus status = HexStatus::ReadError;
     int failingLine = 0;  // 1-based line number of the checksum error
     int records = 0;      // records read (stored or, past row 512, only checked)
+    bool endRecord = false;  // the end record was among the lines
     int totalLines = 0;   // lines counted in the first pass
     int errorCode = 0;    // host error code for ReadError
+
+    // A loaded dump with fewer records than a standard image, or without its end record:
+    // most likely a transfer that was cut off.
+    bool Incomplete() const;
 };
 
 // Line progress: called with (total lines, 1-based line number) before each line is read.

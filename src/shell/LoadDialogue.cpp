@@ -196,6 +196,23 @@ void ShowCacheReadScreen(App& app, const std::string& name) {
     UseProgressColors(app);
 }
 
+// A dump that loaded but most likely did not arrive whole, in the refusal's style; the
+// user may still look at it, so the menu follows the key.
+void ShowIncompleteDownload(App& app, const std::string& name, const LoadResult& result) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " looks incomplete:");
+    int row = 16;
+    if (result.records < ConfigImage::StandardRows)
+        console.writeAt(row++, 15, std::to_string(result.records) + " records of " +
+                                       std::to_string(ConfigImage::StandardRows) + " were found.");
+    if (!result.endRecord) console.writeAt(row++, 15, "The end record " + std::string(EndRecordText) + " is missing.");
+    console.writeAt(row + 1, 15, "The download was most likely cut off; load it again.");
+    console.writeAt(row + 3, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
 // Loads the named file under its screen; a converted dump then gets its cache.
 Step LoadNamedFile(App& app, const std::string& name) {
     Console& console = app.console;
@@ -209,7 +226,9 @@ Step LoadNamedFile(App& app, const std::string& name) {
     switch (result.status) {
         case LoadStatus::Loaded:
             if (kind != FileKind::HexDump) return Step::Loaded;
-            return WriteCache(app, name) ? Step::Loaded : Step::Interrupted;
+            if (!WriteCache(app, name)) return Step::Interrupted;
+            if (result.Incomplete()) ShowIncompleteDownload(app, name, result);
+            return Step::Loaded;
         case LoadStatus::ChecksumError:
             ShowChecksumError(app, name, result.failingLine);
             return Step::ChecksumFailed;
