@@ -21,15 +21,15 @@ BitsResult ByteBits(int value, int bit) {
         first = pattern;
         while (first >= 16) first >>= 4;
     }
-    BitsResult result;
-    result.bits.reserve(8);
-    result.bits.append(NibbleBitsTable[first]).append(NibbleBitsTable[pattern & 15]);
+    char bits[8];
+    std::copy_n(NibbleBitsTable[first].data(), 4, bits);
+    std::copy_n(NibbleBitsTable[pattern & 15].data(), 4, bits + 4);
+    BitsResult result{std::string(bits, sizeof bits), {}};
 
     // Bit 7 is character 1 and bit 0 character 8; other bit numbers land where the same
     // rule puts them, and nowhere when that lies outside the text.
     long long place = std::llabs(static_cast<long long>(bit) - 7) + 1;
-    if (place >= 1 && place <= static_cast<long long>(result.bits.size()))
-        result.bitChar.assign(1, result.bits[static_cast<size_t>(place - 1)]);
+    if (place >= 1 && place <= static_cast<long long>(sizeof bits)) result.bitChar = std::string(1, bits[place - 1]);
     return result;
 }
 
