@@ -101,8 +101,7 @@ int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostre
 }
 
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err) {
-    const std::string path = FindSpeechFile(executablePath);
-    if (path.empty() || !speech.Open(path)) {
+    if (!OpenSpeechFile(speech, executablePath)) {
         err << "telvaran: speech.dat: not found\n";
         return exitstatus::Unreadable;
     }

@@ -12,6 +12,7 @@
 #include "image/HexLines.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
+#include "tables/Tables.h"
 
 namespace telvaran {
 
@@ -35,7 +36,6 @@ constexpr std::array<DigitKind, 256> DigitKinds = [] {
 
 DigitKind KindOf(char c) { return DigitKinds[static_cast<unsigned char>(c)]; }
 
-constexpr const char* UpperDigits = "0123456789ABCDEF";
 
 int UpperDigitValue(char c) { return c <= '9' ? c - '0' : c - 'A' + 10; }
 
@@ -49,8 +49,8 @@ void AppendReadable(char c, std::string& text) {
         text += c;
     } else {
         text += "\\x";
-        text += UpperDigits[code >> 4];
-        text += UpperDigits[code & 15];
+        text += HexDigitTable[code >> 4];
+        text += HexDigitTable[code & 15];
     }
 }
 
@@ -101,7 +101,7 @@ int RecordAddress(std::string_view record) {
 }
 
 void AppendAddress(int address, std::string& text) {
-    for (int shift = 12; shift >= 0; shift -= 4) text += UpperDigits[(address >> shift) & 15];
+    for (int shift = 12; shift >= 0; shift -= 4) text += HexDigitTable[(address >> shift) & 15];
 }
 
 void DescribeSequenceFault(int address, int expected, std::string& text) {

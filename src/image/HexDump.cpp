@@ -14,6 +14,7 @@
 #include "image/HexLines.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
+#include "tables/Tables.h"
 
 namespace telvaran {
 
@@ -62,10 +63,10 @@ struct ChecksumText {
 };
 
 ChecksumText ExpectedText(int sum) {
-    static constexpr const char* Digits = "0123456789ABCDEF";
-    if (sum >= 0 && sum < 16) return {{Digits[sum], 0}, 1};
+    auto digit = [](unsigned value) { return HexDigitTable[value & 15][0]; };
+    if (sum >= 0 && sum < 16) return {{digit(static_cast<unsigned>(sum)), 0}, 1};
     const unsigned low = static_cast<unsigned>(sum) & 0xFFu;  // two's complement for odd input
-    return {{Digits[low >> 4], Digits[low & 15]}, 2};
+    return {{digit(low >> 4), digit(low)}, 2};
 }
 
 // Compared as text: a checksum written in lower-case letters never matches.

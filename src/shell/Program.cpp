@@ -25,11 +25,6 @@ void SetInitialState(App& app) {
     SetCursorVisible(app, false);
 }
 
-bool OpenVocabulary(App& app) {
-    const std::string path = FindSpeechFile(app.settings.executablePath);
-    return !path.empty() && app.speech.Open(path);
-}
-
 void ShowSpeechFailure(App& app) {
     Console& console = app.console;
     console.setAttr(app.scheme.NormalColors());
@@ -62,7 +57,7 @@ int RunProgram(App& app) {
     ShowSplash(app);
     if (Terminating(app)) return ExitProgram(app);
 
-    if (!OpenVocabulary(app)) {
+    if (!OpenSpeechFile(app.speech, app.settings.executablePath)) {
         ShowSpeechFailure(app);
         return ExitProgram(app);
     }

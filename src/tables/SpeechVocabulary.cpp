@@ -74,4 +74,9 @@ std::string FindSpeechFile(const std::string& executablePath) {
     return {};
 }
 
+bool OpenSpeechFile(SpeechVocabulary& speech, const std::string& executablePath) {
+    const std::string path = FindSpeechFile(executablePath);
+    return !path.empty() && speech.Open(path);
+}
+
 }  // namespace telvaran

@@ -28,5 +28,7 @@ private:
 // Where "speech.dat" is looked for: the current folder, then the installed data folder
 // beside the executable. Returns the first path that names a non-empty file, or "".
 std::string FindSpeechFile(const std::string& executablePath);
+// Finds "speech.dat" so and opens it as the vocabulary; false when there is none to open.
+bool OpenSpeechFile(SpeechVocabulary& speech, const std::string& executablePath);
 
 }  // namespace telvaran
