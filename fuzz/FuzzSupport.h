@@ -6,8 +6,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <string_view>
+#include <system_error>
+#include <vector>
 
 namespace telvaran::fuzz {
 
@@ -63,5 +66,42 @@ void ForEachLine(std::string_view text, Visit visit) {
         start = end + 1;
     }
 }
+
+// Lines of a page of report text split at each LF; the piece after the last LF is kept,
+// empty or not, so a page's line count is exact.
+inline std::vector<std::string_view> Lines(std::string_view page) {
+    std::vector<std::string_view> lines;
+    size_t start = 0;
+    while (true) {
+        const size_t end = page.find('\n', start);
+        if (end == std::string_view::npos) {
+            lines.push_back(page.substr(start));
+            return lines;
+        }
+        lines.push_back(page.substr(start, end - start));
+        start = end + 1;
+    }
+}
+
+// A folder of the fuzzing process's own, in memory where the host offers one, removed
+// with everything in it when the process ends.
+struct RunFolder {
+    explicit RunFolder(const std::string& target) {
+        std::error_code error;
+        const std::filesystem::path parent =
+            std::filesystem::is_directory("/dev/shm", error) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        std::string pattern = (parent / ("telvaran-fuzz-" + target + "-XXXXXX")).string();
+        if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
+        path = pattern;
+    }
+    ~RunFolder() {
+        std::error_code ignored;
+        std::filesystem::remove_all(path, ignored);
+    }
+    RunFolder(const RunFolder&) = delete;
+    RunFolder& operator=(const RunFolder&) = delete;
+
+    std::filesystem::path path;
+};
 
 }  // namespace telvaran::fuzz

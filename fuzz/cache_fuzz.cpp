@@ -40,20 +40,8 @@ float ValueAt(const uint8_t* data, size_t index) {
 
 // A folder of its own for the written caches: in memory where the host offers one.
 const fs::path& WorkFolder() {
-    static const fs::path folder = [] {
-        std::error_code error;
-        fs::path base = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        fs::path made = base / ("telvaran-fuzz-cache-" + std::to_string(::getpid()));
-        fs::create_directories(made);
-        return made;
-    }();
-    static const struct Cleanup {
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } cleanup;
-    return folder;
+    static const fuzz::RunFolder folder("cache");
+    return folder.path;
 }
 
 bool SameImage(const ConfigImage& a, const ConfigImage& b) {

@@ -56,6 +56,7 @@
 using namespace telvaran;
 using telvaran::fuzz::Check;
 using telvaran::fuzz::Fail;
+using telvaran::fuzz::Lines;
 namespace fs = std::filesystem;
 
 namespace {
@@ -97,20 +98,8 @@ std::vector<std::string> Entries(const fs::path& folder) {
 // The folder whose only entry is each input's own folder: "../" from there lands here.
 // In memory where the host offers it.
 const fs::path& BaseFolder() {
-    static const fs::path folder = [] {
-        std::error_code error;
-        const fs::path parent = fs::is_directory("/dev/shm", error) ? fs::path("/dev/shm") : fs::temp_directory_path();
-        std::string pattern = (parent / "telvaran-fuzz-program-XXXXXX").string();
-        if (!::mkdtemp(pattern.data())) Fail("mkdtemp");
-        return fs::path(pattern);
-    }();
-    static const struct Cleanup {
-        ~Cleanup() {
-            std::error_code ignored;
-            fs::remove_all(folder, ignored);
-        }
-    } cleanup;
-    return folder;
+    static const fuzz::RunFolder folder("program");
+    return folder.path;
 }
 
 struct Sample {
@@ -374,20 +363,6 @@ bool IsReportFileName(std::string_view name) {
     for (char ch : prefix)
         if (!(ch == ' ' || ch == '_' || (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'Z'))) return false;
     return true;
-}
-
-std::vector<std::string_view> Lines(std::string_view page) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = page.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(page.substr(start));
-            return lines;
-        }
-        lines.push_back(page.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 std::string Footer(const std::string& inputFileName, int page) {

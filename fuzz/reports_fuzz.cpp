@@ -20,6 +20,7 @@
 
 using namespace telvaran;
 using telvaran::fuzz::Check;
+using telvaran::fuzz::Lines;
 
 namespace {
 
@@ -122,20 +123,6 @@ std::vector<ReportOutput> RunAll(HeadlessRun& run, CountedQuestions& questions, 
     }
     run.writer.EndOutput();
     return outputs;
-}
-
-std::vector<std::string_view> Lines(std::string_view page) {
-    std::vector<std::string_view> lines;
-    size_t start = 0;
-    while (true) {
-        const size_t end = page.find('\n', start);
-        if (end == std::string_view::npos) {
-            lines.push_back(page.substr(start));
-            return lines;
-        }
-        lines.push_back(page.substr(start, end - start));
-        start = end + 1;
-    }
 }
 
 // Pages of one report; pageNumber is the last page number before it.
