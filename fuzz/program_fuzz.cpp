@@ -71,7 +71,6 @@ constexpr int MaxPrintedPages = 150;
 // that still waits after this many keys does not find its way out.
 constexpr int MaxClosingKeys = 200;
 constexpr int PrintedPageLines = 60;
-constexpr int PageWithoutHeaderLines = 54;  // filling, one empty line and the footer
 constexpr std::string_view DumpName = "E2PROM.HEX";
 constexpr std::string_view CacheName = "E2PROM.DAT";
 constexpr std::string_view SpeechName = "speech.dat";
@@ -374,12 +373,10 @@ std::string Footer(const std::string& inputFileName, int page) {
     return footer + "Page " + std::to_string(page);
 }
 
-// Whole pages: a page with a header holds 60 lines before its form feed (61 on the meter
-// face page, whose report writes one line past the writer); a page ended right after an
-// abort or another page end holds only the filling, one empty line and the footer (ESC
-// no longer leaves such pages for the reports after it in print-all, but a stopped
-// report can still end one). The footers number the pages 1, 2, 3, ...; the printer file gathers one job per round, so
-// there a page may also start again at 1.
+// Whole pages: every page has its header and holds 60 lines before its form feed (61 on
+// the meter face page, whose report writes one line past the writer), however its report
+// ended. The footers number the pages 1, 2, 3, ...; the printer file gathers one job per
+// round, so there a page may also start again at 1.
 void CheckPages(const std::string& name, std::string_view text, const std::string& inputFileName, bool jobs,
                 bool partialEndAllowed) {
     const std::string what = name + ": ";
@@ -402,16 +399,10 @@ void CheckPages(const std::string& name, std::string_view text, const std::strin
         const bool headed = lines.size() > 3 && lines[0].empty() && lines[1].size() == 80 &&
                             lines[2] == std::string(80, '_') && lines[3].substr(0, 14) == "      Report: ";
         Check(lines.size() >= 2 && lines[lines.size() - 2].empty(), page + "an empty line stands above the footer");
-        if (headed) {
-            const size_t expected = PrintedPageLines + (lines[3] == "      Report: Meter Face Assignments" ? 1 : 0);
-            Check(lines.size() == expected,
-                  page + std::to_string(lines.size()) + " lines before the form feed, not " + std::to_string(expected));
-        } else {
-            Check(lines.size() == PageWithoutHeaderLines, page + "a page without a header of " +
-                                                              std::to_string(lines.size()) + " lines");
-            for (size_t line = 0; line + 1 < lines.size(); ++line)
-                Check(lines[line].empty(), page + "a page without a header holds text");
-        }
+        Check(headed, page + "a page without a header, of " + std::to_string(lines.size()) + " lines");
+        const size_t expected = PrintedPageLines + (lines[3] == "      Report: Meter Face Assignments" ? 1 : 0);
+        Check(lines.size() == expected,
+              page + std::to_string(lines.size()) + " lines before the form feed, not " + std::to_string(expected));
     }
 }
 

@@ -1,9 +1,8 @@
 // All fifteen reports over an arbitrary image, standard or expanded, with the reports'
 // questions answered beforehand (or taken by default in a print-all run), in plain form
 // and to report-file pages, with no console at all. The reports never change the image,
-// ask only their own question and only once, never fail; every page that has a header
-// holds 60 lines before its form feed and a page without one only filling lines and the
-// footer; the footers number the pages 1, 2, 3, ...
+// ask only their own question and only once, never fail; every page has its header and
+// holds 60 lines before its form feed; the footers number the pages 1, 2, 3, ...
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -25,7 +24,6 @@ using telvaran::fuzz::Lines;
 namespace {
 
 constexpr int PrintedPageLines = 60;
-constexpr int HeaderLines = 6;
 
 // A few hundred records: the reports also meet records past the end of the file.
 const std::string& SpeechFile() {
@@ -140,14 +138,10 @@ void CheckPages(const ReportOutput& output, int& pageNumber) {
         Check(footer.substr(0, 19) == "      [Input File: " && footer.size() >= 72, "the footer names the input file");
         Check(footer.substr(72) == "Page " + std::to_string(pageNumber), "the footers number the pages in order");
         const bool headed = lines.size() > 3 && lines[0].empty() && lines[1].size() == 80;
-        if (headed) {
-            Check(lines[2] == std::string(80, '_') && lines[3].substr(0, 14) == "      Report: ", "the header's rule and title");
-            Check(lines.size() >= PrintedPageLines, "a page with a header has 60 lines before its form feed");
-            extraLines += lines.size() - PrintedPageLines;
-        } else {
-            Check(lines.size() == PrintedPageLines - HeaderLines, "a page without a header has only the filling and footer");
-            for (size_t line = 0; line + 1 < lines.size(); ++line) Check(lines[line].empty(), "a page without a header holds no text");
-        }
+        Check(headed, "every page has its header");
+        Check(lines[2] == std::string(80, '_') && lines[3].substr(0, 14) == "      Report: ", "the header's rule and title");
+        Check(lines.size() >= PrintedPageLines, "a page with a header has 60 lines before its form feed");
+        extraLines += lines.size() - PrintedPageLines;
     }
     Check(extraLines == static_cast<size_t>(LinesPastTheWriter(output.letter)),
           "a page with a header has 60 lines before its form feed, and only lines past the writer add to it");

@@ -3,8 +3,8 @@
 // line feeds (a form feed in a line asks for a page end there). The writer must end;
 // no character of any text is lost or reordered (the body lines, their margin and
 // indent blanks aside, hold the texts' characters in order); where a break is possible
-// no line is wider than 78 columns except a text the rule leaves whole; every page
-// with a header holds 60 lines before its form feed.
+// no line is wider than 78 columns except a text the rule leaves whole; every page has
+// its header and holds 60 lines before its form feed (page ends in a row give one page).
 #include <cstdint>
 #include <set>
 #include <string>
@@ -83,11 +83,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (size_t page = 0; page + 1 < pages.size(); ++page) {
         const std::vector<std::string_view> lines = Split(pages[page], '\n');
         const bool headed = lines.size() > 3 && lines[0].empty() && lines[3] == "      Report: Fuzz";
-        Check(lines.size() == (headed ? 60u : 54u), "a page holds 60 lines with its header, 54 without");
+        Check(headed, "every page has its header");
+        Check(lines.size() == 60u, "a page holds 60 lines before its form feed");
         std::string footer = "      [Input File: FUZZ.HEX]";
         footer.resize(72, ' ');
         Check(lines.back() == footer + "Page " + std::to_string(page + 1), "the footer names the file and numbers the page");
-        for (size_t index = headed ? 6 : 0; index + 2 < lines.size(); ++index) {
+        for (size_t index = 6; index + 2 < lines.size(); ++index) {
             const std::string_view line = lines[index];
             if (line.empty()) continue;  // a filling or spacing line
             Check(line.substr(0, prefix.size()) == prefix, "every line starts with the margin and the indent");

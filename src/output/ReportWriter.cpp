@@ -205,7 +205,10 @@ void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
         if (screen) {
             if (screen_ && screen_->PageEnd(Stopped())) stopped_ = true;
             lineCount_ = 0;
-        } else {
+        } else if (lineCount_ > 0) {
+            // Only a page that has its header gets a footer: a page end with no page
+            // open (a stopped report ending again, a report with no lines) writes
+            // nothing, so printed output is always whole pages.
             PageFooter();
         }
         if (failureCode_ != 0) return;

@@ -223,7 +223,9 @@ TEST_F(WriterTest, PrintedPageHasHeaderLinesAndFooter) {
     ToFile();
     // Two pages before, as an earlier report of a print-all run leaves them.
     h.app.writer.BeginReport("Earlier", 1, 0, 0);
-    h.app.writer.EndReport();
+    h.app.writer.EmitLine("first");
+    h.app.writer.EmitLine("", LineMode::LineEndPage);
+    h.app.writer.EmitLine("second");
     h.app.writer.EndReport();
     file = StringChannel(ChannelKind::File);
     h.app.writer.BeginReport(" Timers ", 1, 0, 0);
@@ -238,15 +240,53 @@ TEST_F(WriterTest, PrintedPageHasHeaderLinesAndFooter) {
     EXPECT_EQ(h.app.writer.LineCount(), 0);
 }
 
-TEST_F(WriterTest, EndReportRightAfterPageEndWritesFillingLinesAndFooter) {
-    ToFile();
-    h.app.writer.BeginReport("Timers", 1, 0, 0);
-    h.app.writer.EmitLine("only");
-    h.app.writer.EmitLine("", LineMode::LineEndPage);
-    h.app.writer.EndReport();
-    const auto pages = Pages();
-    ASSERT_EQ(pages.size(), 2u);
-    EXPECT_EQ(pages[1] + "\f", std::string(52 + 1, '\n') + Footer("E2PROM.HEX", 2));
+// A page end with no page open (no line since the last page end) writes nothing: printed
+// output holds only whole pages with their headers, however a report ends.
+TEST_F(WriterTest, APageEndWithNoPageOpenWritesNothing) {
+    struct Case {
+        const char* name;
+        void (*report)(ReportWriter&);
+        size_t pages;
+    };
+    const Case cases[] = {
+        {"a report with no lines", [](ReportWriter& writer) { writer.EndReport(); }, 0},
+        {"an end right after a page end",
+         [](ReportWriter& writer) {
+             writer.EmitLine("only");
+             writer.EmitLine("", LineMode::LineEndPage);
+             writer.EndReport();
+         },
+         1},
+        {"a stopped report that ends its page, then a part of its own",
+         [](ReportWriter& writer) {
+             writer.EmitLine("before the stop");
+             writer.Stop();
+             writer.EmitLine("dropped");
+             writer.EmitLine("", LineMode::LineEndPage);
+             writer.NewTitledPage("Second Part");
+             writer.EmitLine("dropped too");
+             writer.EmitLine("", LineMode::LineEndPage);
+         },
+         1},
+        {"a report stopped before its first line",
+         [](ReportWriter& writer) {
+             writer.Stop();
+             writer.EmitLine("dropped");
+             writer.EndReport();
+         },
+         0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        file = StringChannel(ChannelKind::File);
+        ToFile();
+        h.app.writer.BeginReport("Timers", 1, 0, 0);
+        c.report(h.app.writer);
+        const std::vector<std::string> pages = Pages();
+        ASSERT_EQ(pages.size(), c.pages);
+        for (const std::string& page : pages) EXPECT_EQ(page.rfind(PrintedHeader("Timers"), 0), 0u) << page;
+        EXPECT_EQ(h.app.writer.PageNumber(), static_cast<int>(c.pages) + 1);
+    }
 }
 
 TEST_F(WriterTest, EveryPrintedPageHasSixtyLinesBeforeItsFormFeed) {
