@@ -22,12 +22,6 @@ constexpr std::string_view DefaultField = "E2PROM.HEX                        ";
 constexpr int BarWidth = 70;
 constexpr long StandardCacheBytes = CacheFileBytes(ConfigImage::StandardRows);
 
-void WriteIn(App& app, TextAttr colors, int row, int column, const std::string& text) {
-    app.console.setAttr(colors);
-    app.console.writeAt(row, column, text);
-    app.console.setAttr(app.scheme.NormalColors());
-}
-
 // Progress cells are filled in colour slot 14 on the normal background.
 void UseProgressColors(App& app) {
     app.console.setAttr({app.scheme.ProgressForeground(), app.scheme.NormalColors().background, false});
@@ -52,7 +46,7 @@ void DrawDialogue(App& app) {
     console.writeAt(6, 1, "         the programming configuration of the '613.");
     console.writeAt(8, 1, "         If the above file is renamed, ensure that you use a proper");
     console.writeAt(9, 1, "         DOS filename format [drive: \\filename.ext]");
-    WriteIn(app, app.scheme.BlinkColors(), 24, 30, "[Touch ESC to abort]");
+    WriteInColors(app, app.scheme.BlinkColors(), 24, 30, "[Touch ESC to abort]");
     console.writeAt(15, 10, "Please enter filename: ");
     console.writeAt(15, 33, std::string(DefaultField));
     console.setCursor(15, 33);
@@ -60,7 +54,7 @@ void DrawDialogue(App& app) {
 
 void ShowInvalidName(App& app) {
     app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteIn(app, app.scheme.BlinkColors(), 15, 32, "Invalid File Name");
+    WriteInColors(app, app.scheme.BlinkColors(), 15, 32, "Invalid File Name");
     app.console.writeAt(17, 34, "Touch Any Key");
     WaitWithoutClock(app);
 }
@@ -68,7 +62,7 @@ void ShowInvalidName(App& app) {
 // A refusal that sends the user back to the dialogue: the text on row 15, then a key.
 void ShowRefusal(App& app, const std::string& text) {
     app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteIn(app, app.scheme.BlinkColors(), 15, 15, text);
+    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, text);
     app.console.writeAt(17, 15, "Touch Any Key");
     WaitWithoutClock(app);
 }
@@ -77,7 +71,7 @@ void ShowRefusal(App& app, const std::string& text) {
 // and how to get a good cache again.
 void ShowDamagedCache(App& app, const std::string& name, const LoadResult& result) {
     app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
+    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
     app.console.writeAt(16, 15, CacheDamageText(result.damage, result.cacheSize, result.cacheRows) + ".");
     app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
     app.console.writeAt(19, 15, "Touch Any Key");
@@ -127,7 +121,7 @@ void ShowChecksumError(App& app, const std::string& name, int lineNumber) {
     console.writeAt(14, 20, "Checksum error in LINE " + (" " + std::to_string(lineNumber)));
     console.writeAt(16, 20, "Your downloaded file has been corrupted!");
     console.writeAt(18, 20, "Please erase ");
-    WriteIn(app, app.scheme.BarColors(), 18, 33, name);
+    WriteInColors(app, app.scheme.BarColors(), 18, 33, name);
     console.writeAt(18, 33 + static_cast<int>(name.size()), " now, and try");
     console.writeAt(19, 20, "your download again.");
     PressAnyKey(app);
@@ -160,7 +154,7 @@ bool WriteCache(App& app, const std::string& name) {
     console.setAttr(app.scheme.NormalColors());
     console.writeAt(15, 10, "Writing Data File: " + cacheName);
     console.writeAt(13, 34, std::string(14, ' '));
-    WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
+    WriteInColors(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
     DrawProgressBar(app, 18, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(19, 6);
@@ -181,7 +175,7 @@ void ShowConversionScreen(App& app) {
     console.writeAt(10, 1, "    of 1.0, this will take about 6 minutes and 5 seconds ");
     console.writeAt(11, 1, "    to process and error check the file and 1 minute to write");
     console.writeAt(12, 1, "    the new .DAT file");
-    WriteIn(app, app.scheme.BlinkColors(), 13, 34, "Please Standby");
+    WriteInColors(app, app.scheme.BlinkColors(), 13, 34, "Please Standby");
     DrawProgressBar(app, 6, 5, BarWidth, true);
     UseProgressColors(app);
     console.setCursor(7, 6);
@@ -191,7 +185,7 @@ void ShowCacheReadScreen(App& app, const std::string& name) {
     Console& console = app.console;
     DrawProgressBar(app, 20, 5, BarWidth, true);
     console.writeAt(15, 10, "Reading Data File: " + name);
-    WriteIn(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
+    WriteInColors(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
     console.setCursor(21, 6);
     UseProgressColors(app);
 }
@@ -202,7 +196,7 @@ void ShowIncompleteDownload(App& app, const std::string& name, const LoadResult&
     Console& console = app.console;
     console.setAttr(app.scheme.NormalColors());
     console.clear();
-    WriteIn(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " looks incomplete:");
+    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " looks incomplete:");
     int row = 16;
     if (result.records < ConfigImage::StandardRows)
         console.writeAt(row++, 15, std::to_string(result.records) + " records of " +

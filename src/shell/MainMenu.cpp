@@ -76,9 +76,7 @@ void DrawStatusBar(App& app) {
 void WaitInField(App& app) {
     Console& console = app.console;
     const CursorPos field = console.cursor();
-    console.setAttr(app.scheme.BarColors());
-    console.writeAt(field.row, field.column, " ");
-    console.setAttr(app.scheme.NormalColors());
+    WriteInColors(app, app.scheme.BarColors(), field.row, field.column, " ");
     console.setCursor(field.row, field.column);
     SetCursorVisible(app, true);
     app.shell.ClockShown = true;
@@ -199,15 +197,7 @@ std::vector<std::string> RunFiles(const App& app) {
 
 // ESC at the printing notice stopped the spooler before the end of its input.
 void ShowPrintingCancelled(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
-    console.clear();
-    console.setAttr(app.scheme.BlinkColors());
-    console.writeAt(12, 21, "Printing cancelled: nothing was printed.");
-    console.setAttr(app.scheme.NormalColors());
-    console.writeAt(14, 34, "Touch Any Key");
-    app.shell.ClockShown = false;
-    WaitForKey(app);
+    ShowNoticeScreen(app, {12, 21, "Printing cancelled: nothing was printed."}, {14, 34, "Touch Any Key"});
 }
 
 // --- the round: choose, open, run, close ---

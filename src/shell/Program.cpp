@@ -26,15 +26,7 @@ void SetInitialState(App& app) {
 }
 
 void ShowSpeechFailure(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
-    console.clear();
-    console.setAttr(app.scheme.BlinkColors());
-    console.writeAt(12, 30, "Can't Find SPEECH.DAT File");
-    console.setAttr(app.scheme.NormalColors());
-    console.writeAt(14, 32, "Touch ANY Key To Exit");
-    app.shell.ClockShown = false;
-    WaitForKey(app);
+    ShowNoticeScreen(app, {12, 30, "Can't Find SPEECH.DAT File"}, {14, 32, "Touch ANY Key To Exit"});
 }
 
 // White on black, a cleared screen, and the exit status: the given one, or 128 + the

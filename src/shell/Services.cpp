@@ -77,20 +77,31 @@ void WaitForKey(App& app) {
 }
 
 void PressAnyKey(App& app) {
-    app.console.setAttr(app.scheme.BarColors());
-    app.console.writeAt(25, 28, "PRESS ANY KEY TO CONTINUE");
-    app.console.setAttr(app.scheme.NormalColors());
+    WriteInColors(app, app.scheme.BarColors(), 25, 28, "PRESS ANY KEY TO CONTINUE");
 }
 
 void ErrorTone(App& app) { app.console.errorTone(); }
 
 void SetCursorVisible(App& app, bool visible) { app.console.setCursorVisible(visible); }
 
+void WriteInColors(App& app, TextAttr colors, int row, int column, std::string_view text) {
+    app.console.setAttr(colors);
+    app.console.writeAt(row, column, text);
+    app.console.setAttr(app.scheme.NormalColors());
+}
+
+void ShowNoticeScreen(App& app, PlacedText notice, PlacedText keyPrompt) {
+    app.console.setAttr(app.scheme.NormalColors());
+    app.console.clear();
+    WriteInColors(app, app.scheme.BlinkColors(), notice.row, notice.column, notice.text);
+    app.console.writeAt(keyPrompt.row, keyPrompt.column, keyPrompt.text);
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
 void GeneralErrorReport(App& app, int code, std::string_view reason) {
     Console& console = app.console;
-    console.setAttr(app.scheme.BarColors());
-    console.writeAt(12, 20, "ERROR OCCURRED: " + NumberText(static_cast<float>(code)));
-    console.setAttr(app.scheme.NormalColors());
+    WriteInColors(app, app.scheme.BarColors(), 12, 20, "ERROR OCCURRED: " + NumberText(static_cast<float>(code)));
     int row = kReasonRow;
     while (!reason.empty() && row < kReasonRow + kReasonRows) {
         const size_t end = reason.find('\n');

@@ -3,6 +3,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/Console.h"
+
 namespace telvaran {
 
 struct App;
@@ -20,6 +22,17 @@ std::string LineEditor(App& app, std::string_view field, bool upperCase, bool di
 // The reason, when given, is one or two lines ('\n' between them) shown plainly from row 14:
 // what failed and what to do.
 void GeneralErrorReport(App& app, int code, std::string_view reason = {});
+// Writes text at a place in the given colours, then sets the normal colours again.
+void WriteInColors(App& app, TextAttr colors, int row, int column, std::string_view text);
+// A text and its place on the screen.
+struct PlacedText {
+    int row;
+    int column;
+    std::string_view text;
+};
+// A notice alone on a cleared screen: its line blinking, the key prompt beneath it in the
+// normal colours, then a key wait without the clock.
+void ShowNoticeScreen(App& app, PlacedText notice, PlacedText keyPrompt);
 // True once a termination signal arrived: prompts stop asking and the program leaves.
 bool Terminating(const App& app);
 
