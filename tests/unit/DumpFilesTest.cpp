@@ -31,11 +31,7 @@ struct DumpFilesTest : ::testing::Test {
 
     // A cache that reads back as rows full of `value`.
     static void WriteCache(const std::string& name, int value, int rows = 384) {
-        ConfigImage image;
-        image.SetRowCount(rows);
-        for (int row = 1; row <= rows; ++row)
-            for (int offset = 1; offset <= 16; ++offset) image.SetImageByte(row, offset, value);
-        ASSERT_EQ(WriteImageCache(name, image), 0);
+        ASSERT_EQ(testing::WriteFilledCache(name, rows, static_cast<uint8_t>(value)), 0);
     }
     // Sets a file's modification time, to the nanosecond.
     static void SetModified(const std::string& name, time_t seconds, long nanoseconds = 0) {

@@ -47,6 +47,20 @@ std::vector<std::string> Leftovers(const fs::path& folder, const std::vector<std
 struct ImageCacheTest : ::testing::Test {
     ScratchFolder folder;
     std::string CachePath() const { return (folder / "E2PROM.DAT").string(); }
+    // A cache already in place, as an earlier load left it; returns its bytes.
+    std::string WriteOldCache() const {
+        ConfigImage old;
+        old.SetImageByte(1, 1, 42);
+        EXPECT_EQ(WriteImageCache(CachePath(), old), 0);
+        return ReadFile(CachePath());
+    }
+    // A different, expanded image to write over it.
+    static ConfigImage FreshImage() {
+        ConfigImage fresh;
+        fresh.SetRowCount(512);
+        fresh.SetImageByte(1, 1, 1);
+        return fresh;
+    }
 };
 
 TEST_F(ImageCacheTest, ValuesAreLittleEndianSinglesRowByRow) {
@@ -218,13 +232,8 @@ TEST_F(ImageCacheTest, MissingCachesAndFoldersGiveTheirHostErrorCode) {
 
 // A failed write must leave the old cache exactly as it was and no temporary behind.
 TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
-    ConfigImage old;
-    old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
-    const std::string before = ReadFile(CachePath());
-    ConfigImage fresh;
-    fresh.SetRowCount(512);
-    fresh.SetImageByte(1, 1, 1);
+    const std::string before = WriteOldCache();
+    const ConfigImage fresh = FreshImage();
 
     // The file size limit stops the write part way, root or not.
     struct rlimit saved {};
@@ -251,10 +260,7 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
 
 // Permissions do not stop the superuser: then the write runs as an ordinary user.
 TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
-    ConfigImage old;
-    old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
-    const std::string before = ReadFile(CachePath());
+    const std::string before = WriteOldCache();
     const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec;
     fs::permissions(folder.path, readOnly);
@@ -276,13 +282,8 @@ TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
 // The stop is asked before each row, before the file is written and once more before it
 // replaces the old one; at any of these the old cache stays and the temporary goes.
 TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
-    ConfigImage old;
-    old.SetImageByte(1, 1, 42);
-    ASSERT_EQ(WriteImageCache(CachePath(), old), 0);
-    const std::string before = ReadFile(CachePath());
-    ConfigImage fresh;
-    fresh.SetRowCount(512);
-    fresh.SetImageByte(1, 1, 1);
+    const std::string before = WriteOldCache();
+    const ConfigImage fresh = FreshImage();
 
     constexpr int Asks = 512 + 2;
     for (int stopAt : {1, 200, 512, Asks - 1, Asks}) {
