@@ -153,9 +153,11 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     return RunReports(command, out, err, PendingTerminationSignal);
 }
 
-int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+namespace {
+
+// The conversion; stop is pendingSignal() != 0, asked before every line of the dump.
+int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
-    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     ConfigImage image;
     const int status = LoadDump(name, image, err, stop);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
@@ -173,9 +175,16 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
     return exitstatus::Success;
 }
 
+}  // namespace
+
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+    return Convert(name, err, pendingSignal, [&pendingSignal] { return pendingSignal() != 0; });
+}
+
 int ConvertDump(const std::string& name, std::ostream& err) {
     const TerminationSignalScope signals;
-    return ConvertDump(name, err, PendingTerminationSignal);
+    // The flag itself, without a poll between: the stop is asked for every line.
+    return Convert(name, err, PendingTerminationSignal, [] { return PendingTerminationSignal() != 0; });
 }
 
 namespace {
