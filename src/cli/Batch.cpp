@@ -132,7 +132,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         entry->run(report);
     }
     if (command.plain && pendingSignal() == 0)
-        channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
+        channel->write(ReadablePlainText(plainLines.text(), run.writer.TitleStarts()));
     run.writer.EndOutput();
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.

@@ -1,6 +1,7 @@
 #include "cli/HeadlessRun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <ostream>
@@ -165,6 +166,44 @@ std::string ReadableText(const ReadableListing& listing) {
     std::string text;
     text.reserve(length);
     for (const std::string& line : listing.lines) text.append(line).push_back('\n');
+    return text;
+}
+
+std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts) {
+    // Where each line begins, and one more entry past the last line: the lines by number,
+    // cut as LinesByTitle cuts them.
+    std::vector<size_t> lineStarts;
+    for (size_t at = 0; at < plainText.size();) {
+        lineStarts.push_back(at);
+        const void* lineBreak = std::memchr(plainText.data() + at, '\n', plainText.size() - at);
+        at = lineBreak ? static_cast<size_t>(static_cast<const char*>(lineBreak) - plainText.data()) + 1 : plainText.size();
+    }
+    const size_t lines = lineStarts.size();
+    lineStarts.push_back(plainText.size());
+
+    std::string text;
+    size_t marks = 0;
+    for (const TitleStart& start : starts) marks += start.title.size() + 5;
+    text.reserve(plainText.size() + 1 + (starts.size() > 1 ? marks : 0));
+    auto appendLines = [&](size_t first, size_t end) {
+        for (size_t index = first; index < end; ++index) {
+            std::string_view line = plainText.substr(lineStarts[index], lineStarts[index + 1] - lineStarts[index]);
+            if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
+            text.append(line.substr(0, line.find_last_not_of(' ') + 1)).push_back('\n');
+        }
+    };
+    if (starts.empty()) {
+        appendLines(0, lines);
+        return text;
+    }
+    const bool marked = starts.size() > 1;
+    auto lineAt = [&](size_t start) { return std::min(lines, static_cast<size_t>(starts[start].line)); };
+    for (size_t index = 0; index < starts.size(); ++index) {
+        const size_t first = index == 0 ? 0 : lineAt(index);
+        const size_t end = index + 1 < starts.size() ? std::max(first, lineAt(index + 1)) : lines;
+        if (marked) text.append("=== ").append(starts[index].title).push_back('\n');
+        appendLines(first, end);
+    }
     return text;
 }
 
