@@ -169,42 +169,46 @@ std::string ReadableText(const ReadableListing& listing) {
     return text;
 }
 
-std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts) {
-    // Where each line begins, and one more entry past the last line: the lines by number,
-    // cut as LinesByTitle cuts them.
-    std::vector<size_t> lineStarts;
-    for (size_t at = 0; at < plainText.size();) {
-        lineStarts.push_back(at);
-        const void* lineBreak = std::memchr(plainText.data() + at, '\n', plainText.size() - at);
-        at = lineBreak ? static_cast<size_t>(static_cast<const char*>(lineBreak) - plainText.data()) + 1 : plainText.size();
-    }
-    const size_t lines = lineStarts.size();
-    lineStarts.push_back(plainText.size());
-
-    std::string text;
-    size_t marks = 0;
-    for (const TitleStart& start : starts) marks += start.title.size() + 5;
-    text.reserve(plainText.size() + 1 + (starts.size() > 1 ? marks : 0));
-    auto appendLines = [&](size_t first, size_t end) {
-        for (size_t index = first; index < end; ++index) {
-            std::string_view line = plainText.substr(lineStarts[index], lineStarts[index + 1] - lineStarts[index]);
-            if (!line.empty() && line.back() == '\n') line.remove_suffix(1);
-            text.append(line.substr(0, line.find_last_not_of(' ') + 1)).push_back('\n');
+void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel) {
+    // Written in pieces of about this size, so that the text is not held a second time.
+    constexpr size_t PieceSize = 16 * 1024;
+    std::string piece;
+    piece.reserve(PieceSize + 256);
+    auto flush = [&] {
+        if (!piece.empty()) channel.write(piece);
+        piece.clear();
+    };
+    size_t at = 0;  // where the next line begins
+    size_t line = 0;  // its number
+    // The lines from here up to line `end` (past the last one when it is larger), their
+    // trailing blanks cut.
+    auto copyLinesTo = [&](size_t end) {
+        for (; line < end && at < plainText.size(); ++line) {
+            const char* begin = plainText.data() + at;
+            const void* lineBreak = std::memchr(begin, '\n', plainText.size() - at);
+            const size_t length = lineBreak ? static_cast<size_t>(static_cast<const char*>(lineBreak) - begin) : plainText.size() - at;
+            at += length + (lineBreak ? 1 : 0);
+            size_t kept = length;
+            while (kept > 0 && begin[kept - 1] == ' ') --kept;
+            piece.append(begin, kept).push_back('\n');
+            if (piece.size() >= PieceSize) flush();
         }
     };
-    if (starts.empty()) {
-        appendLines(0, lines);
-        return text;
-    }
+    constexpr size_t AllLines = static_cast<size_t>(-1);
     const bool marked = starts.size() > 1;
-    auto lineAt = [&](size_t start) { return std::min(lines, static_cast<size_t>(starts[start].line)); };
     for (size_t index = 0; index < starts.size(); ++index) {
-        const size_t first = index == 0 ? 0 : lineAt(index);
-        const size_t end = index + 1 < starts.size() ? std::max(first, lineAt(index + 1)) : lines;
-        if (marked) text.append("=== ").append(starts[index].title).push_back('\n');
-        appendLines(first, end);
+        if (marked) piece.append("=== ").append(starts[index].title).push_back('\n');
+        // Lines before the first start join the first title; the last title takes the rest.
+        copyLinesTo(index + 1 < starts.size() ? static_cast<size_t>(starts[index + 1].line) : AllLines);
     }
-    return text;
+    if (starts.empty()) copyLinesTo(AllLines);
+    flush();
+}
+
+std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts) {
+    StringChannel text(ChannelKind::File);
+    WriteReadablePlainText(plainText, starts, text);
+    return text.text();
 }
 
 }  // namespace telvaran
