@@ -185,8 +185,8 @@ void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleS
     auto copyLinesTo = [&](size_t end) {
         for (; line < end && at < plainText.size(); ++line) {
             const char* begin = plainText.data() + at;
-            const void* lineBreak = std::memchr(begin, '\n', plainText.size() - at);
-            const size_t length = lineBreak ? static_cast<size_t>(static_cast<const char*>(lineBreak) - begin) : plainText.size() - at;
+            const auto* lineBreak = static_cast<const char*>(std::memchr(begin, '\n', plainText.size() - at));
+            const size_t length = lineBreak ? static_cast<size_t>(lineBreak - begin) : plainText.size() - at;
             at += length + (lineBreak ? 1 : 0);
             size_t kept = length;
             while (kept > 0 && begin[kept - 1] == ' ') --kept;
