@@ -63,6 +63,21 @@ private:
     const SignalPoll& pendingSignal_;
 };
 
+// The plain text of the whole run, held to the end. Room for a print-all run of an
+// expanded image is taken at once: a text grown by doubling is copied again and again
+// into fresh pages.
+class HeldTextChannel : public Channel {
+public:
+    static constexpr size_t Room = 256 * 1024;
+    explicit HeldTextChannel(size_t room) { text_.reserve(room); }
+    ChannelKind kind() const override { return ChannelKind::File; }
+    void write(std::string_view text) override { text_ += text; }
+    const std::string& text() const { return text_; }
+
+private:
+    std::string text_;
+};
+
 // Says on err that the named output could not be written, in the system's words, and
 // returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
@@ -123,7 +138,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
 
     // One destination for the whole run, as a print-all run: page numbers run on. Plain
     // lines are held to the end, which alone shows whether a second title follows.
-    StringChannel plainLines(ChannelKind::File);
+    HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
     SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
     run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
     ReportContext report = run.Context();
@@ -132,7 +147,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         entry->run(report);
     }
     if (command.plain && pendingSignal() == 0)
-        channel->write(ReadableText(Readable(LinesByTitle(plainLines.text(), run.writer.TitleStarts()))));
+        WriteReadablePlainText(plainLines.text(), run.writer.TitleStarts(), *channel);
     run.writer.EndOutput();
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
@@ -153,9 +168,11 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
     return RunReports(command, out, err, PendingTerminationSignal);
 }
 
-int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+namespace {
+
+// The conversion; stop is pendingSignal() != 0, asked before every line of the dump.
+int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
-    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     ConfigImage image;
     const int status = LoadDump(name, image, err, stop);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
@@ -173,9 +190,16 @@ int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pe
     return exitstatus::Success;
 }
 
+}  // namespace
+
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
+    return Convert(name, err, pendingSignal, [&pendingSignal] { return pendingSignal() != 0; });
+}
+
 int ConvertDump(const std::string& name, std::ostream& err) {
     const TerminationSignalScope signals;
-    return ConvertDump(name, err, PendingTerminationSignal);
+    // The flag itself, without a poll between: the stop is asked for every line.
+    return Convert(name, err, PendingTerminationSignal, [] { return PendingTerminationSignal() != 0; });
 }
 
 namespace {

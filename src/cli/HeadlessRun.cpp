@@ -1,6 +1,7 @@
 #include "cli/HeadlessRun.h"
 
 #include <algorithm>
+#include <cstring>
 #include <ctime>
 #include <cstdlib>
 #include <ostream>
@@ -166,6 +167,48 @@ std::string ReadableText(const ReadableListing& listing) {
     text.reserve(length);
     for (const std::string& line : listing.lines) text.append(line).push_back('\n');
     return text;
+}
+
+void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel) {
+    // Written in pieces of about this size, so that the text is not held a second time.
+    constexpr size_t PieceSize = 16 * 1024;
+    std::string piece;
+    piece.reserve(PieceSize + 256);
+    auto flush = [&] {
+        if (!piece.empty()) channel.write(piece);
+        piece.clear();
+    };
+    size_t at = 0;  // where the next line begins
+    size_t line = 0;  // its number
+    // The lines from here up to line `end` (past the last one when it is larger), their
+    // trailing blanks cut.
+    auto copyLinesTo = [&](size_t end) {
+        for (; line < end && at < plainText.size(); ++line) {
+            const char* begin = plainText.data() + at;
+            const auto* lineBreak = static_cast<const char*>(std::memchr(begin, '\n', plainText.size() - at));
+            const size_t length = lineBreak ? static_cast<size_t>(lineBreak - begin) : plainText.size() - at;
+            at += length + (lineBreak ? 1 : 0);
+            size_t kept = length;
+            while (kept > 0 && begin[kept - 1] == ' ') --kept;
+            piece.append(begin, kept).push_back('\n');
+            if (piece.size() >= PieceSize) flush();
+        }
+    };
+    constexpr size_t AllLines = static_cast<size_t>(-1);
+    const bool marked = starts.size() > 1;
+    for (size_t index = 0; index < starts.size(); ++index) {
+        if (marked) piece.append("=== ").append(starts[index].title).push_back('\n');
+        // Lines before the first start join the first title; the last title takes the rest.
+        copyLinesTo(index + 1 < starts.size() ? static_cast<size_t>(starts[index + 1].line) : AllLines);
+    }
+    if (starts.empty()) copyLinesTo(AllLines);
+    flush();
+}
+
+std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts) {
+    StringChannel text(ChannelKind::File);
+    WriteReadablePlainText(plainText, starts, text);
+    return text.text();
 }
 
 }  // namespace telvaran

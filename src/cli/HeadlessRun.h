@@ -4,6 +4,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "image/ConfigImage.h"
@@ -92,5 +93,11 @@ ReadableListing Readable(const std::vector<TitledLines>& sections);
 ReadableListing Readable(std::vector<TitledLines>&& sections);
 // The listing's lines, each ended by a line break.
 std::string ReadableText(const ReadableListing& listing);
+// ReadableText(Readable(LinesByTitle(plainText, starts))) made in one pass over the text,
+// without a string per line, and written to the channel in a few pieces: what --plain
+// writes. The starts are in line order, as the writer notes them.
+void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel);
+// The same text as a string.
+std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts);
 
 }  // namespace telvaran

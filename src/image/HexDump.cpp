@@ -106,19 +106,24 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         return result;
     }
 
-    HexLineReader counter(file.get());
-    // A huge file takes a while to count too: the counter looks for a stop now and then.
-    const std::optional<size_t> totalLines = counter.CountLines(stopRequested);
-    if (counter.Failed()) {
-        result.errorCode = HostErrorCode(counter.Error());
-        return result;
+    // Only a progress function needs the total before the first line: the counting pass
+    // reads the whole file once more. Without one, the lines are counted as they are read.
+    const bool counted = static_cast<bool>(progress);
+    if (counted) {
+        HexLineReader counter(file.get());
+        // A huge file takes a while to count too: the counter looks for a stop now and then.
+        const std::optional<size_t> totalLines = counter.CountLines(stopRequested);
+        if (counter.Failed()) {
+            result.errorCode = HostErrorCode(counter.Error());
+            return result;
+        }
+        if (!totalLines) {
+            result.status = HexStatus::Interrupted;
+            return result;
+        }
+        result.totalLines = static_cast<int>(*totalLines);
+        std::rewind(file.get());
     }
-    if (!totalLines) {
-        result.status = HexStatus::Interrupted;
-        return result;
-    }
-    result.totalLines = static_cast<int>(*totalLines);
-    std::rewind(file.get());
 
     // The image is filled only when the whole dump has passed its checks, so a failed
     // load never leaves part of a dump behind.
@@ -126,13 +131,17 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     int stored = 0;
     HexLineReader reader(file.get());
     HexLineView line;
+    int linesRead = 0;
     for (int lineNumber = 1;; ++lineNumber) {
         if (progress && lineNumber <= result.totalLines) progress(result.totalLines, lineNumber);
         if (stopped()) {
             result.status = HexStatus::Interrupted;
             return result;
         }
-        if (!reader.Next(line)) break;
+        if (!reader.Next(line)) {
+            linesRead = lineNumber - 1;
+            break;
+        }
         if (!IsRecord(line.kept, line.length)) {
             if (line.length == EndRecordText.size() && line.kept == EndRecordText) result.endRecord = true;
             continue;
@@ -141,6 +150,19 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         // Straight from the block.
         const char* record = line.kept.data();
         if (!Matches(record, CheckedSum(record))) {
+            if (!counted) {
+                // The rest is only counted.
+                const std::optional<size_t> rest = reader.CountLines(stopRequested);
+                if (reader.Failed()) {
+                    result.errorCode = HostErrorCode(reader.Error());
+                    return result;
+                }
+                if (!rest) {
+                    result.status = HexStatus::Interrupted;
+                    return result;
+                }
+                result.totalLines = lineNumber + static_cast<int>(*rest);
+            }
             result.status = HexStatus::ChecksumError;
             result.failingLine = lineNumber;
             return result;
@@ -155,6 +177,7 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         result.errorCode = HostErrorCode(reader.Error());
         return result;
     }
+    if (!counted) result.totalLines = linesRead;
     if (result.records == 0) {
         result.status = HexStatus::NoDataRecords;
         return result;

@@ -19,7 +19,8 @@ struct HexResult {
     int failingLine = 0;  // 1-based line number of the checksum error
     int records = 0;      // records read (stored or, past row 512, only checked)
     bool endRecord = false;  // the end record was among the lines
-    int totalLines = 0;   // lines counted in the first pass
+    int totalLines = 0;   // the file's lines; 0 after a stop or a read error, unless a
+                          // progress function had them counted first
     int errorCode = 0;    // host error code for ReadError
 
     // A loaded dump with fewer records than a standard image, or without its end record:
@@ -35,7 +36,9 @@ using StopFn = std::function<bool()>;
 
 // Fills rows in file order (the address field is not used for placement), checks every
 // record's checksum as text, and sets the row count by the 385-record rule. On a
-// checksum error, or when stopRequested says so, the image is left as it was.
+// checksum error, or when stopRequested says so, the image is left as it was. With a
+// progress function the lines are counted in a pass of their own first, for the total;
+// without one the file is read once.
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {},
                       const StopFn& stopRequested = {});
 

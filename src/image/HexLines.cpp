@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdint>
 #include <cstring>
 
 namespace telvaran {
@@ -30,29 +29,6 @@ size_t CountLineEnds(const char* bytes, size_t count, bool afterCarriageReturn) 
     for (; index + Chunk <= count; index += Chunk) ends += ChunkLineEnds(bytes + index);
     for (; index < count; ++index) ends += bytes[index] == '\r' || (bytes[index] == '\n' && bytes[index - 1] != '\r');
     return ends;
-}
-
-constexpr uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u * value; }
-
-// A line of exactly the record length starting at `bytes` (where RecordLength + 1 bytes
-// can be read): a line end right after its characters and none among them. Most lines
-// of a dump are records; this takes them without a search. It looks at eight characters
-// at a time and only asks whether one is below 14 (CR is 13, LF 10): the high bit of a
-// byte of (w - 0E..) & ~w is set for some byte exactly when some byte of w is below 14.
-// A record with such a character is left to the search.
-constexpr size_t RecordLength = HexLineReader::RecordLength;
-
-bool IsRecordLengthLine(const char* bytes) {
-    const char end = bytes[RecordLength];
-    if (end != '\r' && end != '\n') return false;
-    const auto below14 = [bytes](size_t at) {
-        uint64_t word;
-        std::memcpy(&word, bytes + at, sizeof word);
-        return (word - EveryByte(14)) & ~word;
-    };
-    // The last word overlaps the one before, to end at the 43rd character.
-    const uint64_t below = below14(0) | below14(8) | below14(16) | below14(24) | below14(32) | below14(35);
-    return (below & EveryByte(0x80)) == 0;
 }
 
 }  // namespace
@@ -94,7 +70,7 @@ void HexLineReader::KeepPart(size_t end) {
     pendingLength_ += count;
 }
 
-bool HexLineReader::Next(HexLineView& line) {
+bool HexLineReader::NextLine(HexLineView& line) {
     for (;;) {
         if (position_ == size_ && !Refill()) {
             if (!lineOpen_) return false;
@@ -131,8 +107,14 @@ bool HexLineReader::Next(HexLineView& line) {
             const size_t length = end - position_;
             line = {std::string_view(block_.get() + position_, std::min(length, KeptCharacters)), length};
         }
-        skipLineFeed_ = block_[end] == '\r';
         position_ = end + 1;
+        skipLineFeed_ = block_[end] == '\r';
+        // The LF of a CR LF is passed over now when it is in the block, so that the next
+        // line can take the quick way.
+        if (skipLineFeed_ && position_ < size_) {
+            skipLineFeed_ = false;
+            position_ += block_[position_] == '\n';
+        }
         return true;
     }
 }

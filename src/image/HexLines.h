@@ -3,7 +3,9 @@
 // line and are not part of it. Only the first characters of a line are kept (enough to
 // hold a record); a longer line is measured, never held whole.
 #include <cstddef>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,7 +40,19 @@ public:
     explicit HexLineReader(std::FILE* file, size_t blockSize = DefaultBlockSize);
 
     // The next line, or false at the end of the file (or on a read error: see Failed).
-    bool Next(HexLineView& line);
+    bool Next(HexLineView& line) {
+        // Most lines of a dump are records ended by CR LF or LF and lie whole in the block:
+        // they are taken here, with their line end, without a search and without a call.
+        if (!skipLineFeed_ && !lineOpen_ && size_ - position_ > RecordLength + 1) {
+            const char* bytes = block_.get() + position_;
+            if (IsRecordLengthLine(bytes)) {
+                line = {std::string_view(bytes, RecordLength), RecordLength};
+                position_ += RecordLength + 1 + (bytes[RecordLength] == '\r' && bytes[RecordLength + 1] == '\n');
+                return true;
+            }
+        }
+        return NextLine(line);
+    }
     bool Next(HexLine& line);
 
     // The number of lines from here to the end of the file, counted without building
@@ -51,6 +65,27 @@ public:
 
 private:
     static constexpr size_t Unknown = static_cast<size_t>(-1);
+
+    static constexpr uint64_t EveryByte(unsigned char value) { return 0x0101010101010101u * value; }
+    // A line of exactly the record length starting at `bytes` (where RecordLength + 1
+    // bytes can be read): a line end right after its characters and none among them. It
+    // looks at eight characters at a time and only asks whether one is below 14 (CR is
+    // 13, LF 10): the high bit of a byte of (w - 0E..) & ~w is set for some byte exactly
+    // when some byte of w is below 14. A record with such a character is left to the search.
+    static bool IsRecordLengthLine(const char* bytes) {
+        const char end = bytes[RecordLength];
+        if (end != '\r' && end != '\n') return false;
+        const auto below14 = [bytes](size_t at) {
+            uint64_t word;
+            std::memcpy(&word, bytes + at, sizeof word);
+            return (word - EveryByte(14)) & ~word;
+        };
+        // The last word overlaps the one before, to end at the 43rd character.
+        const uint64_t below = below14(0) | below14(8) | below14(16) | below14(24) | below14(32) | below14(35);
+        return (below & EveryByte(0x80)) == 0;
+    }
+
+    bool NextLine(HexLineView& line);  // any line, by search
 
     bool Refill();  // false at the end of the file or on a read error
     size_t Find(char wanted, size_t& cached);

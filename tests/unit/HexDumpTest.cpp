@@ -324,6 +324,22 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address)
             if (image.ByteAt(address) != expectedImage.ByteAt(address)) differentAt = address + 1;
         EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
+        // With a progress function the lines are counted in a pass of their own first; the
+        // load ends the same, and the bar's steps stop at the line where it ended.
+        ConfigImage barImage;
+        barImage.SetInputFileName("NAME.HEX");
+        int lastStep = 0;
+        const HexResult withBar = ReadHexDump(path, barImage, [&](int total, int current) {
+            EXPECT_EQ(total, expected.totalLines);
+            lastStep = current;
+        });
+        EXPECT_EQ(withBar.status, result.status);
+        EXPECT_EQ(withBar.failingLine, result.failingLine);
+        EXPECT_EQ(withBar.records, result.records);
+        EXPECT_EQ(withBar.totalLines, result.totalLines);
+        EXPECT_EQ(lastStep, result.failingLine != 0 ? result.failingLine : result.totalLines);
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
+            ASSERT_EQ(barImage.ByteAt(address), image.ByteAt(address)) << "address " << address;
         loaded += result.status == HexStatus::Loaded;
     }
     // The dumps are made so that a fair share passes all checks and a fair share fails.
