@@ -62,7 +62,9 @@ TEST_F(IncompleteDownloadTest, TheProgramNamesItThenShowsTheMenu) {
         EXPECT_EQ(notice.at(15, 15).attr, app.scheme.BlinkColors());
         for (int row = 16; row <= 17; ++row) {
             const char* text = download.rows[row - 16];
-            if (text) EXPECT_EQ(notice.row(row).substr(14, std::string(text).size()), text) << row;
+            if (text) {
+                EXPECT_EQ(notice.row(row).substr(14, std::string(text).size()), text) << row;
+            }
         }
         EXPECT_NE(notice.text().find("The download was most likely cut off; load it again."), std::string::npos);
         EXPECT_NE(notice.text().find("Touch Any Key"), std::string::npos);
