@@ -23,7 +23,10 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = telvaran ] || fail "the package is called $(field Package)"
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")  # the package names, one a line
-for library in libncursesw6 libtinfo6 libc6 libstdc++6; do
+# The C++ runtime is a dependency only when the program loads it (it is linked in by default).
+libraries=(libncursesw6 libtinfo6 libc6)
+if readelf -d "$build/telvaran" | grep -q 'NEEDED.*libstdc++'; then libraries+=(libstdc++6); fi
+for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"
 done
 [ "$(field Recommends)" = cups-client ] || fail "Recommends is '$(field Recommends)', not cups-client"
