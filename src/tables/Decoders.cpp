@@ -173,22 +173,29 @@ RoundedDigits RoundMagnitude(double magnitude, int significant) {
     return rounded;
 }
 
+NumberChars Copied(std::string_view text) {
+    NumberChars chars;
+    chars.size = static_cast<size_t>(std::copy(text.begin(), text.end(), chars.text) - chars.text);
+    return chars;
+}
+
 // The number text for `significant` digits with `exponentLetter` in the scaled form; a
 // value exactly halfway rounds away from zero.
-std::string FormatNumber(double value, int significant, char exponentLetter) {
-    if (std::isnan(value)) return " NaN";
-    const char sign = std::signbit(value) && value != 0 ? '-' : ' ';
-    if (std::isinf(value)) return std::string(1, sign) + "Inf";
-    if (value == 0) return " 0";
+NumberChars FormatNumber(double value, int significant, char exponentLetter) {
+    if (std::isnan(value)) return Copied(" NaN");
+    const bool negative = std::signbit(value) && value != 0;
+    if (std::isinf(value)) return Copied(negative ? "-Inf" : " Inf");
+    if (value == 0) return Copied(" 0");
 
     const RoundedDigits rounded = RoundMagnitude(std::fabs(value), significant);
     const char* digits = rounded.digits;
     const int digitCount = rounded.count;
     const int exponent = rounded.exponent;
 
-    char text[64];
+    NumberChars chars;
+    char* const text = chars.text;
     char* out = text;
-    *out++ = sign;
+    *out++ = negative ? '-' : ' ';
     // Fixed form when at most `significant` digits stand before the point and at most
     // `significant` after it (the zeros between the point and the first digit count).
     const int integerDigits = exponent >= 0 ? exponent + 1 : 0;
@@ -207,25 +214,26 @@ std::string FormatNumber(double value, int significant, char exponentLetter) {
             out = std::fill_n(out, -exponent - 1, '0');
             out = std::copy(digits, digits + digitCount, out);
         }
-        return std::string(text, out);
+    } else {
+        *out++ = digits[0];
+        if (digitCount > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + digitCount, out);
+        }
+        *out++ = exponentLetter;
+        *out++ = exponent < 0 ? '-' : '+';
+        const int power = std::abs(exponent);
+        if (power < 10) *out++ = '0';
+        out = std::to_chars(out, text + sizeof chars.text, power).ptr;
     }
-
-    *out++ = digits[0];
-    if (digitCount > 1) {
-        *out++ = '.';
-        out = std::copy(digits + 1, digits + digitCount, out);
-    }
-    *out++ = exponentLetter;
-    *out++ = exponent < 0 ? '-' : '+';
-    const int power = std::abs(exponent);
-    if (power < 10) *out++ = '0';
-    out = std::to_chars(out, text + sizeof text, power).ptr;
-    return std::string(text, out);
+    chars.size = static_cast<size_t>(out - text);
+    return chars;
 }
 
 }  // namespace
 
-std::string NumberText(float value) { return FormatNumber(value, 7, 'E'); }
-std::string NumberTextDouble(double value) { return FormatNumber(value, 16, 'D'); }
+NumberChars NumberTextChars(float value) { return FormatNumber(value, 7, 'E'); }
+std::string NumberText(float value) { return std::string(NumberTextChars(value).View()); }
+std::string NumberTextDouble(double value) { return std::string(FormatNumber(value, 16, 'D').View()); }
 
 }  // namespace telvaran

@@ -30,4 +30,13 @@ std::string FixedWidth(std::string_view text, size_t width);
 std::string NumberText(float value);
 std::string NumberTextDouble(double value);
 
+// The same text in a buffer of its own, for report lines put together in place (the
+// longest text, a scaled double, has 23 characters).
+struct NumberChars {
+    char text[24];
+    size_t size = 0;
+    std::string_view View() const { return {text, size}; }
+};
+NumberChars NumberTextChars(float value);
+
 }  // namespace telvaran
