@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+#include <string_view>
 
-#include "reports/ByteText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -44,61 +43,56 @@ constexpr std::array<NumberGroup, 7> NumberGroups{{
     {5, 9, 0x169C, 6, 11, "Antidial # ", "....... ", NumberKind::Antidial, false},
 }};
 
-constexpr char EndOfNumber = 'F';
+constexpr int EndOfNumber = 0xF;
+constexpr int FirstCode = 0xA;
 
-// Each byte gives its low nibble first, then its high nibble.
-std::string DigitString(const ConfigImage& image, int firstAddress, int bytes) {
-    std::string digits;
-    ByteCursor cursor = ByteCursor::AtAddress(firstAddress);
-    for (int i = 0; i < bytes; ++i) {
-        const int value = cursor.Take(image);
-        digits += HexDigit(value & 0x0F);
-        digits += HexDigit(value >> 4);
-    }
-    return digits;
-}
-
-std::string NumberTextOfCodes(const std::string& digits, int codesExamined, NumberKind kind) {
-    const auto& codeTexts = kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
-    std::string text;
-    for (int p = 0; p < codesExamined && p < static_cast<int>(digits.size()); ++p) {
-        const char code = digits[p];
+// The number's text: its digits and code texts up to the end code. Each byte gives its
+// low nibble first, then its high nibble.
+void NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, std::string& text) {
+    const auto& codeTexts = group.kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
+    text.clear();
+    for (int p = 0; p < group.codesExamined && p < 2 * group.bytesPerField; ++p) {
+        const int byte = image.ByteAt(address + p / 2);
+        const int code = p % 2 == 0 ? byte & 0x0F : byte >> 4;
         if (code == EndOfNumber) break;
-        if (code <= '9') text += code;
-        else text += codeTexts[code - 'A'];
+        if (code < FirstCode) text += static_cast<char>('0' + code);
+        else text += codeTexts[code - FirstCode];
     }
-    return text;
 }
 
-bool DigitsAlone(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+bool DigitsAlone(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Telephone grouping by the number of digits.
-std::string GroupedDigits(const std::string& digits) {
-    if (!DigitsAlone(digits)) return digits;
-    switch (digits.size()) {
-    case 7:
-        return digits.substr(0, 3) + "-" + digits.substr(3, 4);
-    case 8:
-        return digits.substr(0, 1) + "-" + digits.substr(1, 3) + "-" + digits.substr(4, 4);
-    case 10:
-        return "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" + digits.substr(6, 4);
-    case 11:
-        return digits.substr(0, 1) + "-" + digits.substr(1, 3) + "-" + digits.substr(4, 3) + "-" +
-               digits.substr(7, 4);
-    default:
-        return digits;
+// Telephone grouping by the number of digits: each '#' takes the next digit.
+constexpr std::string_view GroupingFor(size_t digits) {
+    switch (digits) {
+    case 7: return "###-####";
+    case 8: return "#-###-####";
+    case 10: return "(###) ###-####";
+    case 11: return "#-###-###-####";
+    default: return {};
     }
+}
+
+void AppendGrouped(std::string& line, std::string_view digits) {
+    const std::string_view grouping = GroupingFor(digits.size());
+    if (grouping.empty() || !DigitsAlone(digits)) {
+        line += digits;
+        return;
+    }
+    size_t next = 0;
+    for (const char c : grouping) line += c == '#' ? digits[next++] : c;
 }
 
 // Everything up to the first code (and its blank) stays as it is; the digits after it
 // are grouped, but only when no further code follows among them.
-std::string FormatAutodialNumber(const std::string& text) {
+void AppendAutodialNumber(std::string& line, std::string_view text) {
     const size_t codeEnd = text.find('>');
-    if (codeEnd == std::string::npos) return GroupedDigits(text);
+    if (codeEnd == std::string_view::npos) return AppendGrouped(line, text);
     const size_t restStart = std::min(codeEnd + 2, text.size());
-    return text.substr(0, restStart) + GroupedDigits(text.substr(restStart));
+    line += text.substr(0, restStart);
+    AppendGrouped(line, text.substr(restStart));
 }
 
 }  // namespace
@@ -107,14 +101,18 @@ void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
 
+    std::string text, line;  // reused for every number
     for (const NumberGroup& group : NumberGroups) {
         if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
-            std::string text = NumberTextOfCodes(DigitString(report.image, address, group.bytesPerField),
-                                                 group.codesExamined, group.kind);
-            if (group.kind == NumberKind::Autodial) text = FormatAutodialNumber(text);
-            writer.EmitLine(group.label + NumberText(static_cast<float>(number)) + group.separator + text);
+            NumberTextOfCodes(report.image, group, address, text);
+            line.assign(group.label);
+            line += NumberTextChars(static_cast<float>(number)).View();
+            line += group.separator;
+            if (group.kind == NumberKind::Autodial) AppendAutodialNumber(line, text);
+            else line += text;
+            writer.EmitLine(line);
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;
         }
