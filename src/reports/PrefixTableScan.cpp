@@ -8,7 +8,9 @@ namespace {
 
 constexpr int FirstNumber = 200;
 constexpr int LastNumber = 999;
-// A line holds 14 numbers of 5 characters; it is emitted once it is longer than this.
+// A line holds 14 numbers of 5 characters (three digits, two blanks); it is emitted
+// once it is longer than this.
+constexpr size_t NumberWidth = 5;
 constexpr size_t FullLineLength = 65;
 
 }  // namespace
@@ -18,6 +20,7 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
     ReportQuestions& screen = report.questions;
     const bool onScreen = writer.OnScreen();
     std::string line;
+    line.reserve(FullLineLength + NumberWidth);
     bool firstLine = true;
 
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
@@ -25,9 +28,8 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
         screen.StepScanBar(LastNumber - FirstNumber, number - (FirstNumber - 1));
         if (screen.EscapePolled()) writer.Stop();
 
-        const int byte = report.image.ByteAt(scan.tableStart + number % 100);
-        const std::string bit = ByteBits(byte, number / 100 - 2).bitChar;
-        if (bit == std::string(1, scan.listedBit)) {
+        const uint8_t byte = report.image.ByteAt(scan.tableStart + number % 100);
+        if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
             if (line.size() > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {
                     firstLine = false;
@@ -36,7 +38,10 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
                 writer.EmitLine(line);
                 line.clear();
             }
-            line += std::to_string(number) + "  ";
+            const char entry[NumberWidth] = {static_cast<char>('0' + number / 100),
+                                             static_cast<char>('0' + number / 10 % 10),
+                                             static_cast<char>('0' + number % 10), ' ', ' '};
+            line.append(entry, NumberWidth);
         }
         if (writer.Stopped()) break;
     }

@@ -11,6 +11,8 @@ struct BitsResult {
     std::string bitChar;  // the character standing for the asked bit (may be empty)
 };
 BitsResult ByteBits(int value, int bit);
+// ByteBits(value, bit).bitChar of a byte and a bit 0-7, without the strings.
+constexpr char BitChar(uint8_t value, int bit) { return (value >> bit) & 1 ? '1' : '0'; }
 uint16_t BinaryStringValue(std::string_view text);
 int HexPairValue(std::string_view text);
 // The digit rule of HexPairValue: "0"-"9" and "A"-"F" give their values, any other
