@@ -6,7 +6,6 @@
 #include <memory>
 #include <system_error>
 
-#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -35,11 +34,12 @@ bool SpeechVocabulary::Open(const std::string& path) {
     return true;
 }
 
-std::string SpeechVocabulary::SpeechText(int record) const {
+std::string_view SpeechVocabulary::SpeechText(int record) const {
     if (record < 1) return {};
     const size_t start = static_cast<size_t>(record - 1) * RecordLength;
     if (start >= records_.size()) return {};
-    return TrimRight(std::string_view(records_).substr(start, RecordLength));
+    const std::string_view text = std::string_view(records_).substr(start, RecordLength);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
 namespace {

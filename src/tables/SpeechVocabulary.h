@@ -2,6 +2,7 @@
 // "speech.dat": fixed 15-character records numbered from 1, read whole when opened and
 // served from memory, so a file changed or removed later changes nothing.
 #include <string>
+#include <string_view>
 
 namespace telvaran {
 
@@ -17,8 +18,8 @@ public:
     bool IsOpen() const { return open_; }
     // The record's text without trailing blanks; empty for a record beyond the file's end.
     // Control characters read as "?": the text goes straight to the terminal, the
-    // printer and report files.
-    std::string SpeechText(int record) const;
+    // printer and report files. The text stays valid until the next Open.
+    std::string_view SpeechText(int record) const;
 
 private:
     std::string records_;
