@@ -137,36 +137,30 @@ constexpr double PowerOfTen(int count) {
     return power;
 }
 
+// Not for whole numbers below 10^significant: FormatNumber writes those itself.
 RoundedDigits RoundMagnitude(double magnitude, int significant) {
     RoundedDigits rounded;
     char* const digits = rounded.digits;
-    if (magnitude < PowerOfTen(significant) && magnitude == std::floor(magnitude)) {
-        // A whole number that fits the digits needs no rounding.
-        const auto end = std::to_chars(digits, digits + sizeof rounded.digits, static_cast<uint64_t>(magnitude)).ptr;
-        rounded.count = static_cast<int>(end - digits);
-        rounded.exponent = rounded.count - 1;
-    } else {
-        // "d.ddd...e+XX", exact and correctly rounded; only an exact tie may have gone
-        // down (to the even digit), and that is put right here.
-        char text[48];
-        char* const end =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1).ptr;
-        char* const letter = std::find(text, end, 'e');
-        digits[0] = text[0];
-        std::copy(text + 2, letter, digits + 1);
-        rounded.count = significant;
-        std::from_chars(letter + (letter[1] == '+' ? 2 : 1), end, rounded.exponent);
-        uint64_t value = 0;
-        for (int i = 0; i < significant; ++i) value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
-        if (IsHalfwayAbove(magnitude, value, rounded.exponent - (significant - 1))) {
-            int place = significant - 1;
-            while (place >= 0 && digits[place] == '9') digits[place--] = '0';
-            if (place >= 0) {
-                ++digits[place];
-            } else {
-                digits[0] = '1';
-                ++rounded.exponent;
-            }
+    // "d.ddd...e+XX", exact and correctly rounded; only an exact tie may have gone
+    // down (to the even digit), and that is put right here.
+    char text[48];
+    char* const end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1).ptr;
+    char* const letter = std::find(text, end, 'e');
+    digits[0] = text[0];
+    std::copy(text + 2, letter, digits + 1);
+    rounded.count = significant;
+    std::from_chars(letter + (letter[1] == '+' ? 2 : 1), end, rounded.exponent);
+    uint64_t value = 0;
+    for (int i = 0; i < significant; ++i) value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
+    if (IsHalfwayAbove(magnitude, value, rounded.exponent - (significant - 1))) {
+        int place = significant - 1;
+        while (place >= 0 && digits[place] == '9') digits[place--] = '0';
+        if (place >= 0) {
+            ++digits[place];
+        } else {
+            digits[0] = '1';
+            ++rounded.exponent;
         }
     }
     while (rounded.count > 1 && digits[rounded.count - 1] == '0') --rounded.count;
@@ -187,13 +181,22 @@ NumberChars FormatNumber(double value, int significant, char exponentLetter) {
     if (std::isinf(value)) return Copied(negative ? "-Inf" : " Inf");
     if (value == 0) return Copied(" 0");
 
-    const RoundedDigits rounded = RoundMagnitude(std::fabs(value), significant);
+    NumberChars chars;
+    char* const text = chars.text;
+    const double magnitude = std::fabs(value);
+    if (magnitude < PowerOfTen(significant) && magnitude == std::floor(magnitude)) {
+        // A whole number that fits the digits: the sign and its digits, no rounding.
+        text[0] = negative ? '-' : ' ';
+        const char* const end = std::to_chars(text + 1, text + sizeof chars.text, static_cast<uint64_t>(magnitude)).ptr;
+        chars.size = static_cast<size_t>(end - text);
+        return chars;
+    }
+
+    const RoundedDigits rounded = RoundMagnitude(magnitude, significant);
     const char* digits = rounded.digits;
     const int digitCount = rounded.count;
     const int exponent = rounded.exponent;
 
-    NumberChars chars;
-    char* const text = chars.text;
     char* out = text;
     *out++ = negative ? '-' : ' ';
     // Fixed form when at most `significant` digits stand before the point and at most
