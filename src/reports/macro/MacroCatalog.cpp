@@ -302,16 +302,21 @@ void MacroReader::MoveTo(int offset) {
 std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch) {
     // The bytes are read in rising offset order so the position only ever moves on;
     // an item spans at most two neighbouring offsets.
-    const int first = item.FirstOffset();
+    const std::span<const ItemBit> bits = item.Bits();
+    int first = bits.empty() ? 0 : bits[0].offset, last = first;
+    for (const ItemBit& itemBit : bits) {
+        first = std::min(first, itemBit.offset);
+        last = std::max(last, itemBit.offset);
+    }
     std::array<uint8_t, 2> bytes{};
-    for (int offset = first; offset <= item.LastOffset() && offset - first < 2; ++offset) {
+    for (int offset = first; offset <= last && offset - first < 2; ++offset) {
         MoveTo(offset);
         bytes[offset - first] = cursor_.Read(image);
     }
     unsigned value = 0;
-    for (const ItemBit& itemBit : item.Bits()) {
-        const int index = itemBit.offset - first;
-        const bool known = index >= 0 && index < 2 && itemBit.bit >= 0 && itemBit.bit <= 7;
+    for (const ItemBit& itemBit : bits) {
+        const auto index = static_cast<unsigned>(itemBit.offset - first);
+        const bool known = index < 2 && static_cast<unsigned>(itemBit.bit) <= 7;
         value = value << 1 | (known ? (bytes[index] >> itemBit.bit) & 1u : 0u);
     }
     auto number = [](unsigned whole) { return NumberTextChars(static_cast<float>(whole)); };
@@ -320,6 +325,9 @@ std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem
         case MacroItemKind::FlagItem:
             return value ? item.lineOne : item.lineZero;
         case MacroItemKind::ChoiceItem: {
+            // Most lists hold value k at place k; the values are unique, so that one is it.
+            if (value < item.choices.size() && item.choices[value].value == static_cast<int>(value))
+                return Joined(scratch, item.label, item.choices[value].text);
             const auto choice = std::ranges::find_if(item.choices, [&](const ChoiceText& c) {
                 return c.value == static_cast<int>(value);
             });
