@@ -19,8 +19,9 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
     ReportWriter& writer = report.writer;
     ReportQuestions& screen = report.questions;
     const bool onScreen = writer.OnScreen();
-    std::string line;
-    line.reserve(FullLineLength + NumberWidth);
+    // Filled up to FullLineLength, and then by one number more.
+    char line[FullLineLength + NumberWidth];
+    size_t length = 0;
     bool firstLine = true;
 
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
@@ -30,22 +31,24 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
 
         const uint8_t byte = report.image.ByteAt(scan.tableStart + number % 100);
         if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
-            if (line.size() > FullLineLength) {
+            if (length > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {
                     firstLine = false;
                     screen.PlaceTollList(scan.firstLineRow);
                 }
-                writer.EmitLine(line);
-                line.clear();
+                writer.EmitLine(std::string_view(line, length));
+                length = 0;
             }
-            const char entry[NumberWidth] = {static_cast<char>('0' + number / 100),
-                                             static_cast<char>('0' + number / 10 % 10),
-                                             static_cast<char>('0' + number % 10), ' ', ' '};
-            line.append(entry, NumberWidth);
+            char* const entry = line + length;
+            entry[0] = static_cast<char>('0' + number / 100);
+            entry[1] = static_cast<char>('0' + number / 10 % 10);
+            entry[2] = static_cast<char>('0' + number % 10);
+            entry[3] = entry[4] = ' ';
+            length += NumberWidth;
         }
         if (writer.Stopped()) break;
     }
-    return line;
+    return std::string(line, length);
 }
 
 }  // namespace telvaran
