@@ -34,8 +34,9 @@ BitsResult ByteBits(int value, int bit) {
 }
 
 uint16_t BinaryStringValue(std::string_view text) {
-    std::string padded = std::string(16, '0') + std::string(text);
-    std::string_view last16 = std::string_view(padded).substr(padded.size() - 16);
+    // The last 16 characters; a shorter text reads as if "0"-filled on the left, which
+    // only puts zeros in front.
+    const std::string_view last16 = text.substr(text.size() > 16 ? text.size() - 16 : 0);
     uint16_t result = 0;
     for (char digit : last16) {
         result = static_cast<uint16_t>(result << 1);
