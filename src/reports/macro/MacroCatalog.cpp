@@ -319,7 +319,7 @@ std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem
         const bool known = index < 2 && static_cast<unsigned>(itemBit.bit) <= 7;
         value = value << 1 | (known ? (bytes[index] >> itemBit.bit) & 1u : 0u);
     }
-    auto number = [](unsigned whole) { return NumberTextChars(static_cast<float>(whole)); };
+    auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
 
     switch (item.kind) {
         case MacroItemKind::FlagItem:
@@ -334,13 +334,13 @@ std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem
             return Joined(scratch, item.label, choice != item.choices.end() ? choice->text : item.fallback);
         }
         case MacroItemKind::DigitItem:
-            return Joined(scratch, item.label, value <= 9 ? number(value).View() : DigitInvalid);
+            return Joined(scratch, item.label, value <= 9 ? number(static_cast<int>(value)).View() : DigitInvalid);
         case MacroItemKind::PlCodeItem:
-            return Joined(scratch, item.label, number(value + 1).View());
+            return Joined(scratch, item.label, number(static_cast<int>(value) + 1).View());
         case MacroItemKind::AzimuthItem: {
             const int degrees = AzimuthStepDegrees * static_cast<int>(value);
             if (degrees > AzimuthMaxDegrees) return Joined(scratch, item.label, AzimuthInvalid);
-            Joined(scratch, item.label, NumberTextChars(static_cast<float>(degrees)).View());
+            Joined(scratch, item.label, number(degrees).View());
             scratch += AzimuthDegrees;
             return scratch;
         }
