@@ -1,8 +1,10 @@
 #pragma once
 // "speech.dat": fixed 15-character records numbered from 1, read whole when opened and
 // served from memory, so a file changed or removed later changes nothing.
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvaran {
 
@@ -23,6 +25,9 @@ public:
 
 private:
     std::string records_;
+    // Each record's length without its trailing blanks, found once when opened: a
+    // message report looks up thousands of words.
+    std::vector<uint8_t> textLengths_;
     bool open_ = false;
 };
 
