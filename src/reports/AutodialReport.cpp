@@ -14,10 +14,10 @@ enum class NumberKind { Autodial, Antidial };
 
 // Texts of the digit codes 0xA to 0xE; 0x0 to 0x9 are the digits and 0xF ends a number.
 // "<???> " is written as a raw string so that the compiler does not read a trigraph.
-constexpr std::array<const char*, 5> AutodialCodeTexts{R"(<???> )", "<pause> ", "<macro C> ", "<macro A> ",
-                                                       "<macro B> "};
-constexpr std::array<const char*, 5> AntidialCodeTexts{"<wildcard> ", "<global> ", R"(<???> )", R"(<???> )",
-                                                       R"(<???> )"};
+constexpr std::array<std::string_view, 5> AutodialCodeTexts{R"(<???> )", "<pause> ", "<macro C> ",
+                                                            "<macro A> ", "<macro B> "};
+constexpr std::array<std::string_view, 5> AntidialCodeTexts{"<wildcard> ", "<global> ", R"(<???> )",
+                                                            R"(<???> )", R"(<???> )"};
 
 struct NumberGroup {
     int firstNumber;   // the number (location) of the group's first field
@@ -25,8 +25,8 @@ struct NumberGroup {
     int firstAddress;  // of the first field; the k-th field starts bytesPerField * k later
     int bytesPerField;
     int codesExamined;
-    const char* label;
-    const char* separator;
+    std::string_view label;
+    std::string_view separator;
     NumberKind kind;
     bool blankLineBefore;  // an empty line separates the sections of the report
 };
@@ -46,18 +46,40 @@ constexpr std::array<NumberGroup, 7> NumberGroups{{
 constexpr int EndOfNumber = 0xF;
 constexpr int FirstCode = 0xA;
 
-// The number's text: its digits and code texts up to the end code. Each byte gives its
-// low nibble first, then its high nibble.
-void NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, std::string& text) {
+// A line is put together on the stack, with room for every code examined shown as the
+// longest code text and for the label, number, separator and grouping marks before it.
+constexpr size_t LongestCodeText = [] {
+    size_t longest = 0;
+    for (const std::string_view text : AutodialCodeTexts) longest = std::max(longest, text.size());
+    for (const std::string_view text : AntidialCodeTexts) longest = std::max(longest, text.size());
+    return longest;
+}();
+constexpr size_t MostCodesExamined = [] {
+    int most = 0;
+    for (const NumberGroup& group : NumberGroups) most = std::max(most, group.codesExamined);
+    return static_cast<size_t>(most);
+}();
+constexpr size_t NumberTextRoom = MostCodesExamined * LongestCodeText;
+constexpr size_t LineRoom = NumberTextRoom + 64;
+// The number is at most " 249" and the grouping adds at most four marks.
+static_assert(std::all_of(NumberGroups.begin(), NumberGroups.end(), [](const NumberGroup& group) {
+    return group.label.size() + 4 + group.separator.size() + 4 <= LineRoom - NumberTextRoom;
+}));
+
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+// The number's text, its digits and code texts up to the end code, from `text` on;
+// returns its end. Each byte gives its low nibble first, then its high nibble.
+char* NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, char* text) {
     const auto& codeTexts = group.kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
-    text.clear();
     for (int p = 0; p < group.codesExamined && p < 2 * group.bytesPerField; ++p) {
         const int byte = image.ByteAt(address + p / 2);
         const int code = p % 2 == 0 ? byte & 0x0F : byte >> 4;
         if (code == EndOfNumber) break;
-        if (code < FirstCode) text += static_cast<char>('0' + code);
-        else text += codeTexts[code - FirstCode];
+        if (code < FirstCode) *text++ = static_cast<char>('0' + code);
+        else text = Put(text, codeTexts[code - FirstCode]);
     }
+    return text;
 }
 
 bool DigitsAlone(std::string_view text) {
@@ -75,24 +97,21 @@ constexpr std::string_view GroupingFor(size_t digits) {
     }
 }
 
-void AppendGrouped(std::string& line, std::string_view digits) {
+char* PutGrouped(char* out, std::string_view digits) {
     const std::string_view grouping = GroupingFor(digits.size());
-    if (grouping.empty() || !DigitsAlone(digits)) {
-        line += digits;
-        return;
-    }
+    if (grouping.empty() || !DigitsAlone(digits)) return Put(out, digits);
     size_t next = 0;
-    for (const char c : grouping) line += c == '#' ? digits[next++] : c;
+    for (const char c : grouping) *out++ = c == '#' ? digits[next++] : c;
+    return out;
 }
 
 // Everything up to the first code (and its blank) stays as it is; the digits after it
 // are grouped, but only when no further code follows among them.
-void AppendAutodialNumber(std::string& line, std::string_view text) {
+char* PutAutodialNumber(char* out, std::string_view text) {
     const size_t codeEnd = text.find('>');
-    if (codeEnd == std::string_view::npos) return AppendGrouped(line, text);
+    if (codeEnd == std::string_view::npos) return PutGrouped(out, text);
     const size_t restStart = std::min(codeEnd + 2, text.size());
-    line += text.substr(0, restStart);
-    AppendGrouped(line, text.substr(restStart));
+    return PutGrouped(Put(out, text.substr(0, restStart)), text.substr(restStart));
 }
 
 }  // namespace
@@ -101,18 +120,18 @@ void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
 
-    std::string text, line;  // reused for every number
     for (const NumberGroup& group : NumberGroups) {
         if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
-            NumberTextOfCodes(report.image, group, address, text);
-            line.assign(group.label);
-            line += NumberTextChars(static_cast<float>(number)).View();
-            line += group.separator;
-            if (group.kind == NumberKind::Autodial) AppendAutodialNumber(line, text);
-            else line += text;
-            writer.EmitLine(line);
+            char codes[NumberTextRoom];
+            const std::string_view text(codes, NumberTextOfCodes(report.image, group, address, codes) - codes);
+            char line[LineRoom];
+            char* end = Put(line, group.label);
+            end = Put(end, NumberTextChars(static_cast<float>(number)).View());
+            end = Put(end, group.separator);
+            end = group.kind == NumberKind::Autodial ? PutAutodialNumber(end, text) : Put(end, text);
+            writer.EmitLine(std::string_view(line, static_cast<size_t>(end - line)));
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;
         }
