@@ -51,7 +51,7 @@ public:
         }
         // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
         if (accessCodeFound_) {
-            const std::string digits = line_.substr(10, 2);
+            const std::string digits = line_.substr(10, 2);  // a copy: the line grows after it
             Put("     [IUAC = ", accessText_, digits, "]");
         }
     }
