@@ -1,6 +1,7 @@
 #include "output/ReportWriter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -24,7 +25,12 @@ std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(t
 
 int LineBreaks(std::string_view text) {
     int breaks = 0;
-    for (size_t at = text.find('\n'); at != std::string_view::npos; at = text.find('\n', at + 1)) ++breaks;
+    const char* at = text.data();
+    const char* const end = at + text.size();
+    while (at != end && (at = static_cast<const char*>(std::memchr(at, '\n', static_cast<size_t>(end - at))))) {
+        ++breaks;
+        ++at;
+    }
     return breaks;
 }
 
@@ -34,6 +40,13 @@ size_t BreakPosition(const std::string& rest, size_t width) {
     for (size_t position = width; position >= 2; --position)
         if (rest[position - 1] == ' ') return position;
     return width;
+}
+
+// Writes `indent` blanks, the pieces and a line end from `line` on.
+void JoinLine(char* line, size_t indent, std::initializer_list<std::string_view> pieces) {
+    char* end = std::fill_n(line, indent, ' ');
+    for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
+    *end = '\n';
 }
 
 }  // namespace
@@ -89,16 +102,14 @@ void ReportWriter::PutJoinedLine(int blanks, std::initializer_list<std::string_v
     size_t length = indent + 1;
     for (const std::string_view piece : pieces) length += piece.size();
     char usual[160];
-    std::string longer;
-    char* line = usual;
-    if (length > sizeof usual) {
-        longer.resize(length);
-        line = longer.data();
+    if (length <= sizeof usual) {
+        JoinLine(usual, indent, pieces);
+        Put(std::string_view(usual, length));
+        return;
     }
-    char* end = std::fill_n(line, indent, ' ');
-    for (const std::string_view piece : pieces) end = std::copy(piece.begin(), piece.end(), end);
-    *end = '\n';
-    Put(std::string_view(line, length));
+    std::string longer(length, ' ');
+    JoinLine(longer.data(), indent, pieces);
+    Put(longer);
 }
 
 void ReportWriter::PageFooter() {

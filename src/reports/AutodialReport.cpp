@@ -1,9 +1,8 @@
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <string>
+#include <string_view>
 
-#include "reports/ByteText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -15,10 +14,10 @@ enum class NumberKind { Autodial, Antidial };
 
 // Texts of the digit codes 0xA to 0xE; 0x0 to 0x9 are the digits and 0xF ends a number.
 // "<???> " is written as a raw string so that the compiler does not read a trigraph.
-constexpr std::array<const char*, 5> AutodialCodeTexts{R"(<???> )", "<pause> ", "<macro C> ", "<macro A> ",
-                                                       "<macro B> "};
-constexpr std::array<const char*, 5> AntidialCodeTexts{"<wildcard> ", "<global> ", R"(<???> )", R"(<???> )",
-                                                       R"(<???> )"};
+constexpr std::array<std::string_view, 5> AutodialCodeTexts{R"(<???> )", "<pause> ", "<macro C> ",
+                                                            "<macro A> ", "<macro B> "};
+constexpr std::array<std::string_view, 5> AntidialCodeTexts{"<wildcard> ", "<global> ", R"(<???> )",
+                                                            R"(<???> )", R"(<???> )"};
 
 struct NumberGroup {
     int firstNumber;   // the number (location) of the group's first field
@@ -26,8 +25,8 @@ struct NumberGroup {
     int firstAddress;  // of the first field; the k-th field starts bytesPerField * k later
     int bytesPerField;
     int codesExamined;
-    const char* label;
-    const char* separator;
+    std::string_view label;
+    std::string_view separator;
     NumberKind kind;
     bool blankLineBefore;  // an empty line separates the sections of the report
 };
@@ -44,61 +43,75 @@ constexpr std::array<NumberGroup, 7> NumberGroups{{
     {5, 9, 0x169C, 6, 11, "Antidial # ", "....... ", NumberKind::Antidial, false},
 }};
 
-constexpr char EndOfNumber = 'F';
+constexpr int EndOfNumber = 0xF;
+constexpr int FirstCode = 0xA;
 
-// Each byte gives its low nibble first, then its high nibble.
-std::string DigitString(const ConfigImage& image, int firstAddress, int bytes) {
-    std::string digits;
-    ByteCursor cursor = ByteCursor::AtAddress(firstAddress);
-    for (int i = 0; i < bytes; ++i) {
-        const int value = cursor.Take(image);
-        digits += HexDigit(value & 0x0F);
-        digits += HexDigit(value >> 4);
-    }
-    return digits;
-}
+// A line is put together on the stack, with room for every code examined shown as the
+// longest code text and for the label, number, separator and grouping marks before it.
+constexpr size_t LongestCodeText = [] {
+    size_t longest = 0;
+    for (const std::string_view text : AutodialCodeTexts) longest = std::max(longest, text.size());
+    for (const std::string_view text : AntidialCodeTexts) longest = std::max(longest, text.size());
+    return longest;
+}();
+constexpr size_t MostCodesExamined = [] {
+    int most = 0;
+    for (const NumberGroup& group : NumberGroups) most = std::max(most, group.codesExamined);
+    return static_cast<size_t>(most);
+}();
+constexpr size_t NumberTextRoom = MostCodesExamined * LongestCodeText;
+constexpr size_t LineRoom = NumberTextRoom + 64;
+// The number is at most " 249" and the grouping adds at most four marks.
+static_assert(std::all_of(NumberGroups.begin(), NumberGroups.end(), [](const NumberGroup& group) {
+    return group.label.size() + 4 + group.separator.size() + 4 <= LineRoom - NumberTextRoom;
+}));
 
-std::string NumberTextOfCodes(const std::string& digits, int codesExamined, NumberKind kind) {
-    const auto& codeTexts = kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
-    std::string text;
-    for (int p = 0; p < codesExamined && p < static_cast<int>(digits.size()); ++p) {
-        const char code = digits[p];
+char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
+
+// The number's text, its digits and code texts up to the end code, from `text` on;
+// returns its end. Each byte gives its low nibble first, then its high nibble.
+char* NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, char* text) {
+    const auto& codeTexts = group.kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
+    for (int p = 0; p < group.codesExamined && p < 2 * group.bytesPerField; ++p) {
+        const int byte = image.ByteAt(address + p / 2);
+        const int code = p % 2 == 0 ? byte & 0x0F : byte >> 4;
         if (code == EndOfNumber) break;
-        if (code <= '9') text += code;
-        else text += codeTexts[code - 'A'];
+        if (code < FirstCode) *text++ = static_cast<char>('0' + code);
+        else text = Put(text, codeTexts[code - FirstCode]);
     }
     return text;
 }
 
-bool DigitsAlone(const std::string& text) {
-    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c) != 0; });
+bool DigitsAlone(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
 
-// Telephone grouping by the number of digits.
-std::string GroupedDigits(const std::string& digits) {
-    if (!DigitsAlone(digits)) return digits;
-    switch (digits.size()) {
-    case 7:
-        return digits.substr(0, 3) + "-" + digits.substr(3, 4);
-    case 8:
-        return digits.substr(0, 1) + "-" + digits.substr(1, 3) + "-" + digits.substr(4, 4);
-    case 10:
-        return "(" + digits.substr(0, 3) + ") " + digits.substr(3, 3) + "-" + digits.substr(6, 4);
-    case 11:
-        return digits.substr(0, 1) + "-" + digits.substr(1, 3) + "-" + digits.substr(4, 3) + "-" +
-               digits.substr(7, 4);
-    default:
-        return digits;
+// Telephone grouping by the number of digits: each '#' takes the next digit.
+constexpr std::string_view GroupingFor(size_t digits) {
+    switch (digits) {
+    case 7: return "###-####";
+    case 8: return "#-###-####";
+    case 10: return "(###) ###-####";
+    case 11: return "#-###-###-####";
+    default: return {};
     }
+}
+
+char* PutGrouped(char* out, std::string_view digits) {
+    const std::string_view grouping = GroupingFor(digits.size());
+    if (grouping.empty() || !DigitsAlone(digits)) return Put(out, digits);
+    size_t next = 0;
+    for (const char c : grouping) *out++ = c == '#' ? digits[next++] : c;
+    return out;
 }
 
 // Everything up to the first code (and its blank) stays as it is; the digits after it
 // are grouped, but only when no further code follows among them.
-std::string FormatAutodialNumber(const std::string& text) {
+char* PutAutodialNumber(char* out, std::string_view text) {
     const size_t codeEnd = text.find('>');
-    if (codeEnd == std::string::npos) return GroupedDigits(text);
+    if (codeEnd == std::string_view::npos) return PutGrouped(out, text);
     const size_t restStart = std::min(codeEnd + 2, text.size());
-    return text.substr(0, restStart) + GroupedDigits(text.substr(restStart));
+    return PutGrouped(Put(out, text.substr(0, restStart)), text.substr(restStart));
 }
 
 }  // namespace
@@ -111,10 +124,14 @@ void AutodialReport(ReportContext& report) {
         if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
-            std::string text = NumberTextOfCodes(DigitString(report.image, address, group.bytesPerField),
-                                                 group.codesExamined, group.kind);
-            if (group.kind == NumberKind::Autodial) text = FormatAutodialNumber(text);
-            writer.EmitLine(group.label + NumberText(static_cast<float>(number)) + group.separator + text);
+            char codes[NumberTextRoom];
+            const std::string_view text(codes, NumberTextOfCodes(report.image, group, address, codes) - codes);
+            char line[LineRoom];
+            char* end = Put(line, group.label);
+            end = Put(end, NumberTextChars(static_cast<float>(number)).View());
+            end = Put(end, group.separator);
+            end = group.kind == NumberKind::Autodial ? PutAutodialNumber(end, text) : Put(end, text);
+            writer.EmitLine(std::string_view(line, static_cast<size_t>(end - line)));
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;
         }

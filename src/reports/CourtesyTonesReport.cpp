@@ -1,5 +1,6 @@
-#include <string>
+#include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -48,44 +49,51 @@ float DurationMs(int durationCount) {
     return static_cast<float>(RoundToDigits(durationCount * DurationMsPerCount, 1));
 }
 
-std::string ValueOrInvalid(float value, const ShownRange& range, const char* unit) {
-    return range.Holds(value) ? NumberText(value) + unit : "invalid";
+// The label's pieces, then the value and its unit, or "invalid".
+template <typename... Label>
+std::string_view ValueLine(LineText& line, float value, const ShownRange& range, std::string_view unit,
+                           const Label&... label) {
+    if (!range.Holds(value)) return line.Of(label..., "invalid");
+    return line.Of(label..., NumberTextChars(value), unit);
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double
 // value (0.56 is 0.56000000000000005) would show 16 digits; every value of the valid range
 // has at most 4 significant digits, so the single-precision number text shows it exactly.
-std::string HangTimeText(int hangCount) {
+std::string_view HangTimeLine(LineText& line, int hangCount) {
+    constexpr std::string_view label = "Hang Time = ";
     // Validity is judged on the hang time rounded to tens of seconds (counts 0 to 539).
     const float tens = static_cast<float>(RoundToDigits(hangCount / 36.0, 1));
-    if (!HangTensRange.Holds(tens)) return "invalid";
+    if (!HangTensRange.Holds(tens)) return line.Of(label, "invalid");
     const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
-    return NumberText(static_cast<float>(hangSeconds)) + " sec";
+    return line.Of(label, NumberTextChars(static_cast<float>(hangSeconds)), " sec");
 }
 
 // The cursor starts on the segment's delay byte and ends on the byte after the segment.
-void SegmentLines(const ConfigImage& image, ReportWriter& writer, ByteCursor& cursor, int segment) {
-    writer.EmitLine("Segment" + NumberText(static_cast<float>(segment)) + " --------------");
+void SegmentLines(const ConfigImage& image, ReportWriter& writer, LineText& line, ByteCursor& cursor,
+                  int segment) {
+    writer.EmitLine(line.Of("Segment", NumberTextChars(static_cast<float>(segment)), " --------------"));
 
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    writer.EmitLine("     Delay = " + ValueOrInvalid(DelayMs(delayByte & 0x7F), DelayRange, " mSec"));
+    writer.EmitLine(ValueLine(line, DelayMs(delayByte & 0x7F), DelayRange, " mSec", "     Delay = "));
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
-        const std::string letter(1, static_cast<char>(pitch + 64));
+        const char letter = static_cast<char>(pitch + 64);
         cursor.Advance();
         const float hz = PitchHz(ReadWord(image, cursor));
-        writer.EmitLine("     Pitch " + letter + " = " + ValueOrInvalid(hz, PitchRange, " Hz"));
+        writer.EmitLine(ValueLine(line, hz, PitchRange, " Hz", "     Pitch ", letter, " = "));
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
-    writer.EmitLine("     Duration = " + ValueOrInvalid(DurationMs(ReadWord(image, cursor)), DurationRange, " mSec"));
+    writer.EmitLine(
+        ValueLine(line, DurationMs(ReadWord(image, cursor)), DurationRange, " mSec", "     Duration = "));
 
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    writer.EmitLine("     Level = " + NumberText(static_cast<float>(level)) + " dB");
+    writer.EmitLine(line.Of("     Level = ", NumberTextChars(static_cast<float>(level)), " dB"));
     cursor.Advance();
 }
 
@@ -96,21 +104,22 @@ void CourtesyTonesReport(ReportContext& report) {
     writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
+    LineText line;
     ByteCursor cursor = FirstRunStart;
     for (int tone = 1; tone <= ToneCount; ++tone) {
         if (tone == SecondRunFirstTone) cursor = SecondRunStart;
-        const std::string toneNumber = NumberText(static_cast<float>(tone));
-        writer.NewTitledPage(" Courtesy Tone" + toneNumber);
-        writer.EmitLine("-------------- Courtesy Tone" + toneNumber + " --------------");
+        const NumberChars toneNumber = NumberTextChars(static_cast<float>(tone));
+        writer.NewTitledPage(line.Of(" Courtesy Tone", toneNumber));
+        writer.EmitLine(line.Of("-------------- Courtesy Tone", toneNumber, " --------------"));
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {
-            SegmentLines(report.image, writer, cursor, segment);
+            SegmentLines(report.image, writer, line, cursor, segment);
             if (writer.Stopped()) break;
         }
 
         const int hangCount = ReadWord(report.image, cursor);
         writer.EmitLine("");
-        writer.EmitLine("Hang Time = " + HangTimeText(hangCount));
+        writer.EmitLine(HangTimeLine(line, hangCount));
         // Each tone has its own page under its own title; this also ends the report.
         writer.EmitLine("", LineMode::LineEndPage);
         cursor.Advance();

@@ -34,15 +34,15 @@ enum Code : int {
 
 class Decoder {
 public:
-    Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry)
-        : image_(image),
-          speech_(speech),
-          entry_(entry),
-          position_{entry.row, entry.byteOffset},
-          line_(FixedWidth(entry.name, 25) + "..."),
-          callSign_(line_.rfind("Call", 0) == 0) {}
+    Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry, std::string& line)
+        : image_(image), speech_(speech), entry_(entry), position_{entry.row, entry.byteOffset}, line_(line) {
+        line_.assign(entry.name.substr(0, MessageNameWidth));
+        line_.resize(MessageNameWidth, ' ');
+        line_ += "...";
+        callSign_ = line_.starts_with("Call");
+    }
 
-    std::string Run() {
+    void Run() {
         while (!finished_ && byteCount_ <= entry_.maximumLength) {
             const int code = position_.Read(image_);
             ++byteCount_;
@@ -50,12 +50,21 @@ public:
             if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
         }
         // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
-        if (accessCodeFound_) line_ += "     [IUAC = " + accessText_ + line_.substr(10, 2) + "]";
-        return line_;
+        if (accessCodeFound_) {
+            const std::string digits = line_.substr(10, 2);  // a copy: the line grows after it
+            Put("     [IUAC = ", accessText_, digits, "]");
+        }
     }
 
 private:
-    std::string Text(int record) const { return speech_.SpeechText(record); }
+    std::string_view Text(int record) const { return speech_.SpeechText(record); }
+
+    // Appends the pieces to the line.
+    template <typename... Pieces>
+    void Put(const Pieces&... pieces) {
+        (line_.append(std::string_view(pieces)), ...);
+    }
+    void PutNumber(std::string_view tag, int value) { Put(tag, NumberTextChars(static_cast<float>(value)).View(), " "); }
 
     // A prefix code takes the byte after it, even beyond the message's maximum length.
     int TakeNext() {
@@ -67,35 +76,33 @@ private:
     void Handle(int code) {
         switch (code) {
         case BackToSpeech:
-            line_ += "{SPEECH} ";
+            Put("{SPEECH} ");
             recordBase_ = SpeechBase;
             break;
         case MorsePrefix:
-            line_ += "{MORSE} " + Text(MorseBase + TakeNext()) + " ";
+            Put("{MORSE} ", Text(MorseBase + TakeNext()), " ");
             recordBase_ = MorseBase;
             break;
         case TouchTonePrefix:
-            line_ += "{DTMF} " + Text(TouchToneBase + TakeNext()) + " ";
+            Put("{DTMF} ", Text(TouchToneBase + TakeNext()), " ");
             recordBase_ = TouchToneBase;
             break;
-        case FirstBankPrefix: line_ += Text(FirstBankBase + TakeNext()) + " "; break;
-        case SecondBankPrefix: line_ += Text(SecondBankBase + TakeNext()) + " "; break;
-        case PagerTag: line_ += "{PAGER}" + Number(TakeNext()) + " "; break;
-        case DvrTag: line_ += "{DVR}" + Number(TakeNext()) + " "; break;
-        case ExternalDeviceTag: line_ += "{EXT DEV}" + Number(TakeNext()) + " "; break;
-        case TelemetryTag: line_ += "{VRT}" + Number(TakeNext()) + " "; break;
+        case FirstBankPrefix: Put(Text(FirstBankBase + TakeNext()), " "); break;
+        case SecondBankPrefix: Put(Text(SecondBankBase + TakeNext()), " "); break;
+        case PagerTag: PutNumber("{PAGER}", TakeNext()); break;
+        case DvrTag: PutNumber("{DVR}", TakeNext()); break;
+        case ExternalDeviceTag: PutNumber("{EXT DEV}", TakeNext()); break;
+        case TelemetryTag: PutNumber("{VRT}", TakeNext()); break;
         case EndOfMessage: End(); break;
         default: Ordinary(code); break;
         }
     }
 
-    static std::string Number(int value) { return NumberText(static_cast<float>(value)); }
-
     // A call-sign entry that starts with the end code keeps two blanks in place of its
     // first word; a second end code right after takes them back and ends the message.
     void End() {
         if (byteCount_ == 2 && callSign_) {
-            line_ += "  ";
+            Put("  ");
             leadingBlankPair_ = true;
             accessCodeFound_ = false;
         } else if (byteCount_ == 3 && callSign_ && leadingBlankPair_) {
@@ -108,38 +115,45 @@ private:
 
     void Ordinary(int code) {
         if (recordBase_ == MorseBase && code > LastMorseCode) {
-            line_ += Text(code + SpeechBase) + " ";
+            Put(Text(code + SpeechBase), " ");
             return;
         }
-        const std::string text = Text(code + recordBase_);
+        const std::string_view text = Text(code + recordBase_);
         if (byteCount_ == 2 && callSign_) {
             // A call sign's first word that begins with a digit is its access code.
-            accessText_ = TrimRight(text);
+            accessText_ = text;
             accessCodeFound_ = !accessText_.empty() && accessText_[0] >= '0' && accessText_[0] <= '9';
-            line_ += accessCodeFound_ ? "  " : text + " ";
+            if (accessCodeFound_) Put("  "); else Put(text, " ");
             return;
         }
-        line_ += text + " ";
+        Put(text, " ");
     }
 
     const ConfigImage& image_;
     const SpeechVocabulary& speech_;
     const MessageEntry& entry_;
     ByteCursor position_;
-    std::string line_;
-    const bool callSign_;
+    std::string& line_;
+    bool callSign_ = false;
     int recordBase_ = SpeechBase;
     int byteCount_ = 1;  // one more than the bytes taken so far
     bool finished_ = false;
     bool leadingBlankPair_ = false;
     bool accessCodeFound_ = false;
-    std::string accessText_;
+    std::string_view accessText_;  // trimmed, as the vocabulary gives its texts
 };
 
 }  // namespace
 
+void DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
+                   std::string& line) {
+    Decoder(image, speech, entry, line).Run();
+}
+
 std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry) {
-    return Decoder(image, speech, entry).Run();
+    std::string line;
+    DecodeMessage(image, speech, entry, line);
+    return line;
 }
 
 }  // namespace telvaran

@@ -13,5 +13,8 @@ namespace telvaran {
 // then the decoded items. Reads the image and one vocabulary record per word shown; a
 // record number beyond the vocabulary file's end reads as an empty text.
 std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry);
+// The same line put into `line` (one string for all the lines of a report).
+void DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
+                   std::string& line);
 
 }  // namespace telvaran

@@ -3,6 +3,8 @@
 // Words come from the vocabulary file one record at a time. The decoder computes record
 // numbers by the encoding's rules only and never compares them with the file: a record
 // number beyond the end of the file gives an empty text (the item shows as a lone blank).
+#include <string>
+
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 
@@ -12,9 +14,11 @@ void MessagesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
     writer.BeginReport("Messages", 1, 0, 28);
+    std::string line;
     for (const MessageEntry& entry : MessageCatalog) {
         if (writer.Stopped()) break;
-        writer.EmitLine(DecodeMessage(report.image, report.speech, entry));
+        DecodeMessage(report.image, report.speech, entry, line);
+        writer.EmitLine(line);
     }
     writer.EndReport();
 }

@@ -8,7 +8,9 @@ namespace {
 
 constexpr int FirstNumber = 200;
 constexpr int LastNumber = 999;
-// A line holds 14 numbers of 5 characters; it is emitted once it is longer than this.
+// A line holds 14 numbers of 5 characters (three digits, two blanks); it is emitted
+// once it is longer than this.
+constexpr size_t NumberWidth = 5;
 constexpr size_t FullLineLength = 65;
 
 }  // namespace
@@ -17,7 +19,9 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
     ReportWriter& writer = report.writer;
     ReportQuestions& screen = report.questions;
     const bool onScreen = writer.OnScreen();
-    std::string line;
+    // Filled up to FullLineLength, and then by one number more.
+    char line[FullLineLength + NumberWidth];
+    size_t length = 0;
     bool firstLine = true;
 
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
@@ -25,22 +29,26 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
         screen.StepScanBar(LastNumber - FirstNumber, number - (FirstNumber - 1));
         if (screen.EscapePolled()) writer.Stop();
 
-        const int byte = report.image.ByteAt(scan.tableStart + number % 100);
-        const std::string bit = ByteBits(byte, number / 100 - 2).bitChar;
-        if (bit == std::string(1, scan.listedBit)) {
-            if (line.size() > FullLineLength) {
+        const uint8_t byte = report.image.ByteAt(scan.tableStart + number % 100);
+        if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
+            if (length > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {
                     firstLine = false;
                     screen.PlaceTollList(scan.firstLineRow);
                 }
-                writer.EmitLine(line);
-                line.clear();
+                writer.EmitLine(std::string_view(line, length));
+                length = 0;
             }
-            line += std::to_string(number) + "  ";
+            char* const entry = line + length;
+            entry[0] = static_cast<char>('0' + number / 100);
+            entry[1] = static_cast<char>('0' + number / 10 % 10);
+            entry[2] = static_cast<char>('0' + number % 10);
+            entry[3] = entry[4] = ' ';
+            length += NumberWidth;
         }
         if (writer.Stopped()) break;
     }
-    return line;
+    return std::string(line, length);
 }
 
 }  // namespace telvaran

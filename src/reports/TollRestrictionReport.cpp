@@ -40,7 +40,7 @@ void TollRestrictionReport(ReportContext& report) {
     const char listedBit = permitted ? '1' : '0';
 
     writer.NewTitledPage(permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes");
-    const bool modeB = ByteBits(report.image.ByteAt(TollModeAddress), 2).bitChar == "1";
+    const bool modeB = BitChar(report.image.ByteAt(TollModeAddress), 2) == '1';
     writer.EmitLine(modeB ? "Toll Restrict Mode B is currently selected."
                           : "Toll Restrict Mode A is currently selected.");
     writer.EmitLine("");

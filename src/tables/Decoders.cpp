@@ -34,8 +34,9 @@ BitsResult ByteBits(int value, int bit) {
 }
 
 uint16_t BinaryStringValue(std::string_view text) {
-    std::string padded = std::string(16, '0') + std::string(text);
-    std::string_view last16 = std::string_view(padded).substr(padded.size() - 16);
+    // The last 16 characters; a shorter text reads as if "0"-filled on the left, which
+    // only puts zeros in front.
+    const std::string_view last16 = text.substr(text.size() > 16 ? text.size() - 16 : 0);
     uint16_t result = 0;
     for (char digit : last16) {
         result = static_cast<uint16_t>(result << 1);
@@ -137,58 +138,68 @@ constexpr double PowerOfTen(int count) {
     return power;
 }
 
+// Not for whole numbers below 10^significant: FormatNumber writes those itself.
 RoundedDigits RoundMagnitude(double magnitude, int significant) {
     RoundedDigits rounded;
     char* const digits = rounded.digits;
-    if (magnitude < PowerOfTen(significant) && magnitude == std::floor(magnitude)) {
-        // A whole number that fits the digits needs no rounding.
-        const auto end = std::to_chars(digits, digits + sizeof rounded.digits, static_cast<uint64_t>(magnitude)).ptr;
-        rounded.count = static_cast<int>(end - digits);
-        rounded.exponent = rounded.count - 1;
-    } else {
-        // "d.ddd...e+XX", exact and correctly rounded; only an exact tie may have gone
-        // down (to the even digit), and that is put right here.
-        char text[48];
-        char* const end =
-            std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1).ptr;
-        char* const letter = std::find(text, end, 'e');
-        digits[0] = text[0];
-        std::copy(text + 2, letter, digits + 1);
-        rounded.count = significant;
-        std::from_chars(letter + (letter[1] == '+' ? 2 : 1), end, rounded.exponent);
-        uint64_t value = 0;
-        for (int i = 0; i < significant; ++i) value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
-        if (IsHalfwayAbove(magnitude, value, rounded.exponent - (significant - 1))) {
-            int place = significant - 1;
-            while (place >= 0 && digits[place] == '9') digits[place--] = '0';
-            if (place >= 0) {
-                ++digits[place];
-            } else {
-                digits[0] = '1';
-                ++rounded.exponent;
-            }
+    // "d.ddd...e+XX", exact and correctly rounded; only an exact tie may have gone
+    // down (to the even digit), and that is put right here.
+    char text[48];
+    char* const end =
+        std::to_chars(text, text + sizeof text, magnitude, std::chars_format::scientific, significant - 1).ptr;
+    char* const letter = std::find(text, end, 'e');
+    digits[0] = text[0];
+    std::copy(text + 2, letter, digits + 1);
+    rounded.count = significant;
+    std::from_chars(letter + (letter[1] == '+' ? 2 : 1), end, rounded.exponent);
+    uint64_t value = 0;
+    for (int i = 0; i < significant; ++i) value = value * 10 + static_cast<uint64_t>(digits[i] - '0');
+    if (IsHalfwayAbove(magnitude, value, rounded.exponent - (significant - 1))) {
+        int place = significant - 1;
+        while (place >= 0 && digits[place] == '9') digits[place--] = '0';
+        if (place >= 0) {
+            ++digits[place];
+        } else {
+            digits[0] = '1';
+            ++rounded.exponent;
         }
     }
     while (rounded.count > 1 && digits[rounded.count - 1] == '0') --rounded.count;
     return rounded;
 }
 
+NumberChars Copied(std::string_view text) {
+    NumberChars chars;
+    chars.size = static_cast<size_t>(std::copy(text.begin(), text.end(), chars.text) - chars.text);
+    return chars;
+}
+
 // The number text for `significant` digits with `exponentLetter` in the scaled form; a
 // value exactly halfway rounds away from zero.
-std::string FormatNumber(double value, int significant, char exponentLetter) {
-    if (std::isnan(value)) return " NaN";
-    const char sign = std::signbit(value) && value != 0 ? '-' : ' ';
-    if (std::isinf(value)) return std::string(1, sign) + "Inf";
-    if (value == 0) return " 0";
+NumberChars FormatNumber(double value, int significant, char exponentLetter) {
+    if (std::isnan(value)) return Copied(" NaN");
+    const bool negative = std::signbit(value) && value != 0;
+    if (std::isinf(value)) return Copied(negative ? "-Inf" : " Inf");
+    if (value == 0) return Copied(" 0");
 
-    const RoundedDigits rounded = RoundMagnitude(std::fabs(value), significant);
+    NumberChars chars;
+    char* const text = chars.text;
+    const double magnitude = std::fabs(value);
+    if (magnitude < PowerOfTen(significant) && magnitude == std::floor(magnitude)) {
+        // A whole number that fits the digits: the sign and its digits, no rounding.
+        text[0] = negative ? '-' : ' ';
+        const char* const end = std::to_chars(text + 1, text + sizeof chars.text, static_cast<uint64_t>(magnitude)).ptr;
+        chars.size = static_cast<size_t>(end - text);
+        return chars;
+    }
+
+    const RoundedDigits rounded = RoundMagnitude(magnitude, significant);
     const char* digits = rounded.digits;
     const int digitCount = rounded.count;
     const int exponent = rounded.exponent;
 
-    char text[64];
     char* out = text;
-    *out++ = sign;
+    *out++ = negative ? '-' : ' ';
     // Fixed form when at most `significant` digits stand before the point and at most
     // `significant` after it (the zeros between the point and the first digit count).
     const int integerDigits = exponent >= 0 ? exponent + 1 : 0;
@@ -207,25 +218,26 @@ std::string FormatNumber(double value, int significant, char exponentLetter) {
             out = std::fill_n(out, -exponent - 1, '0');
             out = std::copy(digits, digits + digitCount, out);
         }
-        return std::string(text, out);
+    } else {
+        *out++ = digits[0];
+        if (digitCount > 1) {
+            *out++ = '.';
+            out = std::copy(digits + 1, digits + digitCount, out);
+        }
+        *out++ = exponentLetter;
+        *out++ = exponent < 0 ? '-' : '+';
+        const int power = std::abs(exponent);
+        if (power < 10) *out++ = '0';
+        out = std::to_chars(out, text + sizeof chars.text, power).ptr;
     }
-
-    *out++ = digits[0];
-    if (digitCount > 1) {
-        *out++ = '.';
-        out = std::copy(digits + 1, digits + digitCount, out);
-    }
-    *out++ = exponentLetter;
-    *out++ = exponent < 0 ? '-' : '+';
-    const int power = std::abs(exponent);
-    if (power < 10) *out++ = '0';
-    out = std::to_chars(out, text + sizeof text, power).ptr;
-    return std::string(text, out);
+    chars.size = static_cast<size_t>(out - text);
+    return chars;
 }
 
 }  // namespace
 
-std::string NumberText(float value) { return FormatNumber(value, 7, 'E'); }
-std::string NumberTextDouble(double value) { return FormatNumber(value, 16, 'D'); }
+NumberChars NumberTextChars(float value) { return FormatNumber(value, 7, 'E'); }
+std::string NumberText(float value) { return std::string(NumberTextChars(value).View()); }
+std::string NumberTextDouble(double value) { return std::string(FormatNumber(value, 16, 'D').View()); }
 
 }  // namespace telvaran

@@ -11,6 +11,8 @@ struct BitsResult {
     std::string bitChar;  // the character standing for the asked bit (may be empty)
 };
 BitsResult ByteBits(int value, int bit);
+// ByteBits(value, bit).bitChar of a byte and a bit 0-7, without the strings.
+constexpr char BitChar(uint8_t value, int bit) { return (value >> bit) & 1 ? '1' : '0'; }
 uint16_t BinaryStringValue(std::string_view text);
 int HexPairValue(std::string_view text);
 // The digit rule of HexPairValue: "0"-"9" and "A"-"F" give their values, any other
@@ -29,5 +31,14 @@ std::string FixedWidth(std::string_view text, size_t width);
 // the value rounded to 7 significant digits (single precision) or 16 (double).
 std::string NumberText(float value);
 std::string NumberTextDouble(double value);
+
+// The same text in a buffer of its own, for report lines put together in place (the
+// longest text, a scaled double, has 23 characters).
+struct NumberChars {
+    char text[24];
+    size_t size = 0;
+    std::string_view View() const { return {text, size}; }
+};
+NumberChars NumberTextChars(float value);
 
 }  // namespace telvaran

@@ -6,12 +6,12 @@
 #include <memory>
 #include <system_error>
 
-#include "tables/Decoders.h"
 
 namespace telvaran {
 
 bool SpeechVocabulary::Open(const std::string& path) {
     records_.clear();
+    textLengths_.clear();
     open_ = false;
     std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"), std::fclose);
     if (!file) return false;
@@ -30,16 +30,23 @@ bool SpeechVocabulary::Open(const std::string& path) {
         const auto code = static_cast<unsigned char>(ch);
         if (code < 32 || code == 127) ch = '?';
     }
+    std::vector<uint8_t> textLengths;
+    textLengths.reserve((records.size() + RecordLength - 1) / RecordLength);
+    for (size_t start = 0; start < records.size(); start += RecordLength) {
+        const std::string_view text = std::string_view(records).substr(start, RecordLength);
+        textLengths.push_back(static_cast<uint8_t>(text.find_last_not_of(' ') + 1));  // npos + 1 is 0
+    }
     records_ = std::move(records);
+    textLengths_ = std::move(textLengths);
     open_ = true;
     return true;
 }
 
-std::string SpeechVocabulary::SpeechText(int record) const {
+std::string_view SpeechVocabulary::SpeechText(int record) const {
     if (record < 1) return {};
-    const size_t start = static_cast<size_t>(record - 1) * RecordLength;
-    if (start >= records_.size()) return {};
-    return TrimRight(std::string_view(records_).substr(start, RecordLength));
+    const auto index = static_cast<size_t>(record - 1);
+    if (index >= textLengths_.size()) return {};
+    return {records_.data() + index * RecordLength, textLengths_[index]};
 }
 
 namespace {

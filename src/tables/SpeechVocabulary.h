@@ -1,7 +1,10 @@
 #pragma once
 // "speech.dat": fixed 15-character records numbered from 1, read whole when opened and
 // served from memory, so a file changed or removed later changes nothing.
+#include <cstdint>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace telvaran {
 
@@ -17,11 +20,14 @@ public:
     bool IsOpen() const { return open_; }
     // The record's text without trailing blanks; empty for a record beyond the file's end.
     // Control characters read as "?": the text goes straight to the terminal, the
-    // printer and report files.
-    std::string SpeechText(int record) const;
+    // printer and report files. The text stays valid until the next Open.
+    std::string_view SpeechText(int record) const;
 
 private:
     std::string records_;
+    // Each record's length without its trailing blanks, found once when opened: a
+    // message report looks up thousands of words.
+    std::vector<uint8_t> textLengths_;
     bool open_ = false;
 };
 

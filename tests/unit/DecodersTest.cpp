@@ -42,6 +42,13 @@ TEST(ByteBits, BitNumbersOutsideZeroToSevenUseTheComputedPlaceOrNone) {
     EXPECT_EQ(ByteBits(255, -2147483647 - 1).bitChar, "");
 }
 
+TEST(BitChar, IsByteBitsCharacterForEveryByteAndBit) {
+    for (int value = 0; value <= 255; ++value)
+        for (int bit = 0; bit <= 7; ++bit)
+            ASSERT_EQ(std::string(1, BitChar(static_cast<uint8_t>(value), bit)), ByteBits(value, bit).bitChar)
+                << value << " bit " << bit;
+}
+
 TEST(BinaryStringValue, ReadsTheLastSixteenCharactersAsBits) {
     EXPECT_EQ(BinaryStringValue("101"), 5);
     EXPECT_EQ(BinaryStringValue(""), 0);

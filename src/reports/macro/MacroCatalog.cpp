@@ -268,22 +268,24 @@ constexpr std::string_view ToneInvalid = "invalid";
 constexpr int AzimuthStepDegrees = 4;
 constexpr int AzimuthMaxDegrees = 360;
 
-std::string Joined(std::string_view label, std::string_view text) {
-    std::string line(label);
+std::string_view Joined(std::string& line, std::string_view label, std::string_view text) {
+    line.assign(label);
     line += text;
     return line;
 }
 
-std::string Number(int value) { return NumberText(static_cast<float>(value)); }
-
 // "CTCSS-A Tone Table Number: " and " 12  (100.0 hz)", "off" or "invalid".
-std::string ToneLine(std::string_view label, unsigned byte) {
-    if (byte == 0) return Joined(label, ToneOff);
+std::string_view ToneLine(std::string& line, std::string_view label, unsigned byte) {
+    if (byte == 0) return Joined(line, label, ToneOff);
     const ToneCode* tone = ToneCodeForByte(static_cast<uint8_t>(byte));
-    if (!tone) return Joined(label, ToneInvalid);
+    if (!tone) return Joined(line, label, ToneInvalid);
     std::string_view frequency = ToneFrequencyField(*tone).substr(0, 5);
     while (!frequency.empty() && frequency.front() == ' ') frequency.remove_prefix(1);
-    return Joined(label, Number(tone->index) + "  (" + std::string(frequency) + " hz)");
+    Joined(line, label, NumberTextChars(static_cast<float>(tone->index)).View());
+    line += "  (";
+    line += frequency;
+    line += " hz)";
+    return line;
 }
 
 }  // namespace
@@ -297,72 +299,55 @@ void MacroReader::MoveTo(int offset) {
     }
 }
 
-std::string MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item) {
+std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch) {
     // The bytes are read in rising offset order so the position only ever moves on;
     // an item spans at most two neighbouring offsets.
-    const int first = item.FirstOffset();
+    const std::span<const ItemBit> bits = item.Bits();
+    int first = bits.empty() ? 0 : bits[0].offset, last = first;
+    for (const ItemBit& itemBit : bits) {
+        first = std::min(first, itemBit.offset);
+        last = std::max(last, itemBit.offset);
+    }
     std::array<uint8_t, 2> bytes{};
-    for (int offset = first; offset <= item.LastOffset() && offset - first < 2; ++offset) {
+    for (int offset = first; offset <= last && offset - first < 2; ++offset) {
         MoveTo(offset);
         bytes[offset - first] = cursor_.Read(image);
     }
     unsigned value = 0;
-    for (const ItemBit& itemBit : item.Bits()) {
-        const int index = itemBit.offset - first;
-        const bool known = index >= 0 && index < 2 && itemBit.bit >= 0 && itemBit.bit <= 7;
+    for (const ItemBit& itemBit : bits) {
+        const auto index = static_cast<unsigned>(itemBit.offset - first);
+        const bool known = index < 2 && static_cast<unsigned>(itemBit.bit) <= 7;
         value = value << 1 | (known ? (bytes[index] >> itemBit.bit) & 1u : 0u);
     }
+    auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
 
     switch (item.kind) {
         case MacroItemKind::FlagItem:
-            return std::string(value ? item.lineOne : item.lineZero);
+            return value ? item.lineOne : item.lineZero;
         case MacroItemKind::ChoiceItem: {
+            // Most lists hold value k at place k; the values are unique, so that one is it.
+            if (value < item.choices.size() && item.choices[value].value == static_cast<int>(value))
+                return Joined(scratch, item.label, item.choices[value].text);
             const auto choice = std::ranges::find_if(item.choices, [&](const ChoiceText& c) {
                 return c.value == static_cast<int>(value);
             });
-            return Joined(item.label, choice != item.choices.end() ? choice->text : item.fallback);
+            return Joined(scratch, item.label, choice != item.choices.end() ? choice->text : item.fallback);
         }
         case MacroItemKind::DigitItem:
-            return value <= 9 ? Joined(item.label, Number(value)) : Joined(item.label, DigitInvalid);
+            return Joined(scratch, item.label, value <= 9 ? number(static_cast<int>(value)).View() : DigitInvalid);
         case MacroItemKind::PlCodeItem:
-            return Joined(item.label, Number(value + 1));
+            return Joined(scratch, item.label, number(static_cast<int>(value) + 1).View());
         case MacroItemKind::AzimuthItem: {
             const int degrees = AzimuthStepDegrees * static_cast<int>(value);
-            if (degrees > AzimuthMaxDegrees) return Joined(item.label, AzimuthInvalid);
-            return Joined(item.label, Number(degrees) + std::string(AzimuthDegrees));
+            if (degrees > AzimuthMaxDegrees) return Joined(scratch, item.label, AzimuthInvalid);
+            Joined(scratch, item.label, number(degrees).View());
+            scratch += AzimuthDegrees;
+            return scratch;
         }
         case MacroItemKind::ToneItem:
-            return ToneLine(item.label, value);
+            return ToneLine(scratch, item.label, value);
     }
     return {};
-}
-
-namespace {
-
-bool WalkItems(const ConfigImage& image, MacroReader& reader, std::span<const MacroItem> items,
-               std::span<const int> stopChecks, const MacroLineSink& emit, const MacroStopTest& stopRequested) {
-    for (size_t i = 0; i < items.size(); ++i) {
-        emit(reader.ItemLine(image, items[i]));
-        const int line = static_cast<int>(i) + 1;
-        if (std::ranges::find(stopChecks, line) != stopChecks.end() && stopRequested()) return false;
-    }
-    return true;
-}
-
-}  // namespace
-
-bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog, const MacroLineSink& emit,
-                  const MacroStopTest& stopRequested) {
-    if (set < 0 || set >= MacroSetCount) return true;
-    MacroReader record(MacroSetPositions[set]);
-    if (!WalkItems(image, record, catalog.recordItems, catalog.recordStopChecks, emit, stopRequested)) return false;
-    // The record's last byte (offset 26) is passed over, never read.
-    record.MoveTo(catalog.recordLastOffset + 1);
-    // Standard images have no extension rows: rows above 384 are never touched.
-    if (!image.Expanded()) return true;
-    emit(MacroExtensionHeading);
-    MacroReader extension(MacroExtensionPosition(set));
-    return WalkItems(image, extension, catalog.extensionItems, catalog.extensionStopChecks, emit, stopRequested);
 }
 
 }  // namespace telvaran

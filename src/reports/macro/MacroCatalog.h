@@ -7,7 +7,6 @@
 // by one byte exactly where the rows pass to the next offset.
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <span>
@@ -273,7 +272,9 @@ constexpr std::optional<CatalogProblem> FindCatalogProblem(const MacroCatalog& c
 class MacroReader {
 public:
     explicit MacroReader(ByteCursor start) : cursor_(start) {}
-    std::string ItemLine(const ConfigImage& image, const MacroItem& item);
+    // The item's line: a flag's text as the catalogue holds it, any other put together
+    // in `scratch` (one string for all the lines of a walk).
+    std::string_view ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch);
     void MoveTo(int offset);
 
 private:
@@ -281,13 +282,49 @@ private:
     int offset_ = 0;
 };
 
-using MacroLineSink = std::function<void(std::string_view line)>;
-using MacroStopTest = std::function<bool()>;
+namespace macro_walk {
+
+// The lines of one record or extension row; stopChecks rise, so the next one due is
+// the only one to look at.
+template <typename Emit, typename StopTest>
+bool WalkItems(const ConfigImage& image, MacroReader& reader, std::span<const MacroItem> items,
+               std::span<const int> stopChecks, std::string& scratch, Emit& emit, StopTest& stopRequested) {
+    auto nextCheck = stopChecks.begin();
+    for (size_t i = 0; i < items.size(); ++i) {
+        emit(reader.ItemLine(image, items[i], scratch));
+        const int line = static_cast<int>(i) + 1;
+        while (nextCheck != stopChecks.end() && *nextCheck < line) ++nextCheck;
+        if (nextCheck != stopChecks.end() && *nextCheck == line) {
+            ++nextCheck;
+            if (stopRequested()) return false;
+        }
+    }
+    return true;
+}
+
+}  // namespace macro_walk
 
 // Emits the lines of one set (its record, then in expanded images the separating line
-// and the extension), asking stopRequested at the catalogue's stop checks; returns
-// false as soon as it says stop.
-bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog, const MacroLineSink& emit,
-                  const MacroStopTest& stopRequested);
+// and the extension) through emit(std::string_view), asking stopRequested() at the
+// catalogue's stop checks; returns false as soon as it says stop. Both are called for
+// every line, so they are taken as they come rather than behind a wrapper.
+template <typename Emit, typename StopTest>
+bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog, Emit&& emit,
+                  StopTest&& stopRequested) {
+    if (set < 0 || set >= MacroSetCount) return true;
+    std::string scratch;
+    MacroReader record(MacroSetPositions[set]);
+    if (!macro_walk::WalkItems(image, record, catalog.recordItems, catalog.recordStopChecks, scratch, emit,
+                               stopRequested))
+        return false;
+    // The record's last byte (offset 26) is passed over, never read.
+    record.MoveTo(catalog.recordLastOffset + 1);
+    // Standard images have no extension rows: rows above 384 are never touched.
+    if (!image.Expanded()) return true;
+    emit(MacroExtensionHeading);
+    MacroReader extension(MacroExtensionPosition(set));
+    return macro_walk::WalkItems(image, extension, catalog.extensionItems, catalog.extensionStopChecks, scratch,
+                                 emit, stopRequested);
+}
 
 }  // namespace telvaran
