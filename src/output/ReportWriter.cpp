@@ -6,6 +6,8 @@
 #include <string>
 #include <utility>
 
+#include "tables/Decoders.h"
+
 namespace telvaran {
 
 namespace {
@@ -14,14 +16,6 @@ namespace {
 constexpr int kLineWidth = 78;
 constexpr char kFormFeed = '\f';
 
-std::string_view TrimmedView(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
 
 int LineBreaks(std::string_view text) {
     int breaks = 0;
@@ -117,7 +111,7 @@ void ReportWriter::PageFooter() {
     // line over (double spacing) gets none.
     for (int count = lineCount_; count <= geometry_.pageLength; ++count) Put("\n");
     Put("\n");
-    std::string footer = "      [Input File: " + TrimBlanks(inputFileName_) + "]";
+    std::string footer = "      [Input File: " + std::string(TrimmedView(inputFileName_)) + "]";
     if (footer.size() < 72) footer.resize(72, ' ');
     footer += "Page " + std::to_string(pageNumber_);
     Put(footer);
@@ -204,7 +198,7 @@ void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
     if (form_ == PageForm::Plain) {
         if (mode != LineMode::LineNormal || stopped_) return;
         if (!titleHasLines_) {
-            titleStarts_.push_back({lineBreaksPut_, TrimBlanks(title_)});
+            titleStarts_.push_back({lineBreaksPut_, std::string(TrimmedView(title_))});
             titleHasLines_ = true;
         }
         PutJoinedLine(leftIndent_, {text});

@@ -27,14 +27,6 @@ constexpr int kScanBarWidth = 70;
 
 std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
-std::string_view TrimmedView(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
-std::string TrimBlanks(std::string_view text) { return std::string(TrimmedView(text)); }
 
 void ScreenPageHeader(App& app, std::string_view title, bool keepPromptRow) {
     Console& console = app.console;
@@ -52,7 +44,7 @@ void ScreenPageHeader(App& app, std::string_view title, bool keepPromptRow) {
     console.setAttr(app.scheme.NormalColors());
     console.writeAt(25, 1, Blanks(79));
     console.setAttr(app.scheme.BarColors());
-    console.writeAt(25, 1, "Report: " + TrimBlanks(title));
+    console.writeAt(25, 1, "Report: " + std::string(TrimmedView(title)));
     console.writeAt(1, 73, console.timeText());
     console.setAttr(app.scheme.NormalColors());
     console.setCursor(2, 1);

@@ -20,6 +20,8 @@ int HexPairValue(std::string_view text);
 constexpr int HexDigitValue(unsigned char code) { return code < 58 ? code - 48 : code - 55; }
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
+// The text without its leading and trailing blanks.
+std::string_view TrimmedView(std::string_view text);
 // The text with a-z made A-Z (names and answers are compared in upper case).
 // ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
 char UpperCase(char ch);
