@@ -25,6 +25,7 @@ namespace {
 
 using testing::BuildPath;
 using testing::CliRun;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::ScratchFolder;
 using testing::Telvaran;
@@ -201,15 +202,12 @@ TEST(CommandLine, AnOutputOnAFullDiskKeepsTheOldFile) {
     ScratchFolder scratch;
     const std::string old = "the report of last week\n\f";
     std::ofstream(scratch.File("ALL.PRT"), std::ios::binary) << old;
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const CliRun run = Telvaran({"--report", "p", "--output", scratch.File("ALL.PRT"), Sample("standard")});
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+    CliRun run;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.applied);
+        run = Telvaran({"--report", "p", "--output", scratch.File("ALL.PRT"), Sample("standard")});
+    }
     EXPECT_EQ(run.status, exitstatus::OutputFailed);
     EXPECT_EQ(run.err, "telvaran: " + scratch.File("ALL.PRT") + ": File too large\n");
     EXPECT_EQ(ReadFile(scratch.File("ALL.PRT")), old);

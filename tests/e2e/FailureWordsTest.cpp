@@ -214,27 +214,6 @@ TEST_F(FailureWordsTest, AScriptWithoutItsExecuteBitIsRefusedAndLeftAsItWas) {
     }
 }
 
-// Sets a file-size limit (a full disk for every user) for its lifetime; a write past it
-// fails with "File too large" instead of ending the process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        ::getrlimit(RLIMIT_FSIZE, &previous_);
-        rlimit small = previous_;
-        small.rlim_cur = bytes;
-        previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
-        EXPECT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    }
-    ~FileSizeLimit() {
-        ::setrlimit(RLIMIT_FSIZE, &previous_);
-        ::signal(SIGXFSZ, previousHandler_);
-    }
-
-private:
-    rlimit previous_{};
-    sighandler_t previousHandler_ = SIG_DFL;
-};
-
 // Report files that cannot be written: the system's reason, and what to do about it.
 TEST_F(FailureWordsTest, AReportFileThatCannotBeWrittenShowsTheSystemsReason) {
     const struct {

@@ -188,18 +188,15 @@ TEST_F(FaultTest, ACacheWriteThatFailsKeepsTheOldCacheAndShowsTheCode) {
     WriteText(folder / "E2PROM.HEX", NumberedDump(384));
     const std::string oldCache = RandomBytes(32768, Seed);
     WriteText(folder / "E2PROM.DAT", oldCache);
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     console.pushKeys("E2PROM.HEX\r");
     console.pushKeys("k");
     console.pushKeys("x");
-    const int status = Run();
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+    int status = -1;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.applied);
+        status = Run();
+    }
 
     EXPECT_EQ(status, 0);
     const Snapshot* error = console.showing("ERROR OCCURRED:  57", 12);

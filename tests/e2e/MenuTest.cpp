@@ -382,17 +382,15 @@ TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
         run.image = app.image;
         for (const std::string& keys : c.keys) screen.pushKeys(keys);
         screen.pushKeys("x");
-        rlimit previous{};
-        ::getrlimit(RLIMIT_FSIZE, &previous);
-        const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-        if (c.fullDisk) {
-            rlimit small = previous;
-            small.rlim_cur = 4096;  // stands in for a full disk
-            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+        int status = -1;
+        {
+            std::optional<FileSizeLimit> limit;  // stands in for a full disk
+            if (c.fullDisk) {
+                limit.emplace(4096);
+                ASSERT_TRUE(limit->applied);
+            }
+            status = RunProgram(run);
         }
-        const int status = RunProgram(run);
-        ::setrlimit(RLIMIT_FSIZE, &previous);
-        ::signal(SIGXFSZ, previousHandler);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(screen.pendingKeys(), 0u);
         const Snapshot& menu = screen.snapshots.back();

@@ -44,16 +44,13 @@ protected:
 // code is on the screen before the menu returns.
 TEST_F(ReportFileMenuTest, AFullDiskKeepsTheOldReportAndShowsTheCode) {
     Write("ALL.PRT", OldReport);
-    rlimit previous{};
-    ::getrlimit(RLIMIT_FSIZE, &previous);
-    rlimit small = previous;
-    small.rlim_cur = 4096;
-    const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);  // the write fails instead of the process
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
     RecordingConsole screen;
-    const int status = PrintAllToFile(screen, "kx");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, previousHandler);
+    int status = -1;
+    {
+        const FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.applied);
+        status = PrintAllToFile(screen, "kx");
+    }
 
     EXPECT_EQ(status, 0);
     EXPECT_NE(screen.showing("ERROR OCCURRED:  57", 12), nullptr) << "a file too large for the limit is a device input/output error";

@@ -61,4 +61,18 @@ WorkingFolder::~WorkingFolder() {
     fs::current_path(previous, ignored);
 }
 
+FileSizeLimit::FileSizeLimit(rlim_t bytes) {
+    ::getrlimit(RLIMIT_FSIZE, &previous_);
+    rlimit small = previous_;
+    small.rlim_cur = bytes;
+    previousHandler_ = ::signal(SIGXFSZ, SIG_IGN);
+    applied = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    EXPECT_TRUE(applied) << "the file-size limit could not be set";
+}
+
+FileSizeLimit::~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &previous_);
+    ::signal(SIGXFSZ, previousHandler_);
+}
+
 }  // namespace telvaran::testing

@@ -1,6 +1,9 @@
 #pragma once
 // Files for tests: whole files read and written, scratch folders, and the temporaries a
 // report file leaves while it is unfinished.
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <cstddef>
 #include <filesystem>
 #include <string>
@@ -40,6 +43,22 @@ struct WorkingFolder {
     WorkingFolder& operator=(const WorkingFolder&) = delete;
 
     std::filesystem::path previous;
+};
+
+// Sets a file-size limit (a full disk for every user) for its lifetime; a write past it
+// fails with "File too large" instead of ending the process.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes);
+    ~FileSizeLimit();
+    FileSizeLimit(const FileSizeLimit&) = delete;
+    FileSizeLimit& operator=(const FileSizeLimit&) = delete;
+
+    bool applied = false;  // the limit is in force
+
+private:
+    rlimit previous_{};
+    sighandler_t previousHandler_ = SIG_DFL;
 };
 
 }  // namespace telvaran::testing

@@ -19,6 +19,7 @@ namespace telvaran {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::ScratchFolder;
 using testing::WriteText;
@@ -236,15 +237,12 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     const ConfigImage fresh = FreshImage();
 
     // The file size limit stops the write part way, root or not.
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    auto* previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 1000;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const int code = WriteImageCache(CachePath(), fresh);
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
+    int code = 0;
+    {
+        const FileSizeLimit limit(1000);
+        ASSERT_TRUE(limit.applied);
+        code = WriteImageCache(CachePath(), fresh);
+    }
 
     EXPECT_EQ(code, errorcode::DeviceIoError);  // EFBIG has no code of its own
     EXPECT_EQ(ReadFile(CachePath()), before);

@@ -20,6 +20,7 @@ namespace telvaran {
 namespace {
 
 namespace fs = std::filesystem;
+using testing::FileSizeLimit;
 using testing::ReadFile;
 
 constexpr char OldReport[] = "last week's report\n\f";
@@ -62,16 +63,11 @@ TEST_F(ReportFileChannelTest, AReportThatDoesNotCompleteLeavesTheOldFile) {
         // A file-size limit stands in for a full disk; it works for every user.
         {"a write that fails, then close",
          [](std::unique_ptr<Channel>& file) {
-             rlimit previous{};
-             ::getrlimit(RLIMIT_FSIZE, &previous);
-             rlimit small = previous;
-             small.rlim_cur = 1024;
-             const auto previousHandler = ::signal(SIGXFSZ, SIG_IGN);
-             ::setrlimit(RLIMIT_FSIZE, &small);
-             file->write(std::string(4096, 'x'));
-             file->write("more\n");
-             ::setrlimit(RLIMIT_FSIZE, &previous);
-             ::signal(SIGXFSZ, previousHandler);
+             {
+                 const FileSizeLimit limit(1024);
+                 file->write(std::string(4096, 'x'));
+                 file->write("more\n");
+             }
              file->close();
          },
          57},
