@@ -85,6 +85,24 @@ struct FileCloser {
 };
 using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 
+// The lines from the reader's place to the end of the file, counted without building
+// them (a huge file takes a while to count too: the counter looks for a stop now and
+// then). False when the count ended the reading instead: a read error or a stop, told
+// in result.
+bool CountRemainingLines(HexLineReader& reader, const StopFn& stopRequested, HexResult& result, int& lines) {
+    const std::optional<size_t> counted = reader.CountLines(stopRequested);
+    if (reader.Failed()) {
+        result.errorCode = HostErrorCode(reader.Error());
+        return false;
+    }
+    if (!counted) {
+        result.status = HexStatus::Interrupted;
+        return false;
+    }
+    lines = static_cast<int>(*counted);
+    return true;
+}
+
 }  // namespace
 
 bool IsRecordLine(const HexLine& line) { return IsRecord(line.text, line.length); }
@@ -111,17 +129,7 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     const bool counted = static_cast<bool>(progress);
     if (counted) {
         HexLineReader counter(file.get());
-        // A huge file takes a while to count too: the counter looks for a stop now and then.
-        const std::optional<size_t> totalLines = counter.CountLines(stopRequested);
-        if (counter.Failed()) {
-            result.errorCode = HostErrorCode(counter.Error());
-            return result;
-        }
-        if (!totalLines) {
-            result.status = HexStatus::Interrupted;
-            return result;
-        }
-        result.totalLines = static_cast<int>(*totalLines);
+        if (!CountRemainingLines(counter, stopRequested, result, result.totalLines)) return result;
         std::rewind(file.get());
     }
 
@@ -152,16 +160,9 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         if (!Matches(record, CheckedSum(record))) {
             if (!counted) {
                 // The rest is only counted.
-                const std::optional<size_t> rest = reader.CountLines(stopRequested);
-                if (reader.Failed()) {
-                    result.errorCode = HostErrorCode(reader.Error());
-                    return result;
-                }
-                if (!rest) {
-                    result.status = HexStatus::Interrupted;
-                    return result;
-                }
-                result.totalLines = lineNumber + static_cast<int>(*rest);
+                int rest = 0;
+                if (!CountRemainingLines(reader, stopRequested, result, rest)) return result;
+                result.totalLines = lineNumber + rest;
             }
             result.status = HexStatus::ChecksumError;
             result.failingLine = lineNumber;
