@@ -205,10 +205,4 @@ void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleS
     flush();
 }
 
-std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts) {
-    StringChannel text(ChannelKind::File);
-    WriteReadablePlainText(plainText, starts, text);
-    return text.text();
-}
-
 }  // namespace telvaran

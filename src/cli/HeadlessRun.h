@@ -97,7 +97,5 @@ std::string ReadableText(const ReadableListing& listing);
 // without a string per line, and written to the channel in a few pieces: what --plain
 // writes. The starts are in line order, as the writer notes them.
 void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel);
-// The same text as a string.
-std::string ReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts);
 
 }  // namespace telvaran

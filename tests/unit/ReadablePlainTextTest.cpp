@@ -2,12 +2,21 @@
 
 #include <random>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "platform/Channel.h"
 
 namespace telvaran {
 namespace {
+
+// What --plain writes of the text, as a string.
+std::string ReadablePlainText(std::string_view text, const std::vector<TitleStart>& starts) {
+    StringChannel written(ChannelKind::File);
+    WriteReadablePlainText(text, starts, written);
+    return written.text();
+}
 
 // The composition --diff still uses, line by line.
 std::string Composed(const std::string& text, const std::vector<TitleStart>& starts) {
