@@ -175,6 +175,7 @@ void ReportWriter::BreakLongLine(std::string_view text) {
 
 void ReportWriter::BeginReport(std::string_view title, int lineSpacing, int leftIndent, int wrapIndent) {
     title_ = std::string(title);
+    SetSection({});
     titleHasLines_ = false;
     SetLayout(lineSpacing, leftIndent, wrapIndent);
     lineCount_ = 0;
@@ -191,6 +192,24 @@ void ReportWriter::NewTitledPage(std::string_view title) {
     title_ = std::string(title);
     titleHasLines_ = false;
     lineCount_ = 0;
+}
+
+void ReportWriter::SetSection(std::string_view section, std::optional<int> index) {
+    section_.assign(section);
+    sectionIndex_ = index;
+}
+
+void ReportWriter::EmitSetting(const Setting& setting) {
+    Record(setting);
+    const size_t length = setting.label.size() + setting.text.size();
+    char usual[160];
+    if (length <= sizeof usual) {
+        std::copy(setting.text.begin(), setting.text.end(),
+                  std::copy(setting.label.begin(), setting.label.end(), usual));
+        EmitLine(std::string_view(usual, length));
+        return;
+    }
+    EmitLine(std::string(setting.label) + std::string(setting.text));
 }
 
 void ReportWriter::EmitLine(std::string_view text, LineMode mode) {

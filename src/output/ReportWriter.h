@@ -4,11 +4,13 @@
 // feed on the printer and in files). The writer also knows whether the report is
 // stopped, and reports ask it.
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "output/Settings.h"
 #include "platform/Channel.h"
 
 namespace telvaran {
@@ -101,6 +103,20 @@ public:
     // Writes text straight to the channel, outside paging (no margin, not counted).
     void WriteToChannel(std::string_view text) { Put(text); }
 
+    // --- settings: each value a line shows, also handed over as data ---
+    // Where the settings go; none (every page run) costs nothing.
+    void SetSettingsSink(SettingsSink* sink) { sink_ = sink; }
+    bool TakesSettings() const { return sink_ != nullptr; }
+    // The heading and entry number the next settings stand under, until the next call or
+    // the next report; an empty section and no index: none.
+    void SetSection(std::string_view section, std::optional<int> index = std::nullopt);
+    // A setting that stands on a line the report emits itself (a table row, a grid).
+    void Record(const Setting& setting) {
+        if (sink_) sink_->Add({section_, sectionIndex_}, setting);
+    }
+    // The usual settings line: its label, then its text, recorded and emitted as one.
+    void EmitSetting(const Setting& setting);
+
     // --- stop ---
     // ESC polled while a report works without waits (a table scan).
     void Stop() { stopped_ = true; }
@@ -154,6 +170,9 @@ private:
     int lineBreaksPut_ = 0;
     bool titleHasLines_ = false;
     std::vector<TitleStart> titleStarts_;
+    SettingsSink* sink_ = nullptr;
+    std::string section_;
+    std::optional<int> sectionIndex_;
 };
 
 }  // namespace telvaran

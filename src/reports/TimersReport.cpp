@@ -1,6 +1,7 @@
 #include <array>
-#include <string>
+#include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -63,20 +64,21 @@ float TimerSeconds(const ConfigImage& image, const TimerEntry& timer) {
     return static_cast<float>(count) / 36.0f;
 }
 
-std::string TimerLine(const TimerEntry& timer, float seconds) {
-    const std::string label = timer.label;
-    switch (timer.unit) {
-    case TimerUnit::Seconds:
-        return label + NumberText(seconds) + " sec.";
-    case TimerUnit::SerialSeconds: {
-        const std::string number = NumberText(seconds);
-        if (number == ErasedSecondsText) return label + " NOT PROGRAMMED.";
-        return label + number + " sec.";
+// The timer's line, emitted with its setting: the value as the page rounds it.
+void EmitTimer(ReportWriter& writer, LineText& valueText, const TimerEntry& timer, float seconds) {
+    const bool milliseconds = timer.unit == TimerUnit::Milliseconds;
+    Setting setting{.label = timer.label,
+                    .unit = milliseconds ? "ms" : "s",
+                    .address = ByteCursor{timer.lowRow, timer.lowOffset}.Address(),
+                    .bytes = 2};
+    const NumberChars number = NumberTextChars(milliseconds ? seconds * 1000.0f : seconds);
+    if (timer.unit == TimerUnit::SerialSeconds && number.View() == ErasedSecondsText) {
+        setting.text = " NOT PROGRAMMED.";
+    } else {
+        setting.text = valueText.Of(number, milliseconds ? " msec." : " sec.");
+        setting.value = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
     }
-    case TimerUnit::Milliseconds:
-        return label + NumberText(seconds * 1000.0f) + " msec.";
-    }
-    return label;
+    writer.EmitSetting(setting);
 }
 
 }  // namespace
@@ -89,7 +91,8 @@ void TimersReport(ReportContext& report) {
     for (size_t i = 0; i < TimerTable.size(); ++i) seconds[i] = TimerSeconds(report.image, TimerTable[i]);
 
     // The writer drops lines after an abort; all 27 are always handed over.
-    for (size_t i = 0; i < TimerTable.size(); ++i) writer.EmitLine(TimerLine(TimerTable[i], seconds[i]));
+    LineText valueText;
+    for (size_t i = 0; i < TimerTable.size(); ++i) EmitTimer(writer, valueText, TimerTable[i], seconds[i]);
     writer.EndReport();
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+// The settings behind the report pages. A report hands each value it shows to the writer
+// as a Setting in the same step that puts it on its line, so the page and the exported
+// data come from one source and cannot disagree. Without a sink (every screen, printer
+// and file run) a setting costs nothing but its line.
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace telvaran {
+
+enum class SettingType { Null, Number, Text, Flag };
+
+// A setting's typed value: a number as the page rounds it (600, 2.5, 0.02777778), a text
+// for words, codes and digits (leading zeros kept), a flag for on/off, or nothing where
+// the page says the setting is not programmed or erased.
+struct SettingValue {
+    SettingType type = SettingType::Null;
+    double number = 0;
+    std::string_view text;
+    bool flag = false;
+
+    static SettingValue None() { return {}; }
+    static SettingValue Number(double value) { return {SettingType::Number, value, {}, false}; }
+    static SettingValue Text(std::string_view value) { return {SettingType::Text, 0, value, false}; }
+    static SettingValue Flag(bool value) { return {SettingType::Flag, 0, {}, value}; }
+};
+
+// The number a page's number text stands for: " .5" is 0.5, " 2.777778E-02" 0.02777778,
+// a double-precision "D" exponent as "E". Text that holds no number gives nothing.
+std::optional<double> NumberTextValue(std::string_view numberText);
+
+// One setting as a report shows it. The views need to live only for the call that hands
+// the setting over: a sink copies what it keeps.
+struct Setting {
+    // The page's label; dot leaders and blanks at its end are allowed (the sink trims
+    // them). In a table or grid, the column or row heading the value stands under.
+    std::string_view label;
+    // The value as the page prints it after the label; blanks at either end are trimmed.
+    std::string_view text;
+    SettingValue value;
+    std::string_view unit;  // "s", "ms", "Hz", "dB", ...; empty: none
+    int address = 0;        // memory address of its first byte in the image
+    int bytes = 1;          // how many bytes hold it, from address on
+    // Gives control of the repeater or names a person's phone: prefixes, access, unlock
+    // and user access codes, autopatch codes, autodial and pager numbers.
+    bool secret = false;
+    // A stable word for the label; empty: made from the label by SettingKey.
+    std::string_view key;
+};
+
+// Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
+// for none, and the entry's number where the report numbers its entries.
+struct SettingPlace {
+    std::string_view section;
+    std::optional<int> index;
+};
+
+// The label made a stable word: lower case, every run of other characters one "_", none
+// at either end ("Repeater Timeout LONG" -> "repeater_timeout_long").
+std::string SettingKey(std::string_view label);
+// The label without its dot leaders, a closing "=" or ":", and blanks at either end.
+std::string_view SettingLabel(std::string_view label);
+
+// Receives the settings of a run, in page order.
+class SettingsSink {
+public:
+    virtual ~SettingsSink() = default;
+    virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
+};
+
+}  // namespace telvaran
