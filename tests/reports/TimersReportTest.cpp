@@ -2,6 +2,7 @@
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -115,6 +116,37 @@ TEST(TimersReport, LinesAreIndentedSeventeenBlanks) {
     const auto lines = harness.RunPlain(TimersReport);
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], std::string(17, ' ') + "Initial ID..................... 0 sec.");
+}
+
+TEST(TimersReport, EachTimerIsASettingWithItsRoundedValueAndPlace) {
+    ConsoleFreeRun run("standard");
+    const ReportSettings report = CollectSettings(run.report, TimersReport);
+    ASSERT_EQ(report.settings.size(), 27u);
+    const CollectedSetting* initialId = FindSetting(report.settings, "initial_id");
+    ASSERT_NE(initialId, nullptr);
+    EXPECT_EQ(initialId->label, "Initial ID");
+    EXPECT_EQ(initialId->type, SettingType::Number);
+    EXPECT_EQ(initialId->number, 600);
+    EXPECT_EQ(initialId->unit, "s");
+    EXPECT_EQ(initialId->text, "600 sec.");
+    EXPECT_EQ(initialId->address, 0x034D);
+    EXPECT_EQ(initialId->bytes, 2);
+    EXPECT_FALSE(initialId->secret);
+    for (size_t i = 0; i < 27; ++i) EXPECT_EQ(report.settings[i].address, TimerPlaces[i].lowAddress) << i;
+    EXPECT_EQ(FindSetting(report.settings, "transmitter_turn_on_delay")->unit, "ms");
+}
+
+TEST(TimersReport, AnErasedSerialTimerHasNoValue) {
+    Harness harness;
+    FillImage(harness.app.image, 0xFF);
+    AnsweredQuestions questions(harness.app, {}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    const ReportSettings report = CollectSettings(context, TimersReport);
+    const CollectedSetting* serial = FindSetting(report.settings, "serial_port_1_control_activity");
+    ASSERT_NE(serial, nullptr);
+    EXPECT_EQ(serial->type, SettingType::Null);
+    EXPECT_EQ(serial->text, "NOT PROGRAMMED.");
+    EXPECT_EQ(FindSetting(report.settings, "command_activity")->number, 1820.417);
 }
 
 }  // namespace

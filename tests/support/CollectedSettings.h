@@ -1,0 +1,47 @@
+#pragma once
+// The settings a report hands over, kept as owned copies beside its plain lines, for
+// tests that look at the records of a report.
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "output/Settings.h"
+#include "reports/ReportContext.h"
+
+namespace telvaran::testing {
+
+struct CollectedSetting {
+    std::string section;
+    std::optional<int> index;
+    std::string key;    // SettingKey of the label, unless the report named one
+    std::string label;  // SettingLabel of the label
+    SettingType type = SettingType::Null;
+    double number = 0;
+    std::string valueText;
+    bool flag = false;
+    std::string unit;
+    std::string text;  // trimmed at both ends
+    int address = 0;
+    int bytes = 0;
+    bool secret = false;
+};
+
+class SettingsCollector : public SettingsSink {
+public:
+    void Add(const SettingPlace& place, const Setting& setting) override;
+    std::vector<CollectedSetting> settings;
+};
+
+struct ReportSettings {
+    std::vector<CollectedSetting> settings;
+    std::vector<std::string> plainLines;
+};
+// Runs the report in plain form (the writer's indent included in the lines) with a
+// collector as the writer's sink.
+ReportSettings CollectSettings(ReportContext& report, ReportRoutine routine);
+
+// The first setting of this key (and section, when given), or nullptr.
+const CollectedSetting* FindSetting(const std::vector<CollectedSetting>& settings, const std::string& key,
+                                    const std::optional<std::string>& section = std::nullopt);
+
+}  // namespace telvaran::testing
