@@ -85,6 +85,7 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: telvaran"), std::string::npos);
     EXPECT_NE(help.out.find("4 checksum error"), std::string::npos);
+    EXPECT_NE(help.out.find("128 + N ended by signal N (130 SIGINT, 143 SIGTERM"), std::string::npos);
     EXPECT_TRUE(help.err.empty());
 
     EXPECT_EQ(Telvaran({"--version"}).out, std::string("telvaran ") + TELVARAN_VERSION + "\n");
