@@ -337,7 +337,11 @@ private:
 int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.mode) {
         case CliMode::Help: out << UsageText(); return exitstatus::Success;
-        case CliMode::Version: out << "telvaran " << TELVARAN_VERSION << "\n"; return exitstatus::Success;
+        case CliMode::Version:
+            out << "telvaran " << TELVARAN_VERSION << "\n"
+                << "Copyright (C) 2026-2027 Telvaran maintainers\n"
+                << "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n";
+            return exitstatus::Success;
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);
         case CliMode::Check: return CheckDump(command.files[0], out, err);
