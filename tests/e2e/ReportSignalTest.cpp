@@ -53,8 +53,8 @@ TEST(ReportSignal, ASignalEndsTheRunAndKeepsTheOldReportFile) {
         int mostPagesSeen = 0;
         const SignalPoll pendingSignal = [&] {
             if (c.pagesBeforeSignal < 0) return c.signal;
-            const std::vector<fs::path> temporary = TemporaryReports(folder.path);
-            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.front())) : out.str();
+            const std::vector<FileBeingWritten> temporary = FilesBeingWritten(folder.path, ".telvaran-report-");
+            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.front().readable)) : out.str();
             mostPagesSeen = std::max(mostPagesSeen, FormFeeds(written));
             return mostPagesSeen >= c.pagesBeforeSignal ? c.signal : 0;
         };

@@ -289,7 +289,7 @@ TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
         int asked = 0;
         bool temporarySeen = false;
         const int code = WriteImageCache(CachePath(), fresh, {}, [&] {
-            temporarySeen = temporarySeen || !Leftovers(folder.path, {"E2PROM.DAT"}).empty();
+            temporarySeen = temporarySeen || !testing::FilesBeingWritten(folder.path, ".telvaran-cache-").empty();
             return ++asked == stopAt;
         });
         EXPECT_EQ(code, CacheWriteStopped);

@@ -31,7 +31,12 @@ protected:
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
     }
-    std::vector<fs::path> Temporaries() const { return testing::TemporaryReports(folder_); }
+    // The reports being written, named or not, and where they stand.
+    std::vector<fs::path> Temporaries() const {
+        std::vector<fs::path> places;
+        for (const auto& file : testing::FilesBeingWritten(folder_, ".telvaran-report-")) places.push_back(file.place);
+        return places;
+    }
 
     testing::ScratchFolder scratch_;
     const fs::path folder_ = scratch_.path;
@@ -218,7 +223,7 @@ TEST_F(ReportFileChannelTest, SameFileMeansTheSameFileByAnyNameOrTheSamePlaceWhe
         {Path("MISSING.DAT"), Path("DUMP.HEX"), false},
         {Path("DUMP.HEX"), "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSameFile(c.output, c.file), c.same) << c.output << " and " << c.file;
+    for (const auto& c : cases) EXPECT_EQ(NamesSameFile(c.output, c.file), c.same) << c.output << " and " << c.file;
 }
 
 }  // namespace
