@@ -15,6 +15,7 @@
 
 #include "platform/Channel.h"
 #include "support/Harness.h"
+#include "support/OldFiles.h"
 
 namespace telvaran {
 namespace {
@@ -100,6 +101,16 @@ TEST_F(ReportFileChannelTest, ANewReportHasThePermissionsOfAPlainlyCreatedFile) 
     struct stat info {};
     ASSERT_EQ(::stat(Path("NEW.PRT").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A replaced report is the old file in all but its text: mode, owner, group and links.
+TEST_F(ReportFileChannelTest, AReplacedReportKeepsItsModeOwnerAndLinks) {
+    testing::ExpectEveryOldFileKeptAsItWas(folder_, "ACCESS.PRT", OldReport, "new page\n\f", [](const std::string& path) {
+        auto file = OpenReportFile(path);
+        file->write("new page\n\f");
+        file->close();
+        return file->errorCode();
+    });
 }
 
 // The name stays a link; the file it points to (through a chain, relative or absolute,
