@@ -30,6 +30,7 @@ constexpr ShownRange DelayRange{0, 5000};
 constexpr ShownRange PitchRange{0, 3000};
 constexpr ShownRange DurationRange{0, 3500};
 constexpr ShownRange HangTensRange{0, 10};
+constexpr ShownRange LevelRange{-9, 0};
 
 // Low byte under the cursor, advance, high byte under the cursor (the cursor stays on it).
 int ReadWord(const ConfigImage& image, ByteCursor& cursor) {
@@ -49,51 +50,91 @@ float DurationMs(int durationCount) {
     return static_cast<float>(RoundToDigits(durationCount * DurationMsPerCount, 1));
 }
 
-// The label's pieces, then the value and its unit, or "invalid".
-template <typename... Label>
-std::string_view ValueLine(LineText& line, float value, const ShownRange& range, std::string_view unit,
-                           const Label&... label) {
-    if (!range.Holds(value)) return line.Of(label..., "invalid");
-    return line.Of(label..., NumberTextChars(value), unit);
+// The page line and, only while settings are taken, a setting's own label.
+struct ToneTexts {
+    LineText line;
+    LineText label;
+};
+
+constexpr std::string_view ValueIndent = "     ";
+constexpr std::string_view Equals = " = ";
+constexpr std::string_view Invalid = "invalid";
+constexpr std::string_view PitchNames[PitchCount] = {"Pitch A", "Pitch B"};
+
+// "     Delay =  250 mSec", or "     Delay = invalid" outside its range, handed over with
+// the setting. The page's label repeats in every segment, so the setting's label names the
+// segment too ("Segment 2 Delay").
+void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber, std::string_view name,
+                      Setting setting, float value, const ShownRange& range, std::string_view pageUnit) {
+    const size_t labelLength = ValueIndent.size() + name.size() + Equals.size();
+    std::string_view line;
+    if (range.Holds(value)) {
+        const NumberChars number = NumberTextChars(value);
+        line = texts.line.Of(ValueIndent, name, Equals, number, pageUnit);
+        if (writer.TakesSettings()) setting.value = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
+    } else {
+        line = texts.line.Of(ValueIndent, name, Equals, Invalid);
+    }
+    if (writer.TakesSettings()) {
+        setting.label = texts.label.Of("Segment", segmentNumber, ' ', name);
+        setting.text = line.substr(labelLength);
+        writer.Record(setting);
+    }
+    writer.EmitLine(line);
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double
 // value (0.56 is 0.56000000000000005) would show 16 digits; every value of the valid range
 // has at most 4 significant digits, so the single-precision number text shows it exactly.
-std::string_view HangTimeLine(LineText& line, int hangCount) {
-    constexpr std::string_view label = "Hang Time = ";
+void EmitHangTime(ReportWriter& writer, LineText& valueText, int hangCount, int address) {
+    Setting setting{.label = "Hang Time = ", .unit = "s", .address = address, .bytes = 2};
     // Validity is judged on the hang time rounded to tens of seconds (counts 0 to 539).
     const float tens = static_cast<float>(RoundToDigits(hangCount / 36.0, 1));
-    if (!HangTensRange.Holds(tens)) return line.Of(label, "invalid");
-    const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
-    return line.Of(label, NumberTextChars(static_cast<float>(hangSeconds)), " sec");
+    if (!HangTensRange.Holds(tens)) {
+        setting.text = Invalid;
+    } else {
+        const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
+        const NumberChars number = NumberTextChars(static_cast<float>(hangSeconds));
+        setting.text = valueText.Of(number, " sec");
+        if (writer.TakesSettings())
+            setting.value = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
+    }
+    writer.EmitSetting(setting);
 }
 
 // The cursor starts on the segment's delay byte and ends on the byte after the segment.
-void SegmentLines(const ConfigImage& image, ReportWriter& writer, LineText& line, ByteCursor& cursor,
+void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& texts, ByteCursor& cursor,
                   int segment) {
-    writer.EmitLine(line.Of("Segment", NumberTextChars(static_cast<float>(segment)), " --------------"));
+    const NumberChars segmentNumber = NumberTextChars(static_cast<float>(segment));
+    writer.EmitLine(texts.line.Of("Segment", segmentNumber, " --------------"));
 
+    // The delay count is in bits 0-6; bit 7 lowers the level, so the level's place is here too.
+    const int delayAddress = cursor.Address();
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    writer.EmitLine(ValueLine(line, DelayMs(delayByte & 0x7F), DelayRange, " mSec", "     Delay = "));
+    EmitSegmentValue(writer, texts, segmentNumber, "Delay", {.unit = "ms", .address = delayAddress},
+                     DelayMs(delayByte & 0x7F), DelayRange, " mSec");
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
-        const char letter = static_cast<char>(pitch + 64);
         cursor.Advance();
+        const int pitchAddress = cursor.Address();
         const float hz = PitchHz(ReadWord(image, cursor));
-        writer.EmitLine(ValueLine(line, hz, PitchRange, " Hz", "     Pitch ", letter, " = "));
+        EmitSegmentValue(writer, texts, segmentNumber, PitchNames[pitch - 1],
+                         {.unit = "Hz", .address = pitchAddress, .bytes = 2}, hz, PitchRange, " Hz");
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
-    writer.EmitLine(
-        ValueLine(line, DurationMs(ReadWord(image, cursor)), DurationRange, " mSec", "     Duration = "));
+    const int durationAddress = cursor.Address();
+    EmitSegmentValue(writer, texts, segmentNumber, "Duration", {.unit = "ms", .address = durationAddress, .bytes = 2},
+                     DurationMs(ReadWord(image, cursor)), DurationRange, " mSec");
 
+    // Always in range: -9 to 0.
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    writer.EmitLine(line.Of("     Level = ", NumberTextChars(static_cast<float>(level)), " dB"));
+    EmitSegmentValue(writer, texts, segmentNumber, "Level", {.unit = "dB", .address = delayAddress},
+                     static_cast<float>(level), LevelRange, " dB");
     cursor.Advance();
 }
 
@@ -104,22 +145,26 @@ void CourtesyTonesReport(ReportContext& report) {
     writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
-    LineText line;
+    ToneTexts texts;
+    LineText& line = texts.line;
     ByteCursor cursor = FirstRunStart;
     for (int tone = 1; tone <= ToneCount; ++tone) {
         if (tone == SecondRunFirstTone) cursor = SecondRunStart;
         const NumberChars toneNumber = NumberTextChars(static_cast<float>(tone));
-        writer.NewTitledPage(line.Of(" Courtesy Tone", toneNumber));
+        const std::string_view title = line.Of(" Courtesy Tone", toneNumber);
+        writer.NewTitledPage(title);
+        writer.SetSection(TrimmedView(title), tone);
         writer.EmitLine(line.Of("-------------- Courtesy Tone", toneNumber, " --------------"));
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {
-            SegmentLines(report.image, writer, line, cursor, segment);
+            SegmentLines(report.image, writer, texts, cursor, segment);
             if (writer.Stopped()) break;
         }
 
+        const int hangAddress = cursor.Address();
         const int hangCount = ReadWord(report.image, cursor);
         writer.EmitLine("");
-        writer.EmitLine(HangTimeLine(line, hangCount));
+        EmitHangTime(writer, line, hangCount, hangAddress);
         // Each tone has its own page under its own title; this also ends the report.
         writer.EmitLine("", LineMode::LineEndPage);
         cursor.Advance();
