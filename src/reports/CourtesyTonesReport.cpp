@@ -30,7 +30,6 @@ constexpr ShownRange DelayRange{0, 5000};
 constexpr ShownRange PitchRange{0, 3000};
 constexpr ShownRange DurationRange{0, 3500};
 constexpr ShownRange HangTensRange{0, 10};
-constexpr ShownRange LevelRange{-9, 0};
 
 // Low byte under the cursor, advance, high byte under the cursor (the cursor stays on it).
 int ReadWord(const ConfigImage& image, ByteCursor& cursor) {
@@ -56,29 +55,45 @@ struct ToneTexts {
     LineText label;
 };
 
-constexpr std::string_view ValueIndent = "     ";
-constexpr std::string_view Equals = " = ";
 constexpr std::string_view Invalid = "invalid";
-constexpr std::string_view PitchNames[PitchCount] = {"Pitch A", "Pitch B"};
+
+// A segment value: its label on the page, and its name in its setting's label.
+struct SegmentField {
+    std::string_view pageLabel;
+    std::string_view name;
+    std::string_view pageUnit;
+    std::string_view unit;
+    ShownRange range;
+};
+constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange};
+constexpr SegmentField PitchFields[PitchCount] = {
+    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange},
+    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange},
+};
+constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange};
+constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}};
 
 // "     Delay =  250 mSec", or "     Delay = invalid" outside its range, handed over with
 // the setting. The page's label repeats in every segment, so the setting's label names the
-// segment too ("Segment 2 Delay").
-void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber, std::string_view name,
-                      Setting setting, float value, const ShownRange& range, std::string_view pageUnit) {
-    const size_t labelLength = ValueIndent.size() + name.size() + Equals.size();
+// segment too ("Segment 2 Delay"); it is made only while settings are taken.
+void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber,
+                      const SegmentField& field, float value, int address, int bytes) {
     std::string_view line;
-    if (range.Holds(value)) {
+    SettingValue setting;
+    if (field.range.Holds(value)) {
         const NumberChars number = NumberTextChars(value);
-        line = texts.line.Of(ValueIndent, name, Equals, number, pageUnit);
-        if (writer.TakesSettings()) setting.value = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
+        line = texts.line.Of(field.pageLabel, number, field.pageUnit);
+        if (writer.TakesSettings()) setting = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
     } else {
-        line = texts.line.Of(ValueIndent, name, Equals, Invalid);
+        line = texts.line.Of(field.pageLabel, Invalid);
     }
     if (writer.TakesSettings()) {
-        setting.label = texts.label.Of("Segment", segmentNumber, ' ', name);
-        setting.text = line.substr(labelLength);
-        writer.Record(setting);
+        writer.Record({.label = texts.label.Of("Segment", segmentNumber, ' ', field.name),
+                       .text = line.substr(field.pageLabel.size()),
+                       .value = setting,
+                       .unit = field.unit,
+                       .address = address,
+                       .bytes = bytes});
     }
     writer.EmitLine(line);
 }
@@ -112,29 +127,25 @@ void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& tex
     const int delayAddress = cursor.Address();
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    EmitSegmentValue(writer, texts, segmentNumber, "Delay", {.unit = "ms", .address = delayAddress},
-                     DelayMs(delayByte & 0x7F), DelayRange, " mSec");
+    EmitSegmentValue(writer, texts, segmentNumber, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
         cursor.Advance();
         const int pitchAddress = cursor.Address();
         const float hz = PitchHz(ReadWord(image, cursor));
-        EmitSegmentValue(writer, texts, segmentNumber, PitchNames[pitch - 1],
-                         {.unit = "Hz", .address = pitchAddress, .bytes = 2}, hz, PitchRange, " Hz");
+        EmitSegmentValue(writer, texts, segmentNumber, PitchFields[pitch - 1], hz, pitchAddress, 2);
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
     const int durationAddress = cursor.Address();
-    EmitSegmentValue(writer, texts, segmentNumber, "Duration", {.unit = "ms", .address = durationAddress, .bytes = 2},
-                     DurationMs(ReadWord(image, cursor)), DurationRange, " mSec");
+    EmitSegmentValue(writer, texts, segmentNumber, DurationField, DurationMs(ReadWord(image, cursor)),
+                     durationAddress, 2);
 
-    // Always in range: -9 to 0.
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    EmitSegmentValue(writer, texts, segmentNumber, "Level", {.unit = "dB", .address = delayAddress},
-                     static_cast<float>(level), LevelRange, " dB");
+    EmitSegmentValue(writer, texts, segmentNumber, LevelField, static_cast<float>(level), delayAddress, 1);
     cursor.Advance();
 }
 
