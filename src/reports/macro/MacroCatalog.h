@@ -56,6 +56,7 @@ struct MacroItem {
         keyed.key = settingKey;
         return keyed;
     }
+
     constexpr std::span<const ItemBit> Bits() const { return {bits.data(), static_cast<size_t>(bitCount)}; }
     constexpr int FirstOffset() const {
         int first = bitCount > 0 ? bits[0].offset : 0;
@@ -307,7 +308,7 @@ class MacroReader {
 public:
     explicit MacroReader(ByteCursor start) : cursor_(start) {}
     // The item's line: a flag's text as the catalogue holds it, any other put together
-    // in `scratch` (one string for all the lines of a walk).
+    // in `scratch` (one string for all the lines of a walk, so valid until the next line).
     MacroLine ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch);
     void MoveTo(int offset);
 
