@@ -135,11 +135,13 @@ int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostre
 }
 
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err) {
-    if (!OpenSpeechFile(speech, executablePath)) {
-        err << "telvaran: speech.dat: not found\n";
-        return exitstatus::Unreadable;
-    }
-    return exitstatus::Success;
+    const SpeechFileOpening opening = OpenSpeechFile(speech, executablePath);
+    if (opening) return exitstatus::Success;
+    const std::string what = "telvaran: " + WithoutControlCharacters(opening.path);
+    if (opening.path.empty()) err << "telvaran: speech.dat: not found\n";
+    else if (!opening.status.refusal.empty()) err << what << ": not a vocabulary: " << opening.status.refusal << "\n";
+    else err << what << ": " << HostErrorText(opening.status.systemError) << "\n";
+    return exitstatus::Unreadable;
 }
 
 std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine) {

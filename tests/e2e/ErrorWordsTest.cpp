@@ -295,6 +295,29 @@ TEST_F(ErrorWordsTest, PageFootersShowANamesControlCharactersAsQuestionMarks) {
     EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
 }
 
+// A speech.dat in the folder that is no vocabulary is refused by every mode that reads
+// messages, naming it and what is wrong.
+TEST_F(ErrorWordsTest, AVocabularyThatIsNoVocabularyIsRefusedNamingIt) {
+    const struct {
+        std::string bytes;
+        std::string line;
+    } files[] = {
+        {std::string(15, 'A') + "SHORT", "telvaran: speech.dat: not a vocabulary: 20 bytes, not a whole number of 15-byte records\n"},
+        {std::string(14, ' ') + "\n", "telvaran: speech.dat: not a vocabulary: record 1 holds the byte 0x0A, which no text holds\n"},
+    };
+    for (const auto& file : files) {
+        WriteText("speech.dat", file.bytes);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--report", "a", "E2PROM.HEX"}, {"--diff", "E2PROM.HEX", "BIG.HEX"}}) {
+            SCOPED_TRACE(Shown(arguments));
+            const CliRun run = Telvaran(arguments);
+            EXPECT_EQ(run.status, exitstatus::Unreadable);
+            EXPECT_EQ(run.err, file.line);
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
 // A load that fails past line 2^31 names its line as --check counts it.
 TEST(LoadFailureWords, LineNumbersPastTwoToTheThirtyFirstAreCountedWhole) {
     LoadResult result;
