@@ -108,7 +108,7 @@ std::string ResolvePath(const std::string& typed) {
 // The entries a name that was not found may stand for: at its first folder or name that
 // does not exist, the entries differing from it only in case, when there are several
 // (none of them upper case, or it would have been taken).
-std::vector<std::string> CaseOnlyMatches(const std::string& name) {
+std::vector<std::string> CaseOnlyMatchesOf(const std::string& name) {
     const std::string path = DosPath(name);
     std::string folder = !path.empty() && path.front() == '/' ? "/" : "";
     for (size_t start = 0; start < path.size();) {
@@ -127,6 +127,17 @@ std::vector<std::string> CaseOnlyMatches(const std::string& name) {
         return matches;
     }
     return {};
+}
+
+// A name without "." stands for its ".DAT" and ".HEX" files too.
+std::vector<std::string> CaseOnlyMatches(const std::string& name) {
+    std::vector<std::string> matches = CaseOnlyMatchesOf(name);
+    if (!matches.empty() || ExtensionDot(DosPath(name)) != std::string::npos) return matches;
+    for (const char* extension : {".DAT", ".HEX"}) {
+        const std::vector<std::string> more = CaseOnlyMatchesOf(name + extension);
+        matches.insert(matches.end(), more.begin(), more.end());
+    }
+    return matches;
 }
 
 // Modification times to the nanosecond: a download a moment after the cache was written

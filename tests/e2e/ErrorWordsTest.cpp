@@ -160,6 +160,7 @@ const Input Inputs[] = {
     {"unreadableDump", "LOCKED.HEX", "telvaran: LOCKED.HEX: Permission denied", true},
     {"unreadableCache", "LOCKED.DAT", "telvaran: LOCKED.DAT: Permission denied", true},
     {"ambiguousCase", "MIXED.HEX", "telvaran: MIXED.HEX: the name is ambiguous (Mixed.hex, mixed.hex)"},
+    {"ambiguousCaseWithoutDot", "MIXED", "telvaran: MIXED: the name is ambiguous (Mixed.hex, mixed.hex)"},
     {"ambiguousCaseInAFolder", "./MIXED.HEX", "telvaran: ./MIXED.HEX: the name is ambiguous (./Mixed.hex, ./mixed.hex)"},
     // A name's control characters never reach the terminal.
     {"controlCharacters", "dumps/E\x1b[2J\x7f.HEX", "telvaran: dumps/E?[2J?.HEX: No such file or directory"},
