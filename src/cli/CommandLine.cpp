@@ -147,7 +147,6 @@ CommandLine Fail(CommandLine command, std::string message) {
     return command;
 }
 
-
 }  // namespace
 
 std::string UsageText() {

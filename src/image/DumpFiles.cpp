@@ -52,10 +52,6 @@ std::string Joined(const std::string& folder, const std::string& entry) {
     return folder.back() == '/' ? folder + entry : folder + "/" + entry;
 }
 
-// The field upper-cases what is typed, while a Linux folder may hold the dump and its
-// folders in lower or mixed case. The entry of the folder ("" the current one) that a
-// typed name stands for: the name itself when it exists, else the one entry that differs
-// from it only in case; of several such, the upper-case one, and none without it.
 // The entries of the folder ("" the current one) that differ from name only in case.
 std::vector<std::string> EntriesLike(const std::string& folder, const std::string& name) {
     std::vector<std::string> matches;
@@ -67,6 +63,10 @@ std::vector<std::string> EntriesLike(const std::string& folder, const std::strin
     return matches;
 }
 
+// The field upper-cases what is typed, while a Linux folder may hold the dump and its
+// folders in lower or mixed case. The entry of the folder ("" the current one) that a
+// typed name stands for: the name itself when it exists, else the one entry that differs
+// from it only in case; of several such, the upper-case one, and none without it.
 std::optional<std::string> EntryFor(const std::string& folder, const std::string& name) {
     if (EntryExists(Joined(folder, name))) return name;
     const std::vector<std::string> matches = EntriesLike(folder, name);

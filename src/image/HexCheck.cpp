@@ -104,7 +104,6 @@ void AppendAddress(int address, std::string& text) {
     for (int shift = 12; shift >= 0; shift -= 4) text += HexDigitTable[(address >> shift) & 15];
 }
 
-
 void DescribeSkippedLine(const HexLine& line, std::string& text) {
     if (line.length == 0) {
         text = "skipped: an empty line";

@@ -48,8 +48,9 @@ using ProgressFn = std::function<void(long total, long current)>;
 using StopFn = std::function<bool()>;
 
 // Fills rows in file order (the address field is not used for placement, only compared
-// with the order to find the first break), checks every record's checksum as text, and sets the row count by the 385-record rule. On a
-// checksum error, or when stopRequested says so, the image is left as it was. With a
+// with the order to find the first break), checks every record's checksum as text, and
+// sets the row count by the 385-record rule. On a checksum error, or when stopRequested
+// says so, the image is left as it was. With a
 // progress function the lines are counted in a pass of their own first, for the total;
 // without one the file is read once.
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {},
