@@ -62,10 +62,12 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
     return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
+             bool* incomplete) {
     const std::string name = ResolveFileName(typed);
     const LoadResult result = LoadDumpFile(name, image, {}, stopRequested);
     if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
+    if (incomplete) *incomplete = result.Incomplete();
     // A cut-off download still loads; the reports show its missing memory as zeros.
     if (result.Incomplete()) err << "telvaran: " << name << ": " << IncompleteText(result) << ": the download looks incomplete\n";
     return exitstatus::Success;

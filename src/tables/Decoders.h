@@ -26,6 +26,7 @@ std::string_view TrimmedView(std::string_view text);
 // ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
 char UpperCase(char ch);
 std::string UpperCase(std::string text);
+char LowerCase(char ch);
 // Blank-fills on the right and cuts to the width (fixed-width text fields).
 std::string FixedWidth(std::string_view text, size_t width);
 
