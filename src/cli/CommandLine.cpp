@@ -150,7 +150,8 @@ std::string OperandError(const CommandLine& command) {
             if (!misplaced.empty()) return misplaced;
             break;
         case CliMode::Diff:
-            if (outputOptions) return "--output, --plain and --format go with --report";
+            if (command.formatGiven || command.csvSeparatorGiven) return "--format and --csv-separator go with --report";
+            if (outputOptions) return "--output and --plain go with --report";
             if (command.files.size() != 2) return "--diff needs two dumps";
             break;
         default: break;

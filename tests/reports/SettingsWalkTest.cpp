@@ -1,0 +1,251 @@
+// Every report's settings beside its plain lines, for both samples: each record's text
+// stands on a page line, in page order, with its label on that line or as a heading above
+// it, and every line that shows a value belongs to a record. The keys of both samples
+// are held in a golden file, and the fields document is made from the same records.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/HeadlessRun.h"
+#include "output/SettingsExport.h"
+#include "reports/Reports.h"
+#include "support/Harness.h"
+#include "tables/Decoders.h"
+
+namespace telvaran::testing {
+namespace {
+
+struct ReportRecords {
+    const ReportEntry* entry;
+    std::string answers;  // the questions' answers other than the defaults, for messages
+    std::vector<SettingRecord> records;
+    std::vector<std::string> lines;  // plain, in UTF-8
+};
+
+// One report of a sample in plain form with a recorder as the writer's sink.
+ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, ReportAnswers answers = {}) {
+    ConsoleFreeRun run(sample, answers);
+    SettingsRecorder recorder(run.image);
+    recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
+    run.writer.SetSettingsSink(&recorder);
+    ReportRecords result{&entry, {}, recorder.Records(), {}};
+    for (const std::string& line : PlainReportLines(run.report, entry.run)) result.lines.push_back(Utf8FromCp437(line));
+    run.writer.SetSettingsSink(nullptr);
+    result.records = recorder.Records();
+    if (answers.tollList) result.answers = std::string("toll ") + answers.tollList;
+    if (answers.remoteBaseType) result.answers = "remote base type " + std::to_string(answers.remoteBaseType);
+    return result;
+}
+
+// Every report of a sample with the command line's default answers, and the answers that
+// show what the defaults leave out (the permitted toll lists, the BCD remote base).
+std::vector<ReportRecords> EveryReport(const std::string& sample) {
+    std::vector<ReportRecords> reports;
+    for (const ReportEntry& entry : ReportCatalog) {
+        reports.push_back(RecordReport(sample, entry));
+        if (entry.run == TollRestrictionReport) reports.push_back(RecordReport(sample, entry, {-1, 'L', 0}));
+        if (entry.run == RemoteBaseReport && sample == "expanded")
+            reports.push_back(RecordReport(sample, entry, {-1, 0, 1}));
+    }
+    return reports;
+}
+
+bool IsRule(std::string_view line) {
+    return line.find_first_not_of(" -=_*") == std::string_view::npos;
+}
+
+// Where one report's records fail to stand beside its lines, as messages; empty: none.
+std::vector<std::string> WalkFailures(const ReportRecords& report) {
+    std::vector<std::string> failures;
+    const std::vector<std::string>& lines = report.lines;
+    std::vector<bool> covered(lines.size(), false);
+    std::set<std::string> sections;
+    size_t line = 0, column = 0;
+    for (const SettingRecord& record : report.records) {
+        if (!record.section.empty()) sections.insert(record.section);
+        // The label on the value's line, or above it as a heading: a column heading, a
+        // row heading of the grid, the section's heading.
+        auto labelStands = [&](size_t at) {
+            if (record.label.empty() || record.label == record.section) return true;
+            for (size_t above = 0; above <= at; ++above)
+                if (lines[above].find(record.label) != std::string::npos) return true;
+            return false;
+        };
+        bool found = false;
+        for (size_t at = line; at < lines.size() && !found; ++at) {
+            const size_t from = at == line ? column : 0;
+            const size_t place = lines[at].find(record.text, from);
+            if (place == std::string::npos || !labelStands(at)) continue;
+            line = at;
+            column = place + record.text.size();
+            covered[at] = true;
+            found = true;
+        }
+        if (!found)
+            failures.push_back("record " + record.key + " [" + record.section + "] \"" + record.text +
+                               "\" stands on no page line at or after line " + std::to_string(line + 1) +
+                               " with its label \"" + record.label + "\"");
+    }
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const std::string trimmed(TrimmedView(lines[at]));
+        if (covered[at] || IsRule(trimmed) || sections.count(trimmed)) continue;
+        failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
+    }
+    return failures;
+}
+
+TEST(SettingsWalk, EveryRecordStandsOnItsPageLineAndEveryValueLineHasARecord) {
+    for (const char* sample : {"standard", "expanded"}) {
+        for (const ReportRecords& report : EveryReport(sample)) {
+            SCOPED_TRACE(std::string(sample) + " report " + report.entry->letter + " " + report.answers);
+            for (const std::string& failure : WalkFailures(report)) ADD_FAILURE() << failure;
+        }
+    }
+}
+
+// The walk itself finds what it is for: a record whose text the page does not show, and
+// a value line without a record.
+TEST(SettingsWalk, FindsARecordOffItsPageAndALineWithoutARecord) {
+    const ReportEntry& timers = *FindReport('e');
+    ReportRecords report = RecordReport("standard", timers);
+    ASSERT_TRUE(WalkFailures(report).empty());
+    ReportRecords wrongText = report;
+    wrongText.records[3].text = "601 sec.";
+    EXPECT_FALSE(WalkFailures(wrongText).empty());
+    ReportRecords missing = report;
+    missing.records.erase(missing.records.begin() + 5);
+    ASSERT_EQ(WalkFailures(missing).size(), 1u);
+    EXPECT_NE(WalkFailures(missing)[0].find("Sequence to EOT"), std::string::npos);
+    ReportRecords outOfOrder = report;
+    std::swap(outOfOrder.records[1], outOfOrder.records[7]);
+    EXPECT_FALSE(WalkFailures(outOfOrder).empty());
+}
+
+// "report | section | index | key", one line a record.
+std::string KeysText(const std::vector<ReportRecords>& reports) {
+    std::string text;
+    for (const ReportRecords& report : reports) {
+        text += "=== " + std::string(1, report.entry->letter) + " " + report.entry->slug +
+                (report.answers.empty() ? "" : " (" + report.answers + ")") + "\n";
+        for (const SettingRecord& record : report.records)
+            text += record.report + " | " + record.section + " | " +
+                    (record.index ? std::to_string(*record.index) : "") + " | " + record.key + "\n";
+    }
+    return text;
+}
+
+TEST(SettingsKeysGolden, KeysOfBothSamplesPerReport) {
+    for (const char* sample : {"standard", "expanded"}) {
+        SCOPED_TRACE(sample);
+        ExpectGolden(std::string("settings-keys-") + sample + ".txt", KeysText(EveryReport(sample)));
+    }
+}
+
+// What the fields document says of a key: the label, the units and types it shows, and
+// whether it is secret.
+struct FieldFacts {
+    std::string label;
+    std::set<std::string> units;
+    std::set<std::string> types;
+    bool secret = false;
+    bool numbered = false;  // a second label of one (section, index) gave the key
+};
+
+std::string TypeWord(SettingType type) {
+    switch (type) {
+        case SettingType::Number: return "number";
+        case SettingType::Text: return "text";
+        case SettingType::Flag: return "flag";
+        case SettingType::Null: break;
+    }
+    return "null";
+}
+
+std::string Joined(const std::set<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+const char* const FieldsIntroduction =
+    "# Exported settings: every report's keys\n"
+    "\n"
+    "Made from the records of both sample dumps by `tests/reports/SettingsWalkTest.cpp`\n"
+    "(`scripts/update-golden` remakes it; a test fails when it no longer matches the\n"
+    "program). Every record has the fields report, section, index, key, label, value,\n"
+    "unit, text, address, bytes, raw and secret; `telvaran --schema` gives their JSON\n"
+    "Schema.\n"
+    "\n"
+    "- `key` is the label made a stable word: lower case, every run of other characters\n"
+    "  one `_`, none at either end. It is unique within (report, section, index): where\n"
+    "  two labels of one section and index would give one key, the second gets `_2`, the\n"
+    "  third `_3`, and so on, in page order (marked \"numbered\" below). A value without a\n"
+    "  label of its own has the key `value`.\n"
+    "- `value` is a number (as the page rounds it), a text (codes and digits keep their\n"
+    "  leading zeros), a flag (true/false), or null where the page says the setting is\n"
+    "  not programmed, erased or invalid; `text` is always the page's own words.\n"
+    "- `address` is the memory address of the first byte (row and offset of the byte\n"
+    "  viewer: (row - 1) x 16 + (offset - 1)), `bytes` how many bytes hold the value and\n"
+    "  `raw` those bytes in memory order as upper-case hex.\n"
+    "- `secret` marks what gives control of the repeater or names a person's phone:\n"
+    "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
+    "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"
+    "\n"
+    "Per report, each key once (a key repeats under every section and index that has it);\n"
+    "units and types as the samples show them.\n";
+
+std::string FieldsDocument() {
+    std::string text = FieldsIntroduction;
+    std::map<std::string, std::vector<std::string>> order;  // slug -> keys in first-seen order
+    std::map<std::string, std::map<std::string, FieldFacts>> facts;
+    std::vector<ReportRecords> all = EveryReport("standard");
+    for (ReportRecords& report : EveryReport("expanded")) all.push_back(std::move(report));
+    for (const ReportRecords& report : all) {
+        for (const SettingRecord& record : report.records) {
+            auto [place, added] = facts[record.report].try_emplace(record.key);
+            if (added) order[record.report].push_back(record.key);
+            FieldFacts& fact = place->second;
+            fact.label = record.label;
+            if (!record.unit.empty()) fact.units.insert(record.unit);
+            fact.types.insert(TypeWord(record.type));
+            fact.secret = fact.secret || record.secret;
+            fact.numbered = fact.numbered || SettingKey(record.label) != record.key;
+        }
+    }
+    for (const ReportEntry& entry : ReportCatalog) {
+        text += "\n## " + std::string(1, entry.letter) + " `" + entry.slug + "`: " + entry.title + "\n\n";
+        if (order[entry.slug].empty()) {
+            text += "No settings yet.\n";
+            continue;
+        }
+        text += "| key | label | unit | value | secret |\n| --- | --- | --- | --- | --- |\n";
+        for (const std::string& key : order[entry.slug]) {
+            const FieldFacts& fact = facts[entry.slug][key];
+            std::string label = fact.label;
+            for (size_t at = 0; (at = label.find('|', at)) != std::string::npos; at += 2) label.replace(at, 1, "\\|");
+            text += "| `" + key + "`" + (fact.numbered ? " (numbered)" : "") + " | " + label + " | " +
+                    Joined(fact.units) + " | " + Joined(fact.types) + " | " + (fact.secret ? "secret" : "") + " |\n";
+        }
+    }
+    return text;
+}
+
+TEST(SettingsFieldsGolden, TheFieldsDocumentIsTheModels) {
+    const std::string path = SourcePath("doc/settings-fields.md");
+    const std::string text = FieldsDocument();
+    if (const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(ReadFile(path), text) << "doc/settings-fields.md no longer matches the reports' settings: "
+                                       "scripts/update-golden remakes it (read the diff)";
+}
+
+}  // namespace
+}  // namespace telvaran::testing
