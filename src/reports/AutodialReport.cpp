@@ -129,8 +129,16 @@ void AutodialReport(ReportContext& report) {
             char line[LineRoom];
             char* end = Put(line, group.label);
             end = Put(end, NumberTextChars(static_cast<float>(number)).View());
-            end = Put(end, group.separator);
-            end = group.kind == NumberKind::Autodial ? PutAutodialNumber(end, text) : Put(end, text);
+            char* const labelEnd = Put(end, group.separator);
+            end = group.kind == NumberKind::Autodial ? PutAutodialNumber(labelEnd, text) : Put(labelEnd, text);
+            // The value is the number as stored; the page's text groups its digits.
+            writer.SetSection({}, number);
+            writer.Record({.label = std::string_view(line, static_cast<size_t>(labelEnd - line)),
+                           .text = std::string_view(labelEnd, static_cast<size_t>(end - labelEnd)),
+                           .value = SettingValue::Text(TrimmedView(text)),
+                           .address = address,
+                           .bytes = group.bytesPerField,
+                           .secret = true});
             writer.EmitLine(std::string_view(line, static_cast<size_t>(end - line)));
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;

@@ -42,18 +42,24 @@ public:
         callSign_ = line_.starts_with("Call");
     }
 
-    void Run() {
+    MessageParts Run() {
         while (!finished_ && byteCount_ <= entry_.maximumLength) {
             const int code = position_.Read(image_);
             ++byteCount_;
             Handle(code);
             if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
         }
+        MessageParts parts{.itemsEnd = line_.size(), .bytesTaken = byteCount_ - 1};
         // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
         if (accessCodeFound_) {
             const std::string digits = line_.substr(10, 2);  // a copy: the line grows after it
-            Put("     [IUAC = ", accessText_, digits, "]");
+            Put("     [IUAC = ");
+            parts.accessBegin = line_.size();
+            Put(accessText_, digits);
+            parts.accessLength = line_.size() - parts.accessBegin;
+            Put("]");
         }
+        return parts;
     }
 
 private:
@@ -145,9 +151,9 @@ private:
 
 }  // namespace
 
-void DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
-                   std::string& line) {
-    Decoder(image, speech, entry, line).Run();
+MessageParts DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
+                           std::string& line) {
+    return Decoder(image, speech, entry, line).Run();
 }
 
 std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry) {

@@ -1,6 +1,7 @@
 #pragma once
 // The controller's stored-message encoding: one message's bytes become speech words,
 // Morse characters, touch-tone keys and tagged numbers.
+#include <cstddef>
 #include <string>
 
 #include "image/ConfigImage.h"
@@ -13,8 +14,17 @@ namespace telvaran {
 // then the decoded items. Reads the image and one vocabulary record per word shown; a
 // record number beyond the vocabulary file's end reads as an empty text.
 std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry);
+
+// Where the parts of a decoded line stand, for the settings the report hands over.
+struct MessageParts {
+    size_t itemsEnd = 0;  // end of the decoded items (the access code's note follows)
+    // The access code's digits in the "[IUAC = ...]" note; length 0: the line has none.
+    size_t accessBegin = 0;
+    size_t accessLength = 0;
+    int bytesTaken = 0;  // from the entry's first byte: prefix followers and end code included
+};
 // The same line put into `line` (one string for all the lines of a report).
-void DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
-                   std::string& line);
+MessageParts DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
+                           std::string& line);
 
 }  // namespace telvaran

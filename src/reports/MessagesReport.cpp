@@ -4,9 +4,11 @@
 // numbers by the encoding's rules only and never compares them with the file: a record
 // number beyond the end of the file gives an empty text (the item shows as a lone blank).
 #include <string>
+#include <string_view>
 
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -15,9 +17,32 @@ void MessagesReport(ReportContext& report) {
     // Continued pieces of a long line start under the first decoded item (column 29).
     writer.BeginReport("Messages", 1, 0, 28);
     std::string line;
-    for (const MessageEntry& entry : MessageCatalog) {
+    for (size_t number = 0; number < MessageCatalog.size(); ++number) {
         if (writer.Stopped()) break;
-        DecodeMessage(report.image, report.speech, entry, line);
+        const MessageEntry& entry = MessageCatalog[number];
+        const MessageParts parts = DecodeMessage(report.image, report.speech, entry, line);
+        const std::string_view lineView = line;
+        // The label is the name with its blank fill and dots; the decoded items follow.
+        const size_t itemsBegin = MessageNameWidth + 3;
+        const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
+        const int address = ByteCursor{entry.row, entry.byteOffset}.Address();
+        writer.SetSection({}, static_cast<int>(number));
+        writer.Record({.label = lineView.substr(0, itemsBegin),
+                       .text = items,
+                       .value = SettingValue::Text(TrimmedView(items)),
+                       .address = address,
+                       .bytes = parts.bytesTaken});
+        // A call sign's first word, when a digit, is a user's access code: it stands in the
+        // note at the line's end, not among the items.
+        if (parts.accessLength > 0) {
+            const std::string_view code = lineView.substr(parts.accessBegin, parts.accessLength);
+            writer.Record({.label = "IUAC",
+                           .text = code,
+                           .value = SettingValue::Text(code),
+                           .address = address,
+                           .bytes = 1,
+                           .secret = true});
+        }
         writer.EmitLine(line);
     }
     writer.EndReport();

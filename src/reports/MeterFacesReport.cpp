@@ -1,7 +1,9 @@
 // Menu c: the meter type of each of the 16 meter faces and the temperature calibration.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -16,15 +18,21 @@ constexpr int kCalibrationLowAddress = 0x0765;   // row 119, byte 6
 constexpr int kCalibrationHighAddress = 0x0766;  // row 119, byte 7
 constexpr int kCalibrationZero = 28672;
 
-std::string FaceTypeName(uint8_t typeCode) {
-    if (typeCode < MeterFaceTypes.size()) return std::string(MeterFaceTypes[typeCode]);
-    return "Undefined !";
-}
+// The label, exactly 30 characters: "Meter Face 01 assigned....... ".
+struct FaceLabel {
+    char text[31];
+    explicit FaceLabel(int face) { std::snprintf(text, sizeof text, "Meter Face %02d assigned....... ", face); }
+    std::string_view View() const { return {text, 30}; }
+};
 
-std::string FaceLabel(int face) {
-    char number[3];
-    std::snprintf(number, sizeof number, "%02d", face);
-    return "Meter Face " + std::string(number) + " assigned....... ";
+// A type code without an entry is no meter type: the page says so, the value is none.
+Setting FaceSetting(const FaceLabel& label, int address, uint8_t typeCode) {
+    Setting setting{.label = label.View(), .text = "Undefined !", .address = address};
+    if (typeCode < MeterFaceTypes.size()) {
+        setting.text = MeterFaceTypes[typeCode];
+        setting.value = SettingValue::Text(setting.text);
+    }
+    return setting;
 }
 
 }  // namespace
@@ -38,12 +46,20 @@ void MeterFacesReport(ReportContext& report) {
 
     report.questions.ClearReportScreen();
     for (int face = 1; face <= kFaceCount; ++face) {
-        writer.EmitLine(FaceLabel(face) + FaceTypeName(image.ByteAt(kFirstFaceAddress + face - 1)));
+        const int address = kFirstFaceAddress + face - 1;
+        const FaceLabel label(face);
+        writer.SetSection({}, face);
+        writer.EmitSetting(FaceSetting(label, address, image.ByteAt(address)));
     }
+    writer.SetSection({});
     // Written past the writer: not counted on the page and without the left margin.
     writer.WriteToChannel("\n");
-    writer.EmitLine("Temperature Calibrate Constant........." + NumberText(static_cast<float>(calibration)) +
-                        " UNITS");
+    LineText valueText;
+    writer.EmitSetting({.label = "Temperature Calibrate Constant.........",
+                        .text = valueText.Of(NumberTextChars(static_cast<float>(calibration)), " UNITS"),
+                        .value = SettingValue::Number(calibration),
+                        .address = kCalibrationLowAddress,
+                        .bytes = 2});
     writer.EndReport();
 }
 

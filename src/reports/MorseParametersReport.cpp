@@ -1,6 +1,8 @@
 #include <array>
 #include <string>
+#include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -30,7 +32,7 @@ constexpr std::array<const char*, 4> MorseLevelTexts{"0", "-3", "-6", "-9"};
 struct MorseParameters {
     float frequencyHz;
     int speed;
-    std::string levelText;
+    const char* levelText;
 };
 
 // The controller's tone counter runs at 6.189 counts per hertz, held in single precision.
@@ -53,9 +55,46 @@ MorseParameters ReadMorseRecord(const ConfigImage& image, int record) {
             level < static_cast<int>(MorseLevelTexts.size()) ? MorseLevelTexts[level] : MorseLevelTexts[0]};
 }
 
-std::string SpeedLine(int speed) {
-    if (speed > MaxSpeedWpm) return "Speed = invalid";
-    return "Speed = " + NumberText(static_cast<float>(speed)) + " words/minute";
+// The record's first line, frequency and level, each handed over as a setting under the
+// record's name; both take that name as their label and say what they are by their key.
+void EmitToneLine(ReportWriter& writer, LineText& lineText, const MorseParameters& record, int index) {
+    const std::string_view label = MorseLabels[index];
+    const NumberChars frequency = NumberTextChars(record.frequencyHz);
+    // Five characters of the number: a frequency from 10000 Hz loses its last digit.
+    const std::string_view shownFrequency = frequency.View().substr(0, 5);
+    const std::string_view line = lineText.Of(label, shownFrequency, " Hz  at  ", record.levelText, " dB");
+    const size_t frequencyLength = shownFrequency.size() + 3;  // " Hz"
+    const size_t levelBegin = label.size() + frequencyLength + 6;  // "  at  "
+    const int first = MorseFirstAddress + MorseRecordBytes * index;
+    writer.SetSection(SettingLabel(label));
+    // The value is the frequency as rounded, also where the page cuts its text short.
+    writer.Record({.label = label,
+                   .text = line.substr(label.size(), frequencyLength),
+                   .value = SettingValue::Number(NumberTextValue(frequency.View()).value_or(0)),
+                   .unit = "Hz",
+                   .address = first,
+                   .bytes = 2,
+                   .key = "frequency"});
+    const std::string_view level = line.substr(levelBegin);
+    writer.Record({.label = label,
+                   .text = level,
+                   .value = SettingValue::Number(NumberTextValue(record.levelText).value_or(0)),
+                   .unit = "dB",
+                   .address = first + 3,
+                   .key = "level"});
+    writer.EmitLine(line);
+}
+
+void EmitSpeedLine(ReportWriter& writer, LineText& valueText, const MorseParameters& record, int index) {
+    Setting setting{.label = "Speed = ", .unit = "wpm", .address = MorseFirstAddress + MorseRecordBytes * index + 2};
+    if (record.speed > MaxSpeedWpm) {
+        setting.text = "invalid";
+    } else {
+        const NumberChars speed = NumberTextChars(static_cast<float>(record.speed));
+        setting.text = valueText.Of(speed, " words/minute");
+        setting.value = SettingValue::Number(record.speed);
+    }
+    writer.EmitSetting(setting);
 }
 
 }  // namespace
@@ -68,11 +107,10 @@ void MorseParametersReport(ReportContext& report) {
     std::array<MorseParameters, MorseLabels.size()> records;
     for (size_t i = 0; i < records.size(); ++i) records[i] = ReadMorseRecord(report.image, static_cast<int>(i));
 
+    LineText lineText;
     for (size_t i = 0; i < records.size(); ++i) {
-        const MorseParameters& record = records[i];
-        writer.EmitLine(std::string(MorseLabels[i]) + NumberText(record.frequencyHz).substr(0, 5) + " Hz  at  " +
-                            record.levelText + " dB");
-        writer.EmitLine(SpeedLine(record.speed));
+        EmitToneLine(writer, lineText, records[i], static_cast<int>(i));
+        EmitSpeedLine(writer, lineText, records[i], static_cast<int>(i));
         if (i + 1 < records.size()) writer.EmitLine("");
     }
     writer.EndReport();

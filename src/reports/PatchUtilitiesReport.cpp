@@ -1,5 +1,6 @@
 #include <array>
 #include <string>
+#include <string_view>
 
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -43,8 +44,18 @@ constexpr int OffHookByteOffset = 4;  // 0x0373: off-hook logic type in bit 5
 constexpr int PatchModeBit = 5;
 constexpr int OffHookBit = 5;
 
-const char* CodeText(const CodeTexts& texts, int code) {
-    return code < static_cast<int>(texts.size()) ? texts[code] : "INVALID";
+// A code without a text has no value: the page says "INVALID".
+Setting CodeValue(std::string_view label, int address, const CodeTexts& texts, int code) {
+    Setting setting{.label = label, .text = "INVALID", .address = address};
+    if (code < static_cast<int>(texts.size())) {
+        setting.text = texts[code];
+        setting.value = SettingValue::Text(setting.text);
+    }
+    return setting;
+}
+
+Setting WordValue(std::string_view label, int address, const char* text) {
+    return {.label = label, .text = text, .value = SettingValue::Text(text), .address = address};
 }
 
 const char* BitText(const BitTexts& texts, int value, int bit) {
@@ -63,15 +74,21 @@ void PatchUtilitiesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Patch Utilities", 2, 15, 17);
 
-    for (const CodeSetting& setting : CodeSettings)
-        writer.EmitLine(setting.lineText +
-                            std::string(CodeText(*setting.texts, image.ImageByte(setting.row, setting.offset))));
+    for (const CodeSetting& setting : CodeSettings) {
+        const ByteCursor place{setting.row, setting.offset};
+        writer.EmitSetting(CodeValue(setting.lineText, place.Address(), *setting.texts, place.Read(image)));
+    }
 
-    const int dialingByte = image.ImageByte(PatchModesRow, DialingByteOffset);
-    const int offHookByte = image.ImageByte(PatchModesRow, OffHookByteOffset);
-    writer.EmitLine("Dialing type is " + std::string(DialingTypeTexts[DialingType(dialingByte) & 3]));
-    writer.EmitLine("Patch dedicated/shared mode is " + std::string(BitText(PatchModeTexts, dialingByte, PatchModeBit)));
-    writer.EmitLine("Patch off-hook logic type is " + std::string(BitText(OffHookTexts, offHookByte, OffHookBit)));
+    const ByteCursor dialingPlace{PatchModesRow, DialingByteOffset};
+    const ByteCursor offHookPlace{PatchModesRow, OffHookByteOffset};
+    const int dialingByte = dialingPlace.Read(image);
+    const int offHookByte = offHookPlace.Read(image);
+    writer.EmitSetting(
+        WordValue("Dialing type is ", dialingPlace.Address(), DialingTypeTexts[DialingType(dialingByte) & 3]));
+    writer.EmitSetting(WordValue("Patch dedicated/shared mode is ", dialingPlace.Address(),
+                                 BitText(PatchModeTexts, dialingByte, PatchModeBit)));
+    writer.EmitSetting(WordValue("Patch off-hook logic type is ", offHookPlace.Address(),
+                                 BitText(OffHookTexts, offHookByte, OffHookBit)));
     writer.EndReport();
 }
 

@@ -6,6 +6,7 @@
 // so the following setpoints keep their places). The hour byte 0xEA ("*", every hour) is
 // always accepted, also at minute 0.
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "image/ConfigImage.h"
@@ -81,6 +82,47 @@ Action ActionText(int byte) {
     }
 }
 
+// A value's place in memory and its length on the line.
+struct Cell {
+    int address;
+    size_t length;
+    int bytes;
+};
+// The columns after the number: time, days, macro set, action.
+constexpr size_t TimeColumn = 7;  // the number's three characters and four blanks
+constexpr size_t ColumnGap = 5;
+
+// The setpoint's line, its values handed over under the column they stand in; its
+// number is the index. The macro set stands in the action's column, under its own word.
+void EmitSetpoint(ReportWriter& writer, int setpoint, std::string_view line, const std::array<Cell, 4>& cells,
+                  int macroSetNumber) {
+    const Cell& time = cells[0];
+    const Cell& day = cells[1];
+    const Cell& macroSet = cells[2];
+    const Cell& action = cells[3];
+    const size_t dayBegin = TimeColumn + time.length + ColumnGap;
+    const size_t macroSetBegin = dayBegin + day.length + ColumnGap;
+    const size_t actionBegin = macroSetBegin + macroSet.length;
+    const auto textSetting = [&](std::string_view label, const Cell& cell, size_t begin) {
+        const std::string_view text = line.substr(begin, cell.length);
+        return Setting{.label = label,
+                       .text = text,
+                       .value = SettingValue::Text(TrimmedView(text)),
+                       .address = cell.address,
+                       .bytes = cell.bytes};
+    };
+    writer.SetSection({}, setpoint);
+    writer.Record(textSetting("Time", time, TimeColumn));
+    writer.Record(textSetting("Days", day, dayBegin));
+    if (macroSet.length > 0) {
+        Setting setting = textSetting("Macroset", macroSet, macroSetBegin);
+        setting.value = SettingValue::Number(macroSetNumber);
+        writer.Record(setting);
+    }
+    writer.Record(textSetting("Action", action, actionBegin));
+    writer.EmitLine(line);
+}
+
 }  // namespace
 
 void SchedulerReport(ReportContext& report) {
@@ -100,6 +142,7 @@ void SchedulerReport(ReportContext& report) {
         bool pm = false;
         bool skip = false;
 
+        const int timeAddress = time.Address();
         const int minuteByte = time.Take(image);
         const bool minuteValid = IsDecimalDigit(minuteByte >> 4) && IsDecimalDigit(minuteByte & 0xF);
         int minute = 0;
@@ -127,12 +170,14 @@ void SchedulerReport(ReportContext& report) {
             hourText = " *";
         }
 
+        const int dayAddress = time.Address();
         const int dayByte = time.Take(image);
         if (!IsDecimalDigit(dayByte & 0xF)) skip = true;
         if (!skip) dayText = DayTexts.substr(3 * (dayByte & 0xF), 3);
         if (!IsDecimalDigit(dayByte >> 4)) skip = true;
         if (!skip) macroSetText = "Macroset " + std::to_string(dayByte >> 4) + "  ";
 
+        const int actionAddress = action.Address();
         const Action act = ActionText(action.Take(image));
         if (act.dropsMacroSet) macroSetText.clear();
 
@@ -140,7 +185,13 @@ void SchedulerReport(ReportContext& report) {
             setpoint < 10 ? " " + NumberText(static_cast<float>(setpoint)) : NumberText(static_cast<float>(setpoint));
         const std::string line = numberText + "    " + hourText + ":" + minuteText + " " + (pm ? "pm" : "am") +
                                  "     " + dayText + "     " + macroSetText + act.text;
-        if (!skip) writer.EmitLine(line);
+        if (skip) continue;
+        EmitSetpoint(writer, setpoint, line,
+                     {{{timeAddress, hourText.size() + 1 + minuteText.size() + 3, 2},
+                       {dayAddress, dayText.size(), 1},
+                       {dayAddress, macroSetText.size(), 1},
+                       {actionAddress, act.text.size(), 1}}},
+                     dayByte >> 4);
     }
     writer.EndReport();
 }

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -147,6 +151,54 @@ TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
     ASSERT_EQ(lines.size(), 7u);
     EXPECT_EQ(lines[6].substr(0, 30), "     Emergency Autodial #  0..");
     EXPECT_EQ(file.text().find('\f'), std::string::npos) << "the page was ended";
+}
+
+// Every number is a secret setting under its number: the value as stored, the text as
+// the page groups it, the place its whole field.
+TEST(AutodialReport, EveryNumberIsASecretSettingOfItsField) {
+    Harness harness;
+    FillImage(harness.app.image, 0xFF);
+    SetBytes(harness.app.image, 0x0400 + 6 * 4, Packed("9B5550142", 6));     // emergency 4
+    SetBytes(harness.app.image, 0x1020 + 6 * 20, Packed("2125550187", 6));   // location 120
+    SetBytes(harness.app.image, 0x169C + 6 * 2, Packed("1A", 6));            // antidial 7
+    AnsweredQuestions questions(harness.app, {}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    const ReportSettings report = CollectSettings(context, AutodialReport);
+    ASSERT_EQ(report.settings.size(), 260u);
+
+    struct Expected {
+        size_t order;  // place among the settings
+        int index;
+        const char* key;
+        const char* value;
+        const char* text;
+        int address;
+        int bytes;
+    };
+    const Expected expected[] = {
+        {4, 4, "emergency_autodial_4", "9<pause> 5550142", "9<pause> 555-0142", 0x0418, 6},
+        {9, 9, "emergency_autodial_9", "", "", 0x0436, 6},
+        {10 + 110, 120, "user_autodial_loc_120", "2125550187", "(212) 555-0187", 0x1098, 6},
+        {10 + 30, 40, "user_autodial_loc_40", "", "", 0x04F0, 4},
+        {10 + 190, 200, "user_autodial_loc_200", "", "", 0x1278, 18},
+        {250 + 7, 7, "antidial_7", "1<wildcard>", "1<wildcard>", 0x16A8, 6},
+    };
+    for (const Expected& e : expected) {
+        const CollectedSetting& setting = report.settings[e.order];
+        EXPECT_EQ(setting.index, e.index) << e.key;
+        EXPECT_EQ(setting.key, e.key);
+        EXPECT_EQ(setting.type, SettingType::Text) << e.key;
+        EXPECT_EQ(setting.valueText, e.value) << e.key;
+        EXPECT_EQ(setting.text, e.text) << e.key;
+        EXPECT_EQ(setting.address, e.address) << e.key;
+        EXPECT_EQ(setting.bytes, e.bytes) << e.key;
+    }
+    std::set<std::tuple<std::optional<int>, std::string>> places;
+    for (const CollectedSetting& setting : report.settings) {
+        EXPECT_TRUE(setting.secret) << setting.key;
+        EXPECT_TRUE(setting.section.empty());
+        EXPECT_TRUE(places.insert({setting.index, setting.key}).second) << setting.key;
+    }
 }
 
 }  // namespace

@@ -4,12 +4,16 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <set>
+#include <tuple>
 #include <vector>
 
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 #include "support/Harness.h"
 #include "support/ImageBytes.h"
 #include "tables/Decoders.h"
@@ -120,6 +124,53 @@ TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
     EXPECT_FALSE(h.console.scriptExhausted()) << "the report waited again after ESC";
     EXPECT_EQ(h.console.rowText(2).substr(0, 28), Head("INITIAL ID1"));
     EXPECT_EQ(h.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
+}
+
+// Each message is a text setting under its catalogue number; a call sign's access code is
+// a second, secret setting of its own.
+TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
+    testing::ConsoleFreeRun run("standard");
+    const testing::ReportSettings report = testing::CollectSettings(run.report, MessagesReport);
+    const auto accessLines = std::count_if(report.plainLines.begin(), report.plainLines.end(),
+                                           [](const std::string& line) { return line.find("[IUAC = ") != line.npos; });
+    ASSERT_GT(accessLines, 0);
+    ASSERT_EQ(report.settings.size(), MessageCatalog.size() + static_cast<size_t>(accessLines));
+
+    const auto at = [&](int index, const std::string& key) {
+        const auto found = std::find_if(report.settings.begin(), report.settings.end(), [&](const auto& setting) {
+            return setting.index == index && setting.key == key;
+        });
+        return found == report.settings.end() ? nullptr : &*found;
+    };
+    const testing::CollectedSetting* first = at(0, "initial_id1");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->label, "INITIAL ID1");
+    EXPECT_EQ(first->type, SettingType::Text);
+    EXPECT_EQ(first->valueText, "THIS IS X X 9 H V R REPEATER");
+    EXPECT_EQ(first->text, first->valueText);
+    EXPECT_EQ(first->address, 0x006E);  // row 7, byte 15
+    // The bytes run to the end code, or to the longest the message may be.
+    EXPECT_TRUE(first->bytes == MessageCatalog[0].maximumLength ||
+                run.image.ByteAt(first->address + first->bytes - 1) == 0xFF)
+        << first->bytes;
+
+    const testing::CollectedSetting* callSign = at(169, "call_sign_23");
+    const testing::CollectedSetting* access = at(169, "iuac");
+    ASSERT_NE(callSign, nullptr);
+    ASSERT_NE(access, nullptr);
+    EXPECT_EQ(callSign->valueText, "X X 4 K W J");  // the access code's word is not an item
+    EXPECT_FALSE(callSign->secret);
+    EXPECT_EQ(access->label, "IUAC");
+    EXPECT_EQ(access->valueText, "523");
+    EXPECT_EQ(access->text, "523");
+    EXPECT_EQ(access->address, 0x06B6);  // row 108, byte 7: the word that holds the digit
+    EXPECT_TRUE(access->secret);
+
+    std::set<std::tuple<std::string, std::optional<int>, std::string>> places;
+    for (const testing::CollectedSetting& setting : report.settings) {
+        EXPECT_EQ(setting.secret, setting.key == "iuac") << setting.key;
+        EXPECT_TRUE(places.insert({setting.section, setting.index, setting.key}).second) << setting.key;
+    }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -76,6 +77,42 @@ TEST_F(ImageFixture, MeterEmptyLineBypassesTheWriter) {
     ASSERT_EQ(text.back(), '\f');
     EXPECT_EQ(lines.size(), 61u);
     EXPECT_EQ(lines.back().substr(0, 25), "      [Input File: ]     ");
+}
+
+// Each face is a setting under its number, its byte its place; the constant stands under
+// no number and takes its two bytes low byte first.
+TEST_F(ImageFixture, MeterFacesAreSettingsUnderTheirNumbers) {
+    Erase();
+    SetBytes(image, 0x074F, {0, 34});  // faces 5 and 6
+    SetBytes(image, 0x0765, {0x2A, 0x70});
+    AnsweredQuestions questions(app, {}, false);
+    ReportContext context = ShellReportContext(app, questions);
+    const ReportSettings report = CollectSettings(context, MeterFacesReport);
+    ASSERT_EQ(report.settings.size(), 17u);
+    for (int face = 1; face <= 16; ++face) {
+        const CollectedSetting& setting = report.settings[face - 1];
+        EXPECT_EQ(setting.index, face);
+        EXPECT_EQ(setting.address, 0x074B + face - 1) << face;
+        EXPECT_EQ(setting.bytes, 1);
+    }
+    const CollectedSetting& fifth = report.settings[4];
+    EXPECT_EQ(fifth.key, "meter_face_05_assigned");
+    EXPECT_EQ(fifth.label, "Meter Face 05 assigned");
+    EXPECT_EQ(fifth.type, SettingType::Text);
+    EXPECT_EQ(fifth.valueText, "Voltage 0-16 volts");
+    EXPECT_EQ(fifth.text, "Voltage 0-16 volts");
+    const CollectedSetting& sixth = report.settings[5];
+    EXPECT_EQ(sixth.type, SettingType::Null);
+    EXPECT_EQ(sixth.text, "Undefined !");
+
+    const CollectedSetting& constant = report.settings[16];
+    EXPECT_EQ(constant.key, "temperature_calibrate_constant");
+    EXPECT_FALSE(constant.index.has_value());
+    EXPECT_EQ(constant.type, SettingType::Number);
+    EXPECT_EQ(constant.number, 42);
+    EXPECT_EQ(constant.text, "42 UNITS");
+    EXPECT_EQ(constant.address, 0x0765);
+    EXPECT_EQ(constant.bytes, 2);
 }
 
 }  // namespace

@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <tuple>
+
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -92,6 +96,57 @@ TEST(MorseParametersReport, SpeedAndLevelTexts) {
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[18], std::string("Control OP Responses...   1000 Hz  at  ") + c.levelText + " dB");
         EXPECT_EQ(lines[19], c.speedLine);
+    }
+}
+
+// Each record is a section of three settings: frequency and level from its first line,
+// speed from its second, each at its own byte.
+TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
+    Harness harness;
+    SetMorseRecord(harness.app.image, 0, 6189, 20, 1);
+    SetMorseRecord(harness.app.image, 2, 4000, 36, 0);   // speed in row 38, byte 1: invalid
+    SetMorseRecord(harness.app.image, 5, 65535, 5, 3);   // level in row 39, byte 1
+    AnsweredQuestions questions(harness.app, {}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    const ReportSettings report = CollectSettings(context, MorseParametersReport);
+    ASSERT_EQ(report.settings.size(), 21u);
+
+    struct Expected {
+        const char* section;
+        const char* key;
+        SettingType type;
+        double number;
+        const char* unit;
+        const char* text;
+        int address;
+        int bytes;
+    };
+    const Expected expected[] = {
+        {"Forced CW ID", "frequency", SettingType::Number, 1000, "Hz", "1000 Hz", 0x0244, 2},
+        {"Forced CW ID", "level", SettingType::Number, -3, "dB", "-3 dB", 0x0247, 1},
+        {"Forced CW ID", "speed", SettingType::Number, 20, "wpm", "20 words/minute", 0x0246, 1},
+        {"Anxious ID", "frequency", SettingType::Number, 600, "Hz", "600 Hz", 0x024E, 2},
+        {"Anxious ID", "speed", SettingType::Null, 0, "wpm", "invalid", 0x0250, 1},
+        // The page cuts 10590 to its first five characters; the value is the whole number.
+        {"User Responses", "frequency", SettingType::Number, 10590, "Hz", "1059 Hz", 0x025D, 2},
+        {"User Responses", "level", SettingType::Number, -9, "dB", "-9 dB", 0x0260, 1},
+    };
+    for (const Expected& e : expected) {
+        const CollectedSetting* setting = FindSetting(report.settings, e.key, e.section);
+        ASSERT_NE(setting, nullptr) << e.section << " " << e.key;
+        EXPECT_EQ(setting->type, e.type) << e.section << " " << e.key;
+        EXPECT_EQ(setting->number, e.number) << e.section << " " << e.key;
+        EXPECT_EQ(setting->unit, e.unit) << e.section << " " << e.key;
+        EXPECT_EQ(setting->text, e.text) << e.section << " " << e.key;
+        EXPECT_EQ(setting->address, e.address) << e.section << " " << e.key;
+        EXPECT_EQ(setting->bytes, e.bytes) << e.section << " " << e.key;
+    }
+    EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Control OP Responses");
+    std::set<std::tuple<std::string, std::string>> places;
+    for (const CollectedSetting& setting : report.settings) {
+        EXPECT_FALSE(setting.index.has_value());
+        EXPECT_FALSE(setting.secret);
+        EXPECT_TRUE(places.insert({setting.section, setting.key}).second) << setting.section << " " << setting.key;
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -94,6 +95,44 @@ TEST(PatchUtilitiesReport, OffHookLogicTypeIsBitFiveOnly) {
         Harness harness;
         SetBytes(harness.app.image, 0x0373, {offHookByte, 0x20});
         EXPECT_EQ(PatchLines(harness)[7], std::string("Patch off-hook logic type is ") + text);
+    }
+}
+
+// One setting a line, each at the byte it is read from; an invalid code has no value.
+TEST(PatchUtilitiesReport, EachLineIsASettingOfItsByte) {
+    Harness harness;
+    SetBytes(harness.app.image, 0x0019, {4, 5, 2, 1, 3});
+    SetBytes(harness.app.image, 0x0373, {0x20, 0x23});
+    AnsweredQuestions questions(harness.app, {}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    const ReportSettings report = CollectSettings(context, PatchUtilitiesReport);
+    struct Expected {
+        const char* key;
+        const char* text;
+        int address;
+    };
+    const Expected expected[] = {
+        {"primary_patch_assigned_to", "REMOTE 3", 0x0019},
+        {"secondary_patch_assigned_to", "INVALID", 0x001A},
+        {"tertiary_patch_assigned_to", "REMOTE 1", 0x001B},
+        {"remote_patch_up_channel_is", "LINK 1 MEMORY", 0x001C},
+        {"remote_patch_down_channel_is", "LINK 3", 0x001D},
+        {"dialing_type_is", "SLOW DTMF", 0x0374},
+        {"patch_dedicated_shared_mode_is", "SHARED", 0x0374},
+        {"patch_off_hook_logic_type_is", "NON-REGISTERED (TP-2,3)", 0x0373},
+    };
+    ASSERT_EQ(report.settings.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const CollectedSetting& setting = report.settings[i];
+        EXPECT_EQ(setting.key, expected[i].key);
+        EXPECT_EQ(setting.text, expected[i].text) << setting.key;
+        EXPECT_EQ(setting.address, expected[i].address) << setting.key;
+        EXPECT_EQ(setting.bytes, 1);
+        EXPECT_FALSE(setting.secret);
+        EXPECT_FALSE(setting.index.has_value());
+        const bool invalid = std::string(expected[i].text) == "INVALID";
+        EXPECT_EQ(setting.type, invalid ? SettingType::Null : SettingType::Text) << setting.key;
+        EXPECT_EQ(setting.valueText, invalid ? "" : expected[i].text) << setting.key;
     }
 }
 
