@@ -64,17 +64,21 @@ bool IsRule(std::string_view line) {
 std::vector<std::string> WalkFailures(const ReportRecords& report) {
     std::vector<std::string> failures;
     const std::vector<std::string>& lines = report.lines;
-    std::vector<bool> covered(lines.size(), false);
+    std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
     std::set<std::string> sections;
     size_t line = 0, column = 0;
     for (const SettingRecord& record : report.records) {
         if (!record.section.empty()) sections.insert(record.section);
         // The label on the value's line, or above it as a heading: a column heading, a
-        // row heading of the grid, the section's heading.
+        // row heading of the grid, the section's heading. A line that heads a value is
+        // layout, not a value of its own.
         auto labelStands = [&](size_t at) {
             if (record.label.empty() || record.label == record.section) return true;
-            for (size_t above = 0; above <= at; ++above)
-                if (lines[above].find(record.label) != std::string::npos) return true;
+            for (size_t above = at + 1; above-- > 0;) {
+                if (lines[above].find(record.label) == std::string::npos) continue;
+                if (above != at) heading[above] = true;
+                return true;
+            }
             return false;
         };
         bool found = false;
@@ -94,7 +98,7 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
     }
     for (size_t at = 0; at < lines.size(); ++at) {
         const std::string trimmed(TrimmedView(lines[at]));
-        if (covered[at] || IsRule(trimmed) || sections.count(trimmed)) continue;
+        if (covered[at] || heading[at] || IsRule(trimmed) || sections.count(trimmed)) continue;
         failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
     }
     return failures;

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build folder's install rules, it holds the
-# program, speech.dat and the manual page and names its library dependencies; unpacked
+# program, speech.dat, the settings schema and the manual page and names its library dependencies; unpacked
 # into a scratch root, the installed program finds its own speech.dat and writes the
 # same report lines as the built one.
 # Usage: package.sh BUILD_DIR SAMPLE_HEX MANUAL_PAGE
@@ -36,6 +36,8 @@ installed=$scratch/root/usr
 [ -x "$installed/bin/telvaran" ] || fail "no program in usr/bin"
 cmp -s "$installed/share/telvaran/speech.dat" "$build/speech.dat" || fail "usr/share/telvaran/speech.dat is not the built one"
 cmp -s "$installed/share/man/man1/telvaran.1" "$manual" || fail "usr/share/man/man1/telvaran.1 is not the manual page"
+cmp -s "$installed/share/telvaran/settings.schema.json" "$(dirname "$manual")/settings.schema.json" \
+  || fail "usr/share/telvaran/settings.schema.json is not the settings schema"
 
 # In a folder without speech.dat the installed program can only use the one it shipped.
 mkdir "$scratch/work"
