@@ -17,7 +17,6 @@
 #include "image/ConfigImage.h"
 #include "image/HexCheck.h"
 #include "image/HexDump.h"
-#include "tables/Decoders.h"
 
 using namespace telvaran;
 using telvaran::fuzz::Check;
@@ -31,12 +30,22 @@ bool IsUpperHex(std::string_view text) {
     return text.find_first_not_of("0123456789ABCDEF") == std::string_view::npos;
 }
 
+// A character's value as the dump's digits count, worked out here rather than taken
+// from the program's table: '0' to '9' their own, every other character its code less
+// that of 'A' plus 10 ('A' to 'F' 10 to 15, 'G' 16, 'a' 42), and below '0' negative.
+int DigitValue(char ch) {
+    const int code = static_cast<unsigned char>(ch);
+    return code <= '9' ? code - '0' : code - 'A' + 10;
+}
+
+int PairValue(std::string_view pair) { return 16 * DigitValue(pair[0]) + DigitValue(pair[1]); }
+
 // Whether the record's checksum text matches: the low byte of the sum of (256 - byte)
 // over the 20 checked bytes, in upper-case digits. A sum below 16 would have a single
 // digit and can never match two characters.
 bool ChecksumMatches(std::string_view line) {
     int sum = 0;
-    for (size_t position = 1; position < 41; position += 2) sum += 256 - HexPairValue(line.substr(position, 2));
+    for (size_t position = 1; position < 41; position += 2) sum += 256 - PairValue(line.substr(position, 2));
     if (sum >= 0 && sum < 16) return false;
     const unsigned low = static_cast<unsigned>(sum) & 0xFFu;
     return line[41] == Digits[low >> 4] && line[42] == Digits[low & 15];
@@ -48,7 +57,7 @@ std::string Pair(int value) { return {Digits[(value >> 4) & 15], Digits[value & 
 std::string Reencode(std::string_view original, const ConfigImage& image, int row) {
     std::string line(original.substr(0, 9));  // ":", count, address, type: never stored
     int sum = 0;
-    for (size_t position = 1; position < 9; position += 2) sum += HexPairValue(original.substr(position, 2));
+    for (size_t position = 1; position < 9; position += 2) sum += PairValue(original.substr(position, 2));
     for (int offset = 1; offset <= 16; ++offset) {
         line += Pair(image.ImageByte(row, offset));
         sum += image.ImageByte(row, offset);
@@ -100,7 +109,7 @@ ExpectedCheck PredictCheck(std::string_view text) {
         }
         ++expected.records;
         if (!IsUpperHex(line.substr(1)) || !ChecksumMatches(line) ||
-            HexPairValue(line.substr(3, 2)) * 256 + HexPairValue(line.substr(5, 2)) != address)
+            PairValue(line.substr(3, 2)) * 256 + PairValue(line.substr(5, 2)) != address)
             sound = false;
         address = (address + 16) & 0xFFFF;
     });

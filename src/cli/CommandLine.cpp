@@ -240,7 +240,7 @@ std::string UsageText() {
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
            "                    change headed by its title and the heading above it; takes\n"
            "                    --macro-set, --toll and --remote-base-type as --report does\n"
-           "  --mono, /MONO     monochrome colours\n"
+           "  --mono, /MONO     monochrome colours (so does NO_COLOR set and not empty)\n"
            "  -h, --help        show this text\n"
            "  --version         show the version\n"
            "  --                end of the options: every later argument is a dump\n"
@@ -258,7 +258,11 @@ std::string UsageText() {
            "\n"
            "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
            "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
-           "or a damaged cache; 4 checksum error; 5 an output that cannot be written.\n";
+           "or a damaged cache; 4 checksum error; 5 an output that cannot be written;\n"
+           "128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n"
+           "The interactive program: 0 when left from the menu or the dialogue; 1 an\n"
+           "unexpected internal error; 2 no terminal, or one it cannot use; 4 after the\n"
+           "checksum error screen; 128 + N ended by signal N (130 after Ctrl-C too).\n";
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
@@ -415,7 +419,11 @@ private:
 int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
     switch (command.mode) {
         case CliMode::Help: out << UsageText(); return exitstatus::Success;
-        case CliMode::Version: out << "telvaran " << TELVARAN_VERSION << "\n"; return exitstatus::Success;
+        case CliMode::Version:
+            out << "telvaran " << TELVARAN_VERSION << "\n"
+                << "Copyright (C) 2026-2027 Telvaran maintainers\n"
+                << "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n";
+            return exitstatus::Success;
         case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);

@@ -85,9 +85,14 @@ TEST(CommandLine, HelpVersionAndUsageErrors) {
     EXPECT_EQ(help.status, 0);
     EXPECT_NE(help.out.find("usage: telvaran"), std::string::npos);
     EXPECT_NE(help.out.find("4 checksum error"), std::string::npos);
+    EXPECT_NE(help.out.find("128 + N ended by signal N (130 SIGINT, 143 SIGTERM"), std::string::npos);
     EXPECT_TRUE(help.err.empty());
 
-    EXPECT_EQ(Telvaran({"--version"}).out, std::string("telvaran ") + TELVARAN_VERSION + "\n");
+    // The version, and who holds the copyright under which licence (LICENSE).
+    EXPECT_EQ(Telvaran({"--version"}).out,
+              std::string("telvaran ") + TELVARAN_VERSION +
+                  "\nCopyright (C) 2026-2027 Telvaran maintainers\n"
+                  "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n");
 
     const CliRun unknown = Telvaran({"--frobnicate"});
     EXPECT_EQ(unknown.status, exitstatus::Usage);

@@ -248,7 +248,7 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.settings.printer = "false";  // a command that takes nothing and fails
+        run.settings.printer = "/bin/false";  // a program that takes nothing and fails
         run.image = app.image;
         screen.pushKeys(keys);
         screen.pushKeys("kx");

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -254,6 +255,44 @@ TEST(DiffOutput, ARemoteBaseTypeComparesOnlyItsOwnPages) {
         for (const std::string& header : HunkHeaders(diff.out))
             headings.push_back(header.substr(header.find(" @@ ") + 4));
         EXPECT_EQ(headings, c.headings) << diff.out;
+    }
+}
+
+// The "=== " line of each report that differs with the hunk headers under it, one text.
+std::vector<std::string> ReportsAndHunkHeaders(const std::string& diff) {
+    std::vector<std::string> kept;
+    for (const std::string& line : SplitLines(diff))
+        if (line.rfind("=== ", 0) == 0 || line.rfind("@@ ", 0) == 0) kept.push_back(line);
+    return kept;
+}
+
+// A listing only one side has (a standard image lists the remote base once, an expanded
+// one once per type) is all removed or all added, and its header takes its heading from
+// that side: the other side holds no line to name one.
+TEST(DiffOutput, AListingOnlyOneSideHasIsHeadedFromThatSide) {
+    struct Case {
+        const char* oldSample;
+        const char* newSample;
+        std::vector<std::string> remoteBase;  // from the first remote base listing on
+    };
+    const Case cases[] = {
+        {"standard", "expanded",
+         {"=== Remote Base/Link", "@@ -1,44 +0,0 @@ Remote Base/Link",
+          "=== Remote Base/Link (type 1)", "@@ -0,0 +1,44 @@ Remote Base/Link & TM-274 Data",
+          "=== Remote Base/Link (type 2)", "@@ -0,0 +1,44 @@ Remote Base/Link & TM-274 Data"}},
+        {"expanded", "standard",
+         {"=== Remote Base/Link (type 1)", "@@ -1,44 +0,0 @@ Remote Base/Link & TM-274 Data",
+          "=== Remote Base/Link (type 2)", "@@ -1,44 +0,0 @@ Remote Base/Link & TM-274 Data",
+          "=== Remote Base/Link", "@@ -0,0 +1,44 @@ Remote Base/Link"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.oldSample) + " against " + c.newSample);
+        const CliRun diff = Telvaran({"--diff", Sample(c.oldSample), Sample(c.newSample)});
+        EXPECT_EQ(diff.status, exitstatus::Differs) << diff.err;
+        const std::vector<std::string> kept = ReportsAndHunkHeaders(diff.out);
+        const auto remoteBase = std::find_if(kept.begin(), kept.end(),
+                                             [](const std::string& line) { return line.starts_with("=== Remote Base"); });
+        EXPECT_EQ(std::vector<std::string>(remoteBase, kept.end()), c.remoteBase) << diff.out;
     }
 }
 

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build folder's install rules, it holds the
-# program, speech.dat, the settings schema and the manual page and names its library dependencies; unpacked
-# into a scratch root, the installed program finds its own speech.dat and writes the
-# same report lines as the built one.
-# Usage: package.sh BUILD_DIR SAMPLE_HEX MANUAL_PAGE
+# program, speech.dat, the settings schema, the compressed manual page, the copyright
+# file and the changelog, names its library dependencies, and lintian finds no error in it; unpacked into a
+# scratch root, the installed program finds its own speech.dat and writes the same
+# report lines as the built one.
+# Usage: package.sh BUILD_DIR SAMPLE_HEX SOURCE_DIR
 set -euo pipefail
-build=$(realpath "$1") sample=$(realpath "$2") manual=$(realpath "$3")
+build=$(realpath "$1") sample=$(realpath "$2") source=$(realpath "$3")
 scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"' EXIT
 fail() { echo "FAIL: $*" >&2; exit 1; }
-for tool in cpack dpkg-deb dpkg-shlibdeps; do
+for tool in cpack dpkg-deb dpkg-shlibdeps dpkg-parsechangelog gzip lintian; do
   command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/setup --tests installs it)"
 done
 
@@ -30,14 +31,42 @@ for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"
 done
 [ "$(field Recommends)" = cups-client ] || fail "Recommends is '$(field Recommends)', not cups-client"
+# The control file puts a blank before each line of the long description.
+long=$(field Description | awk 'length($0) > 80')
+[ -z "$long" ] || fail "Description lines longer than 80 characters: $long"
+
+# Errors fail, warnings are shown (ctest -V) but pass. Lintian says it would rather not run
+# as root; that line is no finding.
+status=0
+lintian --fail-on error "$deb" >"$scratch/lintian.log" 2>&1 || status=$?
+grep -v '^running with root privileges' "$scratch/lintian.log" || true
+[ "$status" = 0 ] || fail "lintian found errors (status $status)"
 
 dpkg -x "$deb" "$scratch/root"
 installed=$scratch/root/usr
 [ -x "$installed/bin/telvaran" ] || fail "no program in usr/bin"
 cmp -s "$installed/share/telvaran/speech.dat" "$build/speech.dat" || fail "usr/share/telvaran/speech.dat is not the built one"
-cmp -s "$installed/share/man/man1/telvaran.1" "$manual" || fail "usr/share/man/man1/telvaran.1 is not the manual page"
-cmp -s "$installed/share/telvaran/settings.schema.json" "$(dirname "$manual")/settings.schema.json" \
-  || fail "usr/share/telvaran/settings.schema.json is not the settings schema"
+# Compressed as gzip -9n does it: without the file's name and time, so the same text
+# always gives the same bytes.
+gzip -9n -c "$source/doc/telvaran.1" | cmp -s - "$installed/share/man/man1/telvaran.1.gz" \
+  || fail "usr/share/man/man1/telvaran.1.gz is not the manual page compressed with gzip -9n"
+[ ! -e "$installed/share/man/man1/telvaran.1" ] || fail "the manual page is also there uncompressed"
+docs=$installed/share/doc/telvaran
+gzip -9n -c "$source/packaging/changelog" | cmp -s - "$docs/changelog.gz" \
+  || fail "usr/share/doc/telvaran/changelog.gz is not the changelog compressed with gzip -9n"
+[ "$(dpkg-parsechangelog -l "$source/packaging/changelog" -S Version)" = "$(field Version)" ] \
+  || fail "the changelog's latest version is not the package's, $(field Version)"
+cmp -s "$source/packaging/copyright" "$docs/copyright" || fail "usr/share/doc/telvaran/copyright is not packaging/copyright"
+head -n 1 "$docs/copyright" | grep -qxF 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' \
+  || fail "the copyright file is not in the machine-readable format 1.0"
+# The licence paragraph (the file's last) says what LICENSE says: its text from the grant
+# on, each line indented by one blank, an empty line written " .".
+awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf "%s", text }' "$docs/copyright" \
+  | sed 's/^ //; s/^\.$//' >"$scratch/licence.txt"
+sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp -s - "$scratch/licence.txt" \
+  || fail "the copyright file's licence text is not LICENSE's"
+cmp -s "$source/doc/settings.schema.json" "$installed/share/telvaran/settings.schema.json" \
+  || fail "usr/share/telvaran/settings.schema.json is not doc/settings.schema.json"
 
 # In a folder without speech.dat the installed program can only use the one it shipped.
 mkdir "$scratch/work"

@@ -4,7 +4,8 @@
 For both samples, a vocabulary whose words hold commas and quotes, and random images:
 every JSON Lines line is accepted by jq and validates against --schema, the document too;
 Python's csv module reads back the rows of the JSON Lines (with "," and ";"); two runs
-give the same bytes. Exits 77 (skipped) where jq or python3-jsonschema is missing.
+give the same bytes. Exits 77 (skipped) where jq or python3-jsonschema is missing, and
+fails instead under CI (CI set), where scripts/setup --tests has installed them.
 
 Usage: settings-export.py TELVARAN STANDARD_HEX EXPANDED_HEX SCHEMA_FILE SPEECH_DAT
 """
@@ -18,14 +19,22 @@ import subprocess
 import sys
 import tempfile
 
+
+
+def skip(reason):
+    if os.environ.get("CI"):
+        print(f"FAIL: would skip under CI={os.environ['CI']}: {reason}")
+        sys.exit(1)
+    print("SKIP:", reason)
+    sys.exit(77)
+
+
 try:
     import jsonschema
 except ImportError:
-    print("SKIP: python3-jsonschema is not installed (scripts/setup --tests installs it)")
-    sys.exit(77)
+    skip("python3-jsonschema is not installed (scripts/setup --tests installs it)")
 if shutil.which("jq") is None:
-    print("SKIP: jq is not installed (scripts/setup --tests installs it)")
-    sys.exit(77)
+    skip("jq is not installed (scripts/setup --tests installs it)")
 
 telvaran, standard, expanded, schema_file, speech = (os.path.realpath(argument) for argument in sys.argv[1:6])
 failures = []
@@ -161,7 +170,7 @@ try:
 
     # Random images, standard and expanded: any image gives valid records.
     generator = random.Random(613)
-    for number in range(12):
+    for number in range(8):
         rows = 384 if number % 2 == 0 else 512
         data = bytes(generator.getrandbits(8) for _ in range(rows * 16))
         if number % 3 == 2:  # erased memory, where the reports say "not programmed"

@@ -15,14 +15,10 @@ set -euo pipefail
 PATH=$PATH:/usr/sbin:/sbin  # cupsd and the queue tools live there
 
 here=$(dirname "$(realpath "$0")")
-# fail, screen, back_at_shell, await
+# skip, fail, screen, back_at_shell, await
 source "$here/tmux-helpers.sh"
 
-# Skipped only where no scheduler can start at all; CI has one and must run this.
-skip() {
-  if [ -n "${CI:-}" ]; then echo "FAIL: would skip in CI: $*"; exit 1; fi
-  echo "SKIP: $*"; exit 77
-}
+# Skipped only where no scheduler can start at all (and never under CI, which has one).
 for tool in cupsd lp lpadmin lpstat cupsdisable cupsenable cupsreject cupsaccept python3; do
   command -v "$tool" >/dev/null || skip "$tool is not installed (scripts/setup --tests installs it)"
 done

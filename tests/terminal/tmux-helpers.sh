@@ -1,12 +1,20 @@
 # Helpers for the tmux tests. A test sources this file and calls prepare_test first.
 
+# skip REASON: exits 77, which ctest counts as a skip; under CI (CI set, as CI=true) a
+# failure instead, since ./test installs all the tests need and a skip would hide a test
+# that never ran.
+skip() {
+  if [ -n "${CI:-}" ]; then echo "FAIL: would skip under CI=$CI: $*"; exit 1; fi
+  echo "SKIP: $*"; exit 77
+}
+
 # prepare_test NAME BINARY SAMPLE: sets binary, sample, socket (a tmux server of the test's
 # own), session and area (a scratch folder holding the sample as E2PROM.HEX and the server's
-# configuration), and removes both when the test ends. Skips (77) without tmux.
+# configuration), and removes both when the test ends. Skips without tmux.
 prepare_test() {
   binary=$(realpath "$2")
   sample=$(realpath "$3")
-  command -v tmux >/dev/null || { echo "tmux is not installed"; exit 77; }
+  command -v tmux >/dev/null || skip "tmux is not installed (scripts/setup --tests installs it)"
   socket="telvaran-$1-$$"
   session=none
   area=$(mktemp -d)

@@ -110,8 +110,9 @@ TEST_F(ChannelTest, FailuresCarryTheirCodesAndWords) {
         {"printer path that is a folder", OpenPrinter(Path("folder")), 75,
          Path("folder") + " cannot be written: Is a directory.\n" +
              "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command."},
-        {"spooler that fails", OpenPrinter("false"), 25,
-         std::string("The printer command ended with exit status 1.\n") + kCommandAdvice},
+        // Named by its absolute path, so that no "false" in the working folder is taken.
+        {"spooler that fails", OpenPrinter("/bin/false"), 25,
+         std::string("/bin/false ended with exit status 1.\n") + kCommandAdvice},
         {"spooler ended by a signal", OpenPrinter("cat >/dev/null; kill -9 $$"), 25,
          std::string("The printer command was ended by signal 9.\n") + kCommandAdvice},
         {"spooler that says why", OpenPrinter("cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1"),
@@ -152,7 +153,7 @@ TEST_F(ChannelTest, AChattySpoolerIsNeverWaitedOnAndItsWordsAreBounded) {
 }
 
 TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) {
-    auto printer = OpenPrinter("true");
+    auto printer = OpenPrinter("/bin/true");  // not "true": a file of that name here would be appended to
     // More than a pipe holds, so the writes meet the closed pipe.
     const std::string page(256 * 1024, 'x');
     for (int copy = 0; copy < 4 && printer->errorCode() == 0; ++copy) printer->write(page);
