@@ -4,6 +4,8 @@
 // are held in a golden file, and the fields document is made from the same records.
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
+
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -129,6 +131,37 @@ TEST(SettingsWalk, FindsARecordOffItsPageAndALineWithoutARecord) {
     ReportRecords outOfOrder = report;
     std::swap(outOfOrder.records[1], outOfOrder.records[7]);
     EXPECT_FALSE(WalkFailures(outOfOrder).empty());
+}
+
+// The one table of the reports: letters a to o in menu order, slugs the schema names,
+// one menu place each, and titles as the reports' pages head them.
+TEST(ReportCatalogTable, LettersSlugsPlacesAndTitlesAgreeWithTheReportsAndTheSchema) {
+    const nlohmann::json schema = nlohmann::json::parse(ReadFile(SourcePath("doc/settings.schema.json")));
+    const nlohmann::json& slugs = schema["$defs"]["setting"]["properties"]["report"]["enum"];
+    ASSERT_EQ(slugs.size(), ReportCatalog.size());
+    std::set<std::pair<int, int>> places{{PrintAllPlace.row, PrintAllPlace.column}};
+    for (size_t index = 0; index < ReportCatalog.size(); ++index) {
+        const ReportEntry& entry = ReportCatalog[index];
+        SCOPED_TRACE(entry.letter);
+        EXPECT_EQ(entry.letter, static_cast<char>('a' + index));
+        EXPECT_EQ(slugs[index], entry.slug);
+        EXPECT_TRUE(places.insert({entry.place.row, entry.place.column}).second) << "two choices at one place";
+        EXPECT_EQ(FindReport(entry.letter), &entry);
+        for (const char* sample : {"standard", "expanded"}) {
+            ConsoleFreeRun run(sample);
+            (void)PlainReportLines(run.report, entry.run);
+            ASSERT_FALSE(run.writer.TitleStarts().empty());
+            // The courtesy tones, the macro sets and the toll lists title their pages by
+            // the entry or list they show.
+            const bool entriesTitled =
+                entry.run == CourtesyTonesReport || entry.run == MacroSetReport || entry.run == TollRestrictionReport;
+            if (!entriesTitled)
+                EXPECT_EQ(run.writer.TitleStarts().front().title, entry.TitleFor(run.image.Expanded())) << sample;
+        }
+    }
+    EXPECT_TRUE(IsReportChoice(PrintAllLetter));
+    EXPECT_FALSE(IsReportChoice('q'));
+    EXPECT_EQ(SelectedReports("ep").size(), 16u);
 }
 
 // "report | section | index | key", one line a record.
