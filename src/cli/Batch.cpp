@@ -116,16 +116,21 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
 
-    // The output must not replace what the reports are made from.
-    if (!command.output.empty()) {
+    // "-" is standard output, as for most programs.
+    const bool toFile = !command.output.empty() && command.output != "-";
+    // The output must not replace what the reports are made from, nor what a later run
+    // would take for it.
+    if (toFile) {
         const std::string& dump = run.image.InputFileName();
-        const std::pair<std::string, const char*> kept[] = {
+        std::vector<std::pair<std::string, const char*>> kept = {
             {dump, "is the dump itself"},
             {CacheNameFor(dump), "is the dump's cache"},
             {FindSpeechFile(command.executablePath), "is the vocabulary speech.dat"},
         };
+        for (std::string& place : SpeechFilePlaces(command.executablePath))
+            kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
         for (const auto& [file, what] : kept) {
-            if (IsSameFile(command.output, file)) {
+            if (NamesSameFile(command.output, file)) {
                 err << "telvaran: " << command.output << ": " << what << "; choose another output file\n";
                 return exitstatus::Usage;
             }
@@ -133,8 +138,8 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     }
 
     std::unique_ptr<Channel> channel;
-    if (command.output.empty()) channel = std::make_unique<StreamChannel>(out);
-    else channel = OpenReportFile(command.output);
+    if (toFile) channel = OpenReportFile(command.output);
+    else channel = std::make_unique<StreamChannel>(out);
 
     int status = exitstatus::Success;
     if (WritesSettings(command)) status = WriteSettings(command, run, incomplete, *channel, pendingSignal);
@@ -147,7 +152,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     }
     channel->close();
     if (const int code = channel->errorCode(); code != 0) {
-        if (command.output.empty()) return exitstatus::OutputFailed;  // the stream's owner says why
+        if (!toFile) return exitstatus::OutputFailed;  // the stream's owner says why
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
     return status;

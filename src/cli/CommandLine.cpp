@@ -216,7 +216,7 @@ std::string UsageText() {
            "\n"
            "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
            "                    as report-file pages, to FILE or standard output\n"
-           "  --output=FILE     write the reports to FILE instead of standard output\n"
+           "  --output=FILE     write the reports to FILE instead of standard output (-)\n"
            "  --plain           only the report lines: no page headers, footers, form feeds\n"
            "                    or blanks at line ends; \"=== TITLE\" before each title's\n"
            "                    lines when the run has more than one title\n"

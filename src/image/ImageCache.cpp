@@ -14,6 +14,7 @@
 
 #include "image/ConfigImage.h"
 #include "platform/HostError.h"
+#include "platform/ReplacedFile.h"
 
 namespace telvaran {
 
@@ -68,19 +69,6 @@ bool WriteFully(int fd, const unsigned char* data, size_t size) {
         size -= static_cast<size_t>(put);
     }
     return true;
-}
-
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-// The new file gets the permissions a plainly created file would have.
-mode_t CreationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
 }
 
 // Reads the rows a cache's length calls for and judges every value; `bytes` holds them,
@@ -185,49 +173,26 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
         if (systemError) *systemError = error;
         return HostErrorCode(error);
     };
-    // Written beside the old cache and renamed over it only when complete, so a failed
-    // or interrupted write leaves the old cache as it was.
-    std::string temporary = FolderOf(path) + "/.telvaran-cache-XXXXXX";
-    const int fd = ::mkstemp(temporary.data());
-    if (fd < 0) return failed(errno);
-
-    auto abandon = [&](int result) {
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return result;
-    };
-    if (::fchmod(fd, CreationMode()) != 0) return abandon(failed(errno));
+    // A failed or interrupted write leaves the old cache as it was.
+    ReplacedFile cache;
+    if (const int error = cache.Open(path, ".telvaran-cache-"); error != 0) return failed(error);
 
     const int rows = image.RowCount();
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes);
     for (int row = 1; row <= rows; ++row) {
-        if (stopped()) return abandon(CacheWriteStopped);
+        if (stopped()) return CacheWriteStopped;
         if (progress) progress(rows, row);
         unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
             PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
         }
     }
-    if (stopped()) return abandon(CacheWriteStopped);
-    if (!WriteFully(fd, data.data(), data.size())) return abandon(failed(errno));
-    if (::fsync(fd) != 0) return abandon(failed(errno));
+    if (stopped()) return CacheWriteStopped;
+    if (!WriteFully(cache.Descriptor(), data.data(), data.size())) return failed(errno);
+    if (const int error = cache.Sync(); error != 0) return failed(error);
     // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
-    if (stopped()) return abandon(CacheWriteStopped);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failed(error);
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        const int error = errno;
-        ::unlink(temporary.c_str());
-        return failed(error);
-    }
-    // Make the rename itself durable; a folder that cannot be synced is no failure.
-    if (const int folder = ::open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-        ::fsync(folder);
-        ::close(folder);
-    }
+    if (stopped()) return CacheWriteStopped;
+    if (const int error = cache.Commit(); error != 0) return failed(error);
     return 0;
 }
 

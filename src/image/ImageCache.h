@@ -1,6 +1,6 @@
 #pragma once
 // The ".DAT" cache: RowCount x 16 values, each a little-endian IEEE single-precision
-// number holding the byte. Written to a temporary file and renamed into place.
+// number holding the byte. Replaced whole or not at all (platform/ReplacedFile).
 #include <optional>
 #include <string>
 #include <string_view>

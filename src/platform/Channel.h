@@ -86,14 +86,17 @@ private:
 };
 
 // A report file, replacing one of that name only at close() and only when every write
-// went through; abandon() keeps the old file. A symbolic link keeps its link (the file it
-// names is replaced); a device or named pipe is written directly. Naming one of the files
-// in keep is refused with "file already exists". On failure the channel is returned
-// failed (errorCode() set) so the menu can report the code.
+// went through; abandon() keeps the old file. The new file keeps the old one's mode,
+// owner and links (ReplacedFile). A device or named pipe is written directly, and a name
+// of one of the run's own open descriptors (/dev/stdout, /dev/fd/N) through that
+// descriptor. Naming one of the files in keep (NamesSameFile) is refused with "file
+// already exists". On failure the channel is returned failed (errorCode() set) so the menu
+// can report the code.
 std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {});
-// Whether a report written to output would land on the file at path: the same file
-// (device and inode) when both exist, else the same place once links are followed.
-bool IsSameFile(const std::string& output, const std::string& path);
+// Whether a report written to output would land on the file at path, or on a name that
+// stands for it, as names are found in any case: the same file (device and inode), or,
+// once links are followed, the same folder and the same name in any case, there or not.
+bool NamesSameFile(const std::string& output, const std::string& path);
 // The printer for one menu round. Empty, the setting means "lp" (started without a
 // shell). A device, a named pipe, a regular file that is not executable, or a new file in
 // an existing folder is opened and appended to; an executable file is run; anything else
@@ -103,6 +106,8 @@ bool IsSameFile(const std::string& output, const std::string& path);
 // group, a shell's children included) before it sees the end of its input, so nothing of
 // the job is queued. keepWaiting is asked while the spooler does not take the text or
 // does not end. A spooler's first line on its standard error becomes the failure's words.
-std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting = {});
+// A path that names one of the files in keep is refused ("file already exists").
+std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting = {},
+                                     const std::vector<std::string>& keep = {});
 
 }  // namespace telvaran

@@ -2,6 +2,8 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <filesystem>
@@ -10,39 +12,46 @@
 #include <system_error>
 #include <vector>
 
+#include "platform/ReplacedFile.h"
+
 namespace telvaran {
 
 namespace {
 
-std::string FolderOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) return ".";
-    return slash == 0 ? "/" : path.substr(0, slash);
+bool IsNumber(std::string_view text) {
+    return !text.empty() && text.size() <= 9 && text.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-// The file a name stands for with its symbolic links followed to the end; a dangling
-// link gives the name it points to. Returns 0 or the errno of the failed lookup.
-int FollowLinks(std::string& path) {
-    constexpr int MaxLinks = 40;  // as the system allows before ELOOP
+// Whether a folder is where this process's descriptors appear: /proc/PID/fd, or the
+// /proc/PID/task/TID/fd of one of its threads.
+bool IsOwnDescriptorFolder(std::string_view folder) {
+    const std::string own = "/proc/" + std::to_string(::getpid()) + "/";
+    if (!folder.starts_with(own)) return false;
+    folder.remove_prefix(own.size());
+    if (folder == "fd") return true;
+    if (!folder.starts_with("task/") || !folder.ends_with("/fd")) return false;
+    return IsNumber(folder.substr(5, folder.size() - 5 - 3));
+}
+
+// The open descriptor of this process that a path names, through any links (/dev/stdout,
+// /dev/fd/N, /proc/self/fd/N), or -1. Such a name leads on to the file behind the
+// descriptor, which must not be opened anew or replaced.
+int OwnDescriptorNamed(std::string path) {
+    constexpr int MaxLinks = 40;
     for (int hop = 0; hop < MaxLinks; ++hop) {
-        struct stat info {};
-        if (::lstat(path.c_str(), &info) != 0) return errno == ENOENT ? 0 : errno;
-        if (!S_ISLNK(info.st_mode)) return 0;
-        std::vector<char> target(PATH_MAX);
-        const ssize_t length = ::readlink(path.c_str(), target.data(), target.size());
-        if (length < 0) return errno;
-        if (static_cast<size_t>(length) == target.size()) return ENAMETOOLONG;
-        std::string next(target.data(), static_cast<size_t>(length));
-        path = !next.empty() && next.front() == '/' ? next : FolderOf(path) + "/" + next;
+        const size_t slash = path.rfind('/');
+        const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+        char folder[PATH_MAX];
+        if (IsNumber(name) && ::realpath(FolderOf(path).c_str(), folder) && IsOwnDescriptorFolder(folder)) {
+            const int fd = std::stoi(name);
+            return ::fcntl(fd, F_GETFD) >= 0 ? fd : -1;
+        }
+        std::error_code error;
+        const std::filesystem::path next = std::filesystem::read_symlink(path, error);
+        if (error) return -1;
+        path = next.is_absolute() ? next.string() : FolderOf(path) + "/" + next.string();
     }
-    return ELOOP;
-}
-
-// The new report gets the permissions a plainly created file would have.
-mode_t CreationMode() {
-    const mode_t mask = ::umask(0);
-    ::umask(mask);
-    return 0666 & ~mask;
+    return -1;
 }
 
 // What to do about a report file that cannot be written, where the reason suggests it.
@@ -59,9 +68,9 @@ std::string_view AdviceFor(int errnoValue) {
     }
 }
 
-// A report file. A regular file is written beside its old self under a hidden name and
-// renamed over it at close(), so a report that fails or is abandoned leaves the old one
-// as it was. A device or named pipe takes the text as it comes.
+// A report file. A regular file is replaced whole at close() (ReplacedFile), so a report
+// that fails or is abandoned leaves the old one as it was. A device or named pipe takes
+// the text as it comes, and so does one of the run's own descriptors named as a file.
 class ReportFileChannel final : public Channel {
 public:
     explicit ReportFileChannel(std::string path) : named_(std::move(path)) {}
@@ -70,74 +79,58 @@ public:
 
     void open(const std::vector<std::string>& keep) {
         for (const std::string& kept : keep)
-            if (IsSameFile(named_, kept))
+            if (NamesSameFile(named_, kept))
                 return fail(errorcode::FileAlreadyExists,
                             named_ + " is a file this run reads (the dump, its cache or speech.dat).\n" +
                                 "Choose another file name.");
         struct stat named {};
         const bool exists = ::stat(named_.c_str(), &named) == 0;
         if (exists && S_ISDIR(named.st_mode)) return failWith(HostErrorCode(EISDIR), EISDIR);
-        target_ = named_;
-        if (const int error = FollowLinks(target_); error != 0) return failWith(CreateErrorCode(error), error);
+        // Written through, as standard output is: what the descriptor's file already
+        // holds (a log appended to, a header before) stays.
+        if (const int own = OwnDescriptorNamed(named_); own >= 0) {
+            fd_ = ::fcntl(own, F_DUPFD_CLOEXEC, 0);
+            if (fd_ < 0) failWith(HostErrorCode(errno), errno);
+            return;
+        }
         if (exists) {
-            // A device or pipe, or an open descriptor's file reached as /dev/stdout that
-            // has no name of its own to rename onto, is written as it stands.
-            struct stat target {};
-            const bool sameFile = ::stat(target_.c_str(), &target) == 0 && target.st_dev == named.st_dev &&
-                                  target.st_ino == named.st_ino;
+            // Another process's descriptor reached through /proc leads to a name that is
+            // not its file (a deleted one's, a pipe's): written as it stands, as a device.
+            std::string target = named_;
+            struct stat reached {};
+            const bool sameFile = FollowLinks(target) == 0 && ::stat(target.c_str(), &reached) == 0 &&
+                                  reached.st_dev == named.st_dev && reached.st_ino == named.st_ino;
             if (!S_ISREG(named.st_mode) || !sameFile) return openDirectly();
-            // A report the user may not write is not replaced by a rename either.
-            if (::faccessat(AT_FDCWD, target_.c_str(), W_OK, AT_EACCESS) != 0)
-                return failWith(HostErrorCode(errno), errno);
         }
-        std::string temporary = FolderOf(target_) + "/.telvaran-report-XXXXXX";
-        fd_ = ::mkostemp(temporary.data(), O_CLOEXEC);
-        if (fd_ < 0) return failWith(CreateErrorCode(errno), errno);
-        temporary_ = std::move(temporary);
-        if (::fchmod(fd_, CreationMode()) != 0) {
-            failWith(HostErrorCode(errno), errno);
-            abandon();
-        }
+        if (const int error = replaced_.Open(named_, ".telvaran-report-"); error != 0)
+            return failWith(CreateErrorCode(error), error);
+        replacing_ = true;
     }
 
     void write(std::string_view text) override {
-        if (fd_ < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd_, text); error != 0) failWith(HostErrorCode(error), error);
+        const int fd = replacing_ ? replaced_.Descriptor() : fd_;
+        if (fd < 0 || errorCode() != 0) return;
+        if (const int error = WriteAll(fd, text); error != 0) failWith(HostErrorCode(error), error);
     }
 
     // Puts the report in place; after a failed write it is taken back instead.
     void close() override {
-        if (fd_ < 0) return;
-        if (temporary_.empty()) {
-            if (::close(fd_) != 0 && errno != EINTR) failWith(HostErrorCode(errno), errno);
-            fd_ = -1;
+        if (replacing_) {
+            if (errorCode() != 0) return abandon();
+            replacing_ = false;
+            if (const int error = replaced_.Commit(); error != 0) failWith(HostErrorCode(error), error);
             return;
         }
-        if (errorCode() != 0) return abandon();
-        int error = ::fsync(fd_) != 0 ? errno : 0;
-        if (::close(fd_) != 0 && error == 0 && errno != EINTR) error = errno;
+        if (fd_ < 0) return;
+        if (::close(fd_) != 0 && errno != EINTR) failWith(HostErrorCode(errno), errno);
         fd_ = -1;
-        if (error == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error = errno;
-        if (error != 0) {
-            ::unlink(temporary_.c_str());
-            temporary_.clear();
-            return failWith(HostErrorCode(error), error);
-        }
-        temporary_.clear();
-        // Make the rename itself durable; a folder that cannot be synced is no failure.
-        if (const int folder = ::open(FolderOf(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
     }
 
     void abandon() override {
-        if (fd_ < 0) return;
-        ::close(fd_);
+        replaced_.Abandon();
+        replacing_ = false;
+        if (fd_ >= 0) ::close(fd_);
         fd_ = -1;
-        if (temporary_.empty()) return;
-        ::unlink(temporary_.c_str());
-        temporary_.clear();
     }
 
 private:
@@ -150,10 +143,16 @@ private:
     }
 
     std::string named_;      // the name as given
-    std::string target_;     // the name with its links followed: the file replaced
-    std::string temporary_;  // the new report until close(); empty when written directly
-    int fd_ = -1;
+    ReplacedFile replaced_;  // a regular file's new text, while replacing_
+    bool replacing_ = false;
+    int fd_ = -1;            // a device, pipe or descriptor written directly
 };
+
+bool SameInAnyCase(std::string_view one, std::string_view other) {
+    return one.size() == other.size() && std::equal(one.begin(), one.end(), other.begin(), [](char a, char b) {
+               return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
+           });
+}
 
 // Where a name ends up once its links are followed, as a comparable absolute path.
 std::filesystem::path PlaceOf(std::string path) {
@@ -170,14 +169,14 @@ std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vect
     return file;
 }
 
-bool IsSameFile(const std::string& output, const std::string& path) {
+bool NamesSameFile(const std::string& output, const std::string& path) {
     if (output.empty() || path.empty()) return false;
     struct stat outputInfo {}, pathInfo {};
-    const bool outputExists = ::stat(output.c_str(), &outputInfo) == 0;
-    const bool pathExists = ::stat(path.c_str(), &pathInfo) == 0;
-    if (outputExists && pathExists) return outputInfo.st_dev == pathInfo.st_dev && outputInfo.st_ino == pathInfo.st_ino;
-    if (outputExists || pathExists) return false;
-    return PlaceOf(output) == PlaceOf(path);
+    if (::stat(output.c_str(), &outputInfo) == 0 && ::stat(path.c_str(), &pathInfo) == 0 &&
+        outputInfo.st_dev == pathInfo.st_dev && outputInfo.st_ino == pathInfo.st_ino)
+        return true;
+    const std::filesystem::path one = PlaceOf(output), other = PlaceOf(path);
+    return one.parent_path() == other.parent_path() && SameInAnyCase(one.filename().string(), other.filename().string());
 }
 
 }  // namespace telvaran

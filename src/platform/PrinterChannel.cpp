@@ -371,9 +371,15 @@ PrinterRoute RouteFor(const std::string& setting) {
     return newFile ? PrinterRoute::AppendToPath : PrinterRoute::RunByShell;
 }
 
+// Whether the printer's path names a file the run reads: appended to, it would be damaged.
+bool NamesAKeptFile(const std::string& setting, const std::vector<std::string>& keep) {
+    return std::any_of(keep.begin(), keep.end(), [&](const std::string& kept) { return NamesSameFile(setting, kept); });
+}
+
 }  // namespace
 
-std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting) {
+std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting keepWaiting,
+                                     const std::vector<std::string>& keep) {
     std::unique_ptr<Channel> printer;
     // A setting of blanks names nothing either.
     if (setting.find_first_not_of(" \t") == std::string::npos) {
@@ -387,6 +393,13 @@ std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting kee
     } else {
         switch (RouteFor(setting)) {
             case PrinterRoute::AppendToPath:
+                if (NamesAKeptFile(setting, keep)) {
+                    printer = std::make_unique<RefusedPrinterChannel>(
+                        errorcode::FileAlreadyExists,
+                        setting + " is a file this run reads (the dump, its cache or speech.dat).\n" +
+                            "Set TELVARAN_PRINTER to a device, another file or a command.");
+                    break;
+                }
                 // Appending, as paper would: earlier jobs stay in a file that stands in for it.
                 printer = std::make_unique<FileChannel>(ChannelKind::Printer, setting, O_APPEND);
                 break;

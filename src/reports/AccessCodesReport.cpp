@@ -17,8 +17,13 @@ void AccessCodesReport(ReportContext& report) {
     report.questions.ClearReportScreen();
 
     writer.EmitLine("");
-    // The bar runs on the screen whatever the destination.
-    writer.EmitLine(ScanPrefixTable(report, {AccessCodeTableStart, '1', true, 0}));
+    // The bar runs on the screen whatever the destination. Each enabled code is a
+    // setting, its code the index.
+    writer.EmitLine(ScanPrefixTable(report, {.tableStart = AccessCodeTableStart,
+                                             .listedBit = '1',
+                                             .barOnAnyDestination = true,
+                                             .numberLabel = "User Access Code",
+                                             .secret = true}));
     writer.EndReport();
 
     writer.KeepPromptRow(false);

@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "output/ReportWriter.h"
+#include "output/Settings.h"
 #include "reports/Reports.h"
 #include "tables/Tables.h"
 
@@ -65,10 +66,14 @@ struct Prefix {
     }
 };
 
-std::string PrefixLine(std::string_view name, const Prefix& prefix) {
-    std::string digits = prefix.digits;
-    const bool blank = digits.find_first_not_of(' ') == std::string::npos;
-    if (blank && name.find("Hangup") != std::string_view::npos) digits.assign(1, '#');
+// The digits as the page shows them: an empty Hangup prefix is its "#".
+std::string_view ShownDigits(std::string_view name, const Prefix& prefix) {
+    const bool blank = prefix.digits.find_first_not_of(' ') == std::string::npos;
+    if (blank && name.find("Hangup") != std::string_view::npos) return "#";
+    return prefix.digits;
+}
+
+std::string PrefixLine(std::string_view name, std::string_view digits, std::string_view attributes) {
     // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
     // the attributes from column 45.
     std::string line(name);
@@ -76,8 +81,31 @@ std::string PrefixLine(std::string_view name, const Prefix& prefix) {
     line += ' ';
     line += digits;
     if (digits.size() < 15) line.append(15 - digits.size(), ' ');
-    line += prefix.attributes;
+    line += attributes;
     return line;
+}
+
+// The prefix's line with its two settings: the digits (nibbles of all 8 bytes of its
+// block) and the attributes (one nibble of the block's last byte). Both stand under
+// the group's name, so the attributes take a key of their own.
+void EmitPrefix(ReportWriter& writer, std::string_view name, const Prefix& prefix, int blockAddress) {
+    const std::string_view digits = ShownDigits(name, prefix);
+    if (writer.TakesSettings()) {
+        writer.Record({.label = name,
+                       .text = digits,
+                       .value = digits.empty() ? SettingValue::None() : SettingValue::Text(digits),
+                       .address = blockAddress,
+                       .bytes = BlockBytes,
+                       .secret = true});
+        const std::string attributesKey = SettingKey(name) + "_attributes";
+        writer.Record({.label = name,
+                       .text = prefix.attributes,
+                       .value = SettingValue::Text(prefix.attributes),
+                       .address = blockAddress + BlockBytes - 1,
+                       .bytes = 1,
+                       .key = attributesKey});
+    }
+    writer.EmitLine(PrefixLine(name, digits, prefix.attributes));
 }
 
 }  // namespace
@@ -98,8 +126,9 @@ void CommandPrefixReport(ReportContext& report) {
             high.Take(byte >> 4);
             low.Take(byte & 0xF);
         }
-        writer.EmitLine(PrefixLine(CommandPrefixNames[2 * block], low));
-        writer.EmitLine(PrefixLine(CommandPrefixNames[2 * block + 1], high));
+        const int blockAddress = FirstBlockAddress + BlockBytes * block;
+        EmitPrefix(writer, CommandPrefixNames[2 * block], low, blockAddress);
+        EmitPrefix(writer, CommandPrefixNames[2 * block + 1], high, blockAddress);
     }
     writer.EndReport();
 }

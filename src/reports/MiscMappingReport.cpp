@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "reports/ByteText.h"
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -62,20 +63,40 @@ std::string_view TableText(int value, const auto& table) {
 
 bool ImageBit(const ConfigImage& image, int address, int bit) { return BitSet(image.ByteAt(address), bit); }
 
-std::string Polarity(const ConfigImage& image, PolarityBit place) {
+std::string_view Polarity(const ConfigImage& image, PolarityBit place) {
     return ImageBit(image, place.address, place.bit) ? "HIGH true" : "LOW true";
 }
 
-std::string SignedNumber(int value) { return NumberText(static_cast<float>(value)); }
+// A setting shown as a word of a table, where the page's word for a value outside the
+// table says that it is not programmed.
+Setting WordSetting(std::string_view label, std::string_view text, std::string_view notProgrammed, int address) {
+    return {.label = label,
+            .text = text,
+            .value = text == notProgrammed ? SettingValue::None() : SettingValue::Text(text),
+            .address = address};
+}
 
-std::string UnlockCodeLine(const ConfigImage& image, const UnlockCode& code) {
-    std::string line(code.lineStart);
-    for (int i = 0; i < kUnlockCodeLength; ++i) {
+Setting PolaritySetting(std::string_view label, const ConfigImage& image, PolarityBit place) {
+    const std::string_view text = Polarity(image, place);
+    return {.label = label, .text = text, .value = SettingValue::Text(text), .address = place.address};
+}
+
+// The code's line: its hexadecimal digits, or "invalid." once a byte holds no digit.
+void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, const UnlockCode& code) {
+    char digits[kUnlockCodeLength];
+    bool valid = true;
+    for (int i = 0; i < kUnlockCodeLength && valid; ++i) {
         const uint8_t value = image.ByteAt(code.address + i);
-        if (value > 15) return std::string(code.invalidLine);
-        line += HexDigit(value);
+        valid = value <= 15;
+        digits[i] = HexDigitTable[value & 0x0F][0];
     }
-    return line;
+    const std::string_view text = valid ? std::string_view(digits, kUnlockCodeLength) : "invalid.";
+    writer.EmitSetting({.label = code.lineStart,
+                        .text = text,
+                        .value = valid ? SettingValue::Text(text) : SettingValue::None(),
+                        .address = code.address,
+                        .bytes = kUnlockCodeLength,
+                        .secret = true});
 }
 
 // The function number as three digits, "030" to "285".
@@ -85,74 +106,121 @@ std::string UserCopNumber(uint8_t value) {
     return text;
 }
 
+NumberChars Count(int value) { return NumberTextChars(static_cast<float>(value)); }
+
 }  // namespace
 
+// Each value is a setting; where the page puts the entry's number into the label
+// ("Remote/Link # 1 assigned to "), the label is built once per line in `label`.
 void MiscMappingReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Miscellaneous Mapping/Selections", 1, 0, 2);
     const ConfigImage& image = report.image;
+    LineText label;
 
     for (int port = 1; port <= 4; ++port) {
-        const uint8_t value = image.ByteAt(kFirstPortAddress + port - 1);
-        writer.EmitLine("Remote/Link #" + SignedNumber(port) + " assigned to " +
-                            std::string(TableText(LowNibble(value), kPortAssignments)));
+        const int address = kFirstPortAddress + port - 1;
+        writer.EmitSetting(WordSetting(label.Of("Remote/Link #", Count(port), " assigned to "),
+                                       TableText(LowNibble(image.ByteAt(address)), kPortAssignments), "INVALID",
+                                       address));
     }
     writer.EmitLine("");
     for (int port = 1; port <= 4; ++port) {
-        const uint8_t value = image.ByteAt(kFirstPortAddress + port - 1);
-        writer.EmitLine("Remote Base/Link #" + SignedNumber(port) + " command capability is " +
-                            std::string(TableText(HighNibble(value), kPortCapabilities)));
+        const int address = kFirstPortAddress + port - 1;
+        writer.EmitSetting(WordSetting(label.Of("Remote Base/Link #", Count(port), " command capability is "),
+                                       TableText(HighNibble(image.ByteAt(address)), kPortCapabilities), "INVALID",
+                                       address));
     }
     writer.EmitLine("");
 
-    for (const UnlockCode& code : kUnlockCodes) writer.EmitLine(UnlockCodeLine(image, code));
-    writer.EmitLine(ImageBit(image, kSelectionAddress, 4) ? "Unlock code #2 is currently active."
-                                                          : "Unlock code #1 is currently active.");
+    for (const UnlockCode& code : kUnlockCodes) EmitUnlockCode(writer, image, code);
+    const bool secondActive = ImageBit(image, kSelectionAddress, 4);
+    writer.Record({.label = "Unlock code #",
+                   .text = secondActive ? "2" : "1",
+                   .value = SettingValue::Number(secondActive ? 2 : 1),
+                   .address = kSelectionAddress,
+                   .key = "active_unlock_code"});
+    writer.EmitLine(secondActive ? "Unlock code #2 is currently active." : "Unlock code #1 is currently active.");
     writer.EmitLine("");
 
     for (int cop = 0; cop < kUserCopCount; ++cop) {
-        writer.EmitLine("User Mapped COP #" + TrimRight(SignedNumber(cop)) + ": " +
-                            UserCopNumber(image.ByteAt(kFirstUserCopAddress + cop)));
+        const int address = kFirstUserCopAddress + cop;
+        const std::string number = UserCopNumber(image.ByteAt(address));
+        writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
+                            .text = number,
+                            .value = SettingValue::Text(number),
+                            .address = address});
     }
     writer.EmitLine("");
 
-    for (int link = 1; link <= 4; ++link) {
-        writer.EmitLine("Link #" + TrimRight(SignedNumber(link)) + " COS = " + Polarity(image, kLinkCos[link - 1]));
-    }
+    for (int link = 1; link <= 4; ++link)
+        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " COS = "), image, kLinkCos[link - 1]));
     writer.EmitLine("");
-    for (int link = 1; link <= 2; ++link) {
-        writer.EmitLine("Link #" + TrimRight(SignedNumber(link)) + " PTT = " + Polarity(image, kLinkPtt[link - 1]));
-    }
+    for (int link = 1; link <= 2; ++link)
+        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " PTT = "), image, kLinkPtt[link - 1]));
     writer.EmitLine("");
-    writer.EmitLine("PL Input = " + Polarity(image, kPlInput));
-    writer.EmitLine("User PL Input = " + Polarity(image, kUserPlInput));
+    writer.EmitSetting(PolaritySetting("PL Input = ", image, kPlInput));
+    writer.EmitSetting(PolaritySetting("User PL Input = ", image, kUserPlInput));
     writer.EmitLine("");
 
+    // The two lines below the heading read "ENABLED over the air": the word is the value,
+    // the rest of the line its label, under the heading's subject.
     writer.EmitLine("Programming and COP Commands are:");
-    writer.EmitLine(ImageBit(image, kCommandEnableAddress, 0) ? "   ENABLED over the air" : "   DISABLED over the air");
-    writer.EmitLine(ImageBit(image, kCommandEnableAddress, 1) ? "   ENABLED from the telephone"
-                                                              : "   DISABLED from the telephone");
+    writer.SetSection("Programming and COP Commands");
+    const bool overTheAir = ImageBit(image, kCommandEnableAddress, 0);
+    writer.Record({.label = "over the air",
+                   .text = overTheAir ? "ENABLED" : "DISABLED",
+                   .value = SettingValue::Flag(overTheAir),
+                   .address = kCommandEnableAddress});
+    writer.EmitLine(overTheAir ? "   ENABLED over the air" : "   DISABLED over the air");
+    const bool fromTelephone = ImageBit(image, kCommandEnableAddress, 1);
+    writer.Record({.label = "from the telephone",
+                   .text = fromTelephone ? "ENABLED" : "DISABLED",
+                   .value = SettingValue::Flag(fromTelephone),
+                   .address = kCommandEnableAddress});
+    writer.EmitLine(fromTelephone ? "   ENABLED from the telephone" : "   DISABLED from the telephone");
+    writer.SetSection({});
     writer.EmitLine("");
-    writer.EmitLine(ImageBit(image, kPolarityAddress, 6) ? "All User Functions are MULTIPLEXED."
-                                                         : "All User Functions are LATCHED.");
+
+    const bool multiplexed = ImageBit(image, kPolarityAddress, 6);
+    const std::string_view functions = multiplexed ? "MULTIPLEXED" : "LATCHED";
+    writer.Record({.label = "All User Functions",
+                   .text = functions,
+                   .value = SettingValue::Text(functions),
+                   .address = kPolarityAddress});
+    writer.EmitLine(multiplexed ? "All User Functions are MULTIPLEXED." : "All User Functions are LATCHED.");
     writer.EmitLine("");
-    writer.EmitLine(ImageBit(image, kSelectionAddress, 3) ? "Repeater Clock is 12 hour Format."
-                                                          : "Repeater Clock is 24 hour Format.");
+    const bool twelveHour = ImageBit(image, kSelectionAddress, 3);
+    const std::string_view clockFormat = twelveHour ? "12 hour" : "24 hour";
+    writer.Record({.label = "Repeater Clock",
+                   .text = clockFormat,
+                   .value = SettingValue::Text(clockFormat),
+                   .address = kSelectionAddress});
+    writer.EmitLine(twelveHour ? "Repeater Clock is 12 hour Format." : "Repeater Clock is 24 hour Format.");
     writer.EmitLine("");
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
-        const uint8_t value = image.ByteAt(kFirstDecoderAddress + decoder - 1);
+        const int address = kFirstDecoderAddress + decoder - 1;
+        const uint8_t value = image.ByteAt(address);
         const std::string_view assignment =
             value < kDecoderAssignments.size() ? kDecoderAssignments[value] : "NOT SELECTED";
-        writer.EmitLine("Aux. Touch-Tone Decoder #" + SignedNumber(decoder) + " assigned to " + std::string(assignment));
+        writer.EmitSetting(WordSetting(label.Of("Aux. Touch-Tone Decoder #", Count(decoder), " assigned to "),
+                                       assignment, "NOT SELECTED", address));
     }
     writer.EmitLine("");
 
+    // One setting per enabled entry, the entry's number its index, as the access codes'.
     writer.EmitLine("Command Log ENABLED for the following:");
     bool anyEnabled = false;
     for (int entry = 0; entry < static_cast<int>(CommandNameTable.size()); ++entry) {
-        if (image.ByteAt(kFirstCommandLogAddress + entry) != kLogEnabled) continue;
-        writer.EmitLine("  " + std::string(CommandNameTable[entry]));
+        const int address = kFirstCommandLogAddress + entry;
+        if (image.ByteAt(address) != kLogEnabled) continue;
+        writer.SetSection({}, entry);
+        writer.Record({.label = "Command Log",
+                       .text = CommandNameTable[entry],
+                       .value = SettingValue::Text(CommandNameTable[entry]),
+                       .address = address});
+        writer.EmitLine(label.Of("  ", CommandNameTable[entry]));
         anyEnabled = true;
     }
     if (!anyEnabled) writer.EmitLine("  (no entries enabled)");

@@ -17,27 +17,34 @@ constexpr int kFirstRecordAddress = 0x0EFA;  // row 240, byte 11; 3 bytes per me
 enum class PagerBody { TwoTone, Address, Ctcss };
 
 struct PagerFormat {
-    std::string_view formatLine;  // the block's second line (format 8 appends its page type)
+    // The format as the block's second line names it (format 8 appends its page type);
+    // the line is "   Format: " and the text where `labelled`, else "   " and the text.
+    std::string_view text;
+    bool labelled;
     PagerBody body;
-    std::string_view addressStart;  // address formats: the text before the digits
+    std::string_view addressLabel;  // address formats: the text before the digits...
+    std::string_view addressStart;  // ...and the fixed digit that leads them
     bool touchToneKeys;             // format 4 maps each digit to a keypad key
     std::string_view addressEnd;
 };
 
+constexpr std::string_view kTouchToneLabel = "   Touch Tone Address: ";
+constexpr std::string_view kSignallingLabel = "   Signalling Address: ";
+
 // Format codes 0 to B; codes C to F are not programmed memories.
 constexpr std::array<PagerFormat, 12> kPagerFormats{{
-    {"   Format: 2 tone, 1 second/3 second", PagerBody::TwoTone, "", false, ""},
-    {"   Format: Two-tone, 2.7 second/8 second", PagerBody::TwoTone, "", false, ""},
-    {"   Format: Two-tone, .4 second/.8 second", PagerBody::TwoTone, "", false, ""},
-    {"   Format: Two-tone, group call", PagerBody::TwoTone, "", false, ""},
-    {"   Format: DTMF", PagerBody::Address, "   Touch Tone Address: ", true, ""},
-    {"   Format: 5 tone sequential", PagerBody::Address, "   Signalling Address: 0", false, ""},
-    {"   Format: 6 tone sequential", PagerBody::Address, "   Signalling Address: 0", false, "X"},
-    {"   Format: CTCSS", PagerBody::Ctcss, "", false, ""},
-    {"   Format: Hexadecimal Sequential Coding, ", PagerBody::Address, "   Signalling Address: A", false, ""},
-    {"   HSC Board Mute", PagerBody::Address, "   Signalling Address: A", false, ""},
-    {"   HSC Pager Mute", PagerBody::Address, "   Signalling Address: A", false, ""},
-    {"   HSC Board Activate", PagerBody::Address, "   Signalling Address: A", false, ""},
+    {"2 tone, 1 second/3 second", true, PagerBody::TwoTone, "", "", false, ""},
+    {"Two-tone, 2.7 second/8 second", true, PagerBody::TwoTone, "", "", false, ""},
+    {"Two-tone, .4 second/.8 second", true, PagerBody::TwoTone, "", "", false, ""},
+    {"Two-tone, group call", true, PagerBody::TwoTone, "", "", false, ""},
+    {"DTMF", true, PagerBody::Address, kTouchToneLabel, "", true, ""},
+    {"5 tone sequential", true, PagerBody::Address, kSignallingLabel, "0", false, ""},
+    {"6 tone sequential", true, PagerBody::Address, kSignallingLabel, "0", false, "X"},
+    {"CTCSS", true, PagerBody::Ctcss, "", "", false, ""},
+    {"Hexadecimal Sequential Coding, ", true, PagerBody::Address, kSignallingLabel, "A", false, ""},
+    {"HSC Board Mute", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
+    {"HSC Pager Mute", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
+    {"HSC Board Activate", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
 }};
 constexpr int kHexSequentialCode = 8;
 
@@ -57,46 +64,76 @@ std::string AddressDigit(int nibble, bool touchToneKeys) {
     return touchToneKeys ? std::string(kTouchToneKeys[nibble]) : HexDigit(nibble);
 }
 
-// Emits the block of one programmed memory; the cursor stands on its header and is
-// left on its last data byte.
+// Data bytes 1 and 2 of a two-tone memory.
+struct TwoToneLabels {
+    std::string_view tone;
+    std::string_view group;
+};
+constexpr std::array<TwoToneLabels, 2> kTwoToneLabels{{{"A tone", "A group"}, {"B tone", "B group"}}};
+
+// A text setting of the memory's block; what dials the pager (its tones, groups and
+// address) is secret.
+Setting PagerSetting(std::string_view label, std::string_view text, int address, int bytes = 1, bool secret = false) {
+    return {.label = label,
+            .text = text,
+            .value = SettingValue::Text(text),
+            .address = address,
+            .bytes = bytes,
+            .secret = secret};
+}
+
+// Emits the block of one programmed memory, its settings under its heading; the cursor
+// stands on its header and is left on its last data byte.
 void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint8_t header, ByteCursor& cursor) {
     const int code = LowNibble(header);
     const PagerFormat& format = kPagerFormats[code];
+    const int headerAddress = cursor.Address();
 
-    writer.EmitLine("Pager Location " + NumberText(static_cast<float>(memory)));
-    std::string formatLine(format.formatLine);
-    if (code == kHexSequentialCode) formatLine += kHexSequentialPageTypes[header >> 6];
-    writer.EmitLine(formatLine + "   ");
+    const std::string heading = "Pager Location " + NumberText(static_cast<float>(memory));
+    writer.SetSection(heading, memory);
+    writer.EmitLine(heading);
+    std::string formatText(format.text);
+    if (code == kHexSequentialCode) formatText += kHexSequentialPageTypes[header >> 6];
+    writer.Record(PagerSetting("Format", formatText, headerAddress));
+    writer.EmitLine((format.labelled ? "   Format: " : "   ") + formatText + "   ");
     if (format.body == PagerBody::Ctcss) {
-        writer.EmitLine(BitSet(header, 6) ? "   Page Type: voice over CTCSS" : "   Page Type: warble tone");
+        writer.EmitSetting(PagerSetting("   Page Type: ", BitSet(header, 6) ? "voice over CTCSS" : "warble tone",
+                                        headerAddress));
     }
-    writer.EmitLine("   Destination: " + std::string(kDestinations[(header >> 4) & 0x03]));
+    writer.EmitSetting(PagerSetting("   Destination: ", kDestinations[(header >> 4) & 0x03], headerAddress));
 
     switch (format.body) {
     case PagerBody::TwoTone:
-        for (std::string_view letter : {"A", "B"}) {
+        for (const TwoToneLabels& labels : kTwoToneLabels) {
             cursor.Advance();
             const uint8_t data = cursor.Read(image);
-            writer.EmitLine("   " + std::string(letter) + " tone = " + HexDigit(HighNibble(data)) + ", " +
-                                std::string(letter) + " group = " + HexDigit(LowNibble(data)));
+            const std::string tone = HexDigit(HighNibble(data));
+            const std::string group = HexDigit(LowNibble(data));
+            writer.Record(PagerSetting(labels.tone, tone, cursor.Address(), 1, true));
+            writer.Record(PagerSetting(labels.group, group, cursor.Address(), 1, true));
+            writer.EmitLine("   " + std::string(labels.tone) + " = " + tone + ", " + std::string(labels.group) +
+                            " = " + group);
         }
         break;
     case PagerBody::Address: {
         // The low nibble holds the earlier digit.
-        std::string line(format.addressStart);
+        std::string digits(format.addressStart);
+        const int firstDataAddress = headerAddress + 1;
         for (int i = 0; i < 2; ++i) {
             cursor.Advance();
             const uint8_t data = cursor.Read(image);
-            line += AddressDigit(LowNibble(data), format.touchToneKeys);
-            line += AddressDigit(HighNibble(data), format.touchToneKeys);
+            digits += AddressDigit(LowNibble(data), format.touchToneKeys);
+            digits += AddressDigit(HighNibble(data), format.touchToneKeys);
         }
-        writer.EmitLine(line + std::string(format.addressEnd));
+        digits += format.addressEnd;
+        writer.EmitSetting(PagerSetting(format.addressLabel, digits, firstDataAddress, 2, true));
         break;
     }
     case PagerBody::Ctcss: {
         cursor.Advance();
         const uint8_t data = cursor.Read(image);
-        writer.EmitLine("   CTCSS tone number: " + HexDigit(LowNibble(data)) + HexDigit(HighNibble(data)));
+        const std::string toneNumber = HexDigit(LowNibble(data)) + HexDigit(HighNibble(data));
+        writer.EmitSetting(PagerSetting("   CTCSS tone number: ", toneNumber, cursor.Address(), 1, true));
         cursor.Advance();  // the second data byte is not used
         break;
     }

@@ -13,6 +13,16 @@ constexpr int LastNumber = 999;
 constexpr size_t NumberWidth = 5;
 constexpr size_t FullLineLength = 65;
 
+// A listed number: its three digits, held by one bit of the table's byte XX.
+void RecordNumber(ReportWriter& writer, const PrefixTableScan& scan, int number, std::string_view digits) {
+    writer.SetSection(scan.section, number);
+    writer.Record({.label = scan.numberLabel,
+                   .text = digits,
+                   .value = SettingValue::Text(digits),
+                   .address = scan.tableStart + number % 100,
+                   .secret = scan.secret});
+}
+
 }  // namespace
 
 std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) {
@@ -23,6 +33,7 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
     char line[FullLineLength + NumberWidth];
     size_t length = 0;
     bool firstLine = true;
+    const bool records = writer.TakesSettings();
 
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
     for (int number = FirstNumber; number <= LastNumber; ++number) {
@@ -45,6 +56,7 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
             entry[2] = static_cast<char>('0' + number % 10);
             entry[3] = entry[4] = ' ';
             length += NumberWidth;
+            if (records) RecordNumber(writer, scan, number, std::string_view(entry, 3));
         }
         if (writer.Stopped()) break;
     }

@@ -2,7 +2,10 @@
 // The scan shared by the toll restriction and the access-code reports: a 100-byte table
 // holding one bit for each three-digit number 200 to 999 (NXX is bit N - 2 of byte XX),
 // listed fourteen to a line while an unframed progress bar runs on screen row 24.
+// Each listed number is a setting of its own, its number the index, recorded as it joins
+// its line.
 #include <string>
+#include <string_view>
 
 #include "reports/ReportContext.h"
 
@@ -14,6 +17,9 @@ struct PrefixTableScan {
     bool barOnAnyDestination = false;  // false: the bar is drawn only for screen output
     // Screen row of the first full line (the toll lists), or 0 for no first-line handling.
     int firstLineRow = 0;
+    std::string_view section;      // the heading the listed numbers stand under, or none
+    std::string_view numberLabel;  // the label of each listed number's setting
+    bool secret = false;           // the listed numbers give control of the repeater
 };
 
 // Scans 200 to 999, emitting every full line; ESC (polled for each number, without

@@ -1,10 +1,12 @@
 // Menu o: the frequency memories of the two remote bases; on expanded images, after the
 // type question, either the same BCD listing or the TM-274 memories.
 #include <array>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "reports/ByteText.h"
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -43,14 +45,17 @@ constexpr std::array<std::string_view, 10> kTm274Bands{
 struct CarriedMemory {
     std::string digits;    // "6.520"; empty when the BCD record is invalid
     std::string modeMark;  // "+", "-" or "S"; empty when the BCD record is invalid
+    int modeAddress = 0;   // the BCD byte that holds the mode bits
 };
 using CarriedValues = std::array<std::array<CarriedMemory, kMemoryCount>, kRemoteBaseCount>;
 
 struct BcdMemory {
+    int address = 0;  // of its first byte
     bool valid = false;
     CarriedMemory carried;
     std::string frequencyText;  // "146.520 MHz."
     bool plOff = false;
+    int plCode = 0;
     std::string plText;
     std::string offsetText;
     std::string operationText;
@@ -67,6 +72,8 @@ bool BcdDigit(int nibble, std::string& digit) {
 // Decodes the 4-byte record at the cursor and leaves the cursor on its last byte.
 BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
     BcdMemory memory;
+    memory.address = cursor.Address();
+    memory.carried.modeAddress = memory.address + 1;
     std::string tenKhz, hundredKhz, oneMhz, fiveKhz;
 
     const uint8_t first = cursor.Read(image);
@@ -88,7 +95,8 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
 
     // The PL switch is also the top bit of the code number.
     const uint8_t third = cursor.Read(image);
-    memory.plText = "PL code is #" + NumberText(static_cast<float>((third >> 2) + 1));
+    memory.plCode = (third >> 2) + 1;
+    memory.plText = "PL code is #" + NumberText(static_cast<float>(memory.plCode));
     memory.plOff = BitSet(third, 7);
     cursor.Advance();
 
@@ -103,16 +111,66 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
 
 std::string MemoryNumber(int memory) { return NumberText(static_cast<float>(memory)) + "."; }
 
+// The heading's words without the rules of "=" around them.
+std::string_view HeadingWords(std::string_view heading) {
+    const size_t first = heading.find_first_not_of("= ");
+    if (first == std::string_view::npos) return {};
+    return heading.substr(first, heading.find_last_not_of("= ") - first + 1);
+}
+
+// A memory that the page shows as " No entry": its frequency has no value.
+void RecordNoEntry(ReportWriter& writer, int address, int bytes) {
+    writer.Record({.label = "Freq", .text = "No entry", .value = SettingValue::None(), .address = address, .bytes = bytes});
+}
+
+// The frequency's value from its text without " MHz.": nothing where the band or the
+// digits are missing.
+SettingValue FrequencyValue(std::string_view number, bool known) {
+    const std::optional<double> value = known ? NumberTextValue(number) : std::nullopt;
+    return value ? SettingValue::Number(*value) : SettingValue::None();
+}
+
 void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
     if (!memory.valid) {
+        RecordNoEntry(writer, memory.address, 4);
         writer.EmitLine(MemoryNumber(number) + " No entry");
         writer.EmitLine("");
         return;
+    }
+    if (writer.TakesSettings()) {
+        const std::string_view frequency = memory.frequencyText;
+        writer.Record({.label = "Freq",
+                       .text = frequency,
+                       .value = FrequencyValue(frequency.substr(0, frequency.size() - 5), true),
+                       .unit = "MHz",
+                       .address = memory.address,
+                       .bytes = 4});
+        writer.Record({.label = "CTCSS",
+                       .text = memory.plOff ? "off" : std::string_view(memory.plText),
+                       .value = memory.plOff ? SettingValue::Flag(false) : SettingValue::Number(memory.plCode),
+                       .address = memory.address + 2});
     }
     writer.EmitLine(MemoryNumber(number) + " Freq: " + memory.frequencyText + "  CTCSS: " +
                         (memory.plOff ? std::string("off") : memory.plText));
     std::string mode = "    Mode: " + memory.operationText;
     if (memory.duplex) mode += "  (" + memory.offsetText + ")";
+    if (writer.TakesSettings()) {
+        const int modeAddress = memory.carried.modeAddress;
+        writer.Record({.label = "Mode",
+                       .text = memory.operationText,
+                       .value = SettingValue::Text(memory.duplex ? "DUPLEX" : "SIMPLEX"),
+                       .address = modeAddress});
+        if (memory.duplex)
+            writer.Record({.label = "Offset",
+                           .text = memory.offsetText,
+                           .value = SettingValue::Text(memory.carried.modeMark == "+" ? "PLUS" : "MINUS"),
+                           .address = modeAddress});
+        const bool on = memory.stateText == "State is ON";
+        writer.Record({.label = "State",
+                       .text = on ? "ON" : "OFF",
+                       .value = SettingValue::Flag(on),
+                       .address = modeAddress});
+    }
     writer.EmitLine(mode + "  " + memory.stateText);
 }
 
@@ -140,6 +198,49 @@ std::string Tm274ModeText(const std::string& modeMark) {
     return "";
 }
 
+// The settings of a TM-274 memory's two lines: its own band, tone and power bytes, and
+// the digits and mode its BCD partner carries (the frequency's place is the band byte).
+void RecordTm274Memory(ReportWriter& writer, int address, std::string_view frequency, bool frequencyKnown,
+                       uint8_t toneByte, std::string_view tone, std::string_view power, const CarriedMemory& partner,
+                       std::string_view mode) {
+    LineText text;
+    writer.Record({.label = "Freq",
+                   .text = text.Of(frequency, " MHz."),
+                   .value = FrequencyValue(frequency, frequencyKnown),
+                   .unit = "MHz",
+                   .address = address});
+    // The tone field ends in its comma and blanks; "off" and "invalid" stand alone.
+    const std::string_view toneText = tone.substr(0, tone.find(','));
+    SettingValue toneValue = SettingValue::None();
+    if (toneByte == 0) {
+        toneValue = SettingValue::Flag(false);
+    } else if (const ToneCode* code = ToneCodeForByte(toneByte)) {
+        toneValue = FrequencyValue(ToneFrequencyField(*code).substr(0, 5), true);
+    }
+    writer.Record({.label = "CTCSS",
+                   .text = toneText,
+                   .value = toneValue,
+                   .unit = toneValue.type == SettingType::Number ? "Hz" : "",
+                   .address = address + 1});
+    writer.Record({.label = "Power level",
+                   .text = power,
+                   .value = power == "invalid" ? SettingValue::None() : SettingValue::Text(power),
+                   .address = address + 2});
+    const bool known = !partner.modeMark.empty();
+    const bool simplex = partner.modeMark == "S";
+    writer.Record({.label = "Mode",
+                   .text = mode.substr(0, mode.find(' ')),
+                   .value = known ? SettingValue::Text(simplex ? "SIMPLEX" : "DUPLEX") : SettingValue::None(),
+                   .address = partner.modeAddress});
+    if (known && !simplex) {
+        const std::string_view offset = partner.modeMark == "+" ? "PLUS Offset" : "MINUS Offset";
+        writer.Record({.label = "Offset",
+                       .text = offset,
+                       .value = SettingValue::Text(offset.substr(0, offset.find(' '))),
+                       .address = partner.modeAddress});
+    }
+}
+
 // Decodes the BCD memories of both remote bases into the carried values, listing them
 // for type 1. False when an abort ended the report.
 bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedValues& carried) {
@@ -147,15 +248,19 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
     for (int base = 1; base <= kRemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         ByteCursor cursor = kBcdPlaces[base - 1].lowMemories;
+        const std::string heading = "======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======";
         if (listing) {
-            writer.EmitLine("======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======");
+            writer.EmitLine(heading);
             writer.EmitLine("");
         }
         for (int number = 1; number <= kMemoryCount; ++number) {
             if (writer.Stopped()) return false;
             const BcdMemory memory = DecodeBcdMemory(image, cursor);
             carried[base - 1][number - 1] = memory.carried;
-            if (listing) EmitBcdMemory(writer, number, memory);
+            if (listing) {
+                writer.SetSection(HeadingWords(heading), number);
+                EmitBcdMemory(writer, number, memory);
+            }
             cursor.Advance();
             if (number == kLowMemoryCount) cursor = kBcdPlaces[base - 1].highMemories;
         }
@@ -173,22 +278,33 @@ bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValu
     for (int base = 1; base <= kRemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         writer.EmitLine("");
-        writer.EmitLine(" ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====");
+        const std::string heading =
+            " ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====";
+        writer.EmitLine(heading);
         for (int number = 1; number <= kMemoryCount; ++number) {
             if (writer.Stopped()) return false;
+            writer.SetSection(HeadingWords(heading), number);
+            const int address = cursor.Address();
             const uint8_t band = cursor.Take(image);
             if (band == kTm274NoEntry) {
+                RecordNoEntry(writer, address, 1);
                 writer.EmitLine(MemoryNumber(number) + " No entry");
                 writer.EmitLine("");
                 cursor.Advance(2);
                 continue;
             }
             const CarriedMemory& partner = carried[base - 1][number - 1];
-            std::string line = MemoryNumber(number) + " Freq: " + Tm274BandText(band) + partner.digits + " MHz.  ";
-            line += "CTCSS: " + Tm274ToneText(cursor.Take(image));
-            line += " Power level: " + Tm274PowerText(cursor.Take(image));
-            writer.EmitLine(line);
-            writer.EmitLine("    Mode: " + Tm274ModeText(partner.modeMark));
+            const std::string frequency = Tm274BandText(band) + partner.digits;
+            const uint8_t toneByte = cursor.Take(image);
+            const std::string tone = Tm274ToneText(toneByte);
+            const std::string power = Tm274PowerText(cursor.Take(image));
+            const std::string mode = Tm274ModeText(partner.modeMark);
+            if (writer.TakesSettings())
+                RecordTm274Memory(writer, address, frequency, band < kTm274Bands.size() && !partner.digits.empty(),
+                                  toneByte, tone, power, partner, mode);
+            writer.EmitLine(MemoryNumber(number) + " Freq: " + frequency + " MHz.  " + "CTCSS: " + tone +
+                            " Power level: " + power);
+            writer.EmitLine("    Mode: " + mode);
         }
         writer.EmitLine("");
         writer.EmitLine("");

@@ -1,5 +1,7 @@
 // The toll restriction report: the exchange prefixes 200 to 999 that the local and the
 // adjacent exchange tables permit, or those they disallow, with the toll restrict mode.
+#include <string_view>
+
 #include "reports/PrefixTableScan.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -15,8 +17,14 @@ constexpr int AdjacentTableStart = 0x0A20;
 constexpr int LocalListRow = 4;
 constexpr int AdjacentListRow = 2;
 
-void ListTable(ReportContext& report, int tableStart, char listedBit, int firstLineRow) {
-    const std::string last = ScanPrefixTable(report, {tableStart, listedBit, false, firstLineRow});
+// The listed prefixes stand under the table's title, each a setting with its prefix the
+// index.
+void ListTable(ReportContext& report, std::string_view title, int tableStart, char listedBit, int firstLineRow) {
+    const std::string last = ScanPrefixTable(report, {.tableStart = tableStart,
+                                                      .listedBit = listedBit,
+                                                      .firstLineRow = firstLineRow,
+                                                      .section = title,
+                                                      .numberLabel = "Telephone Prefix"});
     report.writer.EmitLine(last);
     report.writer.EmitLine("", LineMode::LineEndPage);
 }
@@ -39,18 +47,25 @@ void TollRestrictionReport(ReportContext& report) {
     const bool permitted = list == 'L';
     const char listedBit = permitted ? '1' : '0';
 
-    writer.NewTitledPage(permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes");
+    const std::string_view localTitle =
+        permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes";
+    writer.NewTitledPage(localTitle);
     const bool modeB = BitChar(report.image.ByteAt(TollModeAddress), 2) == '1';
+    writer.Record({.label = "Toll Restrict Mode",
+                   .text = modeB ? "B" : "A",
+                   .value = SettingValue::Text(modeB ? "B" : "A"),
+                   .address = TollModeAddress});
     writer.EmitLine(modeB ? "Toll Restrict Mode B is currently selected."
                           : "Toll Restrict Mode A is currently selected.");
     writer.EmitLine("");
     writer.EmitLine("");
-    ListTable(report, LocalTableStart, listedBit, LocalListRow);
+    ListTable(report, localTitle, LocalTableStart, listedBit, LocalListRow);
 
-    writer.NewTitledPage(permitted ? "Permitted Adjacent Telephone Prefixes"
-                                   : "Disallowed Adjacent Telephone Prefixes");
+    const std::string_view adjacentTitle =
+        permitted ? "Permitted Adjacent Telephone Prefixes" : "Disallowed Adjacent Telephone Prefixes";
+    writer.NewTitledPage(adjacentTitle);
     writer.EmitLine("");
-    ListTable(report, AdjacentTableStart, listedBit, AdjacentListRow);
+    ListTable(report, adjacentTitle, AdjacentTableStart, listedBit, AdjacentListRow);
 
     writer.KeepPromptRow(false);
 }

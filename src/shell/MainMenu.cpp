@@ -186,10 +186,13 @@ bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) 
     return Terminating(app) || questionLeft || RoundFailureCode(app, channel) != 0;
 }
 
-// The files of the run a report file must never replace.
+// The files of the run no report file or printer path may name: the dump, its cache, and
+// every place the vocabulary is looked for (one written there would be found next time).
 std::vector<std::string> RunFiles(const App& app) {
     const std::string& dump = app.image.InputFileName();
-    return {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+    std::vector<std::string> files = {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
+    for (std::string& place : SpeechFilePlaces(app.settings.executablePath)) files.push_back(std::move(place));
+    return files;
 }
 
 // ESC at the printing notice stopped the spooler before the end of its input.
@@ -245,7 +248,7 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
     std::unique_ptr<Channel> owned;
     if (round.destination == ChannelKind::Printer)
-        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled));
+        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled), RunFiles(app));
     else if (round.destination == ChannelKind::File)
         owned = OpenReportFile(round.fileName, RunFiles(app));
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);

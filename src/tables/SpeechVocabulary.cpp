@@ -69,15 +69,18 @@ std::filesystem::path ExecutableFolder(const std::string& executablePath) {
 
 }  // namespace
 
-std::string FindSpeechFile(const std::string& executablePath) {
-    std::filesystem::path folder = ExecutableFolder(executablePath);
-    const std::filesystem::path candidates[] = {
+std::vector<std::string> SpeechFilePlaces(const std::string& executablePath) {
+    const std::filesystem::path folder = ExecutableFolder(executablePath);
+    return {
         "speech.dat",
-        folder / ".." / "share" / "telvaran" / "speech.dat",  // installed: bin/ and share/
-        folder / "speech.dat",                               // the build folder
+        (folder / ".." / "share" / "telvaran" / "speech.dat").string(),  // installed: bin/ and share/
+        (folder / "speech.dat").string(),                               // the build folder
     };
-    for (const auto& candidate : candidates)
-        if (IsNonEmptyFile(candidate)) return candidate.string();
+}
+
+std::string FindSpeechFile(const std::string& executablePath) {
+    for (const std::string& place : SpeechFilePlaces(executablePath))
+        if (IsNonEmptyFile(place)) return place;
     return {};
 }
 

@@ -31,8 +31,10 @@ private:
     bool open_ = false;
 };
 
-// Where "speech.dat" is looked for: the current folder, then the installed data folder
-// beside the executable. Returns the first path that names a non-empty file, or "".
+// Where "speech.dat" is looked for, in order: the current folder, then the installed data
+// folder beside the executable, then the executable's own folder.
+std::vector<std::string> SpeechFilePlaces(const std::string& executablePath);
+// The first of those places that holds a non-empty file, or "".
 std::string FindSpeechFile(const std::string& executablePath);
 // Finds "speech.dat" so and opens it as the vocabulary; false when there is none to open.
 bool OpenSpeechFile(SpeechVocabulary& speech, const std::string& executablePath);

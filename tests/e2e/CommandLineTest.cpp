@@ -28,6 +28,7 @@ using testing::CliRun;
 using testing::FileSizeLimit;
 using testing::ReadFile;
 using testing::ScratchFolder;
+using testing::SourceDateVariable;
 using testing::Telvaran;
 
 std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
@@ -174,6 +175,8 @@ TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
         {scratch.File("LINK.PRT"), scratch.File("KEEP.HEX"), "is the dump itself"},
         {scratch.File("KEEP.HEX"), scratch.File("KEEP"), "is the dump itself"},  // found by the name without "."
         {scratch.File("KEEP.DAT"), scratch.File("KEEP.HEX"), "is the dump's cache"},  // not there yet
+        {scratch.File("keep.dat"), scratch.File("KEEP.HEX"), "is the dump's cache"},  // in another case
+        {scratch.File("keep.hex"), scratch.File("KEEP.HEX"), "is the dump itself"},
         {scratch.File("TOCACHE.PRT"), scratch.File("KEEP.HEX"), "is the dump's cache"},
         {scratch.File("VOCAB.PRT"), scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
         {speech, scratch.File("KEEP.HEX"), "is the vocabulary speech.dat"},
@@ -188,6 +191,20 @@ TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
     EXPECT_TRUE(std::filesystem::is_symlink(scratch.File("LINK.PRT")));
     EXPECT_EQ(ReadFile(speech), vocabulary);
 
+    // A vocabulary written where the program looks first would be found by every later
+    // run, though none is there yet.
+    {
+        const testing::WorkingFolder inside(scratch.path);
+        for (const std::string& output : {std::string("speech.dat"), std::string("SPEECH.DAT"),
+                                          BuildPath("../share/telvaran/speech.dat")}) {
+            const CliRun run = Telvaran({"--report", "e", "--output", output, scratch.File("KEEP.HEX")});
+            EXPECT_EQ(run.status, exitstatus::Usage) << output;
+            EXPECT_EQ(run.err, "telvaran: " + output + ": would be taken for the vocabulary speech.dat; choose another output file\n");
+        }
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("speech.dat")));
+        EXPECT_FALSE(std::filesystem::exists(scratch.File("SPEECH.DAT")));
+    }
+
     // An existing cache, and a cache given as the dump.
     ASSERT_EQ(Telvaran({"--convert", scratch.File("KEEP.HEX")}).status, 0);
     const std::string cache = ReadFile(scratch.File("KEEP.DAT"));
@@ -199,6 +216,75 @@ TEST(CommandLine, AnOutputThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
     EXPECT_NE(fromCache.err.find(": is the dump itself;"), std::string::npos) << fromCache.err;
     EXPECT_EQ(ReadFile(scratch.File("KEEP.DAT")), cache);
     EXPECT_FALSE(TemporaryReportIn(scratch.path));
+}
+
+// Runs the built program with file as its descriptor onto, its other output and standard
+// error going to errors; returns its exit status, or -1 when it did not exit.
+int RunWithDescriptor(const std::vector<std::string>& arguments, int file, int onto, const std::string& errors) {
+    const std::string program = BuildPath("telvaran");
+    std::vector<char*> argv{const_cast<char*>(program.c_str())};
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const int said = ::open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (said < 0 || ::dup2(said, STDOUT_FILENO) < 0 || ::dup2(said, STDERR_FILENO) < 0) ::_exit(99);
+        if (file == onto ? ::fcntl(onto, F_SETFD, 0) != 0 : ::dup2(file, onto) < 0) ::_exit(99);
+        ::execv(program.c_str(), argv.data());
+        ::_exit(98);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+// An output that names one of the run's own descriptors is written through it, as the
+// shell's redirections expect: a log appended to keeps its earlier lines, and a file the
+// shell opened around the run keeps what came before and gets what comes after.
+TEST(CommandLine, AnOutputNamingADescriptorOfTheRunIsWrittenThroughIt) {
+    const SourceDateVariable date(testing::GoldenMoment);
+    const std::string report = Telvaran({"--report", "e", Sample("standard")}).out;
+    ASSERT_FALSE(report.empty());
+    const struct {
+        const char* output;
+        int descriptor;
+        bool append;  // >> log.txt; else { echo HEADER; ...; echo FOOTER; } > all.txt
+    } cases[] = {
+        {"/dev/stdout", STDOUT_FILENO, true},   {"/dev/stdout", STDOUT_FILENO, false},
+        {"/dev/fd/1", STDOUT_FILENO, true},     {"/proc/self/fd/1", STDOUT_FILENO, false},
+        {"/dev/stderr", STDERR_FILENO, true},   {"/dev/fd/5", 5, false},
+        {"/proc/self/fd/5", 5, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + (c.append ? " appended" : " opened around the run"));
+        ScratchFolder scratch;
+        const std::string all = scratch.File("all.txt");
+        testing::WriteText(all, "earlier line\n");
+        const int file = ::open(all.c_str(), O_WRONLY | O_CLOEXEC | (c.append ? O_APPEND : O_TRUNC));
+        ASSERT_GE(file, 0);
+        ASSERT_EQ(::write(file, "HEADER\n", 7), 7);
+        const int status = RunWithDescriptor({"--report", "e", "--output", c.output, Sample("standard")}, file,
+                                             c.descriptor, scratch.File("said.txt"));
+        ASSERT_EQ(::write(file, "FOOTER\n", 7), 7);
+        ::close(file);
+        EXPECT_EQ(status, 0) << ReadFile(scratch.File("said.txt"));
+        EXPECT_EQ(ReadFile(all), (c.append ? "earlier line\n" : "") + std::string("HEADER\n") + report + "FOOTER\n");
+        if (c.descriptor != STDERR_FILENO) {
+            EXPECT_EQ(ReadFile(scratch.File("said.txt")), "");
+        }
+        EXPECT_FALSE(TemporaryReportIn(scratch.path));
+    }
+}
+
+// "-" is standard output, not a file of that name.
+TEST(CommandLine, AnOutputOfADashIsStandardOutput) {
+    ScratchFolder scratch;
+    const testing::WorkingFolder inside(scratch.path);
+    const SourceDateVariable date(testing::GoldenMoment);
+    const CliRun dash = Telvaran({"--report", "e", "--output", "-", Sample("standard")});
+    EXPECT_EQ(dash.status, 0) << dash.err;
+    EXPECT_EQ(dash.out, Telvaran({"--report", "e", Sample("standard")}).out);
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("-")));
 }
 
 // The disk fills while the reports are written (a file-size limit stands in for a full

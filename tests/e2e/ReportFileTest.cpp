@@ -130,7 +130,8 @@ TEST_F(ReportFileMenuTest, AReportFileThatIsALinkStaysALinkAndItsTargetHoldsTheR
 TEST_F(ReportFileMenuTest, AReportFileThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
     const std::string speech = ReadFile((folder / "speech.dat").string());
     Write("E2PROM.HEX", ":dump lines\r\n");
-    for (const char* target : {"E2PROM.HEX", "E2PROM.DAT", "speech.dat"}) {
+    // The cache in another case is the one the loader would find, there or not.
+    for (const char* target : {"E2PROM.HEX", "E2PROM.DAT", "speech.dat", "e2prom.dat", "e2prom.hex"}) {
         SCOPED_TRACE(target);
         fs::remove(folder / "ALL.PRT");
         fs::create_symlink(target, folder / "ALL.PRT");
@@ -142,6 +143,31 @@ TEST_F(ReportFileMenuTest, AReportFileThatIsTheDumpItsCacheOrTheVocabularyIsRefu
     }
     EXPECT_EQ(ReadFile((folder / "E2PROM.HEX").string()), ":dump lines\r\n");
     EXPECT_FALSE(fs::exists(folder / "E2PROM.DAT")) << "a report stands where the cache would go";
+    EXPECT_FALSE(fs::exists(folder / "e2prom.dat"));
+    EXPECT_FALSE(fs::exists(folder / "e2prom.hex"));
+    EXPECT_EQ(ReadFile((folder / "speech.dat").string()), speech);
+}
+
+// A printer path is appended to: naming the dump, its cache (in any case, there or not)
+// or the vocabulary, it is refused as an existing file before anything is written.
+TEST_F(ReportFileMenuTest, APrinterPathThatIsTheDumpItsCacheOrTheVocabularyIsRefused) {
+    const std::string speech = ReadFile((folder / "speech.dat").string());
+    Write("E2PROM.HEX", ":dump lines\r\n");
+    for (const char* name : {"E2PROM.HEX", "E2PROM.DAT", "e2prom.dat", "speech.dat"}) {
+        SCOPED_TRACE(name);
+        RecordingConsole screen;
+        App run(screen);
+        run.settings = app.settings;
+        run.settings.printer = (folder / name).string();
+        run.image = app.image;
+        screen.pushKeys("eP");
+        screen.pushKeys("kx");
+        EXPECT_EQ(RunProgram(run), 0);
+        EXPECT_NE(screen.showing("ERROR OCCURRED:  58", 12), nullptr);
+    }
+    EXPECT_EQ(ReadFile((folder / "E2PROM.HEX").string()), ":dump lines\r\n");
+    EXPECT_FALSE(fs::exists(folder / "E2PROM.DAT"));
+    EXPECT_FALSE(fs::exists(folder / "e2prom.dat"));
     EXPECT_EQ(ReadFile((folder / "speech.dat").string()), speech);
 }
 

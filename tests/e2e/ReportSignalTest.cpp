@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -53,8 +55,8 @@ TEST(ReportSignal, ASignalEndsTheRunAndKeepsTheOldReportFile) {
         int mostPagesSeen = 0;
         const SignalPoll pendingSignal = [&] {
             if (c.pagesBeforeSignal < 0) return c.signal;
-            const std::vector<fs::path> temporary = TemporaryReports(folder.path);
-            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.front())) : out.str();
+            const std::vector<FileBeingWritten> temporary = FilesBeingWritten(folder.path, ".telvaran-report-");
+            const std::string written = c.toFile ? (temporary.empty() ? "" : ReadFile(temporary.front().readable)) : out.str();
             mostPagesSeen = std::max(mostPagesSeen, FormFeeds(written));
             return mostPagesSeen >= c.pagesBeforeSignal ? c.signal : 0;
         };
@@ -84,6 +86,58 @@ TEST(ReportSignal, WithoutASignalTheReportReplacesTheOldFile) {
     EXPECT_EQ(RunReports(command, out, err, [] { return 0; }), 0) << err.str();
     EXPECT_EQ(FormFeeds(ReadFile(output.string())), 1 + 5);
     EXPECT_TRUE(TemporaryReports(folder.path).empty());
+}
+
+// A run killed while it writes its report cannot clean up: its unfinished report must
+// have no name to leave behind. The child, a copy of this process running --report p,
+// holds still once its report holds a page, so the kill lands in the middle of the write.
+TEST(ReportSignal, AKilledRunLeavesNoTemporaryReportFile) {
+    ScratchFolder folder;
+    const fs::path output = folder / "ALL.PRT";
+    WriteText(output, OldReport);
+    int holding[2];
+    ASSERT_EQ(::pipe(holding), 0);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::close(holding[0]);
+        CommandLine command =
+            ParseCommandLine({"--report", "p", "--output", output.string(), BuildPath("samples/standard/E2PROM.HEX")});
+        command.executablePath = BuildPath("telvaran");
+        std::ostringstream out, err;
+        const SignalPoll holdAtFirstPage = [&] {
+            const std::vector<FileBeingWritten> report = FilesBeingWritten(folder.path, ".telvaran-report-");
+            if (!report.empty() && FormFeeds(ReadFile(report.front().readable)) >= 1) {
+                if (::write(holding[1], "!", 1) != 1) ::_exit(97);
+                for (;;) ::pause();
+            }
+            return 0;
+        };
+        RunReports(command, out, err, holdAtFirstPage);
+        ::_exit(96);  // it never held: the kill would come too late
+    }
+    ::close(holding[1]);
+    // A failed assertion leaves no child holding still; only this child is ever signalled.
+    struct Reaper {
+        const pid_t pid;
+        bool reaped = false;
+        ~Reaper() {
+            if (reaped || pid <= 0) return;
+            ::kill(pid, SIGKILL);
+            ::waitpid(pid, nullptr, 0);
+        }
+    } reaper{child};
+    char held = 0;
+    ASSERT_EQ(::read(holding[0], &held, 1), 1) << "the child ended before its report held a page";
+    ::close(holding[0]);
+    ASSERT_FALSE(FilesBeingWritten(folder.path, ".telvaran-report-", child).empty());
+    ASSERT_EQ(::kill(child, SIGKILL), 0);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    reaper.reaped = true;
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+    EXPECT_EQ(TemporaryReports(folder.path), std::vector<fs::path>{}) << "the killed run left its report behind";
+    EXPECT_EQ(ReadFile(output.string()), OldReport);
 }
 
 }  // namespace

@@ -36,10 +36,9 @@ void ExpectTheOldCache(const fs::path& cache, const std::string& old) {
     EXPECT_TRUE(now == old) << "the old cache " << cache.filename() << " changed (" << now.size() << " bytes now)";
 }
 
-bool TemporaryCacheIn(const fs::path& folder) {
-    for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.path().filename().string().starts_with(".telvaran-cache-")) return true;
-    return false;
+// A cache being written there by the process, named or not yet.
+bool TemporaryCacheIn(const fs::path& folder, pid_t process = ::getpid()) {
+    return !FilesBeingWritten(folder, ".telvaran-cache-", process).empty();
 }
 
 // Bytes this process has read from files so far.
@@ -239,7 +238,7 @@ TEST_F(ConvertSignalTest, TheProgramInterruptedInItsCacheWriteEndsWith143) {
         deliver = 0;
         const int stop = WSTOPSIG(status);
         if (stop == (SIGTRAP | 0x80)) {  // at a system call
-            if (!sent && TemporaryCacheIn(folder)) {
+            if (!sent && TemporaryCacheIn(folder, child)) {
                 ASSERT_EQ(::kill(child, SIGTERM), 0);
                 sent = true;
             }

@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+#include <set>
+#include <string>
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -157,6 +161,74 @@ INSTANTIATE_TEST_SUITE_P(
                       CommandLogCase{{{0x17A5, 0x55}, {0x17B3, 0x55}, {0x17C3, 0x55}},
                                      {"  Control Op (air)", "  Paging", "  INVALID"}},
                       CommandLogCase{{{0x17A3, 0x55}, {0x17C4, 0x55}}, {"  (no entries enabled)"}}));
+
+struct MappingSetting {
+    const char* key;
+    std::optional<int> index;
+    SettingType type;
+    const char* value;  // the text of a text value; "1"/"0" for a flag; the number's digits
+    int address, bytes;
+    bool secret;
+};
+
+TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
+    ConsoleFreeRun run("standard");
+    const ReportSettings report = CollectSettings(run.report, MiscMappingReport);
+    const MappingSetting expected[] = {
+        {"remote_link_1_assigned_to", {}, SettingType::Text, "REMOTE BASE", 0x001E, 1, false},
+        {"remote_base_link_2_command_capability_is", {}, SettingType::Text, "USER COMMANDS ONLY", 0x001F, 1, false},
+        {"unlock_code_1", {}, SettingType::Text, "7391520468", 0x0819, 10, true},
+        {"unlock_code_2", {}, SettingType::Text, "1985BC3307", 0x0BE8, 10, true},
+        {"active_unlock_code", {}, SettingType::Number, "1", 0x0374, 1, false},
+        {"user_mapped_cop_0", {}, SettingType::Text, "030", 0x07F6, 1, false},
+        {"link_3_cos", {}, SettingType::Text, "HIGH true", 0x0377, 1, false},
+        {"link_1_ptt", {}, SettingType::Text, "LOW true", 0x0373, 1, false},
+        {"over_the_air", {}, SettingType::Flag, "1", 0x0376, 1, false},
+        {"from_the_telephone", {}, SettingType::Flag, "0", 0x0376, 1, false},
+        {"repeater_clock", {}, SettingType::Text, "12 hour", 0x0374, 1, false},
+        {"aux_touch_tone_decoder_2_assigned_to", {}, SettingType::Text, "INACTIVE", 0x17A1, 1, false},
+        {"command_log", 14, SettingType::Text, "Control Op (phone)", 0x17B2, 1, false},
+    };
+    for (const MappingSetting& e : expected) {
+        const CollectedSetting* setting = nullptr;
+        for (const CollectedSetting& candidate : report.settings)
+            if (candidate.key == e.key && candidate.index == e.index) setting = &candidate;
+        ASSERT_NE(setting, nullptr) << e.key;
+        EXPECT_EQ(setting->type, e.type) << e.key;
+        if (e.type == SettingType::Text) EXPECT_EQ(setting->valueText, e.value) << e.key;
+        if (e.type == SettingType::Flag) EXPECT_EQ(setting->flag, e.value[0] == '1') << e.key;
+        if (e.type == SettingType::Number) EXPECT_EQ(setting->number, std::stod(e.value)) << e.key;
+        EXPECT_EQ(setting->address, e.address) << e.key;
+        EXPECT_EQ(setting->bytes, e.bytes) << e.key;
+        EXPECT_EQ(setting->secret, e.secret) << e.key;
+    }
+    EXPECT_EQ(FindSetting(report.settings, "over_the_air")->section, "Programming and COP Commands");
+    EXPECT_EQ(FindSetting(report.settings, "over_the_air")->text, "ENABLED");
+    // Keys are unique within their section and index.
+    std::set<std::string> places;
+    for (const CollectedSetting& setting : report.settings)
+        EXPECT_TRUE(places.insert(setting.section + "/" + std::to_string(setting.index.value_or(-1)) + "/" + setting.key)
+                        .second)
+            << setting.key;
+}
+
+// Erased memory: what the page calls invalid or not selected has no value, and an empty
+// command log gives no setting.
+TEST_F(ImageFixture, MappingValuesThePageCallsInvalidHaveNone) {
+    Erase();
+    AnsweredQuestions questions(app, {}, false);
+    ReportContext context = ShellReportContext(app, questions);
+    const ReportSettings report = CollectSettings(context, MiscMappingReport);
+    for (const char* key : {"remote_link_1_assigned_to", "remote_base_link_4_command_capability_is", "unlock_code_1",
+                            "unlock_code_2", "aux_touch_tone_decoder_1_assigned_to"}) {
+        const CollectedSetting* setting = FindSetting(report.settings, key);
+        ASSERT_NE(setting, nullptr) << key;
+        EXPECT_EQ(setting->type, SettingType::Null) << key;
+    }
+    EXPECT_EQ(FindSetting(report.settings, "unlock_code_2")->text, "invalid.");
+    EXPECT_TRUE(FindSetting(report.settings, "unlock_code_2")->secret);
+    EXPECT_EQ(FindSetting(report.settings, "command_log"), nullptr);
+}
 
 }  // namespace
 }  // namespace telvaran::testing

@@ -1,8 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 #include "output/ReportWriter.h"
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -83,6 +86,57 @@ TEST_F(ImageFixture, PagerRecordsRunOnAcrossRowEndsUpToMemoryFiftyThree) {
                          "Pager Location  53", "   HSC Board Mute   ", "   Destination: repeater",
                          "   Signalling Address: A7856", ""};
     EXPECT_EQ(ReportLines(PagerReport), expected);
+}
+
+TEST_F(ImageFixture, PagerSettingsStandUnderTheirMemoryWithWhatDialsThePagerSecret) {
+    Erase();
+    SetBytes(image, 0x0EFA, {0x30, 0x23, 0x45});  // memory 0: two-tone, link/remote base 3
+    SetBytes(image, 0x0F09, {0x47, 0x05, 0x00});  // memory 5: CTCSS, voice over CTCSS
+    SetBytes(image, 0x0F1E, {0x14, 0xBA, 0xED});  // memory 12: DTMF, data in the next row
+    SetBytes(image, 0x0F99, {0x48, 0x21, 0x43});  // memory 53: hexadecimal sequential coding
+    AnsweredQuestions questions(app, {}, false);
+    ReportContext context = ShellReportContext(app, questions);
+    const ReportSettings report = CollectSettings(context, PagerReport);
+
+    struct Expected {
+        int index;
+        const char* key;
+        const char* text;
+        int address, bytes;
+        bool secret;
+    };
+    const Expected expected[] = {
+        {0, "format", "2 tone, 1 second/3 second", 0x0EFA, 1, false},
+        {0, "destination", "link/remote base 3", 0x0EFA, 1, false},
+        {0, "a_tone", "2", 0x0EFB, 1, true},
+        {0, "a_group", "3", 0x0EFB, 1, true},
+        {0, "b_tone", "4", 0x0EFC, 1, true},
+        {0, "b_group", "5", 0x0EFC, 1, true},
+        {5, "format", "CTCSS", 0x0F09, 1, false},
+        {5, "page_type", "voice over CTCSS", 0x0F09, 1, false},
+        {5, "destination", "repeater", 0x0F09, 1, false},
+        {5, "ctcss_tone_number", "50", 0x0F0A, 1, true},
+        {12, "format", "DTMF", 0x0F1E, 1, false},
+        {12, "destination", "link/remote base 1", 0x0F1E, 1, false},
+        {12, "touch_tone_address", "#*AB", 0x0F1F, 2, true},
+        {53, "format", "Hexadecimal Sequential Coding, tone and voice", 0x0F99, 1, false},
+        {53, "destination", "repeater", 0x0F99, 1, false},
+        {53, "signalling_address", "A1234", 0x0F9A, 2, true},
+    };
+    ASSERT_EQ(report.settings.size(), std::size(expected));
+    for (size_t i = 0; i < std::size(expected); ++i) {
+        const CollectedSetting& setting = report.settings[i];
+        const Expected& e = expected[i];
+        EXPECT_EQ(setting.section, "Pager Location  " + std::to_string(e.index)) << i;  // the number text's blank
+        EXPECT_EQ(setting.index, e.index) << i;
+        EXPECT_EQ(setting.key, e.key) << i;
+        EXPECT_EQ(setting.type, SettingType::Text) << i;
+        EXPECT_EQ(setting.valueText, e.text) << i;
+        EXPECT_EQ(setting.text, e.text) << i;
+        EXPECT_EQ(setting.address, e.address) << i;
+        EXPECT_EQ(setting.bytes, e.bytes) << i;
+        EXPECT_EQ(setting.secret, e.secret) << i;
+    }
 }
 
 // The report's first, empty line still takes the spacing and indent left from the

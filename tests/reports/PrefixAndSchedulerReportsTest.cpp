@@ -1,7 +1,10 @@
 // The command prefix and the scheduler setpoints reports, from byte patterns.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 #include "support/Harness.h"
 #include "support/ImageBytes.h"
 
@@ -47,6 +50,46 @@ TEST(CommandPrefixReport, BlocksOfPairedPrefixes) {
         EXPECT_EQ(lines[2 * c.block], c.low) << c.what;
         EXPECT_EQ(lines[2 * c.block + 1], c.high) << c.what;
     }
+}
+
+TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
+    Harness h;
+    Erase(h.app.image, 0x0380, 0x03F7);
+    SetBytes(h.app.image, 0x03A0, {0xF1, 0xF2, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5});  // block 4
+    testing::AnsweredQuestions questions(h.app, {}, false);
+    ReportContext context = ShellReportContext(h.app, questions);
+    const testing::ReportSettings report = testing::CollectSettings(context, CommandPrefixReport);
+    ASSERT_EQ(report.settings.size(), 60u);
+
+    // Primary Autopatch: the low nibbles of the block at 0x03A0.
+    const testing::CollectedSetting& digits = report.settings[16];
+    EXPECT_EQ(digits.key, "primary_autopatch");
+    EXPECT_EQ(digits.label, "Primary Autopatch");
+    EXPECT_EQ(digits.valueText, "12*");
+    EXPECT_EQ(digits.text, "12*");
+    EXPECT_EQ(digits.address, 0x03A0);
+    EXPECT_EQ(digits.bytes, 8);
+    EXPECT_TRUE(digits.secret);
+    const testing::CollectedSetting& attributes = report.settings[17];
+    EXPECT_EQ(attributes.key, "primary_autopatch_attributes");
+    EXPECT_EQ(attributes.label, "Primary Autopatch");
+    EXPECT_EQ(attributes.valueText, "IUAC,PL BFJ");
+    EXPECT_EQ(attributes.address, 0x03A7);
+    EXPECT_EQ(attributes.bytes, 1);
+    EXPECT_FALSE(attributes.secret);
+
+    // An empty prefix has no value; the empty Hangup prefix is the "#" the page shows.
+    const testing::CollectedSetting* empty = testing::FindSetting(report.settings, "user_a_d_bank_1_load_erase");
+    ASSERT_NE(empty, nullptr);
+    EXPECT_EQ(empty->type, SettingType::Null);
+    const testing::CollectedSetting* hangup = testing::FindSetting(report.settings, "hangup");
+    ASSERT_NE(hangup, nullptr);
+    EXPECT_EQ(hangup->type, SettingType::Text);
+    EXPECT_EQ(hangup->valueText, "#");
+    EXPECT_EQ(hangup->address, 0x03B0);
+
+    std::set<std::string> keys;
+    for (const testing::CollectedSetting& setting : report.settings) EXPECT_TRUE(keys.insert(setting.key).second) << setting.key;
 }
 
 const std::string Heading = " No.     Time      Days           Action";

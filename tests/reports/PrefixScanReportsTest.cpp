@@ -6,6 +6,7 @@
 
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 #include "support/Harness.h"
 #include "support/ImageBytes.h"
 #include "support/RecordingConsole.h"
@@ -13,6 +14,7 @@
 namespace telvaran {
 namespace {
 
+using testing::AnsweredQuestions;
 using testing::Harness;
 
 constexpr int TollMode = 0x0374;
@@ -141,6 +143,81 @@ TEST(AccessCodesReport, ListsEnabledCodes) {
         FillTable(h.app, AccessTable, c.byteIndex == 100 ? 0xFF : 0);
         if (c.byteIndex >= 0 && c.byteIndex < 100) testing::SetBytes(h.app.image, AccessTable + c.byteIndex, {1 << c.bit});
         EXPECT_EQ(h.RunPlain(AccessCodesReport), c.lines) << c.what;
+    }
+}
+
+// --- the listed numbers as settings ---
+
+// A listed number's setting, as a test expects it.
+struct ListedNumber {
+    std::string section;
+    int number;
+    int address;
+};
+
+void ExpectListedNumbers(const std::vector<testing::CollectedSetting>& settings, const std::string& key,
+                         bool secret, const std::vector<ListedNumber>& expected) {
+    ASSERT_EQ(settings.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i) {
+        const testing::CollectedSetting& setting = settings[i];
+        const ListedNumber& number = expected[i];
+        EXPECT_EQ(setting.section, number.section) << number.number;
+        EXPECT_EQ(setting.index, number.number);
+        EXPECT_EQ(setting.key, key) << number.number;
+        EXPECT_EQ(setting.type, SettingType::Text) << number.number;
+        EXPECT_EQ(setting.valueText, std::to_string(number.number));
+        EXPECT_EQ(setting.text, std::to_string(number.number));
+        EXPECT_EQ(setting.address, number.address) << number.number;
+        EXPECT_EQ(setting.bytes, 1);
+        EXPECT_EQ(setting.secret, secret) << number.number;
+    }
+}
+
+TEST(AccessCodesReport, EachEnabledCodeIsASecretSettingAtItsTableByte) {
+    Harness h;
+    FillTable(h.app, AccessTable, 0);
+    testing::SetBytes(h.app.image, AccessTable, {0x01});         // 200
+    testing::SetBytes(h.app.image, AccessTable + 23, {0x08});    // 523
+    testing::SetBytes(h.app.image, AccessTable + 99, {0x80});    // 999
+    AnsweredQuestions questions(h.app, {}, false);
+    ReportContext context = ShellReportContext(h.app, questions);
+    const testing::ReportSettings report = testing::CollectSettings(context, AccessCodesReport);
+    ExpectListedNumbers(report.settings, "user_access_code", true,
+                        {{"", 200, 0x0F9C}, {"", 523, 0x0FB3}, {"", 999, 0x0FFF}});
+    EXPECT_EQ(report.settings[0].label, "User Access Code");
+}
+
+TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
+    struct Case {
+        char list;
+        uint8_t tableByte;  // every byte of both tables but the two set below
+        std::string local, adjacent;
+    };
+    // Local prefix 523 (byte 23, bit 3) and adjacent 299 (byte 99, bit 0) differ from
+    // the rest of their tables.
+    for (const Case& c : {Case{'L', 0x00, "Permitted Local Telephone Prefixes", "Permitted Adjacent Telephone Prefixes"},
+                          Case{'D', 0xFF, "Disallowed Local Telephone Prefixes",
+                               "Disallowed Adjacent Telephone Prefixes"}}) {
+        Harness h;
+        FillTable(h.app, LocalTable, c.tableByte);
+        FillTable(h.app, AdjacentTable, c.tableByte);
+        testing::SetBytes(h.app.image, LocalTable + 23, {static_cast<uint8_t>(c.tableByte ^ 0x08)});
+        testing::SetBytes(h.app.image, AdjacentTable + 99, {static_cast<uint8_t>(c.tableByte ^ 0x01)});
+        testing::SetBytes(h.app.image, TollMode, {0x04});
+        AnsweredQuestions questions(h.app, {.tollList = c.list}, false);
+        ReportContext context = ShellReportContext(h.app, questions);
+        testing::ReportSettings report = testing::CollectSettings(context, TollRestrictionReport);
+
+        ASSERT_FALSE(report.settings.empty());
+        const testing::CollectedSetting mode = report.settings.front();
+        EXPECT_EQ(mode.key, "toll_restrict_mode");
+        EXPECT_EQ(mode.section, "");
+        EXPECT_EQ(mode.valueText, "B");
+        EXPECT_EQ(mode.address, TollMode);
+        EXPECT_FALSE(mode.secret);
+        report.settings.erase(report.settings.begin());
+        ExpectListedNumbers(report.settings, "telephone_prefix", false,
+                            {{c.local, 523, LocalTable + 23}, {c.adjacent, 299, AdjacentTable + 99}});
     }
 }
 

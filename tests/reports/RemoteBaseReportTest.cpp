@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string>
+#include <vector>
+
 #include "output/ReportWriter.h"
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 #include "support/RecordingConsole.h"
 
 namespace telvaran::testing {
@@ -265,6 +270,77 @@ TEST_F(ImageFixture, Tm274ToneCodesBelow0x10NeverMatch) {
     EXPECT_EQ(lines[2], " 1. Freq:  14 MHz.  CTCSS: invalid,       Power level: HIGH");
     EXPECT_EQ(lines[4], " 2. Freq:  14 MHz.  CTCSS: 241.8 hz [37], Power level: HIGH");
     EXPECT_EQ(lines[6], " 3. Freq:  14 MHz.  CTCSS:  94.8 hz [10], Power level: HIGH");
+}
+
+struct MemorySetting {
+    const char* section;
+    int index;
+    const char* key;
+    SettingType type;
+    double number;     // a number's value
+    const char* text;  // as the page shows it
+    const char* unit;
+    int address, bytes;
+};
+
+void ExpectMemorySettings(const ReportSettings& report, const std::vector<MemorySetting>& expected) {
+    for (const MemorySetting& e : expected) {
+        const CollectedSetting* setting = nullptr;
+        for (const CollectedSetting& candidate : report.settings)
+            if (candidate.section == e.section && candidate.index == e.index && candidate.key == e.key) setting = &candidate;
+        ASSERT_NE(setting, nullptr) << e.section << " " << e.index << " " << e.key;
+        const std::string what = std::string(e.section) + " " + std::to_string(e.index) + " " + e.key;
+        EXPECT_EQ(setting->type, e.type) << what;
+        if (e.type == SettingType::Number) EXPECT_NEAR(setting->number, e.number, 1e-9) << what;
+        if (e.type == SettingType::Flag) EXPECT_EQ(setting->flag, e.number != 0) << what;
+        EXPECT_EQ(setting->text, e.text) << what;
+        EXPECT_EQ(setting->unit, e.unit) << what;
+        EXPECT_EQ(setting->address, e.address) << what;
+        EXPECT_EQ(setting->bytes, e.bytes) << what;
+        EXPECT_FALSE(setting->secret) << what;
+    }
+}
+
+TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) {
+    ConsoleFreeRun run("expanded", {.remoteBaseType = 1});
+    const ReportSettings report = CollectSettings(run.report, RemoteBaseReport);
+    const char* base1 = "Remote Base 1 Memories";
+    ExpectMemorySettings(report, {
+        {base1, 1, "ctcss", SettingType::Flag, 0, "off", "", Base1Memory1 + 2, 1},
+        {base1, 2, "freq", SettingType::Number, 147.345, "147.345 MHz.", "MHz", Base1Memory1 + 4, 4},
+        {base1, 2, "ctcss", SettingType::Number, 12, "PL code is # 12", "", Base1Memory1 + 6, 1},
+        {base1, 2, "mode", SettingType::Text, 0, "DUPLEX Operation", "", Base1Memory1 + 5, 1},
+        {base1, 2, "offset", SettingType::Text, 0, "PLUS Offset", "", Base1Memory1 + 5, 1},
+        {base1, 2, "state", SettingType::Flag, 1, "ON", "", Base1Memory1 + 5, 1},
+        {base1, 6, "freq", SettingType::Null, 0, "No entry", "", Base1Memory6, 4},
+        {"Remote Base 2 Memories", 3, "freq", SettingType::Number, 6.52, "6.520 MHz.", "MHz", Base2Memory1 + 8, 4},
+    });
+    std::set<std::string> places;
+    for (const CollectedSetting& setting : report.settings)
+        EXPECT_TRUE(places.insert(setting.section + "/" + std::to_string(*setting.index) + "/" + setting.key).second);
+}
+
+TEST(RemoteBaseReport, Tm274MemoriesJoinTheirOwnBytesWithThePartnersMode) {
+    ConsoleFreeRun run("expanded", {.remoteBaseType = 2});
+    const ReportSettings report = CollectSettings(run.report, RemoteBaseReport);
+    const char* base1 = "TM-274 Remote Base # 1 Memories";
+    ExpectMemorySettings(report, {
+        {base1, 1, "freq", SettingType::Number, 146.52, "146.520 MHz.", "MHz", FirstTm274, 1},
+        {base1, 1, "ctcss", SettingType::Number, 67, "67.0 hz [ 1]", "Hz", FirstTm274 + 1, 1},
+        {base1, 1, "power_level", SettingType::Text, 0, "HIGH", "", FirstTm274 + 2, 1},
+        {base1, 1, "mode", SettingType::Text, 0, "SIMPLEX", "", Base1Memory1 + 1, 1},
+        {base1, 3, "ctcss", SettingType::Flag, 0, "off", "", FirstTm274 + 7, 1},
+        {base1, 5, "ctcss", SettingType::Null, 0, "invalid", "", FirstTm274 + 13, 1},
+        // The BCD partner of memory 6 is invalid: the page shows the band alone.
+        {base1, 6, "freq", SettingType::Null, 0, "14 MHz.", "MHz", FirstTm274 + 15, 1},
+        {base1, 6, "mode", SettingType::Null, 0, "", "", Base1Memory6 + 1, 1},
+        {base1, 7, "freq", SettingType::Null, 0, "No entry", "", FirstTm274 + 18, 1},
+        {base1, 8, "offset", SettingType::Text, 0, "MINUS Offset", "", Base1Memory6 + 9, 1},
+        {base1, 9, "freq", SettingType::Null, 0, "- MHz.", "MHz", FirstTm274 + 24, 1},
+        {base1, 9, "power_level", SettingType::Null, 0, "invalid", "", FirstTm274 + 26, 1},
+    });
+    // The BCD memories are decoded without being listed, so they give no settings.
+    for (const CollectedSetting& setting : report.settings) EXPECT_EQ(setting.section.rfind("TM-274 ", 0), 0u);
 }
 
 }  // namespace

@@ -39,6 +39,26 @@ std::vector<fs::path> TemporaryReports(const fs::path& folder) {
     return found;
 }
 
+std::vector<FileBeingWritten> FilesBeingWritten(const fs::path& folder, const std::string& stem, pid_t process) {
+    std::vector<FileBeingWritten> found;
+    std::error_code ignored;
+    for (auto entry = fs::recursive_directory_iterator(folder, ignored); entry != fs::recursive_directory_iterator();
+         entry.increment(ignored))
+        if (entry->path().filename().string().starts_with(stem)) found.push_back({entry->path(), entry->path()});
+    // An unnamed file shows among the descriptors as "FOLDER/#INODE (deleted)".
+    const std::string within = fs::weakly_canonical(folder, ignored).string() + "/";
+    const std::string unnamed = " (deleted)";
+    const fs::path descriptors = "/proc/" + std::to_string(process) + "/fd";
+    for (auto entry = fs::directory_iterator(descriptors, ignored); entry != fs::directory_iterator();
+         entry.increment(ignored)) {
+        const std::string target = fs::read_symlink(entry->path(), ignored).string();
+        if (ignored || !target.starts_with(within) || !target.ends_with(unnamed)) continue;
+        const fs::path place = target.substr(0, target.size() - unnamed.size());
+        if (place.filename().string().starts_with("#")) found.push_back({place, entry->path()});
+    }
+    return found;
+}
+
 ScratchFolder::ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "telvaran-test-XXXXXX").string();
     if (const char* made = ::mkdtemp(pattern.data()))

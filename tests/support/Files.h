@@ -3,6 +3,7 @@
 // report file leaves while it is unfinished.
 #include <signal.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <filesystem>
@@ -19,6 +20,17 @@ void WriteText(const std::filesystem::path& path, const std::string& text);
 std::string RandomBytes(size_t size, unsigned seed);
 // The hidden files of reports being written (".telvaran-report-*") anywhere under a folder.
 std::vector<std::filesystem::path> TemporaryReports(const std::filesystem::path& folder);
+
+// A file that is being written before it takes its place: a hidden temporary, or an
+// unnamed one (O_TMPFILE) that only the writer's descriptor reaches.
+struct FileBeingWritten {
+    std::filesystem::path place;     // its name, or for an unnamed one its folder and "#inode"
+    std::filesystem::path readable;  // a path it can be read through
+};
+// The files being written anywhere under folder: the hidden ones whose names start with
+// stem (".telvaran-cache-"), and the unnamed ones the process holds open there.
+std::vector<FileBeingWritten> FilesBeingWritten(const std::filesystem::path& folder, const std::string& stem,
+                                                pid_t process = ::getpid());
 
 // A fresh folder under the system's temporary folder, removed with its contents (made
 // accessible first, for a test that took its permissions away).

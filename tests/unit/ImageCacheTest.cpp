@@ -14,6 +14,7 @@
 #include "platform/HostError.h"
 #include "support/Harness.h"
 #include "support/Files.h"
+#include "support/OldFiles.h"
 
 namespace telvaran {
 namespace {
@@ -256,6 +257,16 @@ TEST_F(ImageCacheTest, AFailedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT", "BUSY.DAT"}), std::vector<std::string>{});
 }
 
+// A replaced cache is the old file in all but its bytes: mode, owner, group and links.
+TEST_F(ImageCacheTest, AReplacedCacheKeepsItsModeOwnerAndLinks) {
+    const std::string before = WriteOldCache();
+    const ConfigImage fresh = FreshImage();
+    ASSERT_EQ(WriteImageCache((folder / "FRESH.DAT").string(), fresh), 0);
+    const std::string after = ReadFile(folder / "FRESH.DAT");
+    testing::ExpectEveryOldFileKeptAsItWas(folder.path, "E2PROM.DAT", before, after,
+                                           [&](const std::string& path) { return WriteImageCache(path, fresh); });
+}
+
 // Permissions do not stop the superuser: then the write runs as an ordinary user.
 TEST_F(ImageCacheTest, AReadOnlyFolderKeepsTheOldCache) {
     const std::string before = WriteOldCache();
@@ -289,7 +300,7 @@ TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
         int asked = 0;
         bool temporarySeen = false;
         const int code = WriteImageCache(CachePath(), fresh, {}, [&] {
-            temporarySeen = temporarySeen || !Leftovers(folder.path, {"E2PROM.DAT"}).empty();
+            temporarySeen = temporarySeen || !testing::FilesBeingWritten(folder.path, ".telvaran-cache-").empty();
             return ++asked == stopAt;
         });
         EXPECT_EQ(code, CacheWriteStopped);

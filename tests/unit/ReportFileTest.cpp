@@ -15,6 +15,7 @@
 
 #include "platform/Channel.h"
 #include "support/Harness.h"
+#include "support/OldFiles.h"
 
 namespace telvaran {
 namespace {
@@ -31,7 +32,12 @@ protected:
     void Write(const std::string& name, const std::string& text) const {
         std::ofstream(Path(name), std::ios::binary) << text;
     }
-    std::vector<fs::path> Temporaries() const { return testing::TemporaryReports(folder_); }
+    // The reports being written, named or not, and where they stand.
+    std::vector<fs::path> Temporaries() const {
+        std::vector<fs::path> places;
+        for (const auto& file : testing::FilesBeingWritten(folder_, ".telvaran-report-")) places.push_back(file.place);
+        return places;
+    }
 
     testing::ScratchFolder scratch_;
     const fs::path folder_ = scratch_.path;
@@ -95,6 +101,16 @@ TEST_F(ReportFileChannelTest, ANewReportHasThePermissionsOfAPlainlyCreatedFile) 
     struct stat info {};
     ASSERT_EQ(::stat(Path("NEW.PRT").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0640u);
+}
+
+// A replaced report is the old file in all but its text: mode, owner, group and links.
+TEST_F(ReportFileChannelTest, AReplacedReportKeepsItsModeOwnerAndLinks) {
+    testing::ExpectEveryOldFileKeptAsItWas(folder_, "ACCESS.PRT", OldReport, "new page\n\f", [](const std::string& path) {
+        auto file = OpenReportFile(path);
+        file->write("new page\n\f");
+        file->close();
+        return file->errorCode();
+    });
 }
 
 // The name stays a link; the file it points to (through a chain, relative or absolute,
@@ -218,7 +234,7 @@ TEST_F(ReportFileChannelTest, SameFileMeansTheSameFileByAnyNameOrTheSamePlaceWhe
         {Path("MISSING.DAT"), Path("DUMP.HEX"), false},
         {Path("DUMP.HEX"), "", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(IsSameFile(c.output, c.file), c.same) << c.output << " and " << c.file;
+    for (const auto& c : cases) EXPECT_EQ(NamesSameFile(c.output, c.file), c.same) << c.output << " and " << c.file;
 }
 
 }  // namespace
