@@ -26,6 +26,7 @@ namespace {
 struct ReportRecords {
     const ReportEntry* entry;
     std::string answers;  // the questions' answers other than the defaults, for messages
+    bool expanded = false;
     std::vector<SettingRecord> records;
     std::vector<std::string> lines;  // plain, in UTF-8
 };
@@ -36,7 +37,7 @@ ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, 
     SettingsRecorder recorder(run.image);
     recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
     run.writer.SetSettingsSink(&recorder);
-    ReportRecords result{&entry, {}, recorder.Records(), {}};
+    ReportRecords result{&entry, {}, run.image.Expanded(), recorder.Records(), {}};
     for (const std::string& line : PlainReportLines(run.report, entry.run)) result.lines.push_back(Utf8FromCp437(line));
     run.writer.SetSettingsSink(nullptr);
     result.records = recorder.Records();
@@ -66,6 +67,7 @@ bool IsRule(std::string_view line) {
 std::vector<std::string> WalkFailures(const ReportRecords& report) {
     std::vector<std::string> failures;
     const std::vector<std::string>& lines = report.lines;
+    const std::string title(report.entry->TitleFor(report.expanded));
     std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
     std::set<std::string> sections;
     size_t line = 0, column = 0;
@@ -75,7 +77,10 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
         // row heading of the grid, the section's heading. A line that heads a value is
         // layout, not a value of its own.
         auto labelStands = [&](size_t at) {
-            if (record.label.empty() || record.label == record.section) return true;
+            // The headings above every line: the section's and the report's title.
+            if (record.label.empty() || record.section.find(record.label) != std::string::npos ||
+                title.find(record.label) != std::string::npos)
+                return true;
             for (size_t above = at + 1; above-- > 0;) {
                 if (lines[above].find(record.label) == std::string::npos) continue;
                 if (above != at) heading[above] = true;
@@ -85,11 +90,13 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
         };
         bool found = false;
         for (size_t at = line; at < lines.size() && !found; ++at) {
-            const size_t from = at == line ? column : 0;
-            const size_t place = lines[at].find(record.text, from);
+            // A value the page leaves blank stands where its label does, on its line.
+            const std::string& shown = record.text.empty() ? record.label : record.text;
+            const size_t from = at == line && !record.text.empty() ? column : 0;
+            const size_t place = lines[at].find(shown, from);
             if (place == std::string::npos || !labelStands(at)) continue;
             line = at;
-            column = place + record.text.size();
+            column = record.text.empty() ? column : place + shown.size();
             covered[at] = true;
             found = true;
         }
@@ -98,9 +105,16 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
                                "\" stands on no page line at or after line " + std::to_string(line + 1) +
                                " with its label \"" + record.label + "\"");
     }
+    // A line that names a section is its heading ("===== Remote Base 1 Memories =====",
+    // "Programming and COP Commands are:").
+    auto namesASection = [&](const std::string& text) {
+        for (const std::string& section : sections)
+            if (text.find(section) != std::string::npos) return true;
+        return false;
+    };
     for (size_t at = 0; at < lines.size(); ++at) {
         const std::string trimmed(TrimmedView(lines[at]));
-        if (covered[at] || heading[at] || IsRule(trimmed) || sections.count(trimmed)) continue;
+        if (covered[at] || heading[at] || IsRule(trimmed) || namesASection(trimmed)) continue;
         failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
     }
     return failures;
