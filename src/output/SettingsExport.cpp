@@ -1,6 +1,8 @@
 #include "output/SettingsExport.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdint>
 
 #include <nlohmann/json.hpp>
@@ -97,8 +99,10 @@ std::string Lowered(std::string_view text) {
 }  // namespace
 
 std::string Utf8FromCp437(std::string_view text) {
+    auto printableAscii = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
+    if (std::all_of(text.begin(), text.end(), printableAscii)) return std::string(text);
     std::string out;
-    out.reserve(text.size());
+    out.reserve(text.size() + 8);
     for (const char ch : text) {
         const auto code = static_cast<unsigned char>(ch);
         if (code >= 0x20 && code < 0x7F) out += ch;
@@ -191,15 +195,29 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
     return Dumped(document, 2) + "\n";
 }
 
-std::string CsvField(std::string_view field, char separator) {
-    if (field.find_first_of(std::string{separator, '"', '\r', '\n'}) == std::string_view::npos) return std::string(field);
-    std::string quoted = "\"";
-    for (const char ch : field) {
-        if (ch == '"') quoted += '"';
-        quoted += ch;
+namespace {
+
+void AppendCsvField(std::string& row, std::string_view field, char separator) {
+    const bool quoted = std::any_of(field.begin(), field.end(),
+                                    [separator](char ch) { return ch == separator || ch == '"' || ch == '\r' || ch == '\n'; });
+    if (!quoted) {
+        row.append(field);
+        return;
     }
-    quoted += '"';
-    return quoted;
+    row += '"';
+    for (const char ch : field) {
+        if (ch == '"') row += '"';
+        row += ch;
+    }
+    row += '"';
+}
+
+}  // namespace
+
+std::string CsvField(std::string_view field, char separator) {
+    std::string written;
+    AppendCsvField(written, field, separator);
+    return written;
 }
 
 std::string ValueFieldText(const SettingRecord& record) {
@@ -222,24 +240,42 @@ std::string CsvHeaderRow(char separator) {
     return row + "\r\n";
 }
 
-std::string CsvRow(const SettingRecord& record, char separator) {
-    const std::string fields[] = {
-        record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key, record.label,
-        ValueFieldText(record), record.unit, record.text, AddressText(record.address), std::to_string(record.bytes),
-        record.raw, record.secret ? "true" : "false",
+namespace {
+
+void AppendCsvRow(std::string& text, const SettingRecord& record, char separator) {
+    char number[16];
+    auto field = [&](std::string_view value, bool last = false) {
+        AppendCsvField(text, value, separator);
+        if (!last) text += separator;
     };
+    field(record.report);
+    field(record.section);
+    field(record.index ? std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", *record.index)))
+                       : std::string_view());
+    field(record.key);
+    field(record.label);
+    field(ValueFieldText(record));
+    field(record.unit);
+    field(record.text);
+    field(AddressText(record.address));
+    field(std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", record.bytes))));
+    field(record.raw);
+    field(record.secret ? "true" : "false", true);
+    text += "\r\n";
+}
+
+}  // namespace
+
+std::string CsvRow(const SettingRecord& record, char separator) {
     std::string row;
-    for (const std::string& field : fields) {
-        if (&field != fields) row += separator;
-        row += CsvField(field, separator);
-    }
-    return row + "\r\n";
+    AppendCsvRow(row, record, separator);
+    return row;
 }
 
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
     std::string text = CsvHeaderRow(separator);
     text.reserve(records.size() * 128);
-    for (const SettingRecord& record : records) text += CsvRow(record, separator);
+    for (const SettingRecord& record : records) AppendCsvRow(text, record, separator);
     return text;
 }
 
