@@ -116,13 +116,15 @@ void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::stri
     takenKeys_.clear();
 }
 
-std::string SettingsRecorder::UniqueKey(const SettingPlace& place, std::string key) {
+std::string SettingsRecorder::UniqueKey(const SettingPlace& place, std::string key, bool& numbered) {
     // Section and index are joined with characters no key or page heading holds.
     std::string where(place.section);
     where += '\x1F';
     if (place.index) where += std::to_string(*place.index);
     where += '\x1F';
+    numbered = false;
     if (takenKeys_.insert(where + key).second) return key;
+    numbered = true;
     for (int number = 2;; ++number) {
         std::string numbered = key + '_' + std::to_string(number);
         if (takenKeys_.insert(where + numbered).second) return numbered;
@@ -139,7 +141,7 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     std::string key = setting.key.empty() ? SettingKey(record.label) : SettingKey(setting.key);
     // A value with no label of its own (a lone cell) still has a key.
     if (key.empty()) key = "value";
-    record.key = UniqueKey(place, std::move(key));
+    record.key = UniqueKey(place, std::move(key), record.keyNumbered);
     record.type = setting.value.type;
     record.number = setting.value.number;
     record.valueText = Utf8FromCp437(setting.value.text);

@@ -24,6 +24,7 @@ struct SettingRecord {
     std::string section;  // empty: none
     std::optional<int> index;
     std::string key;  // unique within (report, section, index)
+    bool keyNumbered = false;  // the key was taken in its place: "_2", "_3", ... added
     std::string label;
     SettingType type = SettingType::Null;
     double number = 0;
@@ -67,7 +68,7 @@ public:
 
 private:
     // The key as the setting gives it, numbered when its (section, index) has it already.
-    std::string UniqueKey(const SettingPlace& place, std::string key);
+    std::string UniqueKey(const SettingPlace& place, std::string key, bool& numbered);
 
     const ConfigImage& image_;
     std::vector<SettingRecord> records_;

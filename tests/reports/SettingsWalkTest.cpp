@@ -6,7 +6,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cctype>
 #include <cstdlib>
+#include <algorithm>
 #include <fstream>
 #include <map>
 #include <set>
@@ -59,6 +61,35 @@ std::vector<ReportRecords> EveryReport(const std::string& sample) {
     return reports;
 }
 
+bool IsWordCharacter(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
+
+// Where text stands on the line from `from` on as a whole: not inside a longer word or
+// number ("0" is not found in "100khz").
+size_t FindWhole(const std::string& line, const std::string& text, size_t from) {
+    for (size_t at = line.find(text, from); at != std::string::npos; at = line.find(text, at + 1)) {
+        const bool openStart = at == 0 || text.empty() || !IsWordCharacter(text.front()) || !IsWordCharacter(line[at - 1]);
+        const size_t end = at + text.size();
+        const bool openEnd = end == line.size() || text.empty() || !IsWordCharacter(text.back()) || !IsWordCharacter(line[end]);
+        if (openStart && openEnd) return at;
+    }
+    return std::string::npos;
+}
+
+// Each word of the label on the line or above it: a label made of a heading and the
+// line's own words ("Segment 2 Delay" under "Segment 2 ---", on "Delay = ...").
+bool WordsStandAbove(const std::vector<std::string>& lines, size_t at, const std::string& label) {
+    size_t start = 0;
+    while ((start = label.find_first_not_of(' ', start)) != std::string::npos) {
+        const size_t end = std::min(label.find(' ', start), label.size());
+        const std::string word = label.substr(start, end - start);
+        bool found = false;
+        for (size_t above = 0; above <= at && !found; ++above) found = FindWhole(lines[above], word, 0) != std::string::npos;
+        if (!found) return false;
+        start = end;
+    }
+    return true;
+}
+
 bool IsRule(std::string_view line) {
     return line.find_first_not_of(" -=_*") == std::string_view::npos;
 }
@@ -86,14 +117,22 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
                 if (above != at) heading[above] = true;
                 return true;
             }
-            return false;
+            return WordsStandAbove(lines, at, record.label);
         };
         bool found = false;
         for (size_t at = line; at < lines.size() && !found; ++at) {
             // A value the page leaves blank stands where its label does, on its line.
             const std::string& shown = record.text.empty() ? record.label : record.text;
             const size_t from = at == line && !record.text.empty() ? column : 0;
-            const size_t place = lines[at].find(shown, from);
+            // On its label's own line the value stands after the label, as a rule:
+            // looked for there first, so that a "4" of the label is not taken for it.
+            size_t place = std::string::npos;
+            if (const size_t labelAt = record.text.empty() || record.label.empty()
+                                           ? std::string::npos
+                                           : FindWhole(lines[at], record.label, 0);
+                labelAt != std::string::npos)
+                place = FindWhole(lines[at], shown, std::max(from, labelAt + record.label.size()));
+            if (place == std::string::npos) place = FindWhole(lines[at], shown, from);
             if (place == std::string::npos || !labelStands(at)) continue;
             line = at;
             column = record.text.empty() ? column : place + shown.size();
@@ -114,7 +153,11 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
     };
     for (size_t at = 0; at < lines.size(); ++at) {
         const std::string trimmed(TrimmedView(lines[at]));
-        if (covered[at] || heading[at] || IsRule(trimmed) || namesASection(trimmed)) continue;
+        // A line framed by "---" or "===", on one side or both, is a heading
+        // ("Segment 2 --------------", "-----------TM274 Information-----------").
+        const bool framed = trimmed.size() > 6 && (trimmed.starts_with("---") || trimmed.starts_with("===") ||
+                                                   trimmed.ends_with("---") || trimmed.ends_with("==="));
+        if (covered[at] || heading[at] || framed || IsRule(trimmed) || namesASection(trimmed)) continue;
         failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
     }
     return failures;
@@ -266,7 +309,7 @@ std::string FieldsDocument() {
             if (!record.unit.empty()) fact.units.insert(record.unit);
             fact.types.insert(TypeWord(record.type));
             fact.secret = fact.secret || record.secret;
-            fact.numbered = fact.numbered || SettingKey(record.label) != record.key;
+            fact.numbered = fact.numbered || record.keyNumbered;
         }
     }
     for (const ReportEntry& entry : ReportCatalog) {

@@ -55,6 +55,8 @@ TEST_F(RecorderFixture, ARepeatedKeyIsNumberedWithinItsSectionAndIndexOnly) {
     std::vector<std::string> keys;
     for (const SettingRecord& record : recorder.Records()) keys.push_back(record.key);
     EXPECT_EQ(keys, (std::vector<std::string>{"delay", "delay_2", "delay_3", "delay", "delay", "value", "delay"}));
+    EXPECT_FALSE(recorder.Records()[0].keyNumbered);
+    EXPECT_TRUE(recorder.Records()[1].keyNumbered);
     ASSERT_EQ(recorder.Reports().size(), 2u);
     EXPECT_EQ(recorder.Reports()[0].recordCount, 6u);
     EXPECT_EQ(recorder.Reports()[1].firstRecord, 6u);
