@@ -1,6 +1,7 @@
 #pragma once
 // --report's settings as data (--format=jsonl, json, csv), --find, and --schema.
 #include <iosfwd>
+#include <vector>
 
 #include "cli/Batch.h"
 
@@ -9,6 +10,13 @@ namespace telvaran {
 struct CommandLine;
 struct HeadlessRun;
 class Channel;
+class SettingsRecorder;
+struct ReportEntry;
+
+// Runs the reports with recorder as the writer's sink, their page lines thrown away; a
+// pending signal (when one is asked for) ends the run between two reports.
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder,
+                   const SignalPoll& pendingSignal = {});
 
 // The run writes settings rather than pages or lines.
 bool WritesSettings(const CommandLine& command);
