@@ -49,25 +49,20 @@ bool WritesSettings(const CommandLine& command) {
            command.format == ReportFormat::Csv;
 }
 
-void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder,
-                   const SignalPoll& pendingSignal) {
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal) {
+    SettingsRecorder recorder(run.image);
     DiscardingChannel pages;
     run.writer.SetSettingsSink(&recorder);
     run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
     ReportContext report = run.Context();
-    for (const ReportEntry* entry : entries) {
-        if (pendingSignal && pendingSignal() != 0) break;
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (pendingSignal() != 0) break;
         recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
         entry->run(report);
     }
     run.writer.EndOutput();
     run.writer.SetSettingsSink(nullptr);
-}
-
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
-                  const SignalPoll& pendingSignal) {
-    SettingsRecorder recorder(run.image);
-    RecordReports(run, SelectedReports(command.letters), recorder, pendingSignal);
     if (pendingSignal() != 0) return exitstatus::Success;  // the caller ends the run for it
 
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
@@ -89,6 +84,19 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
 int WriteSettingsSchema(std::ostream& out) {
     out << EmbeddedSettingsSchema;
     return exitstatus::Success;
+}
+
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder) {
+    DiscardingChannel pages;
+    run.writer.SetSettingsSink(&recorder);
+    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : entries) {
+        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
+        entry->run(report);
+    }
+    run.writer.EndOutput();
+    run.writer.SetSettingsSink(nullptr);
 }
 
 }  // namespace telvaran

@@ -13,11 +13,6 @@ class Channel;
 class SettingsRecorder;
 struct ReportEntry;
 
-// Runs the reports with recorder as the writer's sink, their page lines thrown away; a
-// pending signal (when one is asked for) ends the run between two reports.
-void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder,
-                   const SignalPoll& pendingSignal = {});
-
 // The run writes settings rather than pages or lines.
 bool WritesSettings(const CommandLine& command);
 // The selected reports of the loaded dump, their questions answered by the options, as
@@ -28,5 +23,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
                   const SignalPoll& pendingSignal);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
+
+// Runs the reports with recorder as the writer's sink, their page lines thrown away.
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder);
 
 }  // namespace telvaran
