@@ -58,7 +58,9 @@ struct ExportHeader {
 
 class SettingsRecorder : public SettingsSink {
 public:
-    explicit SettingsRecorder(const ConfigImage& image) : image_(image) {}
+    // Room for a print-all run of an expanded image is taken at once: a vector of records
+    // grown by doubling is copied again and again into fresh pages.
+    explicit SettingsRecorder(const ConfigImage& image) : image_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
     void Add(const SettingPlace& place, const Setting& setting) override;
