@@ -16,6 +16,7 @@
 #include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
+#include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -82,7 +83,7 @@ private:
 // Says on err that the named output could not be written, in the system's words, and
 // returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
-    err << "telvaran: " << name << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
+    err << "telvaran: " << WithoutControlCharacters(name) << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
     return exitstatus::OutputFailed;
 }
 
@@ -131,7 +132,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
             kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
         for (const auto& [file, what] : kept) {
             if (NamesSameFile(command.output, file)) {
-                err << "telvaran: " << command.output << ": " << what << "; choose another output file\n";
+                err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << what << "; choose another output file\n";
                 return exitstatus::Usage;
             }
         }
@@ -168,14 +169,15 @@ namespace {
 // The conversion; stop is pendingSignal() != 0, asked before every line of the dump.
 int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
+    // Without ".", the dump is meant, not the cache a first conversion left beside it.
     ConfigImage image;
-    const int status = LoadDump(name, image, err, stop);
+    const int status = LoadDump(ResolveHexDumpName(name), image, err, stop);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
     const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
-        err << "telvaran: " << loaded << ": is already a cache\n";
+        err << "telvaran: " << WithoutControlCharacters(loaded) << ": is already a cache\n";
         return exitstatus::Usage;
     }
     int systemError = 0;
@@ -215,7 +217,7 @@ LoadResult ReadFailure(int errorCode) {
 int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
     const CacheResult check = CheckImageCache(name);
     if (check.errorCode != 0) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << name << ": a cache";
+    out << WithoutControlCharacters(name) << ": a cache";
     if (check.tooShort) {
         out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
             << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
@@ -241,16 +243,15 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
     if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
     // Each fault is written as it is found; a failed output ends the check.
+    const std::string shown = WithoutControlCharacters(name);
     const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
-        out << name;
-        if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
-        if (fault.column > 0) out << ", column " << fault.column;
-        out << ": " << fault.text << "\n";
+        WriteFaultPlace(shown, fault, out);
+        out << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return exitstatus::OutputFailed;  // the stream's owner says why
     if (!check.readable) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << name << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
+    out << shown << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";

@@ -75,8 +75,9 @@ const option* LongOptionOf(int code) {
 
 std::string OptionName(int code) { return std::string("--") + LongOptionOf(code)->name; }
 
-// "/MONO" in any case, anywhere in an argument, as the program has always taken it.
-bool IsMonoWord(const std::string& argument) { return UpperCase(argument).find("/MONO") != std::string::npos; }
+// "/MONO" in any case, as a whole argument only: here "/" also separates folders, so
+// "./monolith/E2PROM.HEX" is a dump.
+bool IsMonoWord(const std::string& argument) { return UpperCase(argument) == "/MONO"; }
 
 bool ValidLetters(const std::string& letters) {
     return !letters.empty() &&
@@ -189,13 +190,6 @@ CommandLine Fail(CommandLine command, std::string message) {
     return command;
 }
 
-// A value that is shown in one line: control characters become '?'.
-std::string OneLine(std::string line) {
-    for (char& ch : line)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return line;
-}
-
 }  // namespace
 
 std::string UsageText() {
@@ -247,8 +241,8 @@ std::string UsageText() {
            "\n"
            "A value follows its option after \"=\" or as the next argument (--report=e or\n"
            "--report e). Options may stand before or after the dumps and be shortened while\n"
-           "they stay unambiguous (--rep). \"/MONO\" counts in any case, also inside another\n"
-           "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
+           "they stay unambiguous (--rep). \"/MONO\" counts in any case as a whole argument,\n"
+           "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
@@ -438,13 +432,13 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
 
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!command.error.empty()) {
-        err << "telvaran: " << OneLine(command.error) << "\nTry 'telvaran --help'.\n";
+        err << "telvaran: " << WithoutControlCharacters(command.error) << "\nTry 'telvaran --help'.\n";
         return exitstatus::Usage;
     }
     // Checked before anything runs, so that no page gets a date nobody asked for.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
         command.mode == CliMode::Report && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
-        err << "telvaran: SOURCE_DATE_EPOCH=" << OneLine(epoch) << ": not a whole number of seconds from 0 to "
+        err << "telvaran: SOURCE_DATE_EPOCH=" << WithoutControlCharacters(epoch) << ": not a whole number of seconds from 0 to "
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }

@@ -16,6 +16,7 @@
 namespace telvaran {
 
 struct LoadResult;
+struct DumpFault;
 
 // The options' answers to the reports' questions.
 struct ReportAnswers {
@@ -61,7 +62,11 @@ int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, con
 // all, and returns the exit status that goes with it. Every mode says a file's failure
 // through it, so one file gets the same words whatever the mode.
 int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err);
-// Opens speech.dat as the dialogue would find it; errors are written to err.
+// A fault found in a file as --check writes it: "NAME, line N, column C: TEXT", the line
+// and column when the fault has them (the name already shown without control characters).
+void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out);
+// Opens speech.dat as the dialogue would find it; errors are written to err, a file
+// that is no vocabulary named with what is wrong with it.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
 
 // Runs one report in plain form and returns its lines.

@@ -22,6 +22,9 @@ double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text without its leading and trailing blanks.
 std::string_view TrimmedView(std::string_view text);
+// The text with each control character made "?": a file name or a text read from a file
+// goes to a terminal, a printer or a report file, which must not take it as a command.
+std::string WithoutControlCharacters(std::string text);
 // The text with a-z made A-Z (names and answers are compared in upper case).
 // ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
 char UpperCase(char ch);
