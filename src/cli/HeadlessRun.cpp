@@ -65,10 +65,12 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
     return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested) {
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
+             bool* incomplete) {
     const std::string name = ResolveFileName(typed);
     const LoadResult result = LoadDumpFile(name, image, {}, stopRequested);
     if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
+    if (incomplete) *incomplete = result.Incomplete();
     // A cut-off or disordered download still loads; the reports show its missing memory
     // as zeros, and the settings after a break in the order in the wrong places.
     const std::string shown = WithoutControlCharacters(name);
