@@ -5,13 +5,40 @@
 #include <cmath>
 #include <cstring>
 
-// The strings' unescaped runs are copied sixteen bytes at a time where the machine can.
-#if defined(__SSE2__) && !defined(RAPIDJSON_SSE2)
-#define RAPIDJSON_SSE2
-#endif
-#include <rapidjson/prettywriter.h>
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+// The writer's own scan copies a string of fewer than sixteen bytes one byte at a time,
+// and ours are nearly all that short and seldom hold a byte to escape: each run that needs
+// no escape is found eight bytes at a time and copied at once. (The writer has reserved
+// room for the whole string.)
+template <>
+inline bool rapidjson::Writer<rapidjson::StringBuffer>::ScanWriteUnescapedString(StringStream& is, size_t length) {
+    const char* const start = is.src_;
+    const char* const end = is.head_ + length;
+    const char* at = start;
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    while (end - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        // A byte that is a quote, a backslash or below a blank sets its high bit here.
+        const uint64_t quote = word ^ (Ones * '"'), backslash = word ^ (Ones * '\\');
+        if ((((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((word - Ones * 0x20) & ~word)) & Highs) break;
+        at += 8;
+    }
+    while (at < end) {
+        const auto ch = static_cast<unsigned char>(*at);
+        if (ch < 0x20 || ch == '"' || ch == '\\') break;
+        ++at;
+    }
+    if (at != start) {
+        std::memcpy(os_->PushUnsafe(static_cast<size_t>(at - start)), start, static_cast<size_t>(at - start));
+        is.src_ = at;
+    }
+    return at < end;
+}
+
+#include <rapidjson/prettywriter.h>
 
 #include "platform/Cp437.h"
 #include "tables/Decoders.h"
@@ -426,12 +453,15 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     fields.text = Utf8View(TrimmedView(setting.text), text_);
     fields.address = setting.address;
     fields.bytes = setting.bytes;
-    raw_.clear();
     constexpr int MemorySize = ConfigImage::MaxRows * 16;
-    for (int at = setting.address; at < setting.address + setting.bytes && at >= 0 && at < MemorySize; ++at) {
+    // Nothing before the memory or past its end is read.
+    const int first = setting.address < 0 ? MemorySize : std::min(setting.address, MemorySize);
+    const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
+    raw_.resize(static_cast<size_t>(last - first) * 2);
+    for (int at = first; at < last; ++at) {
         const uint8_t byte = image_.ByteAt(at);
-        raw_ += HexDigits[byte >> 4];
-        raw_ += HexDigits[byte & 15];
+        raw_[static_cast<size_t>(at - first) * 2] = HexDigits[byte >> 4];
+        raw_[static_cast<size_t>(at - first) * 2 + 1] = HexDigits[byte & 15];
     }
     fields.raw = raw_;
     fields.secret = setting.secret;
