@@ -30,6 +30,9 @@ public:
     // Ends a job that did not run to its end (a signal, ESC, a failure): nothing of it
     // should count as done. Channels that cannot take back what they wrote just close.
     virtual void abandon() { close(); }
+    // After abandon(): whether part of the job stays where it went (a device or named
+    // pipe took it), so that nothing may be said to have been printed or written.
+    virtual bool keepsPartOfAbandonedJob() const { return false; }
     int errorCode() const { return errorCode_; }
     // The failure in words for the error screen: what failed and, on a second line after
     // a '\n', what to do. Empty when the code is all there is.
