@@ -95,7 +95,7 @@ protected:
         std::string cancelled;  // row 12 of the screen after the round, trimmed
     };
     // keys pick the round; signal 0: ESC instead, then a key and x.
-    Outcome Run(const std::string& keys, HeldPipe& pipe, bool withReader, int signal) {
+    Outcome RunStalled(const std::string& keys, HeldPipe& pipe, bool withReader, int signal) {
         StallConsole screen;
         App run(screen);
         run.settings = app.settings;
@@ -125,7 +125,7 @@ TEST_F(StalledPrinterTest, EscapeOrASignalEndsAPrintAllRunWaitingOnANamedPipe) {
                          (signal ? ", signal " + std::to_string(signal) : ", ESC"));
             fs::remove(folder / "PIPE");
             HeldPipe pipe((folder / "PIPE").string(), withReader);
-            const Outcome outcome = Run("pP", pipe, withReader, signal);
+            const Outcome outcome = RunStalled("pP", pipe, withReader, signal);
             EXPECT_TRUE(outcome.stalled) << "the program never waited on the pipe";
             EXPECT_FALSE(outcome.unstuck) << "neither ESC nor the signal ended the wait";
             EXPECT_EQ(outcome.status, signal == 0 ? 0 : 128 + signal);
@@ -142,7 +142,7 @@ TEST_F(StalledPrinterTest, EscapeOrASignalEndsAPrintAllRunWaitingOnANamedPipe) {
 // gives the round up too, and says the file did not get the whole report.
 TEST_F(StalledPrinterTest, EscapeEndsAReportFileRoundWaitingOnANamedPipe) {
     HeldPipe pipe((folder / "PIPE.PRT").string(), true);
-    const Outcome outcome = Run("pFPIPE\r", pipe, true, 0);
+    const Outcome outcome = RunStalled("pFPIPE\r", pipe, true, 0);
     EXPECT_TRUE(outcome.stalled);
     EXPECT_FALSE(outcome.unstuck) << "ESC did not end the wait";
     EXPECT_EQ(outcome.status, 0);
