@@ -134,10 +134,10 @@ public:
     }
 
 private:
-    // A pipe or device is waited on only until a termination signal arrives (or the
-    // keepWaiting hook gives up, for the writes).
+    // A pipe or device is waited on only until a termination signal arrives or the
+    // keepWaiting hook gives up.
     void openDirectly() {
-        if (const int error = OpenForWriting(named_, O_TRUNC, 0, fd_); error != 0) {
+        if (const int error = OpenForWriting(named_, O_TRUNC, 0, fd_, keepWaiting()); error != 0) {
             fd_ = -1;
             failWith(CreateErrorCode(error), error);
         }
@@ -167,8 +167,10 @@ std::filesystem::path PlaceOf(std::string path) {
 
 }  // namespace
 
-std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep) {
+std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep,
+                                        KeepWaiting keepWaiting) {
     auto file = std::make_unique<ReportFileChannel>(path);
+    file->setKeepWaiting(std::move(keepWaiting));
     file->open(keep);
     return file;
 }

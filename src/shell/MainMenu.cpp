@@ -256,9 +256,8 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     if (round.destination == ChannelKind::Printer) {
         owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled), RunFiles(app));
     } else if (round.destination == ChannelKind::File) {
-        owned = OpenReportFile(round.fileName, RunFiles(app));
         // A report file that is a device or named pipe can stall like a printer.
-        owned->setKeepWaiting(PrinterKeepWaiting(app, printCancelled));
+        owned = OpenReportFile(round.fileName, RunFiles(app), PrinterKeepWaiting(app, printCancelled));
     }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
     app.writer.SetChannel(&channel);

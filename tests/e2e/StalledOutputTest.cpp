@@ -138,15 +138,19 @@ TEST_F(StalledPrinterTest, EscapeOrASignalEndsAPrintAllRunWaitingOnANamedPipe) {
     }
 }
 
-// A report file that is a named pipe whose reader never reads: ESC at the printing notice
-// gives the round up too, and says the file did not get the whole report.
+// A report file that is a named pipe whose reader never reads, or that has no reader yet:
+// ESC gives the round up too, and says the file did not get the whole report.
 TEST_F(StalledPrinterTest, EscapeEndsAReportFileRoundWaitingOnANamedPipe) {
-    HeldPipe pipe((folder / "PIPE.PRT").string(), true);
-    const Outcome outcome = RunStalled("pFPIPE\r", pipe, true, 0);
-    EXPECT_TRUE(outcome.stalled);
-    EXPECT_FALSE(outcome.unstuck) << "ESC did not end the wait";
-    EXPECT_EQ(outcome.status, 0);
-    EXPECT_EQ(outcome.cancelled, "Writing cancelled: PIPE.PRT did not get the whole report.");
+    for (const bool withReader : {true, false}) {
+        SCOPED_TRACE(withReader ? "a reader that never reads" : "no reader");
+        fs::remove(folder / "PIPE.PRT");
+        HeldPipe pipe((folder / "PIPE.PRT").string(), withReader);
+        const Outcome outcome = RunStalled("pFPIPE\r", pipe, withReader, 0);
+        EXPECT_TRUE(outcome.stalled);
+        EXPECT_FALSE(outcome.unstuck) << "ESC did not end the wait";
+        EXPECT_EQ(outcome.status, 0);
+        EXPECT_EQ(outcome.cancelled, "Writing cancelled: PIPE.PRT did not get the whole report.");
+    }
 }
 
 // The built program with standard output a pipe nobody reads: SIGTERM while it is blocked
