@@ -361,11 +361,6 @@ std::string Utf8FromCp437(std::string_view text) {
     return utf8.data() == scratch.data() ? scratch : std::string(utf8);
 }
 
-std::string JsonNumberText(double number) {
-    char buffer[40];
-    return std::string(NumberText(number, buffer));
-}
-
 void TakenKeys::Clear() {
     texts_.clear();
     std::fill(slots_.begin(), slots_.end(), Slot{});
@@ -496,9 +491,11 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     ++reports_.back().recordCount;
 }
 
-// The buffer the stream writes into, and the writer of its form.
+// The buffer the stream writes into, and the writer of its form. Room for a print-all run
+// of an expanded image is asked for at once (the pages not written to are never touched):
+// a buffer grown step by step is copied again and again.
 struct SettingsStreamWriter::Output {
-    rapidjson::StringBuffer json{nullptr, 256 * 1024};
+    rapidjson::StringBuffer json{nullptr, 2 * 1024 * 1024};
     LineWriter line{json};
     DocumentWriter document{json};
     std::string csv;
@@ -516,7 +513,7 @@ SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsFor
             output_->document.StartArray();
             break;
         case SettingsForm::Csv:
-            output_->csv.reserve(256 * 1024);
+            output_->csv.reserve(1024 * 1024);
             output_->csv = CsvHeaderRow(separator_);
             break;
     }
@@ -569,11 +566,6 @@ void SettingsStreamWriter::Finish() {
 
 std::string_view SettingsStreamWriter::Text() const {
     return form_ == SettingsForm::Csv ? std::string_view(output_->csv) : TextOf(output_->json);
-}
-
-void SettingsStreamWriter::Clear() {
-    output_->json.Clear();
-    output_->csv.clear();
 }
 
 std::string JsonHeaderLine(const ExportHeader& header) {

@@ -145,8 +145,7 @@ private:
 enum class SettingsForm { JsonLines, Json, Csv };
 
 // Writes each setting in its form as the report hands it over, into one buffer it keeps:
-// nothing is held per record. The text so far is Text(); Take() empties the buffer for
-// more (its room is kept), so a caller may pass the text on in large pieces.
+// nothing is held per record. The text so far is Text().
 class SettingsStreamWriter : public SettingsSink {
 public:
     // The header record or row is written at once. separator: CSV's.
@@ -157,7 +156,6 @@ public:
     // Ends the form (the document's closing brackets); nothing may be added after it.
     void Finish();
     std::string_view Text() const;
-    void Clear();
 
 private:
     struct Output;
@@ -180,10 +178,6 @@ std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecor
 // One document: the header's fields, then the reports, each with its settings.
 std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
                          const std::vector<ExportedReport>& reports);
-
-// A number as JSON writes it: a whole number as an integer (600, not 600.0), any other in
-// the shortest digits that read back ("0.02777778", "1e-05"), one that is no number null.
-std::string JsonNumberText(double number);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // character other than a quote, CR or LF.
