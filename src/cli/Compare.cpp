@@ -115,12 +115,12 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         if (!differs && !command.all) continue;
         const SettingRecord& record = row.Any();
         if (command.format == ReportFormat::JsonLines) {
-            OrderedJson json;
-            AddSettingPlace(json, record);
-            OrderedJson columns = OrderedJson::object();
-            for (size_t dump = 0; dump < names.size(); ++dump) columns[names[dump]] = SettingSide(row.records[dump], withhold);
-            json["dumps"] = std::move(columns);
-            text += JsonLine(json);
+            JsonLineWriter json;
+            json.Place(record);
+            json.BeginObject("dumps");
+            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump], withhold);
+            json.EndObject();
+            text += json.Finish();
             continue;
         }
         std::vector<std::string> fields;

@@ -94,12 +94,12 @@ std::string SummaryLine(Change change, const SettingRecord* oldRecord, const Set
 
 std::string ChangeJsonLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord,
                            bool withhold) {
-    OrderedJson json;
-    json["change"] = ChangeWord(change);
-    AddSettingPlace(json, newRecord != nullptr ? *newRecord : *oldRecord);
-    json["old"] = SettingSide(oldRecord, withhold);
-    json["new"] = SettingSide(newRecord, withhold);
-    return JsonLine(json);
+    JsonLineWriter json;
+    json.Text("change", ChangeWord(change));
+    json.Place(newRecord != nullptr ? *newRecord : *oldRecord);
+    json.Side("old", oldRecord, withhold);
+    json.Side("new", newRecord, withhold);
+    return json.Finish();
 }
 
 constexpr const char* ChangeCsvColumns[] = {

@@ -237,7 +237,7 @@ std::string KeysText(const std::vector<ReportRecords>& reports) {
 TEST(SettingsKeysGolden, KeysOfBothSamplesPerReport) {
     for (const char* sample : {"standard", "expanded"}) {
         SCOPED_TRACE(sample);
-        ExpectGolden(std::string("settings-keys-") + sample + ".txt", KeysText(EveryReport(sample)));
+        ExpectGolden(std::string("settings/keys-") + sample + ".txt", KeysText(EveryReport(sample)));
     }
 }
 
