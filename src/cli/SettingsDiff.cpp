@@ -28,8 +28,11 @@ std::string IdentityOf(const SettingRecord& record) {
     return identity;
 }
 
+// What the page shows: the stored bytes alone do not count, since one byte often holds
+// several settings (the toll tables keep eight prefixes a byte), and a bit of another
+// setting would make each of them look changed.
 bool SameSetting(const SettingRecord& a, const SettingRecord& b) {
-    return a.text == b.text && a.raw == b.raw && a.type == b.type && ValueFieldText(a) == ValueFieldText(b);
+    return a.text == b.text && a.type == b.type && ValueFieldText(a) == ValueFieldText(b);
 }
 
 // The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
@@ -85,11 +88,7 @@ std::string SummaryLine(Change change, const SettingRecord* oldRecord, const Set
         case Change::Removed: return line + "removed " + ShownText(oldRecord->text) + "\n";
         case Change::Changed: break;
     }
-    line += ShownText(oldRecord->text) + " -> " + ShownText(newRecord->text);
-    // Bytes that changed under an unchanged text (a bit the page does not show) are
-    // still a change: say which.
-    if (oldRecord->text == newRecord->text) line += " (raw " + oldRecord->raw + " -> " + newRecord->raw + ")";
-    return line + "\n";
+    return line + ShownText(oldRecord->text) + " -> " + ShownText(newRecord->text) + "\n";
 }
 
 std::string ChangeJsonLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord,

@@ -34,8 +34,8 @@ struct SettingRow {
 // The settings of the dumps matched by (report, section, index, key), in page order: a
 // setting only a later dump has stands after the one it follows there.
 std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& dumps);
-// A setting differs when a dump lacks it, or its text, value or stored bytes are not
-// the same in every dump.
+// A setting differs when a dump lacks it, or its text or value is not the same in every
+// dump (its stored bytes may differ where they also hold another setting).
 bool RowDiffers(const SettingRow& row);
 
 // A report's name in these lines: its slug as capitalised words ("courtesy_tones" ->

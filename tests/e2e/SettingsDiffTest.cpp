@@ -38,6 +38,13 @@ std::string SiteDump(const ScratchFolder& scratch, const std::string& folder, in
     return path;
 }
 
+// A byte of the standard sample, from its record's digits (records fill memory in order).
+int SampleByte(int address) {
+    const std::vector<std::string> lines = SplitLines(ReadFile(Sample("standard")));
+    return std::stoi(lines[static_cast<size_t>(address / 16)].substr(9 + 2 * static_cast<size_t>(address % 16), 2),
+                     nullptr, 16);
+}
+
 TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
     ScratchFolder scratch;
     const std::string old = SiteDump(scratch, "old");
@@ -53,6 +60,14 @@ TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
     EXPECT_EQ(toned.status, 1) << toned.err;
     EXPECT_EQ(SplitLines(toned.out).size(), 1u) << toned.out;
     EXPECT_TRUE(toned.out.starts_with("Courtesy Tones: Courtesy Tone 3: Segment 2 Duration: 100 mSec -> ")) << toned.out;
+
+    // One bit of the adjacent toll table: prefix 200 leaves the disallowed list, and the
+    // seven other prefixes of its byte, whose bits stayed, are no change.
+    constexpr int AdjacentTable = 0x0A20;
+    const std::string toll = SiteDump(scratch, "toll", AdjacentTable, {SampleByte(AdjacentTable) ^ 0x01});
+    const CliRun tolled = Telvaran({"--diff", "--format=summary", old, toll});
+    EXPECT_EQ(tolled.status, 1) << tolled.err;
+    EXPECT_EQ(tolled.out, "Toll Restriction: Disallowed Adjacent Telephone Prefixes #200: Telephone Prefix: removed 200\n");
 
     const CliRun same = Telvaran({"--diff", "--format=summary", old, Sample("standard")});
     EXPECT_EQ(same.status, 0) << same.err;
@@ -152,9 +167,11 @@ TEST(SettingsMatch, SettingsOfLaterDumpsStandAfterTheOnesTheyFollow) {
     const std::vector<SettingRow> same = MatchSettings({&tones, &tones});
     ASSERT_EQ(same.size(), 2u);
     EXPECT_FALSE(RowDiffers(same[0]));
-    // Bytes that changed under the same text are a change too.
+    // Bytes that changed under the same text and value are another setting's.
     std::vector<SettingRecord> rawOnly = tones;
     rawOnly[1].raw = "01";
+    EXPECT_FALSE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
+    rawOnly[1].text = "2";
     EXPECT_TRUE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
 }
 
