@@ -18,11 +18,12 @@ size_t Width(const std::string& text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
-// What a column shows for one dump.
-std::string CellText(const SettingRecord* record, bool withhold) {
-    if (record == nullptr) return "-";
-    if (withhold && record->secret) return "(withheld)";
-    return ShownText(record->text);
+// What a column shows for one dump: in the table a mark for no setting, a withheld one
+// or a blank text; in CSV the text, or an empty field.
+std::string CellText(const SettingRecord* record, bool withhold, bool csv) {
+    if (record == nullptr) return csv ? "" : "-";
+    if (withhold && record->secret) return csv ? "" : "(withheld)";
+    return csv ? record->text : ShownText(record->text);
 }
 
 // Columns two blanks apart, each as wide as its widest cell; the last is not filled out.
@@ -130,8 +131,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         else
             fields = {SettingName(record)};
         for (const SettingRecord* side : row.records)
-            fields.push_back(command.format == ReportFormat::Csv ? (side == nullptr || (withhold && side->secret) ? "" : side->text)
-                                                                 : CellText(side, withhold));
+            fields.push_back(CellText(side, withhold, command.format == ReportFormat::Csv));
         if (command.format == ReportFormat::Csv) text += CsvRow(fields, command.csvSeparator);
         else table.push_back(std::move(fields));
     }

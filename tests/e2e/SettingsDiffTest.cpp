@@ -194,6 +194,41 @@ TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
     for (const Case& c : cases) EXPECT_EQ(SettingName(c.record), c.name);
 }
 
+// With secrets withheld (what --redact asks for), a secret that changed is said to have
+// changed, and neither side says what it holds.
+TEST(SettingsDiff, AWithheldSecretIsSaidToHaveChangedOnly) {
+    SettingRecord oldCode = Record("command_prefixes", "link", "55");
+    oldCode.label = "Link";
+    oldCode.secret = true;
+    oldCode.raw = "55FF";
+    SettingRecord newCode = oldCode;
+    newCode.text = "56";
+    newCode.raw = "56FF";
+    const std::vector<SettingRecord> before{oldCode, Record("timers", "initial_id", "600 sec.")};
+    const std::vector<SettingRecord> after{newCode, Record("timers", "initial_id", "300 sec.")};
+    ChangeOptions options;
+    options.withholdSecrets = true;
+    int changed = 0;
+    EXPECT_EQ(SettingChanges(before, after, options, changed),
+              "Command Prefixes: Link: changed (withheld)\nTimers: initial_id: 600 sec. -> 300 sec.\n");
+    EXPECT_EQ(changed, 2);
+    options.form = ChangeForm::JsonLines;
+    const std::vector<std::string> lines = SplitLines(SettingChanges(before, after, options, changed));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const char* side : {"old", "new"}) {
+        const Json json = Json::parse(lines[0])[side];
+        EXPECT_TRUE(json["text"].is_null() && json["raw"].is_null() && json["value"].is_null()) << lines[0];
+    }
+    EXPECT_EQ(Json::parse(lines[1])["new"]["text"], "300 sec.");
+    options.form = ChangeForm::Csv;
+    const std::string csv = SettingChanges(before, after, options, changed);
+    EXPECT_EQ(csv.find("55"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("56"), std::string::npos) << csv;
+    options.withholdSecrets = false;
+    options.form = ChangeForm::Summary;
+    EXPECT_EQ(SplitLines(SettingChanges(before, after, options, changed))[0], "Command Prefixes: Link: 55 -> 56");
+}
+
 TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
     ScratchFolder scratch;
     const std::string north = SiteDump(scratch, "north"), east = SiteDump(scratch, "east");
