@@ -1,5 +1,7 @@
 #include "cli/Batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -11,6 +13,7 @@
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
 #include "image/DumpFiles.h"
+#include "image/StandardInput.h"
 #include "output/ReportWriter.h"
 #include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
@@ -224,10 +227,10 @@ LoadResult ReadFailure(int errorCode) {
 }
 
 // A cache is checked as the loader reads it: its length, then every value of its rows.
-int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
-    const CacheResult check = CheckImageCache(name);
-    if (check.errorCode != 0) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << WithoutControlCharacters(name) << ": a cache";
+int CheckCache(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err) {
+    const CacheResult check = CheckImageCache(path);
+    if (check.errorCode != 0) return SayLoadFailure(shown, ReadFailure(check.errorCode), err);
+    out << shown << ": a cache";
     if (check.tooShort) {
         out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
             << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
@@ -245,22 +248,16 @@ int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
     return exitstatus::Success;
 }
 
-}  // namespace
-
-int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
-    // Found and refused as every mode finds and refuses a dump.
-    const std::string name = ResolveFileName(typed);
-    if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
-    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
+int CheckHex(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err, long& faults) {
     // Each fault is written as it is found; a failed output ends the check.
-    const std::string shown = WithoutControlCharacters(name);
-    const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
+    const DumpCheck check = CheckHexDump(path, [&](const DumpFault& fault) {
+        ++faults;
         WriteFaultPlace(shown, fault, out);
         out << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return exitstatus::OutputFailed;  // the stream's owner says why
-    if (!check.readable) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
+    if (!check.readable) return SayLoadFailure(shown, ReadFailure(check.errorCode), err);
     out << shown << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
@@ -283,6 +280,36 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
     if (!check.Passes()) out << ", with the faults above";
     out << "\n";
     return check.Passes() ? exitstatus::Success : exitstatus::Differs;
+}
+
+}  // namespace
+
+std::string ShownDumpName(const std::string& typed) {
+    return IsStandardInput(typed) ? std::string(StandardInputName) : WithoutControlCharacters(ResolveFileName(typed));
+}
+
+int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, CheckTally* tally) {
+    CheckTally ignored;
+    CheckTally& counted = tally ? *tally : ignored;
+    if (IsStandardInput(typed)) {
+        const std::string shown(StandardInputName);
+        StandardInputDump input;
+        if (const int error = input.Read(STDIN_FILENO); error != 0) {
+            LoadResult failure = ReadFailure(HostErrorCode(error));
+            failure.systemError = error;
+            return SayLoadFailure(shown, failure, err);
+        }
+        counted.read = true;
+        if (input.Kind() == FileKind::Cache) return CheckCache(input.Path(), shown, out, err);
+        return CheckHex(input.Path(), shown, out, err, counted.faults);
+    }
+    // Found and refused as every mode finds and refuses a dump.
+    const std::string name = ResolveFileName(typed);
+    if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
+    counted.read = true;
+    const std::string shown = WithoutControlCharacters(name);
+    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, shown, out, err);
+    return CheckHex(name, shown, out, err, counted.faults);
 }
 
 namespace {

@@ -10,7 +10,10 @@
 #include <streambuf>
 
 #include "cli/Batch.h"
+#include "cli/GitText.h"
+#include "cli/ManyDumps.h"
 #include "cli/SourceDate.h"
+#include "image/StandardInput.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
 
@@ -33,6 +36,8 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    TextConvOption,
+    GitSetupOption,
 };
 
 constexpr option LongOptions[] = {
@@ -48,6 +53,8 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"textconv", no_argument, nullptr, TextConvOption},
+    {"git-setup", no_argument, nullptr, GitSetupOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -110,6 +117,16 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
+// Standard input holds one dump, and the interactive program reads its keys there.
+std::string StandardInputError(const CommandLine& command) {
+    const auto count = std::count_if(command.files.begin(), command.files.end(), IsStandardInput);
+    if (count == 0) return "";
+    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for --report, --check and --diff";
+    if (command.mode == CliMode::Convert) return "--convert writes the cache beside its dump; standard input has no place";
+    if (count > 1) return "- (standard input) stands for one dump only";
+    return "";
+}
+
 // The dumps each mode takes, and the options it allows. The answers to the reports'
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
@@ -126,12 +143,20 @@ std::string OperandError(const CommandLine& command) {
             if (command.files.size() > 1) return "unexpected argument " + command.files[1];
             break;
         case CliMode::Report:
-            if (command.files.size() != 1) return "--report needs one dump";
+            if (command.files.empty()) return "--report needs a dump";
             break;
-        case CliMode::Convert:
         case CliMode::Check:
             if (!misplaced.empty()) return misplaced;
+            if (command.files.empty()) return "--check needs a dump";
+            break;
+        case CliMode::Convert:
+        case CliMode::TextConv:
+            if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
+            break;
+        case CliMode::GitSetup:
+            if (!misplaced.empty()) return misplaced;
+            if (!command.files.empty()) return "--git-setup takes no dump";
             break;
         case CliMode::Diff:
             if (outputOptions) return "--output and --plain go with --report";
@@ -139,7 +164,7 @@ std::string OperandError(const CommandLine& command) {
             break;
         default: break;
     }
-    return "";
+    return StandardInputError(command);
 }
 
 CommandLine Fail(CommandLine command, std::string message) {
@@ -244,6 +269,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
                     return Fail(command, OptionName(code) + " goes with no other mode");
                 break;
+            case TextConvOption:
+            case GitSetupOption:
+                if (!setMode(code == TextConvOption ? CliMode::TextConv : CliMode::GitSetup))
+                    return Fail(command, OptionName(code) + " goes with no other mode");
+                break;
             case OutputOption:
                 if (value.empty()) return Fail(command, ValueError(code, optarg));
                 command.output = value;
@@ -338,7 +368,9 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
             return exitstatus::Success;
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);
-        case CliMode::Check: return CheckDump(command.files[0], out, err);
+        case CliMode::Check: return CheckDumps(command, out, err);
+        case CliMode::TextConv: return TextConversion(command, out);
+        case CliMode::GitSetup: return GitSetup(command, out);
         case CliMode::Diff: return DiffDumps(command, out, err);
         case CliMode::Interactive: break;
     }

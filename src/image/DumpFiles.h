@@ -88,5 +88,9 @@ std::optional<LoadResult> AccessFailure(const std::string& name);
 // Progress and stop are those of the HEX reader; a cache is read without a stop.
 LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress = {},
                         const StopFn& stop = {});
+// The same for a file whose kind is known otherwise than by its name (standard input);
+// the image's InputFileName is left to the caller.
+LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image,
+                              const ProgressFn& progress = {}, const StopFn& stop = {});
 
 }  // namespace telvaran
