@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
+#include "cli/SettingsRun.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
 #include "image/DumpFiles.h"
@@ -89,23 +90,21 @@ int SayOutputFailure(const std::string& name, int systemError, int errorCode, st
     return exitstatus::OutputFailed;
 }
 
-const ReportEntry* FindReport(char letter) {
-    for (const ReportEntry& entry : ReportCatalog)
-        if (entry.letter == letter) return &entry;
-    return nullptr;
-}
-
-// The letters in the order given, p standing for all fifteen in menu order.
-std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
-    std::vector<const ReportEntry*> selected;
-    for (char letter : letters) {
-        if (letter == 'p') {
-            for (const ReportEntry& entry : ReportCatalog) selected.push_back(&entry);
-        } else if (const ReportEntry* entry = FindReport(letter)) {
-            selected.push_back(entry);
-        }
+// The selected reports as pages or plain lines to the channel.
+void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, const SignalPoll& pendingSignal) {
+    // One destination for the whole run, as a print-all run: page numbers run on. Plain
+    // lines are held to the end, which alone shows whether a second title follows.
+    HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
+    SignalStoppedChannel reportChannel(command.plain ? plainLines : channel, run.writer, pendingSignal);
+    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
+        entry->run(report);
     }
-    return selected;
+    if (command.plain && pendingSignal() == 0)
+        WriteReadablePlainText(plainLines.text(), run.writer.TitleStarts(), channel);
+    run.writer.EndOutput();
 }
 
 }  // namespace
@@ -113,7 +112,8 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     HeadlessRun run;
     const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
-    const int loaded = LoadDump(command.files[0], run.image, err, stop);
+    bool incomplete = false;
+    const int loaded = LoadDump(command.files[0], run.image, err, stop, &incomplete);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (loaded != exitstatus::Success) return loaded;
     if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
@@ -145,19 +145,9 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     if (toFile) channel = OpenReportFile(command.output);
     else channel = std::make_unique<StreamChannel>(out);
 
-    // One destination for the whole run, as a print-all run: page numbers run on. Plain
-    // lines are held to the end, which alone shows whether a second title follows.
-    HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
-    SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
-    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
-    ReportContext report = run.Context();
-    for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
-        entry->run(report);
-    }
-    if (command.plain && pendingSignal() == 0)
-        WriteReadablePlainText(plainLines.text(), run.writer.TitleStarts(), *channel);
-    run.writer.EndOutput();
+    int status = exitstatus::Success;
+    if (WritesSettings(command)) status = WriteSettings(command, run, incomplete, *channel, pendingSignal);
+    else WritePages(command, run, *channel, pendingSignal);
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
     if (const int signal = pendingSignal(); signal != 0) {
@@ -169,7 +159,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         if (!toFile) return exitstatus::OutputFailed;  // the stream's owner says why
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
-    return exitstatus::Success;
+    return status;
 }
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {

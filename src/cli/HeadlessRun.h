@@ -54,7 +54,9 @@ struct HeadlessRun {
 // Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).
-int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {});
+// incomplete, when given, says whether the download looks cut off (it was warned about).
+int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {},
+             bool* incomplete = nullptr);
 // Says on err why the named file did not load or could not be checked, in one line
 // "telvaran: NAME: REASON", the system's own reason when the file could not be had at
 // all, and returns the exit status that goes with it. Every mode says a file's failure

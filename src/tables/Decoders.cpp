@@ -84,6 +84,7 @@ std::string WithoutControlCharacters(std::string text) {
 }
 
 char UpperCase(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+char LowerCase(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
 
 std::string UpperCase(std::string text) {
     for (char& ch : text) ch = UpperCase(ch);

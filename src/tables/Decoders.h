@@ -29,6 +29,7 @@ std::string WithoutControlCharacters(std::string text);
 // ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
 char UpperCase(char ch);
 std::string UpperCase(std::string text);
+char LowerCase(char ch);
 // Blank-fills on the right and cuts to the width (fixed-width text fields).
 std::string FixedWidth(std::string_view text, size_t width);
 
