@@ -10,6 +10,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
+#include "cli/ManyDumps.h"
 #include "cli/SettingsRun.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
@@ -109,45 +110,79 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
-    HeadlessRun run;
-    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
-    bool incomplete = false;
-    const int loaded = LoadDump(command.files[0], run.image, err, stop, &incomplete);
-    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
-    if (loaded != exitstatus::Success) return loaded;
-    if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
-        return status;
-    run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+namespace {
 
+// The output must not replace what the reports are made from, nor what a later run
+// would take for it. Returns the refusal's words, or nothing.
+std::string OutputRefusal(const std::string& output, const std::vector<std::string>& dumps,
+                          const std::string& executablePath) {
+    std::vector<std::pair<std::string, const char*>> kept = {
+        {FindSpeechFile(executablePath), "is the vocabulary speech.dat"},
+    };
+    for (std::string& place : SpeechFilePlaces(executablePath))
+        kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
+    for (const std::string& typed : dumps) {
+        if (IsStandardInput(typed)) continue;
+        const std::string dump = ResolveFileName(typed);
+        kept.emplace_back(dump, "is the dump itself");
+        kept.emplace_back(CacheNameFor(dump), "is the dump's cache");
+    }
+    for (const auto& [file, what] : kept)
+        if (NamesSameFile(output, file)) return what;
+    return "";
+}
+
+}  // namespace
+
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     // "-" is standard output, as for most programs.
     const bool toFile = !command.output.empty() && command.output != "-";
-    // The output must not replace what the reports are made from, nor what a later run
-    // would take for it.
     if (toFile) {
-        const std::string& dump = run.image.InputFileName();
-        std::vector<std::pair<std::string, const char*>> kept = {
-            {dump, "is the dump itself"},
-            {CacheNameFor(dump), "is the dump's cache"},
-            {FindSpeechFile(command.executablePath), "is the vocabulary speech.dat"},
-        };
-        for (std::string& place : SpeechFilePlaces(command.executablePath))
-            kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
-        for (const auto& [file, what] : kept) {
-            if (NamesSameFile(command.output, file)) {
-                err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << what << "; choose another output file\n";
-                return exitstatus::Usage;
-            }
+        if (const std::string refusal = OutputRefusal(command.output, command.files, command.executablePath);
+            !refusal.empty()) {
+            err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << refusal
+                << "; choose another output file\n";
+            return exitstatus::Usage;
         }
     }
+    SpeechVocabulary speech;
+    if (int status = OpenVocabulary(speech, command.executablePath, err); status != exitstatus::Success) return status;
 
+    // Opened at the first dump that loads: a run whose dumps all fail replaces no file.
     std::unique_ptr<Channel> channel;
-    if (toFile) channel = OpenReportFile(command.output);
-    else channel = std::make_unique<StreamChannel>(out);
-
-    int status = exitstatus::Success;
-    if (WritesSettings(command)) status = WriteSettings(command, run, incomplete, *channel, pendingSignal);
-    else WritePages(command, run, *channel, pendingSignal);
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    SeveralDumps dumps;
+    dumps.several = command.files.size() > 1;
+    int worst = exitstatus::Success;
+    bool found = false;  // --find: some dump had a match
+    for (const std::string& typed : command.files) {
+        HeadlessRun run;
+        bool incomplete = false;
+        const int loaded = LoadDump(typed, run.image, err, stop, &incomplete);
+        if (const int signal = pendingSignal(); signal != 0) {
+            if (channel) channel->abandon();
+            return 128 + signal;
+        }
+        if (loaded != exitstatus::Success) {
+            worst = std::max(worst, loaded);
+            continue;
+        }
+        run.speech = speech;
+        run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+        if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
+        if (WritesSettings(command)) {
+            const int status = WriteSettings(command, run, incomplete, *channel, pendingSignal, dumps);
+            if (status == exitstatus::Success) found = true;
+        } else {
+            if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));
+            WritePages(command, run, *channel, pendingSignal);
+            dumps.written = true;
+        }
+        if (channel->errorCode() != 0 || pendingSignal() != 0) break;
+    }
+    // --find answers as grep does: found in any dump, or nothing.
+    if (!command.find.empty() && !found) worst = std::max(worst, static_cast<int>(exitstatus::Differs));
+    if (!channel) return worst;
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
     if (const int signal = pendingSignal(); signal != 0) {
@@ -159,7 +194,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         if (!toFile) return exitstatus::OutputFailed;  // the stream's owner says why
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
-    return status;
+    return worst;
 }
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {

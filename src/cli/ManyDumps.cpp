@@ -5,6 +5,7 @@
 
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -49,6 +50,10 @@ std::string SummaryLine(const std::string& shown, int status, const CheckTally& 
 
 std::string DumpHeading(const std::string& shownName) { return "==> " + shownName + " <=="; }
 
+std::string DumpHeadingLines(const std::string& name, bool afterAnother) {
+    return (afterAnother ? "\n" : "") + DumpHeading(WithoutControlCharacters(name)) + "\n";
+}
+
 int CheckDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (command.files.size() == 1) return CheckDump(command.files[0], out, err);
     ProgressCount progress(err, command.errorOnTerminal, command.files.size());
@@ -57,8 +62,7 @@ int CheckDumps(const CommandLine& command, std::ostream& out, std::ostream& err)
         const std::string& typed = command.files[index];
         const std::string shown = ShownDumpName(typed);
         progress.Wipe();
-        if (index > 0) out << '\n';
-        out << DumpHeading(shown) << '\n';
+        out << DumpHeadingLines(shown, index > 0);
         CheckTally tally;
         const int status = CheckDump(typed, out, err, &tally);
         if (status == exitstatus::OutputFailed || !out) return exitstatus::OutputFailed;  // the stream's owner says why

@@ -2,10 +2,12 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "SettingsSchema.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
+#include "cli/ManyDumps.h"
 #include "output/SettingsExport.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
@@ -22,7 +24,8 @@ public:
 };
 
 // The records --find found, each with the report it belongs to.
-std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header) {
+std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header,
+                          SeveralDumps& dumps) {
     const std::vector<SettingRecord>& records = recorder.Records();
     std::string text;
     for (const ExportedReport& report : recorder.Reports()) {
@@ -38,7 +41,11 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
     }
     if (text.empty()) return text;
     if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
-    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator) + text;
+    if (command.format == ReportFormat::Csv) {
+        if (std::exchange(dumps.csvHeaderWritten, true)) return text;
+        return CsvHeaderRow(command.csvSeparator, dumps.several) + text;
+    }
+    if (dumps.several) return DumpHeadingLines(header.dump, dumps.written) + text;
     return text;
 }
 
@@ -51,7 +58,14 @@ bool WritesSettings(const CommandLine& command) {
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal) {
+    SeveralDumps one;
+    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+}
+
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     SettingsRecorder recorder(run.image);
+    if (dumps.several) recorder.NameDump(run.image.InputFileName());
     DiscardingChannel pages;
     run.writer.SetSettingsSink(&recorder);
     run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
@@ -68,16 +82,30 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
     if (!command.find.empty()) {
-        const std::string found = FoundSettings(command, recorder, header);
+        const std::string found = FoundSettings(command, recorder, header, dumps);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
+        dumps.written = true;
         return exitstatus::Success;
     }
     switch (command.format) {
         case ReportFormat::Json: out.write(JsonDocument(header, recorder.Records(), recorder.Reports())); break;
-        case ReportFormat::Csv: out.write(CsvTable(recorder.Records(), command.csvSeparator)); break;
+        case ReportFormat::Csv:
+            if (!dumps.several) {
+                out.write(CsvTable(recorder.Records(), command.csvSeparator));
+                break;
+            }
+            // Of several dumps, one table: the header row before the first dump's rows only.
+            {
+                std::string text;
+                if (!std::exchange(dumps.csvHeaderWritten, true)) text = CsvHeaderRow(command.csvSeparator, true);
+                for (const SettingRecord& record : recorder.Records()) text += CsvRow(record, command.csvSeparator);
+                out.write(text);
+            }
+            break;
         default: out.write(JsonLines(header, recorder.Records())); break;
     }
+    dumps.written = true;
     return exitstatus::Success;
 }
 

@@ -65,6 +65,7 @@ std::string AddressText(int address) {
 Json SettingJson(const SettingRecord& record) {
     Json json;
     json["type"] = "setting";
+    if (!record.dump.empty()) json["dump"] = record.dump;
     json["report"] = record.report;
     json["section"] = OrNull(record.section);
     json["index"] = record.index ? Json(*record.index) : Json(nullptr);
@@ -134,6 +135,7 @@ std::string SettingsRecorder::UniqueKey(const SettingPlace& place, std::string k
 void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     if (reports_.empty()) BeginReport({}, 0, {});
     SettingRecord record;
+    record.dump = dump_;
     record.report = reports_.back().slug;
     record.section = Utf8FromCp437(TrimmedView(place.section));
     record.index = place.index;
@@ -232,8 +234,8 @@ std::string ValueFieldText(const SettingRecord& record) {
     return "";
 }
 
-std::string CsvHeaderRow(char separator) {
-    std::string row;
+std::string CsvHeaderRow(char separator, bool dumpColumn) {
+    std::string row = dumpColumn ? "dump" : "";
     for (const char* column :
          {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
         if (!row.empty()) row += separator;
@@ -250,6 +252,7 @@ void AppendCsvRow(std::string& text, const SettingRecord& record, char separator
         AppendCsvField(text, value, separator);
         if (!last) text += separator;
     };
+    if (!record.dump.empty()) field(record.dump);
     field(record.report);
     field(record.section);
     field(record.index ? std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", *record.index)))
@@ -275,7 +278,7 @@ std::string CsvRow(const SettingRecord& record, char separator) {
 }
 
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator);
+    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty());
     text.reserve(records.size() * 128);
     for (const SettingRecord& record : records) AppendCsvRow(text, record, separator);
     return text;

@@ -20,6 +20,7 @@ inline constexpr int SettingsSchemaVersion = 1;
 
 // One setting as exported: owned, trimmed, in UTF-8.
 struct SettingRecord {
+    std::string dump;    // the dump's name in a run over several dumps; empty: not written
     std::string report;  // the report's slug
     std::string section;  // empty: none
     std::optional<int> index;
@@ -63,6 +64,8 @@ public:
     explicit SettingsRecorder(const ConfigImage& image) : image_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
+    // Every record from now on names this dump (a run over several dumps).
+    void NameDump(std::string_view dump) { dump_ = dump; }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
@@ -73,6 +76,7 @@ private:
     std::string UniqueKey(const SettingPlace& place, std::string key, bool& numbered);
 
     const ConfigImage& image_;
+    std::string dump_;
     std::vector<SettingRecord> records_;
     std::vector<ExportedReport> reports_;
     // The (section, index, key) triples of the current report, to number a repeated key.
@@ -93,8 +97,9 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
                          const std::vector<ExportedReport>& reports);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
-// character other than a quote, CR or LF.
-std::string CsvHeaderRow(char separator);
+// character other than a quote, CR or LF. Records that name their dump have it as a first
+// column, "dump".
+std::string CsvHeaderRow(char separator, bool dumpColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
