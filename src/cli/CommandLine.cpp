@@ -450,7 +450,7 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
             return exitstatus::Success;
         case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err);
+        case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
         case CliMode::Check: return CheckDumps(command, out, err);
         case CliMode::TextConv: return TextConversion(command, out);
         case CliMode::GitSetup: return GitSetup(command, out);

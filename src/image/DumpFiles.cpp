@@ -189,7 +189,7 @@ FileKind KindOfFile(const std::string& name) {
     if (dot == std::string::npos) return FileKind::Unknown;
     const std::string extension = UpperCase(name.substr(dot + 1));
     if (extension == "HEX") return FileKind::HexDump;
-    if (extension == "DAT") return FileKind::Cache;
+    if (extension == "DAT" || extension == std::string(PreviousCacheMark) + ".DAT") return FileKind::Cache;
     return FileKind::Unknown;
 }
 

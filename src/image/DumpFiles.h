@@ -35,7 +35,8 @@ std::string ResolveHexDumpName(const std::string& typed);
 std::string CacheFileFor(const std::string& dump);
 
 enum class FileKind { HexDump, Cache, Unknown };
-// By the text after the name's first ".", in any case: "HEX" or "DAT".
+// By the text after the name's first ".", in any case: "HEX", or "DAT" and "PREV.DAT" (a
+// cache's previous generation).
 FileKind KindOfFile(const std::string& name);
 
 // How a load ended. NotAFile, Empty, NotADump and a ReadError of a file that does not
