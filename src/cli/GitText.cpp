@@ -18,7 +18,10 @@ constexpr const char* DriverName = "telvaran";
 // git hands a textconv the old side of an added file, or a file it deleted, as an empty
 // one: nothing to show.
 bool NothingToShow(const std::string& name) {
-    return !IsStandardInput(name) && (name == "/dev/null" || FileLength(ResolveFileName(name)) == 0);
+    if (IsStandardInput(name)) return false;
+    if (name == "/dev/null") return true;
+    const std::string file = ResolveFileName(name);
+    return !AccessFailure(file) && FileLength(file) == 0;
 }
 
 }  // namespace
