@@ -135,7 +135,10 @@ std::string OutputRefusal(const std::string& output, const std::vector<std::stri
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pollSignal) {
+    // A signal once seen stands: every write and check after it stops without asking again.
+    int signalSeen = 0;
+    const SignalPoll pendingSignal = [&] { return signalSeen != 0 ? signalSeen : (signalSeen = pollSignal()); };
     // "-" is standard output, as for most programs.
     const bool toFile = !command.output.empty() && command.output != "-";
     if (toFile) {

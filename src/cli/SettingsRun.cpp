@@ -56,6 +56,36 @@ bool WritesSettings(const CommandLine& command) {
            command.format == ReportFormat::Csv;
 }
 
+namespace {
+
+// The selected reports with their settings handed to sink, which is told where each
+// report begins. False when a pending signal ended the run.
+template <typename Sink>
+bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, Sink& sink, const SignalPoll& pendingSignal) {
+    DiscardingChannel pages;
+    run.writer.SetSettingsSink(&sink);
+    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (pendingSignal() != 0) break;
+        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
+        entry->run(report);
+    }
+    run.writer.EndOutput();
+    run.writer.SetSettingsSink(nullptr);
+    return pendingSignal() == 0;
+}
+
+SettingsForm FormOf(ReportFormat format) {
+    switch (format) {
+        case ReportFormat::Json: return SettingsForm::Json;
+        case ReportFormat::Csv: return SettingsForm::Csv;
+        default: return SettingsForm::JsonLines;
+    }
+}
+
+}  // namespace
+
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal) {
     SeveralDumps one;
@@ -64,48 +94,28 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
-    SettingsRecorder recorder(run.image);
-    if (dumps.several) recorder.NameDump(run.image.InputFileName());
-    DiscardingChannel pages;
-    run.writer.SetSettingsSink(&recorder);
-    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
-    ReportContext report = run.Context();
-    for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (pendingSignal() != 0) break;
-        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
-        entry->run(report);
-    }
-    run.writer.EndOutput();
-    run.writer.SetSettingsSink(nullptr);
-    if (pendingSignal() != 0) return exitstatus::Success;  // the caller ends the run for it
-
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
     if (!command.find.empty()) {
+        SettingsRecorder recorder(run.image);
+        if (dumps.several) recorder.NameDump(header.dump);
+        if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
         const std::string found = FoundSettings(command, recorder, header, dumps);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
         dumps.written = true;
         return exitstatus::Success;
     }
-    switch (command.format) {
-        case ReportFormat::Json: out.write(JsonDocument(header, recorder.Records(), recorder.Reports())); break;
-        case ReportFormat::Csv:
-            if (!dumps.several) {
-                out.write(CsvTable(recorder.Records(), command.csvSeparator));
-                break;
-            }
-            // Of several dumps, one table: the header row before the first dump's rows only.
-            {
-                std::string text;
-                if (!std::exchange(dumps.csvHeaderWritten, true)) text = CsvHeaderRow(command.csvSeparator, true);
-                for (const SettingRecord& record : recorder.Records()) text += CsvRow(record, command.csvSeparator);
-                out.write(text);
-            }
-            break;
-        default: out.write(JsonLines(header, recorder.Records())); break;
-    }
+    // Each setting is written as it comes; the text is held to the end, so that a run a
+    // signal ends has written nothing.
+    // Of several dumps, one CSV table: the header row before the first dump's rows only.
+    const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part);
+    if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
+    writer.Finish();
+    out.write(writer.Text());
     dumps.written = true;
+    if (command.format == ReportFormat::Csv) dumps.csvHeaderWritten = true;
     return exitstatus::Success;
 }
 
