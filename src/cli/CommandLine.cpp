@@ -133,7 +133,7 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
 std::string StandardInputError(const CommandLine& command) {
     const auto count = std::count_if(command.files.begin(), command.files.end(), IsStandardInput);
     if (count == 0) return "";
-    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for --report, --check and --diff";
+    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for the modes of the command line";
     if (command.mode == CliMode::Convert) return "--convert writes the cache beside its dump; standard input has no place";
     if (count > 1) return "- (standard input) stands for one dump only";
     return "";

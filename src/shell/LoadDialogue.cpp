@@ -1,6 +1,5 @@
 #include "shell/LoadDialogue.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string>

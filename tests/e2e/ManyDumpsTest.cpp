@@ -258,7 +258,7 @@ TEST(StandardInput, WhatIsNoDumpIsRefusedAsAFileOfItWouldBe) {
     const std::pair<std::vector<std::string>, std::string> refused[] = {
         {{"--check", "-", "-"}, "telvaran: - (standard input) stands for one dump only"},
         {{"--convert", "-"}, "telvaran: --convert writes the cache beside its dump; standard input has no place"},
-        {{"-"}, "telvaran: - (standard input) is a dump only for --report, --check and --diff"},
+        {{"-"}, "telvaran: - (standard input) is a dump only for the modes of the command line"},
     };
     for (const auto& [arguments, error] : refused) {
         const CliRun run = Telvaran(arguments);
