@@ -13,9 +13,12 @@
 #include "cli/Batch.h"
 #include "cli/Compare.h"
 #include "cli/GitDiff.h"
+#include "cli/GitText.h"
+#include "cli/ManyDumps.h"
 #include "cli/SettingsDiff.h"
 #include "cli/SettingsRun.h"
 #include "cli/SourceDate.h"
+#include "image/StandardInput.h"
 #include "platform/HostError.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -39,6 +42,8 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    TextConvOption,
+    GitSetupOption,
     FormatOption,
     CsvSeparatorOption,
     SchemaOption,
@@ -61,6 +66,8 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"textconv", no_argument, nullptr, TextConvOption},
+    {"git-setup", no_argument, nullptr, GitSetupOption},
     {"format", required_argument, nullptr, FormatOption},
     {"csv-separator", required_argument, nullptr, CsvSeparatorOption},
     {"schema", no_argument, nullptr, SchemaOption},
@@ -131,6 +138,16 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
+// Standard input holds one dump, and the interactive program reads its keys there.
+std::string StandardInputError(const CommandLine& command) {
+    const auto count = std::count_if(command.files.begin(), command.files.end(), IsStandardInput);
+    if (count == 0) return "";
+    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for the modes of the command line";
+    if (command.mode == CliMode::Convert) return "--convert writes the cache beside its dump; standard input has no place";
+    if (count > 1) return "- (standard input) stands for one dump only";
+    return "";
+}
+
 // The dumps each mode takes, and the options it allows. The answers to the reports'
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
@@ -149,12 +166,20 @@ std::string OperandError(const CommandLine& command) {
             break;
         case CliMode::Report:
             if (command.format == ReportFormat::Summary) return "--format=summary goes with --diff";
-            if (command.files.size() != 1) return "--report needs one dump";
+            if (command.files.empty()) return "--report needs a dump";
             break;
-        case CliMode::Convert:
         case CliMode::Check:
             if (!misplaced.empty()) return misplaced;
+            if (command.files.empty()) return "--check needs a dump";
+            break;
+        case CliMode::Convert:
+        case CliMode::TextConv:
+            if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
+            break;
+        case CliMode::GitSetup:
+            if (!misplaced.empty()) return misplaced;
+            if (!command.files.empty()) return "--git-setup takes no dump";
             break;
         case CliMode::Schema:
             if (!command.files.empty()) return "--schema takes no dump";
@@ -179,10 +204,10 @@ std::string OperandError(const CommandLine& command) {
             // git passes seven, nine for a rename, the path alone when it is unmerged.
             if (command.files.size() != 7 && command.files.size() != 9 && command.files.size() != 1)
                 return "--git-diff needs the seven arguments git passes to an external diff";
-            break;
+            return "";  // git's names, never standard input
         default: break;
     }
-    return "";
+    return StandardInputError(command);
 }
 
 // The formats' words, in the order --help lists them.
@@ -221,12 +246,13 @@ CommandLine Fail(CommandLine command, std::string message) {
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
-           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C] DUMP\n"
-           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] DUMP\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] DUMP...\n"
+           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C] DUMP...\n"
+           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
-           "       telvaran --check DUMP\n"
+           "       telvaran --check DUMP...\n"
+           "       telvaran --textconv DUMP | --git-setup\n"
            "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
            "                [--remote-base-type=1|2] OLD NEW\n"
            "       telvaran --compare [--all] [--format=text|jsonl|csv] DUMP DUMP...\n"
@@ -259,7 +285,11 @@ std::string UsageText() {
            "                    the remote base type of an expanded image (default 2;\n"
            "                    --diff compares both)\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
+           "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
+           "                    several, each closed by a line NAME: ok or NAME: N faults\n"
+           "  --textconv DUMP   every report's lines for git, after the dump's faults when\n"
+           "                    it has any; exit status 0 for any file\n"
+           "  --git-setup       show the lines that make git compare dumps by their settings\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
            "                    change headed by its title and the heading above it; takes\n"
            "                    --macro-set, --toll and --remote-base-type as --report does;\n"
@@ -282,6 +312,8 @@ std::string UsageText() {
            "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
+           "A DUMP \"-\" is standard input, a HEX dump or a cache. Of several dumps, each\n"
+           "dump's text is headed \"==> NAME <==\", and each record and CSV row names it.\n"
            "\n"
            "An error is one line on standard error naming the file and the reason, the\n"
            "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
@@ -335,6 +367,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             case CheckOption:
             case DiffOption:
                 if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
+                    return Fail(command, OptionName(code) + " goes with no other mode");
+                break;
+            case TextConvOption:
+            case GitSetupOption:
+                if (!setMode(code == TextConvOption ? CliMode::TextConv : CliMode::GitSetup))
                     return Fail(command, OptionName(code) + " goes with no other mode");
                 break;
             case OutputOption:
@@ -467,8 +504,10 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
             return exitstatus::Success;
         case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err);
-        case CliMode::Check: return CheckDump(command.files[0], out, err);
+        case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
+        case CliMode::Check: return CheckDumps(command, out, err);
+        case CliMode::TextConv: return TextConversion(command, out);
+        case CliMode::GitSetup: return GitSetup(command, out);
         case CliMode::Diff:
             return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
         case CliMode::Compare: return CompareDumps(command, out, err);

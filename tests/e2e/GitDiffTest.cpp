@@ -55,19 +55,13 @@ public:
         return run;
     }
 
-    // Sets the driver up as telvaran --git-setup says; its lines, where this build does
-    // not have it yet, are the ones agreed for it.
+    // Sets the driver up with the lines telvaran --git-setup prints: the git config lines
+    // run, the others (less comments) into .gitattributes.
     void SetUpDriver() const {
         const CliRun setup = Telvaran({"--git-setup"});
-        std::vector<std::string> lines;
-        if (setup.status == 0) {
-            lines = SplitLines(setup.out);
-        } else {
-            lines = {"*.[Hh][Ee][Xx] diff=telvaran", "*.[Dd][Aa][Tt] diff=telvaran",
-                     "git config diff.telvaran.command " + ShellQuoted(BuildPath("telvaran") + " --git-diff")};
-        }
+        ASSERT_EQ(setup.status, 0) << setup.err;
         std::string attributes;
-        for (const std::string& line : lines) {
+        for (const std::string& line : SplitLines(setup.out)) {
             if (line.empty() || line[0] == '#') continue;
             if (line.rfind("git ", 0) == 0) EXPECT_EQ(Run(line).status, 0) << line;
             else attributes += line + "\n";
@@ -114,6 +108,15 @@ TEST(GitDiff, ShowsTheChangedSettingInDiffLogAndShow) {
         const ShellRun shown = git.Run(command);
         EXPECT_EQ(shown.status, 0) << command << "\n" << shown.out;
         EXPECT_EQ(LinesWith(shown.out, "Timers:"), std::vector<std::string>{InitialIdChange}) << command << "\n" << shown.out;
+    }
+    // Without the external diff, git compares the report lines --textconv gives.
+    for (const char* command : {"git log -p -1", "git diff --no-ext-diff --textconv HEAD~1"}) {
+        const ShellRun lines = git.Run(command);
+        EXPECT_EQ(lines.status, 0) << command << "\n" << lines.out;
+        const std::vector<std::string> changed = LinesWith(lines.out, "Initial ID....");
+        ASSERT_EQ(changed.size(), 2u) << command << "\n" << lines.out;
+        EXPECT_TRUE(changed[0].starts_with("-") && changed[0].ends_with(" 600 sec.")) << changed[0];
+        EXPECT_TRUE(changed[1].starts_with("+") && changed[1].ends_with(" 300 sec.")) << changed[1];
     }
     // The first commit added the dump: every one of its settings is added.
     const ShellRun first = git.Run("git show --ext-diff HEAD~1");
