@@ -1,6 +1,7 @@
 #pragma once
 // --report's settings as data (--format=jsonl, json, csv), --find, and --schema.
 #include <iosfwd>
+#include <vector>
 
 #include "cli/Batch.h"
 
@@ -9,6 +10,8 @@ namespace telvaran {
 struct CommandLine;
 struct HeadlessRun;
 class Channel;
+class SettingsRecorder;
+struct ReportEntry;
 
 // The run writes settings rather than pages or lines.
 bool WritesSettings(const CommandLine& command);
@@ -30,5 +33,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
+
+// Runs the reports with recorder as the writer's sink, their page lines thrown away.
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder);
 
 }  // namespace telvaran
