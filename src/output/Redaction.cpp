@@ -1,0 +1,52 @@
+#include "output/Redaction.h"
+
+#include <algorithm>
+
+#include "tables/Decoders.h"
+
+namespace telvaran {
+
+std::string WithheldText(const Setting& setting) {
+    const size_t own = TrimmedView(setting.text).size();
+    return std::string(std::max(own, static_cast<size_t>(std::max(setting.width, 0))), '*');
+}
+
+void LineRedaction::Note(const Setting& setting, size_t searchFrom) {
+    const std::string_view text = TrimmedView(setting.text);
+    if (text.empty()) return;
+    settings_.push_back({texts_.size(), text.size(), searchFrom,
+                         setting.secret ? std::max(text.size(), static_cast<size_t>(std::max(setting.width, 0))) : 0});
+    texts_.append(text);
+}
+
+void LineRedaction::Clear() {
+    settings_.clear();
+    texts_.clear();
+}
+
+std::string_view LineRedaction::Apply(std::string_view line) {
+    line_.assign(line);
+    size_t cursor = 0;
+    for (const Noted& noted : settings_) {
+        const std::string_view text = std::string_view(texts_).substr(noted.textBegin, noted.textLength);
+        size_t at = line_.find(text, std::max(cursor, noted.searchFrom));
+        // A secret must not stay on the line even where the report put its cells out of
+        // the order it handed them over in.
+        if (at == std::string::npos && noted.stars > 0) at = line_.find(text, noted.searchFrom);
+        if (at == std::string::npos) continue;
+        if (noted.stars == 0) {
+            cursor = at + text.size();
+            continue;
+        }
+        // The stars take the text's place and the blanks that fill its field after it;
+        // only at the line's end do they make it longer.
+        size_t covered = text.size();
+        while (covered < noted.stars && at + covered < line_.size() && line_[at + covered] == ' ') ++covered;
+        line_.replace(at, covered, noted.stars, '*');
+        cursor = at + noted.stars;
+    }
+    Clear();
+    return line_;
+}
+
+}  // namespace telvaran
