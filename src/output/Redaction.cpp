@@ -14,9 +14,11 @@ std::string WithheldText(const Setting& setting) {
 void LineRedaction::Note(const Setting& setting, size_t searchFrom) {
     const std::string_view text = TrimmedView(setting.text);
     if (text.empty()) return;
-    settings_.push_back({texts_.size(), text.size(), searchFrom,
+    const std::string_view label = SettingLabel(setting.label);
+    settings_.push_back({texts_.size(), text.size(), label.size(), searchFrom,
                          setting.secret ? std::max(text.size(), static_cast<size_t>(std::max(setting.width, 0))) : 0});
     texts_.append(text);
+    texts_.append(label);
 }
 
 void LineRedaction::Clear() {
@@ -29,7 +31,12 @@ std::string_view LineRedaction::Apply(std::string_view line) {
     size_t cursor = 0;
     for (const Noted& noted : settings_) {
         const std::string_view text = std::string_view(texts_).substr(noted.textBegin, noted.textLength);
-        size_t at = line_.find(text, std::max(cursor, noted.searchFrom));
+        const std::string_view label = std::string_view(texts_).substr(noted.textBegin + noted.textLength, noted.labelLength);
+        size_t from = std::max(cursor, noted.searchFrom);
+        if (!label.empty())
+            if (const size_t labelAt = line_.find(label, from); labelAt != std::string::npos) from = labelAt + label.size();
+        size_t at = line_.find(text, from);
+        if (at == std::string::npos) at = line_.find(text, std::max(cursor, noted.searchFrom));
         // A secret must not stay on the line even where the report put its cells out of
         // the order it handed them over in.
         if (at == std::string::npos && noted.stars > 0) at = line_.find(text, noted.searchFrom);

@@ -20,7 +20,8 @@ std::string WithheldText(const Setting& setting);
 class LineRedaction {
 public:
     // A setting of the line to come; searchFrom: where on the line its text can start at
-    // the earliest (after its label, for a label + text line).
+    // the earliest (after its label, for a label + text line). A recorded setting whose
+    // label stands on the line ("A tone = A") is looked for after its label.
     void Note(const Setting& setting, size_t searchFrom = 0);
     bool Pending() const { return !settings_.empty(); }
     // The line with every noted secret withheld; the noted settings are forgotten. The
@@ -32,6 +33,7 @@ private:
     struct Noted {
         size_t textBegin = 0;  // in texts_
         size_t textLength = 0;
+        size_t labelLength = 0;  // its label follows its text in texts_
         size_t searchFrom = 0;
         size_t stars = 0;  // for a secret; 0 for a setting only passed over
     };

@@ -14,6 +14,7 @@ struct Cell {
     std::string text;
     bool secret = false;
     int width = 0;
+    std::string label = "x";
 };
 
 // A line and the settings recorded for it, in page order, and what --redact makes of it.
@@ -36,12 +37,14 @@ TEST(LineRedaction, WithholdsEachSecretInItsOwnPlaceAndKeepsTheColumns) {
         {"blanks around a recorded text are not part of it", "Pager  555 1212", {{"  555 1212 ", true, 10}},
          "Pager  **********"},
         {"a secret out of page order is still found", "A 7 B 9", {{"9", false}, {"7", true, 1}}, "A * B 9"},
+        {"a label on the line is passed before its text is looked for", "   A tone = A, A group = B",
+         {{"A", true, 1, "A tone"}, {"B", true, 1, "A group"}}, "   A tone = *, A group = *"},
         {"a text the line does not show changes nothing", "nothing here", {{"5551212", true, 7}}, "nothing here"},
     };
     for (const Case& c : cases) {
         LineRedaction redaction;
         for (const Cell& cell : c.cells)
-            redaction.Note({.label = "x", .text = cell.text, .secret = cell.secret, .width = cell.width});
+            redaction.Note({.label = cell.label, .text = cell.text, .secret = cell.secret, .width = cell.width});
         EXPECT_EQ(std::string(redaction.Apply(c.line)), c.redacted) << c.what;
         EXPECT_FALSE(redaction.Pending()) << c.what;
     }
