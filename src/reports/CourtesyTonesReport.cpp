@@ -49,51 +49,103 @@ float DurationMs(int durationCount) {
     return static_cast<float>(RoundToDigits(durationCount * DurationMsPerCount, 1));
 }
 
-// The label's pieces, then the value and its unit, or "invalid".
-template <typename... Label>
-std::string_view ValueLine(LineText& line, float value, const ShownRange& range, std::string_view unit,
-                           const Label&... label) {
-    if (!range.Holds(value)) return line.Of(label..., "invalid");
-    return line.Of(label..., NumberTextChars(value), unit);
+// The page line and, only while settings are taken, a setting's own label.
+struct ToneTexts {
+    LineText line;
+    LineText label;
+};
+
+constexpr std::string_view Invalid = "invalid";
+
+// A segment value: its label on the page, and its name in its setting's label.
+struct SegmentField {
+    std::string_view pageLabel;
+    std::string_view name;
+    std::string_view pageUnit;
+    std::string_view unit;
+    ShownRange range;
+};
+constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange};
+constexpr SegmentField PitchFields[PitchCount] = {
+    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange},
+    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange},
+};
+constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange};
+constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}};
+
+// "     Delay =  250 mSec", or "     Delay = invalid" outside its range, handed over with
+// the setting. The page's label repeats in every segment, so the setting's label names the
+// segment too ("Segment 2 Delay"); it is made only while settings are taken.
+void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber,
+                      const SegmentField& field, float value, int address, int bytes) {
+    std::string_view line;
+    SettingValue setting;
+    if (field.range.Holds(value)) {
+        const NumberChars number = NumberTextChars(value);
+        line = texts.line.Of(field.pageLabel, number, field.pageUnit);
+        if (writer.TakesSettings()) setting = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
+    } else {
+        line = texts.line.Of(field.pageLabel, Invalid);
+    }
+    if (writer.TakesSettings()) {
+        writer.Record({.label = texts.label.Of("Segment", segmentNumber, ' ', field.name),
+                       .text = line.substr(field.pageLabel.size()),
+                       .value = setting,
+                       .unit = field.unit,
+                       .address = address,
+                       .bytes = bytes});
+    }
+    writer.EmitLine(line);
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double
 // value (0.56 is 0.56000000000000005) would show 16 digits; every value of the valid range
 // has at most 4 significant digits, so the single-precision number text shows it exactly.
-std::string_view HangTimeLine(LineText& line, int hangCount) {
-    constexpr std::string_view label = "Hang Time = ";
+void EmitHangTime(ReportWriter& writer, LineText& valueText, int hangCount, int address) {
+    Setting setting{.label = "Hang Time = ", .unit = "s", .address = address, .bytes = 2};
     // Validity is judged on the hang time rounded to tens of seconds (counts 0 to 539).
     const float tens = static_cast<float>(RoundToDigits(hangCount / 36.0, 1));
-    if (!HangTensRange.Holds(tens)) return line.Of(label, "invalid");
-    const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
-    return line.Of(label, NumberTextChars(static_cast<float>(hangSeconds)), " sec");
+    if (!HangTensRange.Holds(tens)) {
+        setting.text = Invalid;
+    } else {
+        const double hangSeconds = RoundToDigits(hangCount / 36.0, -2);
+        const NumberChars number = NumberTextChars(static_cast<float>(hangSeconds));
+        setting.text = valueText.Of(number, " sec");
+        if (writer.TakesSettings())
+            setting.value = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
+    }
+    writer.EmitSetting(setting);
 }
 
 // The cursor starts on the segment's delay byte and ends on the byte after the segment.
-void SegmentLines(const ConfigImage& image, ReportWriter& writer, LineText& line, ByteCursor& cursor,
+void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& texts, ByteCursor& cursor,
                   int segment) {
-    writer.EmitLine(line.Of("Segment", NumberTextChars(static_cast<float>(segment)), " --------------"));
+    const NumberChars segmentNumber = NumberTextChars(static_cast<float>(segment));
+    writer.EmitLine(texts.line.Of("Segment", segmentNumber, " --------------"));
 
+    // The delay count is in bits 0-6; bit 7 lowers the level, so the level's place is here too.
+    const int delayAddress = cursor.Address();
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    writer.EmitLine(ValueLine(line, DelayMs(delayByte & 0x7F), DelayRange, " mSec", "     Delay = "));
+    EmitSegmentValue(writer, texts, segmentNumber, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
-        const char letter = static_cast<char>(pitch + 64);
         cursor.Advance();
+        const int pitchAddress = cursor.Address();
         const float hz = PitchHz(ReadWord(image, cursor));
-        writer.EmitLine(ValueLine(line, hz, PitchRange, " Hz", "     Pitch ", letter, " = "));
+        EmitSegmentValue(writer, texts, segmentNumber, PitchFields[pitch - 1], hz, pitchAddress, 2);
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
-    writer.EmitLine(
-        ValueLine(line, DurationMs(ReadWord(image, cursor)), DurationRange, " mSec", "     Duration = "));
+    const int durationAddress = cursor.Address();
+    EmitSegmentValue(writer, texts, segmentNumber, DurationField, DurationMs(ReadWord(image, cursor)),
+                     durationAddress, 2);
 
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    writer.EmitLine(line.Of("     Level = ", NumberTextChars(static_cast<float>(level)), " dB"));
+    EmitSegmentValue(writer, texts, segmentNumber, LevelField, static_cast<float>(level), delayAddress, 1);
     cursor.Advance();
 }
 
@@ -104,22 +156,26 @@ void CourtesyTonesReport(ReportContext& report) {
     writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
-    LineText line;
+    ToneTexts texts;
+    LineText& line = texts.line;
     ByteCursor cursor = FirstRunStart;
     for (int tone = 1; tone <= ToneCount; ++tone) {
         if (tone == SecondRunFirstTone) cursor = SecondRunStart;
         const NumberChars toneNumber = NumberTextChars(static_cast<float>(tone));
-        writer.NewTitledPage(line.Of(" Courtesy Tone", toneNumber));
+        const std::string_view title = line.Of(" Courtesy Tone", toneNumber);
+        writer.NewTitledPage(title);
+        writer.SetSection(TrimmedView(title), tone);
         writer.EmitLine(line.Of("-------------- Courtesy Tone", toneNumber, " --------------"));
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {
-            SegmentLines(report.image, writer, line, cursor, segment);
+            SegmentLines(report.image, writer, texts, cursor, segment);
             if (writer.Stopped()) break;
         }
 
+        const int hangAddress = cursor.Address();
         const int hangCount = ReadWord(report.image, cursor);
         writer.EmitLine("");
-        writer.EmitLine(HangTimeLine(line, hangCount));
+        EmitHangTime(writer, line, hangCount, hangAddress);
         // Each tone has its own page under its own title; this also ends the report.
         writer.EmitLine("", LineMode::LineEndPage);
         cursor.Advance();

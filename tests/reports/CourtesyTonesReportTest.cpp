@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <set>
+#include <tuple>
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
+#include "support/CollectedSettings.h"
 
 namespace telvaran::testing {
 namespace {
@@ -246,6 +249,88 @@ TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
     EXPECT_TRUE(harness.app.writer.Stopped());
     EXPECT_FALSE(harness.console.scriptExhausted());
     EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
+}
+
+
+// --- the settings behind the lines ---
+
+ReportSettings ToneSettings(Harness& harness) {
+    AnsweredQuestions questions(harness.app, {}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    return CollectSettings(context, CourtesyTonesReport);
+}
+
+// Of one tone: the setting of this key.
+const CollectedSetting& ToneSetting(const ReportSettings& report, int tone, const std::string& key) {
+    static const CollectedSetting none;
+    const CollectedSetting* found = FindSetting(report.settings, key, "Courtesy Tone " + std::to_string(tone));
+    EXPECT_NE(found, nullptr) << "tone " << tone << ", " << key;
+    return found ? *found : none;
+}
+
+TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
+    Harness harness;
+    // Tone 12 lies in the second run: its second segment starts 7 bytes into its record.
+    SetTone(harness.app.image, 12, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
+    const ReportSettings report = ToneSettings(harness);
+    ASSERT_EQ(report.settings.size(), 13u * 16u);  // 3 x (delay, 2 pitches, duration, level), hang time
+
+    std::set<std::tuple<std::string, int, std::string>> keys;
+    size_t line = 0;
+    for (const CollectedSetting& setting : report.settings) {
+        ASSERT_TRUE(setting.index.has_value());
+        EXPECT_EQ(setting.section, "Courtesy Tone " + std::to_string(*setting.index));
+        EXPECT_TRUE(keys.insert({setting.section, *setting.index, setting.key}).second) << setting.key;
+        EXPECT_FALSE(setting.secret);
+        // Each text ends a line of its own, after the lines of the settings before it.
+        auto endsWithText = [&](const std::string& page) {
+            return page.ends_with(setting.text) && page.find(" = ") != std::string::npos;
+        };
+        while (line < report.plainLines.size() && !endsWithText(report.plainLines[line])) ++line;
+        EXPECT_LT(line++, report.plainLines.size()) << setting.section << " " << setting.label << " " << setting.text;
+    }
+
+    const int record = ToneAddress(12);
+    struct Expected {
+        std::string key, label, text;
+        double number;
+        std::string unit;
+        int address, bytes;
+    };
+    const Expected expected[] = {
+        {"segment_1_delay", "Segment 1 Delay", "250 mSec", 250, "ms", record, 1},
+        {"segment_1_level", "Segment 1 Level", "-6 dB", -6, "dB", record, 1},
+        {"segment_2_pitch_a", "Segment 2 Pitch A", "800 Hz", 800, "Hz", record + 8, 2},
+        {"segment_2_pitch_b", "Segment 2 Pitch B", "1200 Hz", 1200, "Hz", record + 10, 2},
+        {"segment_2_duration", "Segment 2 Duration", "1000 mSec", 1000, "ms", record + 12, 2},
+        {"segment_2_level", "Segment 2 Level", "-3 dB", -3, "dB", record + 7, 1},
+        {"hang_time", "Hang Time", "1.39 sec", 1.39, "s", record + 21, 2},
+    };
+    for (const Expected& want : expected) {
+        const CollectedSetting& got = ToneSetting(report, 12, want.key);
+        EXPECT_EQ(got.index, 12) << want.key;
+        EXPECT_EQ(got.label, want.label);
+        EXPECT_EQ(got.type, SettingType::Number) << want.key;
+        EXPECT_FLOAT_EQ(got.number, want.number) << want.key;
+        EXPECT_EQ(got.text, want.text);
+        EXPECT_EQ(got.unit, want.unit) << want.key;
+        EXPECT_EQ(got.address, want.address) << want.key;
+        EXPECT_EQ(got.bytes, want.bytes) << want.key;
+    }
+}
+
+TEST(CourtesyTonesReport, AnInvalidValueIsASettingWithoutValue) {
+    Harness harness;
+    FillImage(harness.app.image, 0xFF);
+    const ReportSettings report = ToneSettings(harness);
+    for (const char* key : {"segment_3_pitch_b", "hang_time"}) {
+        const CollectedSetting& invalid = ToneSetting(report, 13, key);
+        EXPECT_EQ(invalid.type, SettingType::Null) << key;
+        EXPECT_EQ(invalid.text, "invalid") << key;
+    }
+    const CollectedSetting& duration = ToneSetting(report, 13, "segment_3_duration");
+    EXPECT_EQ(duration.type, SettingType::Number);
+    EXPECT_EQ(duration.number, 3090);
 }
 
 }  // namespace

@@ -2,11 +2,16 @@
 // the ESC at a page wait.
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "reports/Reports.h"
+#include "reports/macro/MacroCatalog.h"
+#include "support/CollectedSettings.h"
 #include "support/Harness.h"
+#include "support/ImageBytes.h"
 
 namespace telvaran {
 namespace {
@@ -142,6 +147,113 @@ TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
     EXPECT_EQ(harness.app.writer.FailureCode(), 61);
     EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
+}
+
+
+// --- the settings behind the lines ---
+
+using testing::CollectedSetting;
+using testing::ReportSettings;
+
+constexpr int ExtensionRowsAddress = 0x1C80;  // row 457, set 0's extension
+
+TEST(MacroSetReport, EveryLineOfEverySetHandsOverItsSettingsUnderTheSet) {
+    testing::ConsoleFreeRun run("expanded");  // all ten sets
+    const ReportSettings report = testing::CollectSettings(run.report, MacroSetReport);
+    // Every line but the separating one, and a tone's frequency beside its table number.
+    size_t expected = 0;
+    for (const std::string& line : report.plainLines)
+        expected += line.find("-----------TM274") != std::string::npos ? 0 : line.ends_with(" hz)") ? 2 : 1;
+    ASSERT_EQ(report.settings.size(), expected);
+
+    std::set<std::tuple<int, std::string>> keys;
+    for (const CollectedSetting& setting : report.settings) {
+        ASSERT_TRUE(setting.index.has_value());
+        const int set = *setting.index;
+        EXPECT_EQ(setting.section, "Macro set " + std::to_string(set));
+        EXPECT_TRUE(keys.insert({set, setting.key}).second) << setting.section << ": " << setting.key;
+        EXPECT_FALSE(setting.secret) << setting.key;  // modes and switches, no codes
+        // Within the set's own record or extension row.
+        const int record = MacroSetPositions[set].Address(), extension = ExtensionRowsAddress + 16 * set;
+        const bool inRecord = setting.address >= record && setting.address + setting.bytes <= record + 26;
+        const bool inExtension = setting.address >= extension && setting.address + setting.bytes <= extension + 14;
+        EXPECT_TRUE(inRecord || inExtension) << setting.section << ": " << setting.key;
+        // A digit is the low half of the byte at its place.
+        if (setting.key == "link_1_10khz_value_is") {
+            const int nibble = run.image.ImageByte(setting.address / 16 + 1, setting.address % 16 + 1) & 0x0F;
+            EXPECT_EQ(setting.type, nibble <= 9 ? SettingType::Number : SettingType::Null);
+            EXPECT_EQ(setting.number, nibble <= 9 ? nibble : 0);
+        }
+    }
+    EXPECT_EQ(keys.size(), report.settings.size());
+    const CollectedSetting* first = testing::FindSetting(report.settings, "repeater_system", "Macro set 3");
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->address, 0x8CF);
+    EXPECT_EQ(first->type, SettingType::Flag);
+}
+
+struct ExpectedSetting {
+    std::string key, label, text;
+    SettingType type;
+    double number = 0;       // Number
+    std::string words = {};  // Text
+    bool flag = false;       // Flag
+    std::string unit = {};
+    int address = 0;  // from the set's record, or with Extension added from its extension row
+    int bytes = 1;
+};
+constexpr int Extension = 0x10000;
+
+TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
+    Harness harness;
+    ConfigImage& image = harness.app.image;
+    image.SetRowCount(ConfigImage::ExpandedRows);
+    testing::FillImage(image, 0);
+    constexpr int Set = 4;
+    const int record = MacroSetPositions[Set].Address(), extension = ExtensionRowsAddress + 16 * Set;
+    testing::SetBytes(image, record, {0x20, 0x3C, 0, 0, 0x80});  // Kerchunk off, access mode 15, INHIBIT
+    testing::SetBytes(image, record + 15, {0x03});                 // Special ID PENDING
+    testing::SetBytes(image, record + 20, {0xA5});                 // digits 5 and 10
+    testing::SetBytes(image, record + 24, {0x03, 0x80 | 45});      // band 7, azimuth 45 steps
+    testing::SetBytes(image, extension + 4, {12});                 // link 1 band not selected
+    testing::SetBytes(image, extension + 8, {0x4D, 0});            // tone 12, tone off
+
+    testing::AnsweredQuestions questions(harness.app, ReportAnswers{.macroSet = Set}, false);
+    ReportContext context = ShellReportContext(harness.app, questions);
+    const ReportSettings report = testing::CollectSettings(context, MacroSetReport);
+
+    using T = SettingType;
+    const ExpectedSetting expected[] = {
+        {"kerchunk", "Kerchunk", "DISABLED", T::Flag, 0, {}, false},
+        {"repeater_system", "Repeater system", "DISABLED", T::Flag, 0, {}, false},
+        {"access_mode", "Access mode", "INVALID", T::Null, 0, {}, false, {}, 1},
+        {"autodial_location_readback", "autodial location readback", "INHIBIT", T::Text, 0, "INHIBIT", false, {}, 4},
+        {"pending_id", "", "Special ID PENDING", T::Text, 0, "Special ID PENDING", false, {}, 15},
+        {"link_1_10khz_value_is", "Link 1 10khz value is", "5", T::Number, 5, {}, false, {}, 20},
+        {"link_1_100khz_value_is", "Link 1 100khz value is", "invalid.", T::Null, 0, {}, false, {}, 20},
+        {"pl_code_is", "PL code is #", "1", T::Number, 1, {}, false, {}, 24},
+        {"remote_base_is", "Remote base is", "HF", T::Text, 0, "HF", false, {}, 24, 2},
+        {"remote_base_azimuth_is", "Remote base azimuth is", "180 degrees", T::Number, 180, {}, false, "deg", 25},
+        {"link_1_band", "Link 1 Band", "not selected", T::Null, 0, {}, false, {}, Extension + 4},
+        {"ctcss_a_tone_table_number", "CTCSS-A Tone Table Number", "12", T::Number, 12, {}, false, {}, Extension + 8},
+        {"ctcss_a_frequency", "CTCSS-A Tone Table Number", "100.0 hz", T::Number, 100, {}, false, "Hz", Extension + 8},
+        {"ctcss_b_tone_table_number", "CTCSS-B Tone Table Number", "off", T::Flag, 0, {}, false, {}, Extension + 9},
+    };
+    for (const ExpectedSetting& want : expected) {
+        const CollectedSetting* got = testing::FindSetting(report.settings, want.key, "Macro set 4");
+        ASSERT_NE(got, nullptr) << want.key;
+        EXPECT_EQ(got->index, Set);
+        EXPECT_EQ(got->label, want.label) << want.key;
+        EXPECT_EQ(got->text, want.text) << want.key;
+        EXPECT_EQ(got->type, want.type) << want.key;
+        EXPECT_EQ(got->number, want.number) << want.key;
+        EXPECT_EQ(got->valueText, want.words) << want.key;
+        EXPECT_EQ(got->flag, want.flag) << want.key;
+        EXPECT_EQ(got->unit, want.unit) << want.key;
+        const int address = want.address >= Extension ? extension + want.address - Extension : record + want.address;
+        EXPECT_EQ(got->address, address) << want.key;
+        EXPECT_EQ(got->bytes, want.bytes) << want.key;
+    }
 }
 
 }  // namespace

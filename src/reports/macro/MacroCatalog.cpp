@@ -67,30 +67,30 @@ constexpr MacroItem RecordItems[] = {
     Flag(0, 4, "User command group A ENABLED", "User command group A DISABLED "),
     Flag(0, 5, "Kerchunk DISABLED", "Kerchunk ENABLED"),
     Flag(0, 6, "Power Amplifier DISABLED", "Power Amplifier ENABLED"),
-    Flag(0, 7, "Speech TALKOVER", "Speech INTERRUPT"),
+    Flag(0, 7, "Speech TALKOVER", "Speech INTERRUPT").Keyed("speech_mode"),
     // offset 1
     Flag(1, 6, "Speech DISABLED", "Speech ENABLED"),
     Flag(1, 7, "Scheduler ENABLED", "Scheduler DISABLED"),
     Choice(1, {5, 4, 3, 2}, AccessModes, "Access mode INVALID"),
     // offset 2
     Flag(2, 0, "Repeater TOT ENABLED", "Repeater TOT DISABLED"),
-    Flag(2, 1, "Repeater TOT SHORT", "Repeater TOT LONG"),
+    Flag(2, 1, "Repeater TOT SHORT", "Repeater TOT LONG").Keyed("repeater_tot_length"),
     Flag(2, 2, "TouchTone access mode UP", "TouchTone access mode DOWN"),
     Flag(2, 3, "User command group B ENABLED", "User command group B DISABLED"),
     // offset 3
     Flag(3, 0, "Primary autopatch ENABLED", "Primary autopatch DISABLED"),
     Flag(3, 1, "User autodial bank 0 ENABLED", "User autodial bank 0 DISABLED"),
     Flag(3, 2, "Primary emergency autodial ENABLE", "Primary emergency autodial DISABLED"),
-    Flag(3, 3, "User autodial bank 0 LOCKED", "User autodial bank 0 UNLOCKED"),
+    Flag(3, 3, "User autodial bank 0 LOCKED", "User autodial bank 0 UNLOCKED").Keyed("user_autodial_bank_0_lock"),
     Flag(3, 4, "Primary autopatch long distance ENABLE", "Primary autopatch long distance DISABLE"),
     Flag(3, 5, "Reverse patch ENABLE", "Reverse patch DISABLE"),
     Flag(3, 6, "Patch Timer ENABLE", "Patch Timer DISABLE"),
     Flag(3, 7, "Secondary autopatch long distance ENABLE", "Secondary autopatch long distance DISABLE"),
     // offset 4
     Flag(4, 0, "Autopatch number readback FORCED", "Autopatch number readback SELECTABLE"),
-    Flag(4, 1, "Autopatch MUTE dialing", "Autopatch HEAR dialing"),
+    Flag(4, 1, "Autopatch MUTE dialing", "Autopatch HEAR dialing").Keyed("autopatch_dialing"),
     Flag(4, 2, "Custom hangup code ENABLED", "Custom hangup code DISABLED"),
-    Flag(4, 3, "Autopatch INHIBIT readback", "Autopatch PERMIT readback"),
+    Flag(4, 3, "Autopatch INHIBIT readback", "Autopatch PERMIT readback").Keyed("autopatch_readback"),
     Flag(4, 4, "Autopatch dial WITHOUT click", "Autopatch dial REQUIRES click"),
     Flag(4, 7, "INHIBIT autodial location readback", "PERMIT autodial location readback"),
     // offset 5
@@ -119,7 +119,7 @@ constexpr MacroItem RecordItems[] = {
     Flag(7, 7, "Link 4 control operator ENABLE", "Link 4 control operator DISABLE"),
     // offset 8
     Choice(8, {1, 0}, TouchToneMutes, "TouchTone mute INVALID"),
-    Flag(8, 5, "User autodial bank 1 LOCK", "User autodial bank 1 UNLOCK"),
+    Flag(8, 5, "User autodial bank 1 LOCK", "User autodial bank 1 UNLOCK").Keyed("user_autodial_bank_1_lock"),
     Flag(8, 6, "Tertiary autopatch ENABLE", "Tertiary autopatch DISABLE"),
     Flag(8, 7, "Tertiary autopatch long distance ENABLE", "Tertiary autopatch long distance DISABLE"),
     // offset 9
@@ -127,12 +127,12 @@ constexpr MacroItem RecordItems[] = {
     Flag(9, 5, "Patch duplex ALWAYS", "Patch duplex SELECTABLE"),
     Choice(9, {7, 6}, ReversePatchModes, "Reverse patch mode INVALID"),
     // offset 10
-    Choice(10, {2, 1, 0}, TailMessageTimers, "Tail message timer INVALID"),
+    Choice(10, {2, 1, 0}, TailMessageTimers, "Tail message timer INVALID").Keyed("tail_message_timer"),
     // offset 11
     Choice(11, {3, 2, 1, 0}, CourtesyTones, "Courtesy tone selection INVALID"),
     Flag(11, 5, "Selective Autopatch Voice Readback ENABLED", "Selective Autopatch Voice Readback DISABLED"),
     Flag(11, 6, "User autodial bank 2 ENABLE", "User autodial bank 2 DISABLE"),
-    Flag(11, 7, "User autodial bank 2 LOCKED", "User autodial bank 2 UNLOCKED"),
+    Flag(11, 7, "User autodial bank 2 LOCKED", "User autodial bank 2 UNLOCKED").Keyed("user_autodial_bank_2_lock"),
     // offset 12
     Flag(12, 0, "Spare audio 1 ENABLE", "Spare audio 1 DISABLE"),
     Flag(12, 6, "Serial port 2 control ENABLE", "Serial port 2 control DISABLE"),
@@ -140,7 +140,7 @@ constexpr MacroItem RecordItems[] = {
     // offset 13
     Choice(13, {1, 0}, CommandResponses, "Control operator command response INVALID"),
     Flag(13, 2, "Control receiver audio on air ENABLED", "Control receiver audio on air DISABLED"),
-    Flag(13, 3, "Spare audio 1 ON", "Spare audio 1 OFF"),
+    Flag(13, 3, "Spare audio 1 ON", "Spare audio 1 OFF").Keyed("spare_audio_1_on"),
     Flag(13, 4, "Alarm 1 ENABLE", "Alarm 1 DISABLE"),
     Flag(13, 5, "Alarm 2 ENABLE", "Alarm 2 DISABLE"),
     // offset 14
@@ -149,7 +149,7 @@ constexpr MacroItem RecordItems[] = {
     Flag(14, 4, "VOX mode ENABLE", "VOX mode DISABLE"),
     Flag(14, 5, "QST ID ENABLE", "QST ID DISABLE"),
     // offset 15
-    Choice(15, {2, 1, 0}, PendingIds, "Pending ID select INVALID"),
+    Choice(15, {2, 1, 0}, PendingIds, "Pending ID select INVALID").Keyed("pending_id"),
     Flag(15, 3, "Repeater receiver DISABLE", "Repeater receiver ENABLE"),
     Flag(15, 4, "Repeater activity timer DISABLE", "Repeater activity timer ENABLE"),
     Flag(15, 5, "User map control operator command DISABLE", "User map control operator command ENABLE"),
@@ -191,17 +191,17 @@ constexpr MacroItem RecordItems[] = {
     Digit(20, {3, 2, 1, 0}, "Link 1 10khz value is"),
     Digit(20, {7, 6, 5, 4}, "Link 1 100khz value is"),
     Digit(21, {3, 2, 1, 0}, "Link 1 MHz value is"),
-    Flag(21, 4, "Link 1 PLUS offset", "Link 1 MINUS offset"),
-    Flag(21, 5, "Link 1 SIMPLEX", "Link 1 DUPLEX"),
-    Flag(21, 6, "Link 1 5 khz PLUS offset", "Link 1 NO ADDITIONAL offset"),
+    Flag(21, 4, "Link 1 PLUS offset", "Link 1 MINUS offset").Keyed("link_1_offset"),
+    Flag(21, 5, "Link 1 SIMPLEX", "Link 1 DUPLEX").Keyed("link_1_duplex"),
+    Flag(21, 6, "Link 1 5 khz PLUS offset", "Link 1 NO ADDITIONAL offset").Keyed("link_1_5_khz_offset"),
     Flag(21, 7, "Link 1 ON", "Link 1 OFF"),
     // offsets 22-23: link 2
     Digit(22, {3, 2, 1, 0}, "Link 2 10 khz value is"),
     Digit(22, {7, 6, 5, 4}, "Link 2 100khz value is"),
     Digit(23, {3, 2, 1, 0}, "Link 2 MHz value is"),
-    Flag(23, 4, "Link 2 PLUS offset", "Link 2 MINUS offset"),
-    Flag(23, 5, "Link 2 SIMPLEX", "Link 2 DUPLEX"),
-    Flag(23, 6, "Link 2 5 khz PLUS offset", "Link 2 NO ADDITIONAL offset"),
+    Flag(23, 4, "Link 2 PLUS offset", "Link 2 MINUS offset").Keyed("link_2_offset"),
+    Flag(23, 5, "Link 2 SIMPLEX", "Link 2 DUPLEX").Keyed("link_2_duplex"),
+    Flag(23, 6, "Link 2 5 khz PLUS offset", "Link 2 NO ADDITIONAL offset").Keyed("link_2_5_khz_offset"),
     Flag(23, 7, "Link 2 ON", "Link 2 OFF"),
     // offsets 24-25: remote base; bit 7 of offset 24 is both the PL code's top bit and the PL switch
     PlCode(24, {7, 6, 5, 4, 3, 2}, "PL code is #"),
@@ -216,17 +216,17 @@ constexpr MacroItem ExtensionItems[] = {
     Digit(0, {3, 2, 1, 0}, "Link 3 10khz value is"),
     Digit(0, {7, 6, 5, 4}, "Link 3 100khz value is"),
     Digit(1, {3, 2, 1, 0}, "Link 3 MHz value is"),
-    Flag(1, 4, "Link 3 PLUS offset", "Link 3 MINUS offset"),
-    Flag(1, 5, "Link 3 SIMPLEX", "Link 3 DUPLEX"),
-    Flag(1, 6, "Link 3 5 khz PLUS offset", "Link 3 NO ADDITIONAL offset"),
+    Flag(1, 4, "Link 3 PLUS offset", "Link 3 MINUS offset").Keyed("link_3_offset"),
+    Flag(1, 5, "Link 3 SIMPLEX", "Link 3 DUPLEX").Keyed("link_3_duplex"),
+    Flag(1, 6, "Link 3 5 khz PLUS offset", "Link 3 NO ADDITIONAL offset").Keyed("link_3_5_khz_offset"),
     Flag(1, 7, "Link 3 ON", "Link 3 OFF"),
     // offsets 2-3: link 4
     Digit(2, {3, 2, 1, 0}, "Link 4 10 khz value is"),
     Digit(2, {7, 6, 5, 4}, "Link 4 100khz value is"),
     Digit(3, {3, 2, 1, 0}, "Link 4 MHz value is"),
-    Flag(3, 4, "Link 4 PLUS offset", "Link 4 MINUS offset"),
-    Flag(3, 5, "Link 4 SIMPLEX", "Link 4 DUPLEX"),
-    Flag(3, 6, "Link 4 5 khz PLUS offset", "Link 4 NO ADDITIONAL offset"),
+    Flag(3, 4, "Link 4 PLUS offset", "Link 4 MINUS offset").Keyed("link_4_offset"),
+    Flag(3, 5, "Link 4 SIMPLEX", "Link 4 DUPLEX").Keyed("link_4_duplex"),
+    Flag(3, 6, "Link 4 5 khz PLUS offset", "Link 4 NO ADDITIONAL offset").Keyed("link_4_5_khz_offset"),
     Flag(3, 7, "Link 4 ON", "Link 4 OFF"),
     // offsets 4-7: link k band
     Choice(4, WholeByte, LinkBands, "not selected", "Link 1 Band: "),
@@ -234,8 +234,8 @@ constexpr MacroItem ExtensionItems[] = {
     Choice(6, WholeByte, LinkBands, "not selected", "Link 3 Band: "),
     Choice(7, WholeByte, LinkBands, "not selected", "Link 4 Band: "),
     // offsets 8-9: CTCSS tones
-    Tone(8, "CTCSS-A Tone Table Number: "),
-    Tone(9, "CTCSS-B Tone Table Number: "),
+    Tone(8, "CTCSS-A Tone Table Number: ", "ctcss_a_frequency"),
+    Tone(9, "CTCSS-B Tone Table Number: ", "ctcss_b_frequency"),
     // offsets 10-13: link k power level
     Choice(10, WholeByte, PowerLevels, "invalid", "Link 1 power level: "),
     Choice(11, WholeByte, PowerLevels, "invalid", "Link 2 power level: "),
@@ -274,18 +274,89 @@ std::string_view Joined(std::string& line, std::string_view label, std::string_v
     return line;
 }
 
-// "CTCSS-A Tone Table Number: " and " 12  (100.0 hz)", "off" or "invalid".
-std::string_view ToneLine(std::string& line, std::string_view label, unsigned byte) {
-    if (byte == 0) return Joined(line, label, ToneOff);
+// "CTCSS-A Tone Table Number: " and " 12  (100.0 hz)", "off" or "invalid"; the table
+// number and the frequency are marked in the line for its settings.
+void ToneLine(MacroLine& line, std::string& scratch, std::string_view label, unsigned byte) {
+    if (byte == 0) {
+        line.text = Joined(scratch, label, ToneOff);
+        line.listed = false;
+        return;
+    }
     const ToneCode* tone = ToneCodeForByte(static_cast<uint8_t>(byte));
-    if (!tone) return Joined(line, label, ToneInvalid);
+    if (!tone) {
+        line.text = Joined(scratch, label, ToneInvalid);
+        line.listed = false;
+        return;
+    }
     std::string_view frequency = ToneFrequencyField(*tone).substr(0, 5);
     while (!frequency.empty() && frequency.front() == ' ') frequency.remove_prefix(1);
-    Joined(line, label, NumberTextChars(static_cast<float>(tone->index)).View());
-    line += "  (";
-    line += frequency;
-    line += " hz)";
-    return line;
+    Joined(scratch, label, NumberTextChars(static_cast<float>(tone->index)).View());
+    const size_t numberEnd = scratch.size();
+    scratch += "  (";
+    const size_t frequencyStart = scratch.size();
+    scratch += frequency;
+    scratch += " hz";
+    const size_t frequencyEnd = scratch.size();
+    scratch += ')';
+    line.text = scratch;
+    // The label, the tone's digits and its frequency are a few dozen characters.
+    line.toneNumberEnd = static_cast<uint8_t>(numberEnd);
+    line.frequencyStart = static_cast<uint8_t>(frequencyStart);
+    line.frequencyEnd = static_cast<uint8_t>(frequencyEnd);
+}
+
+// --- the settings behind a line ---
+
+// The longest start of both texts that ends after a blank: the words a choice's or a
+// flag's lines share ("Access mode " of "Access mode A" and "Access mode INVALID").
+size_t SharedLeadingWords(std::string_view a, std::string_view b) {
+    size_t shared = 0;
+    for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i)
+        if (a[i] == ' ') shared = i + 1;
+    return shared;
+}
+
+// The longest end of both texts that starts with a blank, without that blank.
+size_t SharedTrailingWords(std::string_view a, std::string_view b) {
+    size_t shared = 0;
+    for (size_t i = 1; i <= a.size() && i <= b.size() && a[a.size() - i] == b[b.size() - i]; ++i)
+        if (a[a.size() - i] == ' ') shared = i - 1;
+    return shared;
+}
+
+// The words of a choice item's own lines before the value, when its label is empty.
+size_t ChoiceLabelLength(const MacroItem& item) {
+    if (!item.label.empty() || item.choices.empty()) return item.label.size();
+    const std::string_view first = item.choices.front().text;
+    size_t shared = first.size();
+    for (const ChoiceText& choice : item.choices) shared = std::min(shared, SharedLeadingWords(first, choice.text));
+    if (!item.fallback.empty()) shared = std::min(shared, SharedLeadingWords(first, item.fallback));
+    return shared;
+}
+
+// A flag's words as a value: on and off where they say so, the words themselves else.
+SettingValue FlagValue(std::string_view words) {
+    constexpr std::string_view On[] = {"ENABLED", "ENABLE", "ON", "LOCKED", "LOCK"};
+    constexpr std::string_view Off[] = {"DISABLED", "DISABLE", "OFF", "UNLOCKED", "UNLOCK"};
+    if (std::ranges::find(On, words) != std::end(On)) return SettingValue::Flag(true);
+    if (std::ranges::find(Off, words) != std::end(Off)) return SettingValue::Flag(false);
+    return SettingValue::Text(words);
+}
+
+// A flag's line split into its label and its value words: the words both of its lines
+// start with ("Repeater system " ENABLED), or else end with (INHIBIT " autodial location
+// readback").
+void FlagSetting(const MacroItem& item, std::string_view line, Setting& setting) {
+    const size_t leading = SharedLeadingWords(item.lineOne, item.lineZero);
+    const size_t trailing = leading > 0 ? 0 : SharedTrailingWords(item.lineOne, item.lineZero);
+    if (trailing > 0) {
+        setting.label = line.substr(line.size() - trailing);
+        setting.text = line.substr(0, line.size() - trailing);
+    } else {
+        setting.label = line.substr(0, leading);
+        setting.text = line.substr(leading);
+    }
+    setting.value = FlagValue(TrimmedView(setting.text));
 }
 
 }  // namespace
@@ -299,7 +370,7 @@ void MacroReader::MoveTo(int offset) {
     }
 }
 
-std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch) {
+MacroLine MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch) {
     // The bytes are read in rising offset order so the position only ever moves on;
     // an item spans at most two neighbouring offsets.
     const std::span<const ItemBit> bits = item.Bits();
@@ -308,9 +379,11 @@ std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem
         first = std::min(first, itemBit.offset);
         last = std::max(last, itemBit.offset);
     }
+    MacroLine line{.item = &item, .bytes = static_cast<uint8_t>(std::min(last - first, 1) + 1)};
     std::array<uint8_t, 2> bytes{};
     for (int offset = first; offset <= last && offset - first < 2; ++offset) {
         MoveTo(offset);
+        if (offset == first) line.address = cursor_.Address();
         bytes[offset - first] = cursor_.Read(image);
     }
     unsigned value = 0;
@@ -319,35 +392,100 @@ std::string_view MacroReader::ItemLine(const ConfigImage& image, const MacroItem
         const bool known = index < 2 && static_cast<unsigned>(itemBit.bit) <= 7;
         value = value << 1 | (known ? (bytes[index] >> itemBit.bit) & 1u : 0u);
     }
+    line.value = value;
     auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
+    // The line is the label and this text after it.
+    auto labelled = [&](std::string_view text) { line.text = Joined(scratch, item.label, text); };
 
     switch (item.kind) {
         case MacroItemKind::FlagItem:
-            return value ? item.lineOne : item.lineZero;
+            line.text = value ? item.lineOne : item.lineZero;
+            break;
         case MacroItemKind::ChoiceItem: {
             // Most lists hold value k at place k; the values are unique, so that one is it.
-            if (value < item.choices.size() && item.choices[value].value == static_cast<int>(value))
-                return Joined(scratch, item.label, item.choices[value].text);
+            if (value < item.choices.size() && item.choices[value].value == static_cast<int>(value)) {
+                labelled(item.choices[value].text);
+                break;
+            }
             const auto choice = std::ranges::find_if(item.choices, [&](const ChoiceText& c) {
                 return c.value == static_cast<int>(value);
             });
-            return Joined(scratch, item.label, choice != item.choices.end() ? choice->text : item.fallback);
+            line.listed = choice != item.choices.end();
+            labelled(line.listed ? choice->text : item.fallback);
+            break;
         }
         case MacroItemKind::DigitItem:
-            return Joined(scratch, item.label, value <= 9 ? number(static_cast<int>(value)).View() : DigitInvalid);
+            line.listed = value <= 9;
+            labelled(line.listed ? number(static_cast<int>(value)).View() : DigitInvalid);
+            break;
         case MacroItemKind::PlCodeItem:
-            return Joined(scratch, item.label, number(static_cast<int>(value) + 1).View());
+            labelled(number(static_cast<int>(value) + 1).View());
+            break;
         case MacroItemKind::AzimuthItem: {
             const int degrees = AzimuthStepDegrees * static_cast<int>(value);
-            if (degrees > AzimuthMaxDegrees) return Joined(scratch, item.label, AzimuthInvalid);
+            line.listed = degrees <= AzimuthMaxDegrees;
+            if (!line.listed) {
+                labelled(AzimuthInvalid);
+                break;
+            }
             Joined(scratch, item.label, number(degrees).View());
             scratch += AzimuthDegrees;
-            return scratch;
+            line.text = scratch;
+            break;
         }
         case MacroItemKind::ToneItem:
-            return ToneLine(scratch, item.label, value);
+            ToneLine(line, scratch, item.label, value);
+            break;
     }
-    return {};
+    return line;
+}
+
+size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPerLine> settings) {
+    if (!line.item) return 0;
+    const MacroItem& item = *line.item;
+    Setting& setting = settings[0];
+    setting = Setting{.address = line.address, .bytes = line.bytes, .key = item.key};
+    if (item.kind == MacroItemKind::FlagItem) {
+        FlagSetting(item, line.text, setting);
+        return 1;
+    }
+    const size_t labelLength = item.kind == MacroItemKind::ChoiceItem ? ChoiceLabelLength(item) : item.label.size();
+    setting.label = line.text.substr(0, labelLength);
+    setting.text = line.text.substr(labelLength);
+    if (!line.listed) {
+        // A tone "off" is a value of its own; every other fallback says the value is invalid.
+        if (item.kind == MacroItemKind::ToneItem && line.value == 0) setting.value = SettingValue::Flag(false);
+        return 1;
+    }
+    switch (item.kind) {
+        case MacroItemKind::FlagItem:
+        case MacroItemKind::ChoiceItem:
+            setting.value = SettingValue::Text(TrimmedView(setting.text));
+            return 1;
+        case MacroItemKind::DigitItem:
+            setting.value = SettingValue::Number(line.value);
+            return 1;
+        case MacroItemKind::PlCodeItem:
+            setting.value = SettingValue::Number(line.value + 1);
+            return 1;
+        case MacroItemKind::AzimuthItem:
+            setting.value = SettingValue::Number(AzimuthStepDegrees * static_cast<int>(line.value));
+            setting.unit = "deg";
+            return 1;
+        case MacroItemKind::ToneItem: {
+            setting.text = line.text.substr(labelLength, line.toneNumberEnd - labelLength);
+            setting.value = SettingValue::Number(NumberTextValue(setting.text).value_or(0));
+            Setting& frequency = settings[1];
+            frequency = setting;
+            frequency.key = item.detailKey;
+            frequency.text = line.text.substr(line.frequencyStart, line.frequencyEnd - line.frequencyStart);
+            const std::string_view hertz = frequency.text.substr(0, frequency.text.find(' '));
+            frequency.value = SettingValue::Number(NumberTextValue(hertz).value_or(0));
+            frequency.unit = "Hz";
+            return 2;
+        }
+    }
+    return 1;
 }
 
 }  // namespace telvaran

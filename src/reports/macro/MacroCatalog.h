@@ -14,6 +14,7 @@
 #include <string_view>
 
 #include "image/ConfigImage.h"
+#include "output/Settings.h"
 
 namespace telvaran {
 
@@ -45,6 +46,16 @@ struct MacroItem {
     std::string_view label;         // every other kind: the text before the value
     std::span<const ChoiceText> choices;  // ChoiceItem
     std::string_view fallback;      // ChoiceItem: every value not listed; empty when all are
+    // The setting's key where its label would repeat within a set (several lines start
+    // "Link 1 "), or where the line has no label at all; empty: made from the label.
+    std::string_view key;
+    std::string_view detailKey;     // ToneItem: the key of the tone's frequency
+
+    constexpr MacroItem Keyed(std::string_view settingKey) const {
+        MacroItem keyed = *this;
+        keyed.key = settingKey;
+        return keyed;
+    }
 
     constexpr std::span<const ItemBit> Bits() const { return {bits.data(), static_cast<size_t>(bitCount)}; }
     constexpr int FirstOffset() const {
@@ -108,10 +119,11 @@ constexpr MacroItem Azimuth(int offset, std::initializer_list<int> bits, std::st
     return item;
 }
 
-constexpr MacroItem Tone(int offset, std::string_view label) {
+constexpr MacroItem Tone(int offset, std::string_view label, std::string_view frequencyKey) {
     MacroItem item = WithBits({}, offset, {7, 6, 5, 4, 3, 2, 1, 0});
     item.kind = MacroItemKind::ToneItem;
     item.label = label;
+    item.detailKey = frequencyKey;
     return item;
 }
 
@@ -267,14 +279,37 @@ constexpr std::optional<CatalogProblem> FindCatalogProblem(const MacroCatalog& c
 
 // --- the walk ---
 
+// One line of a set as the walk gives it: the text, and what the settings behind it are
+// made of. It stands for its text wherever a line is taken as a string_view.
+struct MacroLine {
+    std::string_view text;
+    const MacroItem* item = nullptr;  // none for the separating line
+    unsigned value = 0;               // the item's bits as a number, the first listed bit highest
+    int address = 0;                  // memory address of the item's first byte
+    uint8_t bytes = 1;                // 2 for an item over two offsets
+    bool listed = true;               // false: the fallback, "invalid" or a tone "off"
+    // A tone found in the table: where its number ends and its frequency ("100.0 hz")
+    // stands in the text. Kept small: every line of a walk carries them.
+    uint8_t toneNumberEnd = 0;
+    uint8_t frequencyStart = 0;
+    uint8_t frequencyEnd = 0;
+
+    constexpr operator std::string_view() const { return text; }
+};
+
+// The settings a line shows, in line order: none for the separating line, two for a tone
+// with its frequency, else one. Their views point into the line and the catalogue.
+inline constexpr size_t MaxSettingsPerLine = 2;
+size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPerLine> settings);
+
 // A reading position on a record (or extension row): it moves on one byte at a time,
 // running on across row ends, only when an item needs a later offset.
 class MacroReader {
 public:
     explicit MacroReader(ByteCursor start) : cursor_(start) {}
     // The item's line: a flag's text as the catalogue holds it, any other put together
-    // in `scratch` (one string for all the lines of a walk).
-    std::string_view ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch);
+    // in `scratch` (one string for all the lines of a walk, so valid until the next line).
+    MacroLine ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch);
     void MoveTo(int offset);
 
 private:
@@ -305,7 +340,7 @@ bool WalkItems(const ConfigImage& image, MacroReader& reader, std::span<const Ma
 }  // namespace macro_walk
 
 // Emits the lines of one set (its record, then in expanded images the separating line
-// and the extension) through emit(std::string_view), asking stopRequested() at the
+// and the extension) through emit(MacroLine), asking stopRequested() at the
 // catalogue's stop checks; returns false as soon as it says stop. Both are called for
 // every line, so they are taken as they come rather than behind a wrapper.
 template <typename Emit, typename StopTest>
@@ -321,7 +356,7 @@ bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog
     record.MoveTo(catalog.recordLastOffset + 1);
     // Standard images have no extension rows: rows above 384 are never touched.
     if (!image.Expanded()) return true;
-    emit(MacroExtensionHeading);
+    emit(MacroLine{.text = MacroExtensionHeading});
     MacroReader extension(MacroExtensionPosition(set));
     return macro_walk::WalkItems(image, extension, catalog.extensionItems, catalog.extensionStopChecks, scratch,
                                  emit, stopRequested);

@@ -1,5 +1,6 @@
 // The "Macro Sets" report: one set asked for on the screen, or all ten under print-all,
 // each set on pages of its own, decoded by the item catalogue.
+#include <array>
 #include <optional>
 #include <string>
 
@@ -19,14 +20,22 @@ void MacroSetReport(ReportContext& report) {
         lastSet = MacroSetCount - 1;
     }
     const MacroCatalog& catalog = MacroSetCatalog();
+    // Each line with the settings it shows; the settings are made only for a sink.
+    const auto emit = [&](const MacroLine& line) {
+        if (writer.TakesSettings()) {
+            std::array<Setting, MaxSettingsPerLine> settings;
+            const size_t count = MacroLineSettings(line, settings);
+            for (size_t i = 0; i < count; ++i) writer.Record(settings[i]);
+        }
+        writer.EmitLine(line.text);
+    };
     for (int set = firstSet; set <= lastSet; ++set) {
-        // Each set begins a new page under its own title.
-        writer.NewTitledPage("Macro set " + std::to_string(set));
+        // Each set begins a new page under its own title, which heads its settings too.
+        const std::string title = "Macro set " + std::to_string(set);
+        writer.NewTitledPage(title);
+        writer.SetSection(title, set);
         // ESC at a page wait, or a failed printer or file: the rest of the report is dropped.
-        const bool walked = WalkMacroSet(
-            report.image, set, catalog, [&](std::string_view line) { writer.EmitLine(line); },
-            [&] { return writer.Stopped(); });
-        if (!walked) return;
+        if (!WalkMacroSet(report.image, set, catalog, emit, [&] { return writer.Stopped(); })) return;
         writer.EmitLine("", LineMode::LineEndPage);
     }
 }
