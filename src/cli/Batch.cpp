@@ -146,6 +146,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
     SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
     run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    run.writer.SetRedaction(command.redact);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
         if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;

@@ -33,6 +33,7 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    RedactOption,
 };
 
 constexpr option LongOptions[] = {
@@ -48,6 +49,7 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"redact", no_argument, nullptr, RedactOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -114,10 +116,12 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
 // reports; where and how they are written do not.
 std::string OperandError(const CommandLine& command) {
     const bool outputOptions = !command.output.empty() || command.plain;
-    const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
+    const bool answerOptions =
+        command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0 || command.redact;
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
-    else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
+    else if (answerOptions)
+        misplaced = "--macro-set, --toll, --remote-base-type and --redact go with --report or --diff";
     switch (command.mode) {
         case CliMode::Interactive:
             if (!misplaced.empty()) return misplaced;
@@ -158,11 +162,11 @@ std::string OneLine(std::string line) {
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP\n"
            "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
-           "                OLD NEW\n"
+           "                [--redact] OLD NEW\n"
            "       telvaran --help | --version\n"
            "\n"
            "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
@@ -180,6 +184,10 @@ std::string UsageText() {
            "  --remote-base-type=1|2\n"
            "                    the remote base type of an expanded image (default 2;\n"
            "                    --diff compares both)\n"
+           "  --redact          withhold every secret setting (command prefixes, access,\n"
+           "                    unlock and user access codes, autopatch codes, autodial\n"
+           "                    and pager numbers): \"*\" as wide as its field; --diff\n"
+           "                    says that a secret changed, not to what\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
            "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
@@ -256,6 +264,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 break;
             case PlainOption: command.plain = true; break;
             case MonoOption: command.mono = true; break;
+            case RedactOption: command.redact = true; break;
             case MacroSetOption:
                 if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0])))
                     return Fail(command, ValueError(code, optarg));

@@ -29,6 +29,7 @@ struct CommandLine {
     int macroSet = -1;
     char toll = 0;
     int remoteBaseType = 0;
+    bool redact = false;  // secret settings withheld
     std::vector<std::string> files;  // the dump(s)
     std::string error;         // a usage error, when parsing failed
     std::string executablePath;  // argv[0], to find the installed speech.dat

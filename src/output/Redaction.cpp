@@ -6,17 +6,22 @@
 
 namespace telvaran {
 
-std::string WithheldText(const Setting& setting) {
-    const size_t own = TrimmedView(setting.text).size();
-    return std::string(std::max(own, static_cast<size_t>(std::max(setting.width, 0))), '*');
+namespace {
+
+size_t StarCount(const Setting& setting, std::string_view text) {
+    return setting.width > 0 ? static_cast<size_t>(setting.width) : text.size();
 }
+
+}  // namespace
+
+std::string WithheldText(const Setting& setting) { return std::string(StarCount(setting, TrimmedView(setting.text)), '*'); }
 
 void LineRedaction::Note(const Setting& setting, size_t searchFrom) {
     const std::string_view text = TrimmedView(setting.text);
     if (text.empty()) return;
     const std::string_view label = SettingLabel(setting.label);
     settings_.push_back({texts_.size(), text.size(), label.size(), searchFrom,
-                         setting.secret ? std::max(text.size(), static_cast<size_t>(std::max(setting.width, 0))) : 0});
+                         setting.secret ? StarCount(setting, text) : 0});
     texts_.append(text);
     texts_.append(label);
 }
@@ -46,7 +51,8 @@ std::string_view LineRedaction::Apply(std::string_view line) {
             continue;
         }
         // The stars take the text's place and the blanks that fill its field after it;
-        // only at the line's end do they make it longer.
+        // only at the line's end do they make it longer (or, for a text longer than
+        // its field's usual widest, shorter).
         size_t covered = text.size();
         while (covered < noted.stars && at + covered < line_.size() && line_[at + covered] == ' ') ++covered;
         line_.replace(at, covered, noted.stars, '*');

@@ -10,8 +10,8 @@
 
 namespace telvaran {
 
-// The "*" run standing for a secret setting of this text: as wide as the field's widest
-// value, and never narrower than the text itself.
+// The "*" run standing for a secret setting: as wide as its field's widest value,
+// whatever the value (a text without a width: as wide as itself).
 std::string WithheldText(const Setting& setting);
 
 // The settings of the line under way, in page order, and the line with their secret

@@ -116,7 +116,7 @@ char* PutAutodialNumber(char* out, std::string_view text) {
 
 // The widest number a field holds as the page shows it: every code it examines a
 // digit, grouped where that many digits are. A number that spells codes ("<pause>")
-// runs longer; it is withheld by as many stars as its text.
+// runs longer on the page, but is withheld by no more stars than a number of digits.
 int WidestNumber(const NumberGroup& group) {
     size_t widest = 0;
     for (int digits = 1; digits <= group.codesExamined && digits <= 2 * group.bytesPerField; ++digits)

@@ -30,6 +30,8 @@ TEST(LineRedaction, WithholdsEachSecretInItsOwnPlaceAndKeepsTheColumns) {
          "Group 1..... 1234           A", {{"1234", true, 15}}, "Group 1..... ***************A"},
         {"the field's widest value hides the code's length", "Code: 12", {{"12", true, 6}}, "Code: ******"},
         {"no width: the text's own length", "Code: 12", {{"12", true, 0}}, "Code: **"},
+        {"a text longer than the field's usual widest gets the field's width", "Dial 9<pause> 555 end",
+         {{"9<pause> 555", true, 4}}, "Dial **** end"},
         {"the same digits earlier on the line, in a cell passed over, stay",
          "  212  212", {{"212", false}, {"212", true, 3}}, "  212  ***"},
         {"a grid: every secret cell, left to right", "200  212  300  ", {{"200", true, 3}, {"212", true, 3}, {"300", true, 3}},
@@ -75,9 +77,10 @@ TEST(LineRedaction, WriterWithholdsSecretsOnlyWhenAskedAndOnlyOnTheirLine) {
     }
 }
 
-TEST(LineRedaction, WithheldTextIsNeverShorterThanTheValue) {
+TEST(LineRedaction, WithheldTextIsTheFieldsWidthWhateverTheValue) {
     EXPECT_EQ(WithheldText({.text = " 123 ", .secret = true, .width = 6}), "******");
-    EXPECT_EQ(WithheldText({.text = "12345678", .secret = true, .width = 6}), "********");
+    EXPECT_EQ(WithheldText({.text = "9<pause> 5551", .secret = true, .width = 6}), "******");
+    EXPECT_EQ(WithheldText({.text = " 123 ", .secret = true}), "***");
 }
 
 }  // namespace
