@@ -2,8 +2,8 @@
 # The command line side by side, in one run (a benchmark; no test runs it):
 #   telvaran --convert of a dump of 100,000 records (CR LF, an extended address record
 #   before every 4096) against objcopy -I ihex -O binary of the same dump;
-#   telvaran --report p --plain of the expanded sample against telvaran --version, the
-#   program's start-up alone.
+#   telvaran --report p --plain, and --report p --format=jsonl, of the expanded sample
+#   against telvaran --version, the program's start-up alone.
 # The two commands of a pair run in turn, A B A B ..., after one warm-up each; the script
 # prints each one's median wall time, the median of the ratios A/B taken pair by pair,
 # and each one's peak memory (the median of three runs under /usr/bin/time -f %M).
@@ -70,3 +70,6 @@ echo "reports: the expanded sample"
 a=("$telvaran" --report p --plain EXP.HEX)
 b=("$telvaran" --version)
 pair "telvaran --report p --plain EXP.HEX" "telvaran --version" 1.5
+a=("$telvaran" --report p --format=jsonl EXP.HEX)
+b=("$telvaran" --version)
+pair "telvaran --report p --format=jsonl EXP.HEX" "telvaran --version" 1.5

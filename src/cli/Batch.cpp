@@ -9,6 +9,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
+#include "cli/SettingsRun.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
 #include "image/DumpFiles.h"
@@ -16,6 +17,7 @@
 #include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
+#include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -82,27 +84,26 @@ private:
 // Says on err that the named output could not be written, in the system's words, and
 // returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
-    err << "telvaran: " << name << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
+    err << "telvaran: " << WithoutControlCharacters(name) << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
     return exitstatus::OutputFailed;
 }
 
-const ReportEntry* FindReport(char letter) {
-    for (const ReportEntry& entry : ReportCatalog)
-        if (entry.letter == letter) return &entry;
-    return nullptr;
-}
-
-// The letters in the order given, p standing for all fifteen in menu order.
-std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
-    std::vector<const ReportEntry*> selected;
-    for (char letter : letters) {
-        if (letter == 'p') {
-            for (const ReportEntry& entry : ReportCatalog) selected.push_back(&entry);
-        } else if (const ReportEntry* entry = FindReport(letter)) {
-            selected.push_back(entry);
-        }
+// The selected reports as pages or plain lines to the channel.
+void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, const SignalPoll& pendingSignal) {
+    // One destination for the whole run, as a print-all run: page numbers run on. Plain
+    // lines are held to the end, which alone shows whether a second title follows.
+    HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
+    SignalStoppedChannel reportChannel(command.plain ? plainLines : channel, run.writer, pendingSignal);
+    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    run.writer.SetRedaction(command.redact);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
+        entry->run(report);
     }
-    return selected;
+    if (command.plain && pendingSignal() == 0)
+        WriteReadablePlainText(plainLines.text(), run.writer.TitleStarts(), channel);
+    run.writer.EndOutput();
 }
 
 }  // namespace
@@ -110,7 +111,8 @@ std::vector<const ReportEntry*> SelectedReports(const std::string& letters) {
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
     HeadlessRun run;
     const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
-    const int loaded = LoadDump(command.files[0], run.image, err, stop);
+    bool incomplete = false;
+    const int loaded = LoadDump(command.files[0], run.image, err, stop, &incomplete);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (loaded != exitstatus::Success) return loaded;
     if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
@@ -132,7 +134,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
             kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
         for (const auto& [file, what] : kept) {
             if (NamesSameFile(command.output, file)) {
-                err << "telvaran: " << command.output << ": " << what << "; choose another output file\n";
+                err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << what << "; choose another output file\n";
                 return exitstatus::Usage;
             }
         }
@@ -142,20 +144,9 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     if (toFile) channel = OpenReportFile(command.output);
     else channel = std::make_unique<StreamChannel>(out);
 
-    // One destination for the whole run, as a print-all run: page numbers run on. Plain
-    // lines are held to the end, which alone shows whether a second title follows.
-    HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
-    SignalStoppedChannel reportChannel(command.plain ? plainLines : *channel, run.writer, pendingSignal);
-    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
-    run.writer.SetRedaction(command.redact);
-    ReportContext report = run.Context();
-    for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (reportChannel.errorCode() != 0 || pendingSignal() != 0) break;
-        entry->run(report);
-    }
-    if (command.plain && pendingSignal() == 0)
-        WriteReadablePlainText(plainLines.text(), run.writer.TitleStarts(), *channel);
-    run.writer.EndOutput();
+    int status = exitstatus::Success;
+    if (WritesSettings(command)) status = WriteSettings(command, run, incomplete, *channel, pendingSignal);
+    else WritePages(command, run, *channel, pendingSignal);
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
     if (const int signal = pendingSignal(); signal != 0) {
@@ -167,7 +158,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         if (!toFile) return exitstatus::OutputFailed;  // the stream's owner says why
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
-    return exitstatus::Success;
+    return status;
 }
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
@@ -180,14 +171,15 @@ namespace {
 // The conversion; stop is pendingSignal() != 0, asked before every line of the dump.
 int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
+    // Without ".", the dump is meant, not the cache a first conversion left beside it.
     ConfigImage image;
-    const int status = LoadDump(name, image, err, stop);
+    const int status = LoadDump(ResolveHexDumpName(name), image, err, stop);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
     const std::string& loaded = image.InputFileName();
     const std::string cache = CacheFileFor(loaded);
     if (cache == loaded) {
-        err << "telvaran: " << loaded << ": is already a cache\n";
+        err << "telvaran: " << WithoutControlCharacters(loaded) << ": is already a cache\n";
         return exitstatus::Usage;
     }
     int systemError = 0;
@@ -227,7 +219,7 @@ LoadResult ReadFailure(int errorCode) {
 int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
     const CacheResult check = CheckImageCache(name);
     if (check.errorCode != 0) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << name << ": a cache";
+    out << WithoutControlCharacters(name) << ": a cache";
     if (check.tooShort) {
         out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
             << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
@@ -253,16 +245,15 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
     if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
     // Each fault is written as it is found; a failed output ends the check.
+    const std::string shown = WithoutControlCharacters(name);
     const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
-        out << name;
-        if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
-        if (fault.column > 0) out << ", column " << fault.column;
-        out << ": " << fault.text << "\n";
+        WriteFaultPlace(shown, fault, out);
+        out << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return exitstatus::OutputFailed;  // the stream's owner says why
     if (!check.readable) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << name << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
+    out << shown << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
         out << ": no data records, the dump would not load\n";

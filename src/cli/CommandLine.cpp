@@ -8,10 +8,13 @@
 #include <cstdlib>
 #include <ostream>
 #include <streambuf>
+#include <utility>
 
 #include "cli/Batch.h"
+#include "cli/SettingsRun.h"
 #include "cli/SourceDate.h"
 #include "platform/HostError.h"
+#include "reports/Reports.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -33,6 +36,10 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    FormatOption,
+    CsvSeparatorOption,
+    SchemaOption,
+    FindOption,
     RedactOption,
 };
 
@@ -49,6 +56,10 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"format", required_argument, nullptr, FormatOption},
+    {"csv-separator", required_argument, nullptr, CsvSeparatorOption},
+    {"schema", no_argument, nullptr, SchemaOption},
+    {"find", required_argument, nullptr, FindOption},
     {"redact", no_argument, nullptr, RedactOption},
     {nullptr, 0, nullptr, 0},
 };
@@ -66,14 +77,13 @@ const option* LongOptionOf(int code) {
 
 std::string OptionName(int code) { return std::string("--") + LongOptionOf(code)->name; }
 
-// "/MONO" in any case, anywhere in an argument, as the program has always taken it.
-bool IsMonoWord(const std::string& argument) { return UpperCase(argument).find("/MONO") != std::string::npos; }
+// "/MONO" in any case, as a whole argument only: here "/" also separates folders, so
+// "./monolith/E2PROM.HEX" is a dump.
+bool IsMonoWord(const std::string& argument) { return UpperCase(argument) == "/MONO"; }
 
 bool ValidLetters(const std::string& letters) {
-    return !letters.empty() && std::all_of(letters.begin(), letters.end(), [](char letter) {
-        const char lower = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-        return lower >= 'a' && lower <= 'p';
-    });
+    return !letters.empty() &&
+           std::all_of(letters.begin(), letters.end(), [](char letter) { return IsReportChoice(LowerCase(letter)); });
 }
 
 // What an option that takes a value needs; the value given, if any, follows.
@@ -85,6 +95,9 @@ std::string ValueError(int code, const char* given) {
         case MacroSetOption: message += " needs a number from 0 to 9"; break;
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
+        case FormatOption: message += " needs text, plain, jsonl, json or csv"; break;
+        case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
+        case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
     }
     if (given != nullptr && *given != '\0') message += std::string(", not ") + given;
@@ -115,7 +128,8 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
 std::string OperandError(const CommandLine& command) {
-    const bool outputOptions = !command.output.empty() || command.plain;
+    const bool outputOptions = !command.output.empty() || command.plain || command.formatGiven ||
+                               command.csvSeparatorGiven;
     const bool answerOptions =
         command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0 || command.redact;
     std::string misplaced;
@@ -136,11 +150,41 @@ std::string OperandError(const CommandLine& command) {
             if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
             break;
+        case CliMode::Schema:
+            if (!command.files.empty()) return "--schema takes no dump";
+            if (!misplaced.empty()) return misplaced;
+            break;
         case CliMode::Diff:
+            if (command.formatGiven || command.csvSeparatorGiven) return "--format and --csv-separator go with --report";
             if (outputOptions) return "--output and --plain go with --report";
             if (command.files.size() != 2) return "--diff needs two dumps";
             break;
         default: break;
+    }
+    return "";
+}
+
+// The formats' words, in the order --help lists them.
+constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
+    {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
+    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv},
+};
+
+std::optional<ReportFormat> FormatNamed(const std::string& word) {
+    for (const auto& [name, format] : FormatWords)
+        if (word == name) return format;
+    return std::nullopt;
+}
+
+// How --plain, --format, --csv-separator and --find go together.
+std::string FormatError(const CommandLine& command) {
+    if (command.plain && command.formatGiven && command.format != ReportFormat::Plain)
+        return "--plain goes with no other --format";
+    if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
+    if (!command.find.empty()) {
+        if (command.mode != CliMode::Report) return "--find goes with --report or alone";
+        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json)
+            return "--find takes --format=text, jsonl or csv";
     }
     return "";
 }
@@ -150,19 +194,16 @@ CommandLine Fail(CommandLine command, std::string message) {
     return command;
 }
 
-// A value that is shown in one line: control characters become '?'.
-std::string OneLine(std::string line) {
-    for (char& ch : line)
-        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
-    return line;
-}
-
 }  // namespace
 
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
            "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP\n"
+           "       telvaran --report=LETTERS --format=jsonl|json|csv|html [--csv-separator=C]\n"
+           "                [--redact] DUMP\n"
+           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP\n"
+           "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP\n"
            "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
@@ -178,6 +219,15 @@ std::string UsageText() {
            "  --plain           only the report lines: no page headers, footers, form feeds\n"
            "                    or blanks at line ends; \"=== TITLE\" before each title's\n"
            "                    lines when the run has more than one title\n"
+           "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
+           "                    data: jsonl (a header line, then one JSON record a\n"
+           "                    setting), json (one document) or csv (a header row)\n"
+           "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
+           "                    spreadsheet set to a decimal comma)\n"
+           "  --find=WORDS      the settings whose label or section holds every word, any\n"
+           "                    case, of the reports of --report (all without it); exit\n"
+           "                    status 1 when none does\n"
+           "  --schema          show the JSON Schema of the records and the document\n"
            "  --macro-set=N     the macro set report shows set N (0-9) instead of all ten\n"
            "  --toll=L|D        the toll report lists permitted (L) or disallowed (D)\n"
            "                    prefixes\n"
@@ -200,8 +250,8 @@ std::string UsageText() {
            "\n"
            "A value follows its option after \"=\" or as the next argument (--report=e or\n"
            "--report e). Options may stand before or after the dumps and be shortened while\n"
-           "they stay unambiguous (--rep). \"/MONO\" counts in any case, also inside another\n"
-           "argument, except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
+           "they stay unambiguous (--rep). \"/MONO\" counts in any case as a whole argument,\n"
+           "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
            "\n"
@@ -263,6 +313,27 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 command.output = value;
                 break;
             case PlainOption: command.plain = true; break;
+            case FormatOption: {
+                const std::optional<ReportFormat> format = FormatNamed(value);
+                if (!format) return Fail(command, ValueError(code, optarg));
+                command.format = *format;
+                command.formatGiven = true;
+                if (*format == ReportFormat::Plain) command.plain = true;
+                break;
+            }
+            case CsvSeparatorOption:
+                if (value.size() != 1 || value[0] == '"' || value[0] == '\r' || value[0] == '\n')
+                    return Fail(command, ValueError(code, optarg));
+                command.csvSeparator = value[0];
+                command.csvSeparatorGiven = true;
+                break;
+            case SchemaOption:
+                if (!setMode(CliMode::Schema)) return Fail(command, "--schema goes with no other mode");
+                break;
+            case FindOption:
+                if (value.find_first_not_of(' ') == std::string::npos) return Fail(command, ValueError(code, optarg));
+                command.find = value;
+                break;
             case MonoOption: command.mono = true; break;
             case RedactOption: command.redact = true; break;
             case MacroSetOption:
@@ -284,6 +355,12 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     }
     // After "--" every argument is a dump, "/MONO" too: the way to name any file.
     for (int index = optind; index < argc; ++index) command.files.push_back(argv[index]);
+    // --find alone looks through every report.
+    if (!command.find.empty() && command.mode == CliMode::Interactive) {
+        command.mode = CliMode::Report;
+        command.letters = std::string(1, PrintAllLetter);
+    }
+    if (std::string error = FormatError(command); !error.empty()) return Fail(command, error);
 
     if (std::string error = OperandError(command); !error.empty()) return Fail(command, error);
     return command;
@@ -351,6 +428,7 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
                 << "Copyright (C) 2026-2027 Telvaran maintainers\n"
                 << "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n";
             return exitstatus::Success;
+        case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err);
         case CliMode::Check: return CheckDump(command.files[0], out, err);
@@ -364,13 +442,13 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
 
 int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!command.error.empty()) {
-        err << "telvaran: " << OneLine(command.error) << "\nTry 'telvaran --help'.\n";
+        err << "telvaran: " << WithoutControlCharacters(command.error) << "\nTry 'telvaran --help'.\n";
         return exitstatus::Usage;
     }
     // Checked before anything runs, so that no page gets a date nobody asked for.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
         command.mode == CliMode::Report && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
-        err << "telvaran: SOURCE_DATE_EPOCH=" << OneLine(epoch) << ": not a whole number of seconds from 0 to "
+        err << "telvaran: SOURCE_DATE_EPOCH=" << WithoutControlCharacters(epoch) << ": not a whole number of seconds from 0 to "
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }

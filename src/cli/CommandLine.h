@@ -18,14 +18,22 @@ inline constexpr int Checksum = 4;
 inline constexpr int OutputFailed = 5;
 }  // namespace exitstatus
 
-enum class CliMode { Interactive, Help, Version, Report, Convert, Check, Diff };
+enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff };
+
+// What --report writes: the pages, their lines alone (--plain), or the settings as data.
+enum class ReportFormat { Text, Plain, JsonLines, Json, Csv };
 
 struct CommandLine {
     CliMode mode = CliMode::Interactive;
     bool mono = false;
     std::string letters;       // --report
     std::string output;        // --output FILE; empty: standard output
-    bool plain = false;
+    bool plain = false;        // --plain, or --format=plain
+    ReportFormat format = ReportFormat::Text;
+    bool formatGiven = false;
+    char csvSeparator = ',';
+    bool csvSeparatorGiven = false;
+    std::string find;          // --find WORDS; empty: none
     int macroSet = -1;
     char toll = 0;
     int remoteBaseType = 0;

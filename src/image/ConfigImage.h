@@ -16,7 +16,7 @@ public:
 
     // The rows of the image a dump of this many records fills: 385 records still make a
     // standard image; only more than that make it expanded.
-    static constexpr int RowsForRecords(int records) { return records > 385 ? ExpandedRows : StandardRows; }
+    static constexpr int RowsForRecords(long records) { return records > 385 ? ExpandedRows : StandardRows; }
 
     // Bytes outside rows 1-512 / offsets 1-16 read as 0 and are never written.
     uint8_t ImageByte(int row, int offset) const;

@@ -52,18 +52,24 @@ std::string Joined(const std::string& folder, const std::string& entry) {
     return folder.back() == '/' ? folder + entry : folder + "/" + entry;
 }
 
+// The entries of the folder ("" the current one) that differ from name only in case.
+std::vector<std::string> EntriesLike(const std::string& folder, const std::string& name) {
+    std::vector<std::string> matches;
+    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
+    if (!directory) return matches;
+    while (const dirent* entry = ::readdir(directory))
+        if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
+    ::closedir(directory);
+    return matches;
+}
+
 // The field upper-cases what is typed, while a Linux folder may hold the dump and its
 // folders in lower or mixed case. The entry of the folder ("" the current one) that a
 // typed name stands for: the name itself when it exists, else the one entry that differs
 // from it only in case; of several such, the upper-case one, and none without it.
 std::optional<std::string> EntryFor(const std::string& folder, const std::string& name) {
     if (EntryExists(Joined(folder, name))) return name;
-    DIR* directory = ::opendir(folder.empty() ? "." : folder.c_str());
-    if (!directory) return std::nullopt;
-    std::vector<std::string> matches;
-    while (const dirent* entry = ::readdir(directory))
-        if (SameIgnoringCase(entry->d_name, name)) matches.emplace_back(entry->d_name);
-    ::closedir(directory);
+    const std::vector<std::string> matches = EntriesLike(folder, name);
     if (matches.size() == 1) return matches.front();
     for (const std::string& match : matches)
         if (!HasLowerCase(match)) return match;
@@ -99,6 +105,41 @@ std::string ResolvePath(const std::string& typed) {
     return resolved;
 }
 
+// The entries a name that was not found may stand for: at its first folder or name that
+// does not exist, the entries differing from it only in case, when there are several
+// (none of them upper case, or it would have been taken).
+std::vector<std::string> CaseOnlyMatchesOf(const std::string& name) {
+    const std::string path = DosPath(name);
+    std::string folder = !path.empty() && path.front() == '/' ? "/" : "";
+    for (size_t start = 0; start < path.size();) {
+        const size_t end = std::min(path.find('/', start), path.size());
+        const std::string component = path.substr(start, end - start);
+        start = end + 1;
+        if (component.empty()) continue;
+        if (EntryExists(Joined(folder, component))) {
+            folder = Joined(folder, component);
+            continue;
+        }
+        std::vector<std::string> matches = EntriesLike(folder, component);
+        if (matches.size() < 2) return {};
+        for (std::string& match : matches) match = Joined(folder, match);
+        std::sort(matches.begin(), matches.end());
+        return matches;
+    }
+    return {};
+}
+
+// A name without "." stands for its ".DAT" and ".HEX" files too.
+std::vector<std::string> CaseOnlyMatches(const std::string& name) {
+    std::vector<std::string> matches = CaseOnlyMatchesOf(name);
+    if (!matches.empty() || ExtensionDot(DosPath(name)) != std::string::npos) return matches;
+    for (const char* extension : {".DAT", ".HEX"}) {
+        const std::vector<std::string> more = CaseOnlyMatchesOf(name + extension);
+        matches.insert(matches.end(), more.begin(), more.end());
+    }
+    return matches;
+}
+
 // Modification times to the nanosecond: a download a moment after the cache was written
 // is still newer.
 bool ModifiedAfter(const std::string& name, const std::string& other) {
@@ -125,6 +166,14 @@ std::string ResolveFileName(const std::string& typed) {
     if (haveCache) return cache;
     if (haveDump) return dump;
     return ResolvePath(typed);
+}
+
+std::string ResolveHexDumpName(const std::string& typed) {
+    if (ExtensionDot(DosPath(typed)) == std::string::npos) {
+        const std::string dump = ResolvePath(typed + ".HEX");
+        if (FileLength(dump) >= 1) return dump;
+    }
+    return ResolveFileName(typed);
 }
 
 std::string CacheFileFor(const std::string& dump) {
@@ -155,10 +204,12 @@ LoadResult LoadHexDump(const std::string& name, ConfigImage& image, const Progre
             result.hexDump = true;
             result.records = hex.records;
             result.endRecord = hex.endRecord;
+            result.orderBreak = hex.orderBreak;
             break;
         case HexStatus::ChecksumError:
             result.status = LoadStatus::ChecksumError;
             result.failingLine = hex.failingLine;
+            result.failingRecord = hex.failingRecord;
             break;
         case HexStatus::NoDataRecords: result.status = LoadStatus::NoDataRecords; break;
         case HexStatus::Interrupted: result.status = LoadStatus::Interrupted; break;
@@ -196,6 +247,7 @@ std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& in
     // Looked at before it is opened, so that a named pipe cannot hold the load.
     if (::stat(name.c_str(), &info) != 0) {
         failure.systemError = errno;
+        if (failure.systemError == ENOENT) failure.sameButCase = CaseOnlyMatches(name);
         return failure;
     }
     if (!S_ISREG(info.st_mode)) {

@@ -4,6 +4,7 @@
 // both make it.
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
@@ -25,6 +26,10 @@ bool CanOpenFile(const std::string& name);
 // exists or when it was modified after the ".DAT" file. What cannot be found stays as
 // typed from there on.
 std::string ResolveFileName(const std::string& typed);
+// The HEX dump a typed name stands for, for a conversion: a name without "." is its
+// ".HEX" file, when there is one, whatever cache lies beside it; any other name is as
+// ResolveFileName has it.
+std::string ResolveHexDumpName(const std::string& typed);
 // The cache of a dump: beside it, its name before the first "." and ".DAT", or the file of
 // that name in another case that is already there.
 std::string CacheFileFor(const std::string& dump);
@@ -51,17 +56,23 @@ enum class LoadStatus {
 struct LoadResult {
     LoadStatus status = LoadStatus::ReadError;
     bool folder = false;   // NotAFile: the name is a folder
-    int failingLine = 0;   // ChecksumError: the 1-based line of the file
+    // NotAFile, not found: the entries it stands for equally, differing only in case.
+    std::vector<std::string> sameButCase;
+    long failingLine = 0;  // ChecksumError: the 1-based line of the file
+    std::string failingRecord;  //   and the record's characters
     int errorCode = 0;     // ReadError: the host error code
     int systemError = 0;   // NotAFile, ReadError: the errno behind it, when it is known
     CacheDamage damage;    // DamagedCache: the first value that is no byte,
     long cacheSize = 0;    //   the cache's length
     int cacheRows = 0;     //   and the rows that length calls for
-    // Loaded from a HEX dump: its records, and whether its end record came.
+    // Loaded from a HEX dump: its records, whether its end record came, and the first
+    // record out of address order.
     bool hexDump = false;
-    int records = 0;
+    long records = 0;
     bool endRecord = false;
+    OrderBreak orderBreak;
     bool Incomplete() const { return hexDump && (records < ConfigImage::StandardRows || !endRecord); }
+    bool OutOfOrder() const { return hexDump && orderBreak.line != 0; }
 };
 // "200 records of 384" and "no end record", joined, for the words of a cut-off download.
 std::string IncompleteText(const LoadResult& result);

@@ -104,14 +104,6 @@ void AppendAddress(int address, std::string& text) {
     for (int shift = 12; shift >= 0; shift -= 4) text += HexDigitTable[(address >> shift) & 15];
 }
 
-void DescribeSequenceFault(int address, int expected, std::string& text) {
-    text = "address ";
-    AppendAddress(address, text);
-    text += ", expected ";
-    AppendAddress(expected, text);
-    text += ": a record is missing or out of order";
-}
-
 void DescribeSkippedLine(const HexLine& line, std::string& text) {
     if (line.length == 0) {
         text = "skipped: an empty line";
@@ -148,11 +140,25 @@ bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check
     expectedAddress = (address + RecordBytes) & 0xFFFF;
     if (address == expected) return false;
     ++check.sequenceErrors;
-    DescribeSequenceFault(address, expected, fault.text);
+    fault.text = SequenceFaultText(address, expected);
     return true;
 }
 
 }  // namespace
+
+void DescribeRefusedRecord(const HexLine& line, DumpFault& fault) {
+    fault.column = 0;
+    if (!DescribeDigitFault(std::string_view(line.text.data(), line.length), fault)) DescribeChecksumFault(line, fault.text);
+}
+
+std::string SequenceFaultText(int address, int expected) {
+    std::string text = "address ";
+    AppendAddress(address, text);
+    text += ", expected ";
+    AppendAddress(expected, text);
+    text += ": a record is missing or out of order";
+    return text;
+}
 
 int DumpCheck::ImageRows() const {
     return ConfigImage::RowsForRecords(records);

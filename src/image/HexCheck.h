@@ -45,4 +45,12 @@ struct DumpCheck {
 
 DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink);
 
+struct HexLine;
+// What is wrong with a record loading stops at (a checksum that does not match as text),
+// in the check's words: a character that is no digit, with its column, or lower case,
+// else the checksum found and the one expected. Sets fault's column and text.
+void DescribeRefusedRecord(const HexLine& line, DumpFault& fault);
+// A record whose address does not follow the previous record's, in the check's words.
+std::string SequenceFaultText(int address, int expected);
+
 }  // namespace telvaran

@@ -1,5 +1,6 @@
 #include "image/HexDump.h"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <cerrno>
@@ -76,6 +77,11 @@ bool Matches(const char* record, int sum) {
            record[ChecksumAt + 1] == expected.digits[1];
 }
 
+constexpr int RecordBytes = 16;  // data bytes of a record: the address step
+
+// The address a record carries, by the digit rule.
+int AddressOf(const char* record) { return 256 * PairAt(record + 3) + PairAt(record + 5); }
+
 bool IsRecord(std::string_view kept, size_t length) { return length == RecordLength && kept[0] == ':'; }
 
 uint8_t ByteValue(int value) { return static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value); }
@@ -89,7 +95,7 @@ using FilePtr = std::unique_ptr<std::FILE, FileCloser>;
 // them (a huge file takes a while to count too: the counter looks for a stop now and
 // then). False when the count ended the reading instead: a read error or a stop, told
 // in result.
-bool CountRemainingLines(HexLineReader& reader, const StopFn& stopRequested, HexResult& result, int& lines) {
+bool CountRemainingLines(HexLineReader& reader, const StopFn& stopRequested, HexResult& result, long& lines) {
     const std::optional<size_t> counted = reader.CountLines(stopRequested);
     if (reader.Failed()) {
         result.errorCode = HostErrorCode(reader.Error());
@@ -99,13 +105,18 @@ bool CountRemainingLines(HexLineReader& reader, const StopFn& stopRequested, Hex
         result.status = HexStatus::Interrupted;
         return false;
     }
-    lines = static_cast<int>(*counted);
+    lines = static_cast<long>(*counted);
     return true;
 }
 
 }  // namespace
 
 bool IsRecordLine(const HexLine& line) { return IsRecord(line.text, line.length); }
+
+bool HasUpperCaseDigitsOnly(std::string_view record) {
+    return std::all_of(record.begin() + std::min<size_t>(1, record.size()), record.end(),
+                       [](char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'); });
+}
 
 std::string ExpectedChecksum(const HexLine& line) {
     const ChecksumText expected = ExpectedText(CheckedSum(line.text.data()));
@@ -139,8 +150,9 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     int stored = 0;
     HexLineReader reader(file.get());
     HexLineView line;
-    int linesRead = 0;
-    for (int lineNumber = 1;; ++lineNumber) {
+    long linesRead = 0;
+    int expectedAddress = 0;  // the address the next record should carry, until the first break
+    for (long lineNumber = 1;; ++lineNumber) {
         if (progress && lineNumber <= result.totalLines) progress(result.totalLines, lineNumber);
         if (stopped()) {
             result.status = HexStatus::Interrupted;
@@ -160,17 +172,27 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
         if (!Matches(record, CheckedSum(record))) {
             if (!counted) {
                 // The rest is only counted.
-                int rest = 0;
+                long rest = 0;
                 if (!CountRemainingLines(reader, stopRequested, result, rest)) return result;
                 result.totalLines = lineNumber + rest;
             }
             result.status = HexStatus::ChecksumError;
             result.failingLine = lineNumber;
+            result.failingRecord.assign(record, RecordLength);
             return result;
+        }
+        // As the check follows the order: a record with digits the controller never
+        // writes is taken as in its place, its address not being trusted.
+        if (result.orderBreak.line == 0) {
+            const int address = AddressOf(record);
+            if (address != expectedAddress && HasUpperCaseDigitsOnly(line.kept))
+                result.orderBreak = {lineNumber, address, expectedAddress};
+            else
+                expectedAddress = (expectedAddress + RecordBytes) & 0xFFFF;
         }
         // Records past the largest image are checked but have no row to go to.
         if (result.records > ConfigImage::MaxRows) continue;
-        stored = result.records;
+        stored = static_cast<int>(result.records);
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
             loaded.SetImageByte(stored, offset, ByteValue(PairAt(record + 9 + 2 * (offset - 1))));
     }

@@ -111,7 +111,8 @@ void ReportWriter::PageFooter() {
     // line over (double spacing) gets none.
     for (int count = lineCount_; count <= geometry_.pageLength; ++count) Put("\n");
     Put("\n");
-    std::string footer = "      [Input File: " + std::string(TrimmedView(inputFileName_)) + "]";
+    // The name as the file system has it may hold control characters: not for a printer.
+    std::string footer = "      [Input File: " + WithoutControlCharacters(std::string(TrimmedView(inputFileName_))) + "]";
     if (footer.size() < 72) footer.resize(72, ' ');
     footer += "Page " + std::to_string(pageNumber_);
     Put(footer);

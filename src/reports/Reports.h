@@ -1,6 +1,11 @@
 #pragma once
-// The fifteen reports, one routine each, in menu order.
+// The fifteen reports, one routine each, and the one table that names them: the menu,
+// the command line, the exported settings and the tests all take letters, names, slugs
+// and the menu's layout from ReportCatalog rather than listing them again.
 #include <array>
+#include <string_view>
+#include <vector>
+#include <string_view>
 
 #include "reports/ReportContext.h"
 
@@ -22,12 +27,39 @@ void PagerReport(ReportContext& report);  // menu m
 void MiscMappingReport(ReportContext& report);  // menu n
 void RemoteBaseReport(ReportContext& report);  // menu o
 
+// Where a choice stands on the main menu: its screen row and the column of its letter.
+struct MenuPlace {
+    int row;
+    int column;
+};
+
 struct ReportEntry {
     char letter;
     const char* name;  // as the menu names it
+    // The menu's name on an expanded image, where it differs; nullptr: the same.
+    const char* expandedName;
+    const char* slug;   // the stable word exported settings name the report by
+    const char* title;  // the report as exported data heads it: its page title, where it has one
+    MenuPlace place;
     ReportRoutine run;
+
+    std::string_view NameFor(bool expanded) const { return expanded && expandedName ? expandedName : name; }
+    std::string_view TitleFor(bool expanded) const { return expanded && expandedName ? expandedName : title; }
 };
 // Menu letters a to o in order; print-all runs them in this order.
 extern const std::array<ReportEntry, 15> ReportCatalog;
+
+// The menu's choice that runs every report, and where it stands.
+inline constexpr char PrintAllLetter = 'p';
+inline constexpr const char* PrintAllName = "Print ALL Reports";
+inline constexpr MenuPlace PrintAllPlace{21, 41};
+
+// The report of this letter (lower case), or nullptr.
+const ReportEntry* FindReport(char letter);
+// A report letter a to o, or the print-all letter.
+bool IsReportChoice(char letter);
+// The reports of the letters in the order given, the print-all letter standing for all
+// fifteen in menu order; other letters are passed over.
+std::vector<const ReportEntry*> SelectedReports(std::string_view letters);
 
 }  // namespace telvaran

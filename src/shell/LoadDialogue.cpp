@@ -1,5 +1,6 @@
 #include "shell/LoadDialogue.h"
 
+#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -28,7 +29,7 @@ void UseProgressColors(App& app) {
 }
 
 ProgressFn BarSteps(App& app) {
-    return [&app](int total, int current) { ProgressStep(app, total, current); };
+    return [&app](long total, long current) { ProgressStep(app, total, current); };
 }
 
 void WaitWithoutClock(App& app) {
@@ -190,19 +191,34 @@ void ShowCacheReadScreen(App& app, const std::string& name) {
     UseProgressColors(app);
 }
 
-// A dump that loaded but most likely did not arrive whole, in the refusal's style; the
-// user may still look at it, so the menu follows the key.
-void ShowIncompleteDownload(App& app, const std::string& name, const LoadResult& result) {
+std::string AddressText(int address) {
+    char text[8];
+    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
+    return text;
+}
+
+// A dump that loaded but most likely did not arrive whole, or not in order, in the
+// refusal's style; the user may still look at it, so the menu follows the key.
+void ShowDoubtfulDownload(App& app, const std::string& name, const LoadResult& result) {
     Console& console = app.console;
     console.setAttr(app.scheme.NormalColors());
     console.clear();
-    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " looks incomplete:");
+    const bool incomplete = result.Incomplete();
+    WriteInColors(app, app.scheme.BlinkColors(), 15, 15,
+                  "File " + name + (incomplete ? " looks incomplete:" : " is out of order:"));
     int row = 16;
     if (result.records < ConfigImage::StandardRows)
         console.writeAt(row++, 15, std::to_string(result.records) + " records of " +
                                        std::to_string(ConfigImage::StandardRows) + " were found.");
     if (!result.endRecord) console.writeAt(row++, 15, "The end record " + std::string(EndRecordText) + " is missing.");
-    console.writeAt(row + 1, 15, "The download was most likely cut off; load it again.");
+    if (result.OutOfOrder()) {
+        const OrderBreak& order = result.orderBreak;
+        console.writeAt(row++, 15, "Line " + std::to_string(order.line) + " breaks the address order (" +
+                                       AddressText(order.address) + ", expected " + AddressText(order.expected) + ").");
+        console.writeAt(row++, 15, "The settings after it are most likely shifted.");
+    }
+    console.writeAt(row + 1, 15, incomplete ? "The download was most likely cut off; load it again."
+                                            : "A record was most likely lost or moved; load it again.");
     console.writeAt(row + 3, 15, "Touch Any Key");
     WaitWithoutClock(app);
 }
@@ -221,7 +237,7 @@ Step LoadNamedFile(App& app, const std::string& name) {
         case LoadStatus::Loaded:
             if (kind != FileKind::HexDump) return Step::Loaded;
             if (!WriteCache(app, name)) return Step::Interrupted;
-            if (result.Incomplete()) ShowIncompleteDownload(app, name, result);
+            if (result.Incomplete() || result.OutOfOrder()) ShowDoubtfulDownload(app, name, result);
             return Step::Loaded;
         case LoadStatus::ChecksumError:
             ShowChecksumError(app, name, result.failingLine);

@@ -21,22 +21,26 @@ namespace telvaran {
 
 namespace {
 
-constexpr std::string_view kChoiceKeys = "ABCDEFGHIJKLMNOPXYZ";
+// The menu's keys beside the reports' letters: exit and the two hidden tools.
+constexpr std::string_view kOtherChoiceKeys = "XYZ";
 
-// Rows 13 to 21; row 19 names the TM-274 only on an expanded image.
-constexpr const char* kCategoryLines[] = {
-    "      a: Messages                       i: Macro Sets",
-    "      b: Morse Code Parameters          j: Command Prefix/Attribute",
-    "      c: Meter Face Assignments         k: Indiv. User Access Codes",
-    "      d: Autodial/Antidial Numbers      l: Toll Restrict Mode/Tables",
-    "      e: Timers                         m: Pager Memories",
-    "      f: Courtesy Tone Parameters       n: Misc. Mapping/Selections",
-    nullptr,
-    "      h: Scheduler Setpoints",
-    "                                        p: Print ALL Reports",
-};
-constexpr const char* kRemoteBaseLineStandard = "      g: Patch Utilities                o: Remote Base/Link";
-constexpr const char* kRemoteBaseLineExpanded = "      g: Patch Utilities                o: Remote Base/Link & TM-274 Data";
+// The first and last rows of the report choices.
+constexpr int kFirstCategoryRow = 13;
+constexpr int kLastCategoryRow = 21;
+
+// A row of the report choices: each choice placed there by the catalogue at its column,
+// as "letter: name"; the remote base names the TM-274 only on an expanded image.
+std::string CategoryLine(int row, bool expanded) {
+    std::string line;
+    auto place = [&line](MenuPlace at, char letter, std::string_view name) {
+        if (line.size() < static_cast<size_t>(at.column - 1)) line.resize(at.column - 1, ' ');
+        line.append(1, letter).append(": ").append(name);
+    };
+    for (const ReportEntry& entry : ReportCatalog)
+        if (entry.place.row == row) place(entry.place, entry.letter, entry.NameFor(expanded));
+    if (PrintAllPlace.row == row) place(PrintAllPlace, PrintAllLetter, PrintAllName);
+    return line;
+}
 
 bool IsKey(const std::string& key, char code) { return key.size() == 1 && key[0] == code; }
 
@@ -54,11 +58,8 @@ void DrawMenu(App& app) {
     console.setAttr(app.scheme.BoxColors());
     console.writeAt(11, 1, "           A V A I L A B L E    R E P O R T    C A T E G O R I E S");
     console.setAttr(app.scheme.NormalColors());
-    for (int line = 0; line < 9; ++line) {
-        const char* text = kCategoryLines[line];
-        if (!text) text = app.image.Expanded() ? kRemoteBaseLineExpanded : kRemoteBaseLineStandard;
-        console.writeAt(13 + line, 1, text);
-    }
+    for (int row = kFirstCategoryRow; row <= kLastCategoryRow; ++row)
+        console.writeAt(row, 1, CategoryLine(row, app.image.Expanded()));
     console.writeAt(23, 1, "      What is your choice               x: EXIT");
 }
 
@@ -108,7 +109,8 @@ std::optional<char> ReadChoice(App& app, bool noticeShown) {
         const std::string& key = app.shell.LastKey;
         if (key.size() == 1) {
             const char choice = UpperCase(key[0]);
-            if (kChoiceKeys.find(choice) != std::string_view::npos) return choice;
+            if (IsReportChoice(LowerCase(choice)) || kOtherChoiceKeys.find(choice) != std::string_view::npos)
+                return choice;
         }
         ErrorTone(app);
     }
@@ -117,16 +119,11 @@ std::optional<char> ReadChoice(App& app, bool noticeShown) {
 // Redraws the chosen menu line in the highlight colours from what the screen shows.
 void HighlightChoice(App& app, char choice) {
     Console& console = app.console;
-    int row = 0, firstColumn = 0, lastColumn = 0;
-    if (choice <= 'H') {
-        row = choice - 52;
-        firstColumn = 6;
-        lastColumn = 36;
-    } else {
-        row = choice == 'P' ? 21 : choice - 60;  // p's line follows h's
-        firstColumn = 40;
-        lastColumn = 73;
-    }
+    const char letter = LowerCase(choice);
+    const ReportEntry* entry = FindReport(letter);
+    const MenuPlace place = entry ? entry->place : PrintAllPlace;
+    // From the blank before the letter to the end of its half of the menu.
+    const int row = place.row, firstColumn = place.column - 1, lastColumn = place.column < 40 ? 36 : 73;
     console.setAttr(app.scheme.HighlightColors());
     for (int column = firstColumn; column <= lastColumn; ++column)
         console.writeAt(row, column, std::string(1, static_cast<char>(console.codeAt(row, column))));
@@ -275,9 +272,7 @@ bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel)
         }
         return questions.QuestionLeft();
     }
-    const char letter = static_cast<char>(round.report - 'A' + 'a');
-    for (const ReportEntry& entry : ReportCatalog)
-        if (entry.letter == letter) entry.run(report);
+    if (const ReportEntry* entry = FindReport(LowerCase(round.report))) entry->run(report);
     return questions.QuestionLeft();
 }
 

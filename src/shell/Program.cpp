@@ -1,7 +1,9 @@
 #include "shell/Program.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/HostError.h"
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/MainMenu.h"
@@ -29,6 +31,27 @@ void ShowSpeechFailure(App& app) {
     ShowNoticeScreen(app, {12, 30, "Can't Find SPEECH.DAT File"}, {14, 32, "Touch ANY Key To Exit"});
 }
 
+// Centred on its row, cut to the screen's width.
+void WriteCentred(App& app, int row, std::string text) {
+    text.resize(std::min<size_t>(text.size(), 80));
+    app.console.writeAt(row, static_cast<int>(80 - text.size()) / 2 + 1, text);
+}
+
+// A vocabulary that is there but cannot serve: which file, and what is wrong with it,
+// below the notice.
+void ShowSpeechRefusal(App& app, const SpeechFileOpening& opening) {
+    const std::string why = !opening.status.refusal.empty() ? "It is no vocabulary: " + opening.status.refusal + "."
+                                                           : "It cannot be read: " + HostErrorText(opening.status.systemError) + ".";
+    app.console.setAttr(app.scheme.NormalColors());
+    app.console.clear();
+    WriteInColors(app, app.scheme.BlinkColors(), 12, 30, "Can't Use SPEECH.DAT File");
+    app.console.writeAt(14, 32, "Touch ANY Key To Exit");
+    WriteCentred(app, 17, "File " + opening.path);
+    WriteCentred(app, 18, why);
+    app.shell.ClockShown = false;
+    WaitForKey(app);
+}
+
 // White on black, a cleared screen, and the exit status: the given one, or 128 + the
 // signal that ended the run.
 int ExitProgram(App& app, int status = 0) {
@@ -49,8 +72,9 @@ int RunProgram(App& app) {
     ShowSplash(app);
     if (Terminating(app)) return ExitProgram(app);
 
-    if (!OpenSpeechFile(app.speech, app.settings.executablePath)) {
-        ShowSpeechFailure(app);
+    if (const SpeechFileOpening opening = OpenSpeechFile(app.speech, app.settings.executablePath); !opening) {
+        if (opening.path.empty()) ShowSpeechFailure(app);
+        else ShowSpeechRefusal(app, opening);
         return ExitProgram(app);
     }
 

@@ -23,9 +23,9 @@ void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
     console.present();
 }
 
-void ProgressStep(App& app, int total, int current) {
+void ProgressStep(App& app, long total, long current) {
     Console& console = app.console;
-    const int interval = app.progress.width > 0 ? total / app.progress.width : 0;
+    const long interval = app.progress.width > 0 ? total / app.progress.width : 0;
     // With a total smaller than the width there is no interval; the bar stays empty.
     if (interval <= 0 || current % interval != 0) return;
     const CursorPos at = console.cursor();

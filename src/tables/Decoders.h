@@ -22,10 +22,14 @@ double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text without its leading and trailing blanks.
 std::string_view TrimmedView(std::string_view text);
+// The text with each control character made "?": a file name or a text read from a file
+// goes to a terminal, a printer or a report file, which must not take it as a command.
+std::string WithoutControlCharacters(std::string text);
 // The text with a-z made A-Z (names and answers are compared in upper case).
 // ASCII letters only, whatever the locale: the dump's names and the typed keys are ASCII.
 char UpperCase(char ch);
 std::string UpperCase(std::string text);
+char LowerCase(char ch);
 // Blank-fills on the right and cuts to the width (fixed-width text fields).
 std::string FixedWidth(std::string_view text, size_t width);
 

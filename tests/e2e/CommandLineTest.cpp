@@ -151,6 +151,16 @@ TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
     // A name without "." now finds the cache first, and it gives the same report lines.
     const CliRun fromCache = Telvaran({"--report", "e", "--plain", scratch.File("E2PROM")});
     EXPECT_EQ(fromCache.out, report.out);
+
+    // --convert of a name without "." converts the dump every time, never the newer cache.
+    const std::string converted = ReadFile(scratch.File("E2PROM.DAT"));
+    ASSERT_EQ(testing::WriteFilledCache(scratch.File("E2PROM.DAT"), ConfigImage::StandardRows, 7), 0);
+    for (int round = 1; round <= 2; ++round) {
+        const CliRun again = Telvaran({"--convert", scratch.File("E2PROM")});
+        EXPECT_EQ(again.status, 0) << round << ": " << again.err;
+        EXPECT_EQ(again.err, "");
+        EXPECT_EQ(ReadFile(scratch.File("E2PROM.DAT")), converted) << round;
+    }
 }
 
 bool TemporaryReportIn(const std::filesystem::path& folder) { return !testing::TemporaryReports(folder).empty(); }
@@ -461,11 +471,11 @@ TEST(CommandLine, ADamagedCacheIsRefusedNamingItsFirstBadValue) {
     };
     const Case cases[] = {
         {{"--report", "e", junk}, exitstatus::Unreadable,
-         "telvaran: " + junk + " is damaged: row 1, offset 1 holds " + caches.JunkValue() + ", not a whole number 0-255" + advice},
+         "telvaran: " + junk + ": damaged: row 1, offset 1 holds " + caches.JunkValue() + ", not a whole number 0-255" + advice},
         {{"--report", "e", cut}, exitstatus::Unreadable,
-         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+         "telvaran: " + cut + ": damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
         {{"--diff", caches.standard, cut}, exitstatus::Unreadable,
-         "telvaran: " + cut + " is damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
+         "telvaran: " + cut + ": damaged: row 391, offset 11 is missing (the file has 25000 of 32768 bytes)" + advice},
         {{"--report", "e", caches.scratch.File("TINY.DAT")}, exitstatus::Unreadable,
          "telvaran: " + caches.scratch.File("TINY.DAT") + ": too short for an image cache\n"},
         {{"--report", "e", "--plain", caches.standard}, exitstatus::Success, ""},

@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
+#include "image/DumpFiles.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
 #include "support/Harness.h"
@@ -89,6 +91,7 @@ std::string Shown(const std::vector<std::string>& arguments) {
 //   CACHED.HEX           a good dump whose cache name CACHED.DAT is a folder
 //   readonly/            a folder no one may write to, with a good E2PROM.HEX
 //   ALL.PRT              a link to /dev/full
+//   mixed.hex, Mixed.hex two names differing only in case, neither in upper case
 class ErrorWordsTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -112,6 +115,8 @@ protected:
                                                   fs::perms::group_exec | fs::perms::others_read |
                                                   fs::perms::others_exec);
         fs::create_symlink("/dev/full", scratch / "ALL.PRT");
+        fs::copy_file(Sample("standard"), scratch / "mixed.hex");
+        fs::copy_file(Sample("standard"), scratch / "Mixed.hex");
         here.emplace(scratch.path);
     }
     void TearDown() override {
@@ -154,6 +159,11 @@ const Input Inputs[] = {
     {"namedPipe", "PIPE.HEX", "telvaran: PIPE.HEX: not a plain file"},
     {"unreadableDump", "LOCKED.HEX", "telvaran: LOCKED.HEX: Permission denied", true},
     {"unreadableCache", "LOCKED.DAT", "telvaran: LOCKED.DAT: Permission denied", true},
+    {"ambiguousCase", "MIXED.HEX", "telvaran: MIXED.HEX: the name is ambiguous (Mixed.hex, mixed.hex)"},
+    {"ambiguousCaseWithoutDot", "MIXED", "telvaran: MIXED: the name is ambiguous (Mixed.hex, mixed.hex)"},
+    {"ambiguousCaseInAFolder", "./MIXED.HEX", "telvaran: ./MIXED.HEX: the name is ambiguous (./Mixed.hex, ./mixed.hex)"},
+    // A name's control characters never reach the terminal.
+    {"controlCharacters", "dumps/E\x1b[2J\x7f.HEX", "telvaran: dumps/E?[2J?.HEX: No such file or directory"},
 };
 
 void PrintTo(const Mode& mode, std::ostream* out) { *out << mode.name; }
@@ -240,6 +250,85 @@ TEST_P(OutputThatCannotBeWritten, IsNamedWithTheSystemsReason) {
 
 INSTANTIATE_TEST_SUITE_P(Outputs, OutputThatCannotBeWritten, ::testing::ValuesIn(Outputs),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// A record loading stops at is said by --report, --convert and --diff in the words
+// --check has for it, exit status 4.
+TEST_F(ErrorWordsTest, ARefusedRecordIsSaidInTheCheckWordsByEveryMode) {
+    const std::string sample = ReadFile("E2PROM.HEX");
+    const size_t fourth = [&] {
+        size_t at = 0;
+        for (int line = 1; line < 4; ++line) at = sample.find('\n', at) + 1;
+        return at;
+    }();
+    const struct {
+        const char* name;
+        size_t column;  // 1-based, in line 4
+        char character;
+        std::string words;  // after "DAMAGED.HEX, line 4"
+    } faults[] = {
+        {"not a digit", 13, 'G', ", column 13: 'G' is not a hexadecimal digit"},
+        {"lower case", 13, 'a', ": lower-case hexadecimal digits; the controller writes upper case"},
+        {"checksum", 43, 'E', ": checksum error: expected D7, found DE"},
+    };
+    for (const auto& fault : faults) {
+        SCOPED_TRACE(fault.name);
+        std::string damaged = sample;
+        damaged[fourth + fault.column - 1] = fault.character;
+        WriteText("DAMAGED.HEX", damaged);
+        const std::string line = "DAMAGED.HEX, line 4" + fault.words + "\n";
+        const CliRun check = Telvaran({"--check", "DAMAGED.HEX"});
+        EXPECT_EQ(check.out.substr(0, line.size()), line);
+        for (const Mode& mode : Modes) {
+            if (std::string(mode.name) == "check") continue;
+            const CliRun run = Telvaran(mode.arguments("DAMAGED.HEX"));
+            EXPECT_EQ(run.status, exitstatus::Checksum) << mode.name;
+            EXPECT_EQ(run.err, "telvaran: " + line) << mode.name;
+        }
+    }
+}
+
+// A dump whose name holds control characters: its page footers show them as "?".
+TEST_F(ErrorWordsTest, PageFootersShowANamesControlCharactersAsQuestionMarks) {
+    fs::copy_file("E2PROM.HEX", "E\x1b[2J.HEX");
+    const CliRun run = Telvaran({"--report", "e", "E\x1b[2J.HEX"});
+    EXPECT_EQ(run.status, exitstatus::Success) << run.err;
+    EXPECT_NE(run.out.find("[Input File: E?[2J.HEX]"), std::string::npos);
+    EXPECT_EQ(run.out.find('\x1b'), std::string::npos);
+}
+
+// A speech.dat in the folder that is no vocabulary is refused by every mode that reads
+// messages, naming it and what is wrong.
+TEST_F(ErrorWordsTest, AVocabularyThatIsNoVocabularyIsRefusedNamingIt) {
+    const struct {
+        std::string bytes;
+        std::string line;
+    } files[] = {
+        {std::string(15, 'A') + "SHORT", "telvaran: speech.dat: not a vocabulary: 20 bytes, not a whole number of 15-byte records\n"},
+        {std::string(14, ' ') + "\n", "telvaran: speech.dat: not a vocabulary: record 1 holds the byte 0x0A, which no text holds\n"},
+    };
+    for (const auto& file : files) {
+        WriteText("speech.dat", file.bytes);
+        for (const std::vector<std::string>& arguments :
+             {std::vector<std::string>{"--report", "a", "E2PROM.HEX"}, {"--diff", "E2PROM.HEX", "BIG.HEX"}}) {
+            SCOPED_TRACE(Shown(arguments));
+            const CliRun run = Telvaran(arguments);
+            EXPECT_EQ(run.status, exitstatus::Unreadable);
+            EXPECT_EQ(run.err, file.line);
+            EXPECT_EQ(run.out, "");
+        }
+    }
+}
+
+// A load that fails past line 2^31 names its line as --check counts it.
+TEST(LoadFailureWords, LineNumbersPastTwoToTheThirtyFirstAreCountedWhole) {
+    LoadResult result;
+    result.status = LoadStatus::ChecksumError;
+    result.failingLine = 3'000'000'000L;
+    result.failingRecord = ":100030000001000180100504010000005" "2A62035D8";
+    std::ostringstream err;
+    EXPECT_EQ(SayLoadFailure("HUGE.HEX", result, err), exitstatus::Checksum);
+    EXPECT_EQ(err.str(), "telvaran: HUGE.HEX, line 3000000000: checksum error: expected D7, found D8\n");
+}
 
 // --check finds a dump by the name rules of the other modes: without "." the newer of
 // the cache and the dump, or the one that is there.

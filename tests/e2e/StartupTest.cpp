@@ -39,6 +39,35 @@ TEST_F(StartupTest, AMissingOrEmptyVocabularyEndsTheProgramAfterItsNotice) {
     }
 }
 
+// A speech.dat that is there but no vocabulary (a report written under its name, a file
+// cut short) is refused naming it and what is wrong, instead of speaking garbage.
+TEST_F(StartupTest, AVocabularyThatIsNoVocabularyIsRefusedNamingIt) {
+    const struct {
+        std::string bytes;
+        std::string why;
+    } files[] = {
+        {std::string(15, 'A') + "SHORT", "It is no vocabulary: 20 bytes, not a whole number of 15-byte records."},
+        {"Timers report\n\f", "It is no vocabulary: record 1 holds the byte 0x0A, which no text holds."},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.why);
+        WriteText(folder / "speech.dat", file.bytes);
+        RecordingConsole screen;
+        App run(screen);
+        run.settings = app.settings;
+        run.image = app.image;
+        screen.pushKeys("ax");
+        EXPECT_EQ(RunProgram(run), 0);
+        ASSERT_EQ(screen.snapshots.size(), 1u) << "one key ends it";
+        const Snapshot& notice = screen.snapshots[0];
+        EXPECT_EQ(notice.row(12).substr(29, 26), "Can't Use SPEECH.DAT File ");
+        EXPECT_EQ(notice.at(12, 30).attr, run.scheme.BlinkColors());
+        EXPECT_EQ(notice.row(14).substr(31, 22), "Touch ANY Key To Exit ");
+        EXPECT_NE(notice.row(17).find("File speech.dat"), std::string::npos) << notice.row(17);
+        EXPECT_NE(notice.row(18).find(file.why), std::string::npos) << notice.row(18);
+    }
+}
+
 TEST(Splash, EndsWithTheNameFramedAndNothingLeftOfTheAnimation) {
     MemoryConsole console;
     App app(console);

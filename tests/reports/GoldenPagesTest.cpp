@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(Golden, GoldenPagesTest, ::testing::ValuesIn(GoldenPage
 TEST(GoldenPagesTable, NamesEveryGoldenFileOnce) {
     size_t files = 0;
     for (const auto& entry : std::filesystem::directory_iterator(SourcePath("tests/golden"))) {
+        if (!entry.is_regular_file()) continue;  // settings/ holds the exported keys, not pages
         const std::string name = entry.path().filename().string();
         ++files;
         EXPECT_EQ(std::count_if(std::begin(GoldenPages), std::end(GoldenPages),

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build folder's install rules, it holds the
-# program, speech.dat, the compressed manual page, the copyright file and the changelog,
-# names its library dependencies, and lintian finds no error in it; unpacked into a
+# program, speech.dat, the settings schema, the compressed manual page, the copyright
+# file and the changelog, names its library dependencies, and lintian finds no error in it; unpacked into a
 # scratch root, the installed program finds its own speech.dat and writes the same
 # report lines as the built one.
 # Usage: package.sh BUILD_DIR SAMPLE_HEX SOURCE_DIR
@@ -65,6 +65,8 @@ awk '/^License: Expat$/ { text = ""; next } { text = text $0 "\n" } END { printf
   | sed 's/^ //; s/^\.$//' >"$scratch/licence.txt"
 sed -n '/^Permission is hereby granted/,$p' "$source/LICENSE" | cmp -s - "$scratch/licence.txt" \
   || fail "the copyright file's licence text is not LICENSE's"
+cmp -s "$source/doc/settings.schema.json" "$installed/share/telvaran/settings.schema.json" \
+  || fail "usr/share/telvaran/settings.schema.json is not doc/settings.schema.json"
 
 # In a folder without speech.dat the installed program can only use the one it shipped.
 mkdir "$scratch/work"

@@ -100,7 +100,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
 
 TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     const CommandLine report = ParseCommandLine(
-        {"--report=aP", "--toll=l", "--macro-set=3", "--remote-base-type=1", "--output=/MONO.PRT", "D", "x/MonoY"});
+        {"--report=aP", "--toll=l", "--macro-set=3", "--remote-base-type=1", "--output=/MONO.PRT", "D", "/MonO"});
     EXPECT_EQ(report.error, "");
     EXPECT_EQ(report.mode, CliMode::Report);
     EXPECT_EQ(report.letters, "ap");
@@ -121,13 +121,21 @@ TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     EXPECT_FALSE(check.mono);
     EXPECT_EQ(ParseCommandLine({"--check", "-"}).files, std::vector<std::string>{"-"});
 
-    // The interactive program: "/MONO" in any case and place, "--mono" and its short form.
+    // The interactive program: "/MONO" in any case, "--mono" and its short form.
     for (const std::vector<std::string>& mono :
-         {std::vector<std::string>{"/mono"}, {"A/MoNoB"}, {"--mono"}, {"--mo"}, {"/MONO", "--mono"}}) {
+         {std::vector<std::string>{"/mono"}, {"/MoNo"}, {"--mono"}, {"--mo"}, {"/MONO", "--mono"}}) {
         const CommandLine command = ParseCommandLine(mono);
         EXPECT_EQ(command.error, "") << Shown(mono);
         EXPECT_EQ(command.mode, CliMode::Interactive) << Shown(mono);
         EXPECT_TRUE(command.mono) << Shown(mono);
+    }
+    // "/" separates folders: "/MONO" inside a path is part of the dump's name.
+    for (const char* path : {"./monolith/E2PROM.HEX", "A/MoNoB", "/MONO/E2PROM.HEX", "x/mono", "/MONO.HEX"}) {
+        const CommandLine check = ParseCommandLine({"--check", path});
+        EXPECT_EQ(check.error, "") << path;
+        EXPECT_EQ(check.files, std::vector<std::string>{path});
+        EXPECT_FALSE(check.mono) << path;
+        EXPECT_FALSE(ParseCommandLine({path}).mono) << path;
     }
     EXPECT_FALSE(ParseCommandLine({}).mono);
     EXPECT_EQ(ParseCommandLine({"--mono=1"}).error, "--mono takes no value");

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -27,13 +28,13 @@ protected:
 std::string Record(const std::string& text) { return text + std::string(15 - text.size(), ' '); }
 
 TEST_F(SpeechFileTest, ReadsRecordsByNumberWithoutTrailingBlanks) {
-    Write(folder_ / "speech.dat", Record("ZERO") + Record(" ONE TWO") + Record("") + "SHORT");
+    Write(folder_ / "speech.dat", Record("ZERO") + Record(" ONE TWO") + Record("") + Record("LAST"));
     SpeechVocabulary speech;
     ASSERT_TRUE(speech.Open((folder_ / "speech.dat").string()));
     EXPECT_EQ(speech.SpeechText(1), "ZERO");
     EXPECT_EQ(speech.SpeechText(2), " ONE TWO");  // leading blanks stay
     EXPECT_EQ(speech.SpeechText(3), "");
-    EXPECT_EQ(speech.SpeechText(4), "SHORT");     // a cut last record gives what is there
+    EXPECT_EQ(speech.SpeechText(4), "LAST");
     EXPECT_EQ(speech.SpeechText(5), "");
     EXPECT_EQ(speech.SpeechText(1000000), "");
     EXPECT_EQ(speech.SpeechText(0), "");
@@ -59,36 +60,67 @@ TEST_F(SpeechFileTest, AFileChangedShortenedOrRemovedAfterOpeningChangesNothing)
     EXPECT_EQ(speech.SpeechText(2), "SECOND");
 }
 
-TEST_F(SpeechFileTest, ControlCharactersReadAsQuestionMarks) {
-    // A title-setting escape sequence, then every other kind of control character; bytes
-    // above 127 are text of the file's own character set and stay.
-    const std::string escape = "\x1b]2;OWNED\x07";
-    const std::string others = std::string("A\0\t\r\nB\x7f\x1f", 8) + "\xe9";
-    Write(folder_ / "speech.dat", Record(escape) + Record(others) + std::string(14, ' ') + "\x1b");
-    SpeechVocabulary speech;
-    ASSERT_TRUE(speech.Open((folder_ / "speech.dat").string()));
-    EXPECT_EQ(speech.SpeechText(1), "?]2;OWNED?");
-    EXPECT_EQ(speech.SpeechText(2), "A????B??\xe9");
-    EXPECT_EQ(speech.SpeechText(3), std::string(14, ' ') + "?");
+// A file that is no vocabulary (a report or a cache written under its name, a file cut
+// short) is refused, naming what is wrong, rather than shown as garbage words.
+TEST_F(SpeechFileTest, AFileOfTheWrongSizeOrWithControlCharactersIsRefused) {
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string refusal;  // "": it opens
+    } cases[] = {
+        {"a cut last record", Record("ZERO") + "SHORT", "20 bytes, not a whole number of 15-byte records"},
+        {"a report page", Record("Timers") + "\n" + std::string(13, ' ') + "\f",
+         "record 2 holds the byte 0x0A, which no text holds"},
+        {"an escape sequence", Record("ONE") + Record("\x1b]2;OWNED\x07"), "record 2 holds the byte 0x1B, which no text holds"},
+        {"a zero byte", Record("ONE") + Record(std::string("A\0B", 3)), "record 2 holds the byte 0x00, which no text holds"},
+        {"DEL", Record("A\x7f"), "record 1 holds the byte 0x7F, which no text holds"},
+        {"a cache", std::string(24576, '\0'), "24576 bytes, not a whole number of 15-byte records"},
+        // Bytes above 127 are text of the file's own character set.
+        {"accented text", Record("CAF\xc9") + Record("\xe9t\xe9"), ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Write(folder_ / "speech.dat", c.bytes);
+        SpeechVocabulary speech;
+        const SpeechFileStatus status = speech.Open((folder_ / "speech.dat").string());
+        EXPECT_EQ(status.opened, c.refusal.empty());
+        EXPECT_EQ(status.refusal, c.refusal);
+        EXPECT_EQ(speech.IsOpen(), c.refusal.empty());
+        if (!c.refusal.empty()) {
+            EXPECT_EQ(speech.SpeechText(1), "");
+        }
+    }
 }
 
-TEST_F(SpeechFileTest, AWrongHugeFileIsReadOnlyAsFarAsRecordsAreKept) {
+TEST_F(SpeechFileTest, AFileOfMoreRecordsThanAVocabularyHasIsRefusedUnread) {
     const fs::path path = folder_ / "speech.dat";
-    {
-        std::ofstream out(path, std::ios::binary);
-        for (int record = 1; record <= SpeechVocabulary::MaxRecords + 2; ++record)
-            out << Record("R" + std::to_string(record));
+    for (const int records : {SpeechVocabulary::MaxRecords, SpeechVocabulary::MaxRecords + 1}) {
+        SCOPED_TRACE(records);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::trunc);
+            for (int record = 1; record <= records; ++record) out << Record("R" + std::to_string(record));
+        }
+        SpeechVocabulary speech;
+        const SpeechFileStatus status = speech.Open(path.string());
+        if (records == SpeechVocabulary::MaxRecords) {
+            EXPECT_TRUE(status.opened) << status.refusal;
+            EXPECT_EQ(speech.SpeechText(1034), "R1034");
+            EXPECT_EQ(speech.SpeechText(records), "R" + std::to_string(records));
+        } else {
+            EXPECT_EQ(status.refusal, "65537 records, more than the 65536 a vocabulary may have");
+        }
     }
-    SpeechVocabulary speech;
-    ASSERT_TRUE(speech.Open(path.string()));
-    EXPECT_EQ(speech.SpeechText(1034), "R1034");
-    EXPECT_EQ(speech.SpeechText(SpeechVocabulary::MaxRecords), "R" + std::to_string(SpeechVocabulary::MaxRecords));
-    EXPECT_EQ(speech.SpeechText(SpeechVocabulary::MaxRecords + 1), "");
+    // Refused by its size alone: a file of holes, which is never read.
+    fs::resize_file(path, 4'000'000'005);
+    EXPECT_EQ(SpeechVocabulary().Open(path.string()).refusal,
+              "266666667 records, more than the 65536 a vocabulary may have");
 }
 
 TEST_F(SpeechFileTest, WithoutAFileEveryRecordIsEmpty) {
     SpeechVocabulary speech;
-    EXPECT_FALSE(speech.Open((folder_ / "missing.dat").string()));
+    const SpeechFileStatus status = speech.Open((folder_ / "missing.dat").string());
+    EXPECT_FALSE(status.opened);
+    EXPECT_EQ(status.systemError, ENOENT);
     EXPECT_FALSE(speech.IsOpen());
     EXPECT_EQ(speech.SpeechText(1), "");
 }

@@ -1,0 +1,89 @@
+#include "cli/SettingsRun.h"
+
+#include <ostream>
+#include <string>
+
+#include "SettingsSchema.h"
+#include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
+#include "output/SettingsExport.h"
+#include "platform/Channel.h"
+#include "reports/Reports.h"
+
+namespace telvaran {
+
+namespace {
+
+// The pages' lines are not wanted; only the settings handed over beside them.
+class DiscardingChannel : public Channel {
+public:
+    ChannelKind kind() const override { return ChannelKind::File; }
+    void write(std::string_view) override {}
+};
+
+// The records --find found, each with the report it belongs to.
+std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header) {
+    const std::vector<SettingRecord>& records = recorder.Records();
+    std::string text;
+    for (const ExportedReport& report : recorder.Reports()) {
+        for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index) {
+            const SettingRecord& record = records[index];
+            if (!SettingMatches(record, command.find)) continue;
+            switch (command.format) {
+                case ReportFormat::JsonLines: text += JsonSettingLine(record); break;
+                case ReportFormat::Csv: text += CsvRow(record, command.csvSeparator); break;
+                default: text += FoundSettingLine(report, record); break;
+            }
+        }
+    }
+    if (text.empty()) return text;
+    if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
+    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator) + text;
+    return text;
+}
+
+}  // namespace
+
+bool WritesSettings(const CommandLine& command) {
+    return !command.find.empty() || command.format == ReportFormat::JsonLines || command.format == ReportFormat::Json ||
+           command.format == ReportFormat::Csv;
+}
+
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal) {
+    SettingsRecorder recorder(run.image);
+    DiscardingChannel pages;
+    run.writer.SetSettingsSink(&recorder);
+    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : SelectedReports(command.letters)) {
+        if (pendingSignal() != 0) break;
+        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
+        entry->run(report);
+    }
+    run.writer.EndOutput();
+    run.writer.SetSettingsSink(nullptr);
+    if (pendingSignal() != 0) return exitstatus::Success;  // the caller ends the run for it
+
+    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
+                              run.image.RowCount(), run.image.Expanded(), incomplete};
+    if (!command.find.empty()) {
+        const std::string found = FoundSettings(command, recorder, header);
+        if (found.empty()) return exitstatus::Differs;
+        out.write(found);
+        return exitstatus::Success;
+    }
+    switch (command.format) {
+        case ReportFormat::Json: out.write(JsonDocument(header, recorder.Records(), recorder.Reports())); break;
+        case ReportFormat::Csv: out.write(CsvTable(recorder.Records(), command.csvSeparator)); break;
+        default: out.write(JsonLines(header, recorder.Records())); break;
+    }
+    return exitstatus::Success;
+}
+
+int WriteSettingsSchema(std::ostream& out) {
+    out << EmbeddedSettingsSchema;
+    return exitstatus::Success;
+}
+
+}  // namespace telvaran

@@ -1,0 +1,345 @@
+// Every report's settings beside its plain lines, for both samples: each record's text
+// stands on a page line, in page order, with its label on that line or as a heading above
+// it, and every line that shows a value belongs to a record. The keys of both samples
+// are held in a golden file, and the fields document is made from the same records.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <cctype>
+#include <cstdlib>
+#include <algorithm>
+#include <fstream>
+#include <map>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cli/HeadlessRun.h"
+#include "output/SettingsExport.h"
+#include "reports/Reports.h"
+#include "support/Harness.h"
+#include "tables/Decoders.h"
+
+namespace telvaran::testing {
+namespace {
+
+struct ReportRecords {
+    const ReportEntry* entry;
+    std::string answers;  // the questions' answers other than the defaults, for messages
+    bool expanded = false;
+    std::vector<SettingRecord> records;
+    std::vector<std::string> lines;  // plain, in UTF-8
+};
+
+// One report of a sample in plain form with a recorder as the writer's sink.
+ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, ReportAnswers answers = {}) {
+    ConsoleFreeRun run(sample, answers);
+    SettingsRecorder recorder(run.image);
+    recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
+    run.writer.SetSettingsSink(&recorder);
+    ReportRecords result{&entry, {}, run.image.Expanded(), recorder.Records(), {}};
+    for (const std::string& line : PlainReportLines(run.report, entry.run)) result.lines.push_back(Utf8FromCp437(line));
+    run.writer.SetSettingsSink(nullptr);
+    result.records = recorder.Records();
+    if (answers.tollList) result.answers = std::string("toll ") + answers.tollList;
+    if (answers.remoteBaseType) result.answers = "remote base type " + std::to_string(answers.remoteBaseType);
+    return result;
+}
+
+// Every report of a sample with the command line's default answers, and the answers that
+// show what the defaults leave out (the permitted toll lists, the BCD remote base).
+std::vector<ReportRecords> EveryReport(const std::string& sample) {
+    std::vector<ReportRecords> reports;
+    for (const ReportEntry& entry : ReportCatalog) {
+        reports.push_back(RecordReport(sample, entry));
+        if (entry.run == TollRestrictionReport) reports.push_back(RecordReport(sample, entry, {-1, 'L', 0}));
+        if (entry.run == RemoteBaseReport && sample == "expanded")
+            reports.push_back(RecordReport(sample, entry, {-1, 0, 1}));
+    }
+    return reports;
+}
+
+bool IsWordCharacter(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
+
+// Where text stands on the line from `from` on as a whole: not inside a longer word or
+// number ("0" is not found in "100khz").
+size_t FindWhole(const std::string& line, const std::string& text, size_t from) {
+    for (size_t at = line.find(text, from); at != std::string::npos; at = line.find(text, at + 1)) {
+        const bool openStart = at == 0 || text.empty() || !IsWordCharacter(text.front()) || !IsWordCharacter(line[at - 1]);
+        const size_t end = at + text.size();
+        const bool openEnd = end == line.size() || text.empty() || !IsWordCharacter(text.back()) || !IsWordCharacter(line[end]);
+        if (openStart && openEnd) return at;
+    }
+    return std::string::npos;
+}
+
+// Each word of the label on the line or above it: a label made of a heading and the
+// line's own words ("Segment 2 Delay" under "Segment 2 ---", on "Delay = ...").
+bool WordsStandAbove(const std::vector<std::string>& lines, size_t at, const std::string& label) {
+    size_t start = 0;
+    while ((start = label.find_first_not_of(' ', start)) != std::string::npos) {
+        const size_t end = std::min(label.find(' ', start), label.size());
+        const std::string word = label.substr(start, end - start);
+        bool found = false;
+        for (size_t above = 0; above <= at && !found; ++above) found = FindWhole(lines[above], word, 0) != std::string::npos;
+        if (!found) return false;
+        start = end;
+    }
+    return true;
+}
+
+bool IsRule(std::string_view line) {
+    return line.find_first_not_of(" -=_*") == std::string_view::npos;
+}
+
+// Where one report's records fail to stand beside its lines, as messages; empty: none.
+std::vector<std::string> WalkFailures(const ReportRecords& report) {
+    std::vector<std::string> failures;
+    const std::vector<std::string>& lines = report.lines;
+    const std::string title(report.entry->TitleFor(report.expanded));
+    std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
+    std::set<std::string> sections;
+    size_t line = 0, column = 0;
+    for (const SettingRecord& record : report.records) {
+        if (!record.section.empty()) sections.insert(record.section);
+        // The label on the value's line, or above it as a heading: a column heading, a
+        // row heading of the grid, the section's heading. A line that heads a value is
+        // layout, not a value of its own.
+        auto labelStands = [&](size_t at) {
+            // The headings above every line: the section's and the report's title.
+            if (record.label.empty() || record.section.find(record.label) != std::string::npos ||
+                title.find(record.label) != std::string::npos)
+                return true;
+            for (size_t above = at + 1; above-- > 0;) {
+                if (lines[above].find(record.label) == std::string::npos) continue;
+                if (above != at) heading[above] = true;
+                return true;
+            }
+            return WordsStandAbove(lines, at, record.label);
+        };
+        bool found = false;
+        for (size_t at = line; at < lines.size() && !found; ++at) {
+            // A value the page leaves blank stands where its label does, on its line.
+            const std::string& shown = record.text.empty() ? record.label : record.text;
+            const size_t from = at == line && !record.text.empty() ? column : 0;
+            // On its label's own line the value stands after the label, as a rule:
+            // looked for there first, so that a "4" of the label is not taken for it.
+            size_t place = std::string::npos;
+            if (const size_t labelAt = record.text.empty() || record.label.empty()
+                                           ? std::string::npos
+                                           : FindWhole(lines[at], record.label, 0);
+                labelAt != std::string::npos)
+                place = FindWhole(lines[at], shown, std::max(from, labelAt + record.label.size()));
+            if (place == std::string::npos) place = FindWhole(lines[at], shown, from);
+            if (place == std::string::npos || !labelStands(at)) continue;
+            line = at;
+            column = record.text.empty() ? column : place + shown.size();
+            covered[at] = true;
+            found = true;
+        }
+        if (!found)
+            failures.push_back("record " + record.key + " [" + record.section + "] \"" + record.text +
+                               "\" stands on no page line at or after line " + std::to_string(line + 1) +
+                               " with its label \"" + record.label + "\"");
+    }
+    // A line that names a section is its heading ("===== Remote Base 1 Memories =====",
+    // "Programming and COP Commands are:").
+    auto namesASection = [&](const std::string& text) {
+        for (const std::string& section : sections)
+            if (text.find(section) != std::string::npos) return true;
+        return false;
+    };
+    for (size_t at = 0; at < lines.size(); ++at) {
+        const std::string trimmed(TrimmedView(lines[at]));
+        // A line framed by "---" or "===", on one side or both, is a heading
+        // ("Segment 2 --------------", "-----------TM274 Information-----------").
+        const bool framed = trimmed.size() > 6 && (trimmed.starts_with("---") || trimmed.starts_with("===") ||
+                                                   trimmed.ends_with("---") || trimmed.ends_with("==="));
+        if (covered[at] || heading[at] || framed || IsRule(trimmed) || namesASection(trimmed)) continue;
+        failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
+    }
+    return failures;
+}
+
+TEST(SettingsWalk, EveryRecordStandsOnItsPageLineAndEveryValueLineHasARecord) {
+    for (const char* sample : {"standard", "expanded"}) {
+        for (const ReportRecords& report : EveryReport(sample)) {
+            SCOPED_TRACE(std::string(sample) + " report " + report.entry->letter + " " + report.answers);
+            for (const std::string& failure : WalkFailures(report)) ADD_FAILURE() << failure;
+        }
+    }
+}
+
+// The walk itself finds what it is for: a record whose text the page does not show, and
+// a value line without a record.
+TEST(SettingsWalk, FindsARecordOffItsPageAndALineWithoutARecord) {
+    const ReportEntry& timers = *FindReport('e');
+    ReportRecords report = RecordReport("standard", timers);
+    ASSERT_TRUE(WalkFailures(report).empty());
+    ReportRecords wrongText = report;
+    wrongText.records[3].text = "601 sec.";
+    EXPECT_FALSE(WalkFailures(wrongText).empty());
+    ReportRecords missing = report;
+    missing.records.erase(missing.records.begin() + 5);
+    ASSERT_EQ(WalkFailures(missing).size(), 1u);
+    EXPECT_NE(WalkFailures(missing)[0].find("Sequence to EOT"), std::string::npos);
+    ReportRecords outOfOrder = report;
+    std::swap(outOfOrder.records[1], outOfOrder.records[7]);
+    EXPECT_FALSE(WalkFailures(outOfOrder).empty());
+}
+
+// The one table of the reports: letters a to o in menu order, slugs the schema names,
+// one menu place each, and titles as the reports' pages head them.
+TEST(ReportCatalogTable, LettersSlugsPlacesAndTitlesAgreeWithTheReportsAndTheSchema) {
+    const nlohmann::json schema = nlohmann::json::parse(ReadFile(SourcePath("doc/settings.schema.json")));
+    const nlohmann::json& slugs = schema["$defs"]["setting"]["properties"]["report"]["enum"];
+    ASSERT_EQ(slugs.size(), ReportCatalog.size());
+    std::set<std::pair<int, int>> places{{PrintAllPlace.row, PrintAllPlace.column}};
+    for (size_t index = 0; index < ReportCatalog.size(); ++index) {
+        const ReportEntry& entry = ReportCatalog[index];
+        SCOPED_TRACE(entry.letter);
+        EXPECT_EQ(entry.letter, static_cast<char>('a' + index));
+        EXPECT_EQ(slugs[index], entry.slug);
+        EXPECT_TRUE(places.insert({entry.place.row, entry.place.column}).second) << "two choices at one place";
+        EXPECT_EQ(FindReport(entry.letter), &entry);
+        for (const char* sample : {"standard", "expanded"}) {
+            ConsoleFreeRun run(sample);
+            (void)PlainReportLines(run.report, entry.run);
+            ASSERT_FALSE(run.writer.TitleStarts().empty());
+            // The courtesy tones, the macro sets and the toll lists title their pages by
+            // the entry or list they show.
+            const bool entriesTitled =
+                entry.run == CourtesyTonesReport || entry.run == MacroSetReport || entry.run == TollRestrictionReport;
+            if (!entriesTitled)
+                EXPECT_EQ(run.writer.TitleStarts().front().title, entry.TitleFor(run.image.Expanded())) << sample;
+        }
+    }
+    EXPECT_TRUE(IsReportChoice(PrintAllLetter));
+    EXPECT_FALSE(IsReportChoice('q'));
+    EXPECT_EQ(SelectedReports("ep").size(), 16u);
+}
+
+// "report | section | index | key", one line a record.
+std::string KeysText(const std::vector<ReportRecords>& reports) {
+    std::string text;
+    for (const ReportRecords& report : reports) {
+        text += "=== " + std::string(1, report.entry->letter) + " " + report.entry->slug +
+                (report.answers.empty() ? "" : " (" + report.answers + ")") + "\n";
+        for (const SettingRecord& record : report.records)
+            text += record.report + " | " + record.section + " | " +
+                    (record.index ? std::to_string(*record.index) : "") + " | " + record.key + "\n";
+    }
+    return text;
+}
+
+TEST(SettingsKeysGolden, KeysOfBothSamplesPerReport) {
+    for (const char* sample : {"standard", "expanded"}) {
+        SCOPED_TRACE(sample);
+        ExpectGolden(std::string("settings/keys-") + sample + ".txt", KeysText(EveryReport(sample)));
+    }
+}
+
+// What the fields document says of a key: the label, the units and types it shows, and
+// whether it is secret.
+struct FieldFacts {
+    std::string label;
+    std::set<std::string> units;
+    std::set<std::string> types;
+    bool secret = false;
+    bool numbered = false;  // a second label of one (section, index) gave the key
+};
+
+std::string TypeWord(SettingType type) {
+    switch (type) {
+        case SettingType::Number: return "number";
+        case SettingType::Text: return "text";
+        case SettingType::Flag: return "flag";
+        case SettingType::Null: break;
+    }
+    return "null";
+}
+
+std::string Joined(const std::set<std::string>& words) {
+    std::string text;
+    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+    return text;
+}
+
+const char* const FieldsIntroduction =
+    "# Exported settings: every report's keys\n"
+    "\n"
+    "Made from the records of both sample dumps by `tests/reports/SettingsWalkTest.cpp`\n"
+    "(`scripts/update-golden` remakes it; a test fails when it no longer matches the\n"
+    "program). Every record has the fields report, section, index, key, label, value,\n"
+    "unit, text, address, bytes, raw and secret; `telvaran --schema` gives their JSON\n"
+    "Schema.\n"
+    "\n"
+    "- `key` is the label made a stable word: lower case, every run of other characters\n"
+    "  one `_`, none at either end. It is unique within (report, section, index): where\n"
+    "  two labels of one section and index would give one key, the second gets `_2`, the\n"
+    "  third `_3`, and so on, in page order (marked \"numbered\" below). A value without a\n"
+    "  label of its own has the key `value`.\n"
+    "- `value` is a number (as the page rounds it), a text (codes and digits keep their\n"
+    "  leading zeros), a flag (true/false), or null where the page says the setting is\n"
+    "  not programmed, erased or invalid; `text` is always the page's own words.\n"
+    "- `address` is the memory address of the first byte (row and offset of the byte\n"
+    "  viewer: (row - 1) x 16 + (offset - 1)), `bytes` how many bytes hold the value and\n"
+    "  `raw` those bytes in memory order as upper-case hex.\n"
+    "- `secret` marks what gives control of the repeater or names a person's phone:\n"
+    "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
+    "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"
+    "\n"
+    "Per report, each key once (a key repeats under every section and index that has it);\n"
+    "units and types as the samples show them.\n";
+
+std::string FieldsDocument() {
+    std::string text = FieldsIntroduction;
+    std::map<std::string, std::vector<std::string>> order;  // slug -> keys in first-seen order
+    std::map<std::string, std::map<std::string, FieldFacts>> facts;
+    std::vector<ReportRecords> all = EveryReport("standard");
+    for (ReportRecords& report : EveryReport("expanded")) all.push_back(std::move(report));
+    for (const ReportRecords& report : all) {
+        for (const SettingRecord& record : report.records) {
+            auto [place, added] = facts[record.report].try_emplace(record.key);
+            if (added) order[record.report].push_back(record.key);
+            FieldFacts& fact = place->second;
+            fact.label = record.label;
+            if (!record.unit.empty()) fact.units.insert(record.unit);
+            fact.types.insert(TypeWord(record.type));
+            fact.secret = fact.secret || record.secret;
+            fact.numbered = fact.numbered || record.keyNumbered;
+        }
+    }
+    for (const ReportEntry& entry : ReportCatalog) {
+        text += "\n## " + std::string(1, entry.letter) + " `" + entry.slug + "`: " + entry.title + "\n\n";
+        if (order[entry.slug].empty()) {
+            text += "No settings yet.\n";
+            continue;
+        }
+        text += "| key | label | unit | value | secret |\n| --- | --- | --- | --- | --- |\n";
+        for (const std::string& key : order[entry.slug]) {
+            const FieldFacts& fact = facts[entry.slug][key];
+            std::string label = fact.label;
+            for (size_t at = 0; (at = label.find('|', at)) != std::string::npos; at += 2) label.replace(at, 1, "\\|");
+            text += "| `" + key + "`" + (fact.numbered ? " (numbered)" : "") + " | " + label + " | " +
+                    Joined(fact.units) + " | " + Joined(fact.types) + " | " + (fact.secret ? "secret" : "") + " |\n";
+        }
+    }
+    return text;
+}
+
+TEST(SettingsFieldsGolden, TheFieldsDocumentIsTheModels) {
+    const std::string path = SourcePath("doc/settings-fields.md");
+    const std::string text = FieldsDocument();
+    if (const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
+        std::ofstream(path, std::ios::binary) << text;
+        return;
+    }
+    EXPECT_EQ(ReadFile(path), text) << "doc/settings-fields.md no longer matches the reports' settings: "
+                                       "scripts/update-golden remakes it (read the diff)";
+}
+
+}  // namespace
+}  // namespace telvaran::testing

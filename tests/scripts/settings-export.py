@@ -1,0 +1,197 @@
+#!/usr/bin/env python3
+"""The exported settings read by other programs, as their users read them.
+
+For both samples, a vocabulary whose words hold commas and quotes, and random images:
+every JSON Lines line is accepted by jq and validates against --schema, the document too;
+Python's csv module reads back the rows of the JSON Lines (with "," and ";"); two runs
+give the same bytes. Exits 77 (skipped) where jq or python3-jsonschema is missing, and
+fails instead under CI (CI set), where scripts/setup --tests has installed them.
+
+Usage: settings-export.py TELVARAN STANDARD_HEX EXPANDED_HEX SCHEMA_FILE SPEECH_DAT
+"""
+import csv
+import io
+import json
+import os
+import random
+import shutil
+import subprocess
+import sys
+import tempfile
+
+
+
+def skip(reason):
+    if os.environ.get("CI"):
+        print(f"FAIL: would skip under CI={os.environ['CI']}: {reason}")
+        sys.exit(1)
+    print("SKIP:", reason)
+    sys.exit(77)
+
+
+try:
+    import jsonschema
+except ImportError:
+    skip("python3-jsonschema is not installed (scripts/setup --tests installs it)")
+if shutil.which("jq") is None:
+    skip("jq is not installed (scripts/setup --tests installs it)")
+
+telvaran, standard, expanded, schema_file, speech = (os.path.realpath(argument) for argument in sys.argv[1:6])
+failures = []
+
+
+def fail(message):
+    failures.append(message)
+    print("FAIL:", message, file=sys.stderr)
+
+
+def run(arguments, cwd=None, expect=0):
+    try:
+        result = subprocess.run([telvaran] + arguments, cwd=cwd, capture_output=True, timeout=60)
+    except subprocess.TimeoutExpired:
+        fail(f"{arguments} in {cwd}: no end within a minute")
+        return b""
+    if result.returncode != expect:
+        fail(f"{arguments}: status {result.returncode}, not {expect}: {result.stderr.decode(errors='replace')}")
+    return result.stdout
+
+
+schema_text = run(["--schema"])
+with open(schema_file, "rb") as kept:
+    if kept.read() != schema_text:
+        fail("--schema is not the schema file the repository keeps")
+schema = json.loads(schema_text)
+jsonschema.Draft202012Validator.check_schema(schema)
+validator = jsonschema.Draft202012Validator(schema)
+setting_validator = jsonschema.Draft202012Validator(
+    {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/setting"})
+header_validator = jsonschema.Draft202012Validator(
+    {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/header"})
+document_validator = jsonschema.Draft202012Validator(
+    {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/document"})
+
+CSV_COLUMNS = ["report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw",
+               "secret"]
+
+
+def csv_field(value):
+    """A JSON Lines field as the CSV writes it."""
+    if value is None:
+        return ""
+    if value is True:
+        return "true"
+    if value is False:
+        return "false"
+    if isinstance(value, (int, float)):
+        return json.dumps(value)
+    return str(value)
+
+
+def check_dump(name, dump, cwd=None):
+    arguments = ["--report", "p", dump]
+    jsonl = run(arguments + ["--format=jsonl"], cwd)
+    if run(arguments + ["--format=jsonl"], cwd) != jsonl:
+        fail(f"{name}: two runs gave different JSON Lines")
+    if not jsonl.endswith(b"\n") or b"\r" in jsonl:
+        fail(f"{name}: JSON Lines must end every line with LF alone")
+    jsonl.decode("utf-8")  # raises on anything that is not UTF-8
+    lines = jsonl.decode("utf-8").splitlines()
+    records = [json.loads(line) for line in lines]
+    jq = subprocess.run(["jq", "-e", "."], input=jsonl, capture_output=True)
+    if jq.returncode != 0:
+        fail(f"{name}: jq -e . refused the JSON Lines: {jq.stderr.decode(errors='replace')}")
+    if not records or records[0].get("type") != "header":
+        fail(f"{name}: the first record is no header")
+    for number, record in enumerate(records):
+        for error in validator.iter_errors(record):
+            fail(f"{name}: line {number + 1}: {error.message}")
+            break
+        expected = header_validator if number == 0 else setting_validator
+        if not expected.is_valid(record):
+            fail(f"{name}: line {number + 1} is not a {'header' if number == 0 else 'setting'}")
+        if number > 0 and list(record) != ["type"] + CSV_COLUMNS:
+            fail(f"{name}: line {number + 1}: keys out of order: {list(record)}")
+    settings = records[1:]
+    keys = [(r["report"], r["section"], r["index"], r["key"]) for r in settings]
+    # Within one report run keys are unique; a run of p has each report once.
+    if len(set(keys)) != len(keys):
+        fail(f"{name}: a key repeats within its (report, section, index)")
+
+    document = run(arguments + ["--format=json"], cwd)
+    parsed = json.loads(document)
+    for error in document_validator.iter_errors(parsed):
+        fail(f"{name}: the document: {error.message}")
+        break
+    if [s for report in parsed["reports"] for s in report["settings"]] != settings:
+        fail(f"{name}: the document's settings are not the JSON Lines' settings")
+    if {k: v for k, v in records[0].items() if k != "type"} != {k: v for k, v in parsed.items() if k != "reports"}:
+        fail(f"{name}: the document's header fields are not the JSON Lines header's")
+
+    for separator in (",", ";"):
+        table = run(arguments + ["--format=csv", f"--csv-separator={separator}"], cwd)
+        if run(arguments + ["--format=csv", f"--csv-separator={separator}"], cwd) != table:
+            fail(f"{name}: two runs gave different CSV")
+        text = table.decode("utf-8")
+        if not text.endswith("\r\n") or "\n" in text.replace("\r\n", ""):
+            fail(f"{name}: CSV rows must end with CR LF")
+        rows = list(csv.reader(io.StringIO(text, newline=""), delimiter=separator, strict=True))
+        if rows[0] != CSV_COLUMNS:
+            fail(f"{name}: CSV header row {rows[0]}")
+        expected_rows = [[csv_field(s[column]) for column in CSV_COLUMNS] for s in settings]
+        if rows[1:] != expected_rows:
+            first = next((i for i, (a, b) in enumerate(zip(rows[1:], expected_rows)) if a != b), None)
+            fail(f"{name}: CSV ({separator!r}) rows differ from the JSON Lines, first at {first}: "
+                 f"{rows[1:][first] if first is not None else len(rows) - 1} / "
+                 f"{expected_rows[first] if first is not None else len(expected_rows)}")
+    return settings
+
+
+scratch = tempfile.mkdtemp()
+try:
+    for name, dump in (("standard", standard), ("expanded", expanded)):
+        check_dump(name, dump)
+
+    # A vocabulary whose words hold the separator and quotes: the messages' texts carry them.
+    quoted = os.path.join(scratch, "quoted")
+    os.mkdir(quoted)
+    with open(speech, "rb") as original:
+        words = original.read()
+    odd = [b'SAY "HI", YOU', b"A;B", b'"', b","]
+    records = bytearray(words)
+    for number in range(len(words) // 15):
+        replacement = odd[number % len(odd)].ljust(15)
+        records[number * 15:number * 15 + 15] = replacement
+    with open(os.path.join(quoted, "speech.dat"), "wb") as out:
+        out.write(records)
+    shutil.copy(standard, os.path.join(quoted, "E2PROM.HEX"))
+    settings = check_dump("odd vocabulary", "E2PROM.HEX", cwd=quoted)
+    if not any('"' in s["text"] and "," in s["text"] for s in settings):
+        fail("odd vocabulary: no exported text holds a quote and a comma, so the CSV quoting went untested")
+
+    # Random images, standard and expanded: any image gives valid records.
+    generator = random.Random(613)
+    for number in range(8):
+        rows = 384 if number % 2 == 0 else 512
+        data = bytes(generator.getrandbits(8) for _ in range(rows * 16))
+        if number % 3 == 2:  # erased memory, where the reports say "not programmed"
+            data = bytes(0xFF if b < 128 else b for b in data)
+        lines = []
+        for row in range(rows):
+            chunk = data[row * 16:row * 16 + 16]
+            address = row * 16 & 0xFFFF
+            body = bytes([16, address >> 8, address & 0xFF, 0]) + chunk
+            lines.append(":" + body.hex().upper() + f"{(-sum(body)) & 0xFF:02X}")
+        lines.append(":00000001FF")
+        folder = os.path.join(scratch, f"random{number}")
+        os.mkdir(folder)
+        with open(os.path.join(folder, "E2PROM.HEX"), "w", newline="") as out:
+            out.write("\r\n".join(lines) + "\r\n")
+        shutil.copy(speech, os.path.join(folder, "speech.dat"))
+        check_dump(f"random image {number}", "E2PROM.HEX", cwd=folder)
+finally:
+    shutil.rmtree(scratch)
+
+if failures:
+    print(f"0 passed, {len(failures)} failed")
+    sys.exit(1)
+print("PASS")

@@ -1,0 +1,159 @@
+// The exporter's records and forms on settings handed over by hand: stored bytes read at
+// the setting's place, repeated keys numbered, texts made UTF-8, numbers typed, CSV
+// quoting, and the --find match.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "output/SettingsExport.h"
+#include "support/ImageBytes.h"
+
+namespace telvaran {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+struct RecorderFixture : ::testing::Test {
+    ConfigImage image;
+    SettingsRecorder recorder{image};
+    void SetUp() override { recorder.BeginReport("timers", 'e', "Timers"); }
+};
+
+TEST_F(RecorderFixture, RawIsTheStoredBytesInMemoryOrderAtTheSettingsAddress) {
+    testing::SetBytes(image, 0x034D, {0x60, 0x54});
+    testing::SetBytes(image, 0x1FFF, {0xAB});
+    recorder.Add({}, {.label = "Initial ID.....", .text = " 600 sec.", .value = SettingValue::Number(600),
+                      .unit = "s", .address = 0x034D, .bytes = 2});
+    // The last byte of the memory: nothing is read past it.
+    recorder.Add({}, {.label = "Last", .text = "x", .address = 0x1FFF, .bytes = 3});
+    const std::vector<SettingRecord>& records = recorder.Records();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].raw, "6054");
+    EXPECT_EQ(records[0].label, "Initial ID");
+    EXPECT_EQ(records[0].text, "600 sec.");
+    EXPECT_EQ(records[0].key, "initial_id");
+    EXPECT_EQ(records[1].raw, "AB");
+    EXPECT_EQ(JsonSettingLine(records[0]),
+              "{\"type\":\"setting\",\"report\":\"timers\",\"section\":null,\"index\":null,\"key\":\"initial_id\","
+              "\"label\":\"Initial ID\",\"value\":600,\"unit\":\"s\",\"text\":\"600 sec.\",\"address\":\"034D\","
+              "\"bytes\":2,\"raw\":\"6054\",\"secret\":false}\n");
+}
+
+TEST_F(RecorderFixture, ARepeatedKeyIsNumberedWithinItsSectionAndIndexOnly) {
+    const Setting delay{.label = "Delay", .text = "50 msec."};
+    recorder.Add({"Courtesy Tone 1", 1}, delay);
+    recorder.Add({"Courtesy Tone 1", 1}, delay);
+    recorder.Add({"Courtesy Tone 1", 1}, delay);
+    recorder.Add({"Courtesy Tone 2", 2}, delay);  // another section: its own first
+    recorder.Add({"Courtesy Tone 1", 7}, delay);  // another index: its own first
+    recorder.Add({"Courtesy Tone 1", 1}, {.label = "", .text = "1"});  // no label: still a key
+    recorder.BeginReport("courtesy_tones", 'f', "Courtesy Tone Parameters");
+    recorder.Add({"Courtesy Tone 1", 1}, delay);  // another report starts afresh
+    std::vector<std::string> keys;
+    for (const SettingRecord& record : recorder.Records()) keys.push_back(record.key);
+    EXPECT_EQ(keys, (std::vector<std::string>{"delay", "delay_2", "delay_3", "delay", "delay", "value", "delay"}));
+    EXPECT_FALSE(recorder.Records()[0].keyNumbered);
+    EXPECT_TRUE(recorder.Records()[1].keyNumbered);
+    ASSERT_EQ(recorder.Reports().size(), 2u);
+    EXPECT_EQ(recorder.Reports()[0].recordCount, 6u);
+    EXPECT_EQ(recorder.Reports()[1].firstRecord, 6u);
+}
+
+TEST(SettingsText, CodePage437BecomesUtf8AndAsciiStaysAsItIs) {
+    EXPECT_EQ(Utf8FromCp437("AB c1"), "AB c1");
+    EXPECT_EQ(Utf8FromCp437("\x81\xB0\xE1"), "\u00FC\u2591\u00DF");
+    EXPECT_EQ(Utf8FromCp437(std::string("\x00\x7F", 2)), " \u2302");
+    // Whatever the bytes, the JSON is written (no exception for invalid UTF-8).
+    SettingRecord record;
+    record.text = Utf8FromCp437("\xFF\xFE\x80");
+    EXPECT_NO_THROW((void)Json::parse(JsonSettingLine(record)));
+}
+
+TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
+    struct Case {
+        SettingType type;
+        double number;
+        const char* valueText;
+        bool flag;
+        const char* json;
+        const char* csv;
+    };
+    const Case cases[] = {
+        {SettingType::Number, 600, "", false, "600", "600"},
+        {SettingType::Number, 0.5, "", false, "0.5", "0.5"},
+        {SettingType::Number, 2.777778E-02, "", false, "0.02777778", "0.02777778"},
+        {SettingType::Number, -3, "", false, "-3", "-3"},
+        {SettingType::Number, 1E+07, "", false, "10000000", "10000000"},
+        {SettingType::Text, 0, "0042", false, "\"0042\"", "0042"},
+        {SettingType::Flag, 0, "", true, "true", "true"},
+        {SettingType::Null, 0, "", false, "null", ""},
+    };
+    for (const Case& c : cases) {
+        SettingRecord record;
+        record.type = c.type;
+        record.number = c.number;
+        record.valueText = c.valueText;
+        record.flag = c.flag;
+        EXPECT_EQ(Json::parse(JsonSettingLine(record))["value"].dump(), c.json) << c.json;
+        EXPECT_EQ(ValueFieldText(record), c.csv) << c.json;
+    }
+}
+
+TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
+    struct Case {
+        const char* field;
+        char separator;
+        const char* written;
+    };
+    const Case cases[] = {
+        {"plain", ',', "plain"},
+        {"a,b", ',', "\"a,b\""},
+        {"a,b", ';', "a,b"},
+        {"a;b", ';', "\"a;b\""},
+        {"say \"hi\"", ',', "\"say \"\"hi\"\"\""},
+        {"\"", ',', "\"\"\"\""},
+        {"two\r\nlines", ',', "\"two\r\nlines\""},
+        {"one\nline", ';', "\"one\nline\""},
+        {"", ',', ""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(CsvField(c.field, c.separator), c.written) << c.field;
+
+    SettingRecord record;
+    record.report = "messages";
+    record.section = "Message 3";
+    record.index = 3;
+    record.key = "text";
+    record.label = "Text";
+    record.type = SettingType::Text;
+    record.valueText = record.text = "SAY \"HI\", YOU";
+    record.bytes = 0;
+    EXPECT_EQ(CsvHeaderRow(';'), "report;section;index;key;label;value;unit;text;address;bytes;raw;secret\r\n");
+    EXPECT_EQ(CsvRow(record, ','),
+              "messages,Message 3,3,text,Text,\"SAY \"\"HI\"\", YOU\",,\"SAY \"\"HI\"\", YOU\",0000,0,,false\r\n");
+}
+
+TEST(SettingsFind, EveryWordInTheLabelOrSectionInAnyCase) {
+    SettingRecord record;
+    record.label = "Repeater Timeout LONG";
+    record.section = "Port 2";
+    record.text = "180 sec.";
+    struct Case {
+        const char* words;
+        bool matches;
+    };
+    const Case cases[] = {
+        {"timeout", true}, {"TIMEOUT long", true}, {"  long   timeout ", true}, {"port timeout", true},
+        {"timeout short", false}, {"nosuchword", false}, {"", false}, {"   ", false}, {"180", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingMatches(record, c.words), c.matches) << c.words;
+    ExportedReport timers{"timers", 'e', "Timers", 0, 1};
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Port 2: Repeater Timeout LONG = 180 sec.\n");
+    record.section.clear();
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Repeater Timeout LONG = 180 sec.\n");
+}
+
+}  // namespace
+}  // namespace telvaran
