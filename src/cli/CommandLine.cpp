@@ -95,7 +95,7 @@ std::string ValueError(int code, const char* given) {
         case MacroSetOption: message += " needs a number from 0 to 9"; break;
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
-        case FormatOption: message += " needs text, plain, jsonl, json or csv"; break;
+        case FormatOption: message += " needs text, plain, jsonl, json, csv or html"; break;
         case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
         case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
@@ -130,12 +130,11 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
 std::string OperandError(const CommandLine& command) {
     const bool outputOptions = !command.output.empty() || command.plain || command.formatGiven ||
                                command.csvSeparatorGiven;
-    const bool answerOptions =
-        command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0 || command.redact;
+    const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
-    else if (answerOptions)
-        misplaced = "--macro-set, --toll, --remote-base-type and --redact go with --report or --diff";
+    else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
+    else if (command.redact) misplaced = "--redact goes with --report or --diff";
     switch (command.mode) {
         case CliMode::Interactive:
             if (!misplaced.empty()) return misplaced;
@@ -167,7 +166,7 @@ std::string OperandError(const CommandLine& command) {
 // The formats' words, in the order --help lists them.
 constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
     {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
-    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv},
+    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
 };
 
 std::optional<ReportFormat> FormatNamed(const std::string& word) {
@@ -183,7 +182,8 @@ std::string FormatError(const CommandLine& command) {
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
-        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json)
+        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
+            command.format == ReportFormat::Html)
             return "--find takes --format=text, jsonl or csv";
     }
     return "";
@@ -221,7 +221,8 @@ std::string UsageText() {
            "                    lines when the run has more than one title\n"
            "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
            "                    data: jsonl (a header line, then one JSON record a\n"
-           "                    setting), json (one document) or csv (a header row)\n"
+           "                    setting), json (one document) or csv (a header row); or\n"
+           "                    html: one self-contained page to publish or print\n"
            "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
            "                    spreadsheet set to a decimal comma)\n"
            "  --find=WORDS      the settings whose label or section holds every word, any\n"
@@ -236,8 +237,9 @@ std::string UsageText() {
            "                    --diff compares both)\n"
            "  --redact          withhold every secret setting (command prefixes, access,\n"
            "                    unlock and user access codes, autopatch codes, autodial\n"
-           "                    and pager numbers): \"*\" as wide as its field; --diff\n"
-           "                    says that a secret changed, not to what\n"
+           "                    and pager numbers): on pages \"*\" as wide as its field,\n"
+           "                    as data a null value, text and raw and \"withheld\", in\n"
+           "                    html \"withheld\"; --diff says a secret changed, not to what\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
            "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"

@@ -21,7 +21,7 @@ inline constexpr int OutputFailed = 5;
 enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff };
 
 // What --report writes: the pages, their lines alone (--plain), or the settings as data.
-enum class ReportFormat { Text, Plain, JsonLines, Json, Csv };
+enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html };
 
 struct CommandLine {
     CliMode mode = CliMode::Interactive;

@@ -7,6 +7,7 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "output/SettingsExport.h"
+#include "output/SettingsPage.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
 
@@ -38,7 +39,7 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
     }
     if (text.empty()) return text;
     if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
-    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator) + text;
+    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator, command.redact) + text;
     return text;
 }
 
@@ -46,12 +47,13 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
 
 bool WritesSettings(const CommandLine& command) {
     return !command.find.empty() || command.format == ReportFormat::JsonLines || command.format == ReportFormat::Json ||
-           command.format == ReportFormat::Csv;
+           command.format == ReportFormat::Csv || command.format == ReportFormat::Html;
 }
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal) {
     SettingsRecorder recorder(run.image);
+    recorder.SetRedaction(command.redact);
     DiscardingChannel pages;
     run.writer.SetSettingsSink(&recorder);
     run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
@@ -75,7 +77,11 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     }
     switch (command.format) {
         case ReportFormat::Json: out.write(JsonDocument(header, recorder.Records(), recorder.Reports())); break;
-        case ReportFormat::Csv: out.write(CsvTable(recorder.Records(), command.csvSeparator)); break;
+        case ReportFormat::Csv: out.write(CsvTable(recorder.Records(), command.csvSeparator, command.redact)); break;
+        case ReportFormat::Html:
+            out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
+                                   recorder.Reports()));
+            break;
         default: out.write(JsonLines(header, recorder.Records())); break;
     }
     return exitstatus::Success;

@@ -72,11 +72,12 @@ Json SettingJson(const SettingRecord& record) {
     json["label"] = record.label;
     json["value"] = ValueJson(record);
     json["unit"] = OrNull(record.unit);
-    json["text"] = record.text;
+    json["text"] = record.withheld ? Json(nullptr) : Json(record.text);
     json["address"] = AddressText(record.address);
     json["bytes"] = record.bytes;
-    json["raw"] = record.raw;
+    json["raw"] = record.withheld ? Json(nullptr) : Json(record.raw);
     json["secret"] = record.secret;
+    if (record.redacted) json["withheld"] = record.withheld;
     return json;
 }
 
@@ -159,6 +160,17 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
         record.raw += Digits[byte & 15];
     }
     record.secret = setting.secret;
+    record.redacted = redact_;
+    if (redact_ && setting.secret) {
+        // Nothing of it is kept, so no form can write it.
+        record.withheld = true;
+        record.type = SettingType::Null;
+        record.number = 0;
+        record.flag = false;
+        record.valueText.clear();
+        record.text.clear();
+        record.raw.clear();
+    }
     records_.push_back(std::move(record));
     ++reports_.back().recordCount;
 }
@@ -232,13 +244,14 @@ std::string ValueFieldText(const SettingRecord& record) {
     return "";
 }
 
-std::string CsvHeaderRow(char separator) {
+std::string CsvHeaderRow(char separator, bool withheldColumn) {
     std::string row;
     for (const char* column :
          {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
         if (!row.empty()) row += separator;
         row += column;
     }
+    if (withheldColumn) row.append(1, separator).append("withheld");
     return row + "\r\n";
 }
 
@@ -262,7 +275,8 @@ void AppendCsvRow(std::string& text, const SettingRecord& record, char separator
     field(AddressText(record.address));
     field(std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", record.bytes))));
     field(record.raw);
-    field(record.secret ? "true" : "false", true);
+    field(record.secret ? "true" : "false", !record.redacted);
+    if (record.redacted) field(record.withheld ? "true" : "false", true);
     text += "\r\n";
 }
 
@@ -274,8 +288,8 @@ std::string CsvRow(const SettingRecord& record, char separator) {
     return row;
 }
 
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator);
+std::string CsvTable(const std::vector<SettingRecord>& records, char separator, bool withheldColumn) {
+    std::string text = CsvHeaderRow(separator, withheldColumn);
     text.reserve(records.size() * 128);
     for (const SettingRecord& record : records) AppendCsvRow(text, record, separator);
     return text;
@@ -302,7 +316,7 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
     std::string line(1, report.letter);
     line.append(" ").append(report.title).append(": ");
     if (!record.section.empty()) line.append(record.section).append(": ");
-    return line.append(record.label).append(" = ").append(record.text).append("\n");
+    return line.append(record.label).append(" = ").append(record.withheld ? "withheld" : record.text).append("\n");
 }
 
 }  // namespace telvaran

@@ -36,6 +36,10 @@ struct SettingRecord {
     int bytes = 0;
     std::string raw;  // the stored bytes in memory order, upper-case hex
     bool secret = false;
+    // The run withholds its secrets (--redact): the record says whether it withholds
+    // its own value, text and raw bytes, which are then empty.
+    bool redacted = false;
+    bool withheld = false;
 };
 
 // A report of the run and where its records are.
@@ -63,6 +67,8 @@ public:
     explicit SettingsRecorder(const ConfigImage& image) : image_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
+    // Secret settings from now on are kept without their value, text and raw bytes.
+    void SetRedaction(bool redact) { redact_ = redact; }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
@@ -73,6 +79,7 @@ private:
     std::string UniqueKey(const SettingPlace& place, std::string key, bool& numbered);
 
     const ConfigImage& image_;
+    bool redact_ = false;
     std::vector<SettingRecord> records_;
     std::vector<ExportedReport> reports_;
     // The (section, index, key) triples of the current report, to number a repeated key.
@@ -94,9 +101,10 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // character other than a quote, CR or LF.
-std::string CsvHeaderRow(char separator);
+// A redacted run's rows have a last column, withheld.
+std::string CsvHeaderRow(char separator, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
+std::string CsvTable(const std::vector<SettingRecord>& records, char separator, bool withheldColumn = false);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled.
 std::string CsvField(std::string_view field, char separator);
