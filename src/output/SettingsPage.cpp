@@ -269,7 +269,7 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
     for (int hour = 0; hour <= 24; ++hour) {
         SvgLine(html, Left + hour * HourWidth, Top - (hour % 3 == 0 ? 6 : 0), Left + hour * HourWidth,
                 Top + 7 * DayHeight, "rule");
-        if (hour % 3 == 0 && hour < 24) SvgText(html, Left + hour * HourWidth + 2, Top - 10, HourLabel(hour), "start", "11");
+        if (hour % 3 == 0 && hour < 24) SvgText(html, Left + hour * HourWidth, Top - 10, HourLabel(hour), "middle", "11");
     }
     for (const WeekMark& mark : marks) {
         const bool macro = !mark.macroSet.empty();

@@ -191,9 +191,11 @@ FOLLOW_LINK = """new Promise(done => {
   }));
 })"""
 
-# The box of an element in page coordinates, for a clipped screenshot.
+# The box of an element in page coordinates, for a clipped screenshot: of those the
+# selector finds, the one with the most segments (a courtesy tone of several).
 PAGE_BOX = """(() => {
-  const element = document.querySelector(%s);
+  const found = [...document.querySelectorAll(%s)];
+  const element = found.sort((a, b) => b.querySelectorAll('rect').length - a.querySelectorAll('rect').length)[0];
   if (!element) return null;
   const box = element.getBoundingClientRect();
   return {x: box.left + scrollX, y: box.top + scrollY, width: box.width, height: box.height};
