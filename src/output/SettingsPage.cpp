@@ -258,8 +258,8 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
     constexpr double Width = Left + 24 * HourWidth + 12, Height = Top + 7 * DayHeight + 8;
     html.Open("figure", {{"class", "week"}});
     const std::string viewBox = "0 0 " + Px(Width) + " " + Px(Height);
-    html.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"},
-                      {"viewBox", viewBox},
+    // Inline in HTML an SVG needs no namespace, so the page names no address at all.
+    html.Open("svg", {{"viewBox", viewBox},
                       {"role", "img"},
                       {"aria-label", "The scheduler's setpoints on a week grid, days by hours"}});
     for (int day = 0; day < 7; ++day) {
@@ -378,7 +378,7 @@ void WriteToneTimeline(HtmlWriter& html, std::string_view tone, const std::vecto
     const double scale = Width / total;
     const std::string viewBox = "0 0 " + Px(Left * 2 + Width) + " " + Px(Height);
     const std::string label = std::string(tone) + ": its segments on a time line of " + NumberShown(total) + " ms";
-    html.Open("svg", {{"xmlns", "http://www.w3.org/2000/svg"}, {"viewBox", viewBox}, {"role", "img"}, {"aria-label", label}});
+    html.Open("svg", {{"viewBox", viewBox}, {"role", "img"}, {"aria-label", label}});
     SvgLine(html, Left, Top + Bar + 8, Left + Width, Top + Bar + 8, "rule");
     SvgText(html, Left, Top + Bar + 24, "0 ms", "start", "11");
     SvgText(html, Left + Width, Top + Bar + 24, NumberShown(total) + " ms", "end", "11");
