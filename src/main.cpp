@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "platform/ChannelIo.h"
 #include "platform/CursesConsole.h"
 #include "shell/App.h"
 #include "shell/Program.h"
@@ -39,7 +40,14 @@ int main(int argc, char** argv) {
     telvaran::CommandLine command = telvaran::ParseCommandLine(arguments);
     if (command.mode != telvaran::CliMode::Interactive || !command.error.empty()) {
         command.executablePath = ExecutablePath(argv[0]);
-        return telvaran::RunCommandLine(command, std::cout, std::cerr);
+        // Standard output through the channels' writes, which a termination signal ends,
+        // rather than through stdio, which would wait on for a reader that stopped reading.
+        telvaran::DescriptorOutput standardOutput(STDOUT_FILENO);
+        std::ostream out(&standardOutput);
+        std::cerr.tie(&out);
+        const int status = telvaran::RunCommandLine(command, out, std::cerr);
+        std::cerr.tie(nullptr);
+        return status;
     }
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
         std::fprintf(stderr, "telvaran: standard input and output must be a terminal\n");

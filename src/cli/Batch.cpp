@@ -108,7 +108,10 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
 
 }  // namespace
 
-int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal) {
+int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pollSignal) {
+    // A signal once seen stands: every write and check after it stops without asking again.
+    int signalSeen = 0;
+    const SignalPoll pendingSignal = [&] { return signalSeen != 0 ? signalSeen : (signalSeen = pollSignal()); };
     HeadlessRun run;
     const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
     bool incomplete = false;

@@ -464,6 +464,9 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     // keeps its reason too.
     const TieScope tie(err, out, watched);
     const int status = RunMode(command, watched, err);
+    // A termination signal ended the mode (128 + its number): what it cut short is no
+    // failure to tell, and a flush could wait on a reader that stopped reading.
+    if (status > 128) return status;
     watched.flush();
     if (const int reason = kept.error(); reason != 0) {
         out.setstate(std::ios::badbit);

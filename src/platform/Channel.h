@@ -30,6 +30,9 @@ public:
     // Ends a job that did not run to its end (a signal, ESC, a failure): nothing of it
     // should count as done. Channels that cannot take back what they wrote just close.
     virtual void abandon() { close(); }
+    // After abandon(): whether part of the job stays where it went (a device or named
+    // pipe took it), so that nothing may be said to have been printed or written.
+    virtual bool keepsPartOfAbandonedJob() const { return false; }
     int errorCode() const { return errorCode_; }
     // The failure in words for the error screen: what failed and, on a second line after
     // a '\n', what to do. Empty when the code is all there is.
@@ -91,8 +94,10 @@ private:
 // of one of the run's own open descriptors (/dev/stdout, /dev/fd/N) through that
 // descriptor. Naming one of the files in keep (NamesSameFile) is refused with "file
 // already exists". On failure the channel is returned failed (errorCode() set) so the menu
-// can report the code.
-std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {});
+// can report the code. keepWaiting is asked while a named pipe has no reader yet or does
+// not take the text, as the printer's is.
+std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {},
+                                        KeepWaiting keepWaiting = {});
 // Whether a report written to output would land on the file at path, or on a name that
 // stands for it, as names are found in any case: the same file (device and inode), or,
 // once links are followed, the same folder and the same name in any case, there or not.

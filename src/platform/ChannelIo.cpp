@@ -1,14 +1,30 @@
 #include "platform/ChannelIo.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 
 #include "platform/HostError.h"
+#include "platform/TerminationSignal.h"
 
 namespace telvaran {
+
+namespace {
+
+// Whether a wait goes on: no termination signal, and the hook (when given) agrees.
+bool KeepsWaiting(const KeepWaiting& keepWaiting) {
+    if (PendingTerminationSignal() != 0) return false;
+    return !keepWaiting || keepWaiting();
+}
+
+// A short sleep that a signal cuts short.
+void Nap(int milliseconds) { ::poll(nullptr, 0, milliseconds); }
+
+}  // namespace
 
 int CreateErrorCode(int errnoValue) {
     return errnoValue == ENOENT ? errorcode::PathNotFound : HostErrorCode(errnoValue);
@@ -22,7 +38,8 @@ std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_
 
 // SIGPIPE stays blocked during the write so a spooler that went away gives EPIPE instead
 // of ending the program; a SIGPIPE raised here is taken back before the mask is restored.
-int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting) {
+int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting, size_t* written) {
+    const size_t whole = text.size();
     sigset_t pipeOnly, previous;
     sigemptyset(&pipeOnly);
     sigaddset(&pipeOnly, SIGPIPE);
@@ -32,21 +49,35 @@ int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting) {
     pthread_sigmask(SIG_BLOCK, &pipeOnly, &previous);
 
     int error = 0;
+    // A device whose poll says it has room while its writes say it has none (one without
+    // poll support) is tried again after a nap instead of at once.
+    bool readyWithoutRoom = false;
     while (!text.empty()) {
-        const ssize_t written = ::write(fd, text.data(), text.size());
-        if (written >= 0) {
-            text.remove_prefix(static_cast<size_t>(written));
+        // A signal that came between two writes, or that cut one short after part of it
+        // went, ends here: the next write would not notice it.
+        if (PendingTerminationSignal() != 0) {
+            error = ECANCELED;
+            break;
+        }
+        const ssize_t wrote = ::write(fd, text.data(), text.size());
+        if (wrote >= 0) {
+            text.remove_prefix(static_cast<size_t>(wrote));
+            readyWithoutRoom = false;
             continue;
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            // A reader that went away wakes the poll too; the next write then fails.
-            pollfd room{fd, POLLOUT, 0};
-            poll(&room, 1, kDeviceWaitPollMs);
+            if (readyWithoutRoom) {
+                Nap(kDeviceWaitPollMs);
+            } else {
+                // A reader that went away wakes the poll too; the next write then fails.
+                pollfd room{fd, POLLOUT, 0};
+                readyWithoutRoom = ::poll(&room, 1, kDeviceWaitPollMs) > 0;
+            }
         } else if (errno != EINTR) {
             error = errno;
             break;
         }
-        if (keepWaiting && !keepWaiting()) {
+        if (!KeepsWaiting(keepWaiting)) {
             error = ECANCELED;
             break;
         }
@@ -58,7 +89,45 @@ int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting) {
         }
     }
     pthread_sigmask(SIG_SETMASK, &previous, nullptr);
+    if (written) *written = whole - text.size();
     return error;
 }
+
+int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, const KeepWaiting& keepWaiting) {
+    struct stat info {};
+    const bool namedPipe = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
+    while (true) {
+        if (PendingTerminationSignal() != 0) return ECANCELED;
+        fd = ::open(path.c_str(), flags | O_WRONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY, mode);
+        if (fd >= 0) return 0;
+        const int error = errno;
+        // A named pipe opened without waiting has no reader yet; a device says the same
+        // when it is not there, which no wait mends.
+        if (error != EINTR && !(namedPipe && error == ENXIO)) return error;
+        if (error == ENXIO) Nap(kDeviceWaitPollMs);
+        if (!KeepsWaiting(keepWaiting)) return ECANCELED;
+    }
+}
+
+DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+
+bool DescriptorOutput::flush() {
+    const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    if (error_ == 0 && !held.empty()) error_ = WriteAll(fd_, held);
+    if (error_ == 0) return true;
+    errno = error_;
+    return false;
+}
+
+DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch) {
+    if (!flush()) return traits_type::eof();
+    if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+    *pptr() = traits_type::to_char_type(ch);
+    pbump(1);
+    return ch;
+}
+
+int DescriptorOutput::sync() { return flush() ? 0 : -1; }
 
 }  // namespace telvaran

@@ -1,6 +1,12 @@
 #pragma once
-// What the file and printer channels share: whole writes to a descriptor, the error
-// code of a failed create, and the words of a failure.
+// What the file and printer channels share: whole writes to a descriptor, opens that
+// never hold the program, the error code of a failed create, and the words of a failure.
+// Every wait here ends once a termination signal arrived, with or without a hook.
+#include <limits.h>
+#include <sys/types.h>
+
+#include <array>
+#include <streambuf>
 #include <string>
 #include <string_view>
 
@@ -14,13 +20,43 @@ inline constexpr int kDeviceWaitPollMs = 50;
 // Writes all of text to fd; returns 0 or the errno of the failed write. A descriptor that
 // would block (O_NONBLOCK) is waited on in polls of at most kDeviceWaitPollMs; after each
 // such wait, and after a signal interrupted the write, keepWaiting (when given) is asked,
-// and false gives up with ECANCELED.
-int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting = {});
+// and false gives up with ECANCELED. A pending termination signal gives up too, also
+// before a write and after one cut short: a blocking descriptor is left at the first
+// signal that interrupts its write. written, when given, learns how much of text went.
+int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting = {}, size_t* written = nullptr);
+// Opens path for writing (O_WRONLY, O_CLOEXEC and O_NOCTTY added to flags) without
+// blocking: the descriptor is non-blocking, so WriteAll waits on it in polls. A named pipe
+// that has no reader yet is tried again every kDeviceWaitPollMs while keepWaiting (when
+// given) says yes and no termination signal arrived. Returns 0 with fd set, or the errno
+// of the failure (ECANCELED: the wait was given up).
+int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, const KeepWaiting& keepWaiting = {});
 // A failure while creating a file: a missing folder is "path not found", not the
 // "file not found" that elsewhere counts as harmless.
 int CreateErrorCode(int errnoValue);
 // A failure's words for the error screen: "NAME cannot be written: REASON." with the
 // system's reason, and the advice, when there is one, on a line of its own.
 std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_view advice = {});
+
+// A stream buffer over a descriptor the program does not own, such as standard output:
+// its text goes out through WriteAll in pieces of PIPE_BUF bytes. A piece of that size
+// goes into a pipe whole or waits whole, so a termination signal always finds a waiting
+// write with nothing of it done, and ends it. After a failure everything is dropped and
+// errno holds the reason whenever a write or sync reports it. Nothing is written at
+// destruction: the owner syncs what should go out.
+class DescriptorOutput final : public std::streambuf {
+public:
+    explicit DescriptorOutput(int fd);
+
+protected:
+    int_type overflow(int_type ch) override;
+    int sync() override;
+
+private:
+    bool flush();
+
+    int fd_;
+    int error_ = 0;
+    std::array<char, PIPE_BUF> buffer_{};
+};
 
 }  // namespace telvaran

@@ -88,6 +88,10 @@ public:
     // end when one is pending so the shell can clean up and leave with 128 + the signal
     // number.
     virtual int pendingSignal() const { return 0; }
+    // Work that reads no keys for a while (a long load) asks this now and then: a Ctrl-C
+    // typed meanwhile counts as SIGINT from then on, as a raw terminal delivers it as a
+    // key; the other keys typed stay for the next read.
+    virtual void checkInterruptKey() {}
 
 protected:
     std::array<Cell, Rows * Columns> cells_{};

@@ -5,7 +5,10 @@
 
 #include <curses.h>
 #include <langinfo.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <clocale>
@@ -64,6 +67,38 @@ std::optional<std::string> MapKeyCode(wint_t code) {
     return std::nullopt;  // keys the PC keyboard has no code for are ignored
 }
 
+// Whether the terminal's input has ended (it hung up, or its other end closed): a read
+// there returns at once with nothing, so a wait for a key would become a spin. Asked
+// after a read that found no key; a key that came meanwhile shows as input waiting.
+bool InputEnded() {
+    pollfd input{STDIN_FILENO, POLLIN, 0};
+    if (::poll(&input, 1, 0) <= 0) return false;
+    if ((input.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) return true;
+    int waiting = 0;
+    return ::ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0 || waiting == 0;
+}
+
+// A read that found no key: at the end of input that is the hang-up the closed terminal
+// would have sent, had SIGHUP not been ignored.
+void NoteEndOfInput() {
+    if (InputEnded()) NoteTerminationSignal(SIGHUP);
+}
+
+// Whether the terminal can place the cursor: without it nothing but the last row shows.
+bool HasCursorAddressing() {
+    const char* address = tigetstr("cup");
+    return address != nullptr && address != reinterpret_cast<char*>(-1);
+}
+
+// How often a busy program looks at the keyboard for a Ctrl-C, at most.
+constexpr long kInterruptCheckMs = 20;
+
+long MonotonicMs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+    return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
 std::string ClockText(const char* format) {
     const std::time_t now = std::time(nullptr);
     std::tm local{};
@@ -102,6 +137,12 @@ bool CursesConsole::start(std::string& error) {
     // ncurses waits a whole second after ESC by default to tell it from a cursor key.
     set_escdelay(25);
     SCREEN* screen = newterm(nullptr, stdout, stdin);
+    // A type that cannot place the cursor is refused like an unknown one.
+    if (screen && !HasCursorAddressing()) {
+        endwin();
+        delscreen(screen);
+        screen = nullptr;
+    }
     if (!screen) {
         const char* term = std::getenv("TERM");
         error = std::string("cannot use the terminal type \"") + (term ? term : "") + "\"";
@@ -199,7 +240,9 @@ bool CursesConsole::ensureSize() {
         }
         timeout(200);
         wint_t key = 0;
-        if (get_wch(&key) == KEY_CODE_YES && key == KEY_RESIZE) noticeShown = false;
+        const int kind = get_wch(&key);
+        if (kind == KEY_CODE_YES && key == KEY_RESIZE) noticeShown = false;
+        if (kind == ERR) NoteEndOfInput();
     }
     if (noticeShown || redrawAll_) {
         clearok(stdscr, TRUE);
@@ -233,7 +276,10 @@ std::optional<std::string> CursesConsole::readKey(int timeoutMs) {
     timeout(timeoutMs < 0 ? -1 : timeoutMs);
     wint_t key = 0;
     const int kind = get_wch(&key);
-    if (kind == ERR) return std::nullopt;
+    if (kind == ERR) {
+        NoteEndOfInput();
+        return std::nullopt;
+    }
     if (kind == KEY_CODE_YES) {
         if (key == KEY_RESIZE) {
             // The terminal's picture is lost with a resize: the next present() redraws it all.
@@ -262,11 +308,9 @@ void CursesConsole::errorTone() {
 std::string CursesConsole::dateText() const { return ClockText("%m-%d-%Y"); }
 std::string CursesConsole::timeText() const { return ClockText("%H:%M:%S"); }
 
-void CursesConsole::pause(int milliseconds) {
-    present();
-    if (!active_ || PendingTerminationSignal() != 0) return;
-    // A busy pause that still notices Ctrl-C: keys typed meanwhile are read, then handed
-    // back in order so type-ahead reaches the next prompt.
+// Keys typed meanwhile are read, then handed back in order so type-ahead reaches the
+// next prompt; a Ctrl-C among them is noted instead.
+void CursesConsole::takeInterruptKey() {
     struct Typed {
         int kind;
         wint_t key;
@@ -274,15 +318,33 @@ void CursesConsole::pause(int milliseconds) {
     std::vector<Typed> typed;
     timeout(0);
     wint_t key = 0;
-    for (int kind; (kind = get_wch(&key)) != ERR;) {
+    int kind = ERR;
+    while ((kind = get_wch(&key)) != ERR) {
         if (kind == OK && key == 3) NoteTerminationSignal(SIGINT);
         else if (kind == KEY_CODE_YES && key == KEY_RESIZE) redrawAll_ = true;
         else typed.push_back({kind, key});
     }
+    NoteEndOfInput();
     for (auto it = typed.rbegin(); it != typed.rend(); ++it) {
         if (it->kind == KEY_CODE_YES) ungetch(static_cast<int>(it->key));
         else unget_wch(static_cast<wchar_t>(it->key));
     }
+}
+
+// Looks at most every kInterruptCheckMs: the load asks before every line of a dump.
+void CursesConsole::checkInterruptKey() {
+    if (!active_ || PendingTerminationSignal() != 0) return;
+    const long now = MonotonicMs();
+    if (interruptCheckedAt_ != 0 && now - interruptCheckedAt_ < kInterruptCheckMs) return;
+    interruptCheckedAt_ = now;
+    takeInterruptKey();
+}
+
+void CursesConsole::pause(int milliseconds) {
+    present();
+    if (!active_ || PendingTerminationSignal() != 0) return;
+    // A busy pause that still notices Ctrl-C.
+    takeInterruptKey();
     if (PendingTerminationSignal() != 0) return;
     if (redrawAll_) present();
     napms(milliseconds);

@@ -37,8 +37,11 @@ public:
     std::string timeText() const override;
     void pause(int milliseconds) override;
     int pendingSignal() const override;
+    void checkInterruptKey() override;
 
 private:
+    // Reads what was typed without waiting: a Ctrl-C is noted, the rest put back.
+    void takeInterruptKey();
     // Waits, with a notice on the screen, while the terminal is smaller than 80 x 25.
     // False when a termination signal ended the wait.
     bool ensureSize();
@@ -52,6 +55,7 @@ private:
     std::array<Cell, Rows * Columns> shown_{};
     int shownCursorVisible_ = -1;
     void* screen_ = nullptr;   // the curses SCREEN of newterm
+    long interruptCheckedAt_ = 0;  // when checkInterruptKey last read the keyboard (ms)
 };
 
 }  // namespace telvaran

@@ -110,7 +110,7 @@ public:
     void write(std::string_view text) override {
         const int fd = replacing_ ? replaced_.Descriptor() : fd_;
         if (fd < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd, text); error != 0) failWith(HostErrorCode(error), error);
+        if (const int error = WriteAll(fd, text, keepWaiting()); error != 0) failWith(HostErrorCode(error), error);
     }
 
     // Puts the report in place; after a failed write it is taken back instead.
@@ -134,9 +134,13 @@ public:
     }
 
 private:
+    // A pipe or device is waited on only until a termination signal arrives or the
+    // keepWaiting hook gives up.
     void openDirectly() {
-        fd_ = ::open(named_.c_str(), O_WRONLY | O_TRUNC | O_CLOEXEC | O_NOCTTY);
-        if (fd_ < 0) failWith(CreateErrorCode(errno), errno);
+        if (const int error = OpenForWriting(named_, O_TRUNC, 0, fd_, keepWaiting()); error != 0) {
+            fd_ = -1;
+            failWith(CreateErrorCode(error), error);
+        }
     }
     void failWith(int code, int errnoValue) {
         fail(code, CannotWriteWords(named_, errnoValue, AdviceFor(errnoValue)), errnoValue);
@@ -163,8 +167,10 @@ std::filesystem::path PlaceOf(std::string path) {
 
 }  // namespace
 
-std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep) {
+std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep,
+                                        KeepWaiting keepWaiting) {
     auto file = std::make_unique<ReportFileChannel>(path);
+    file->setKeepWaiting(std::move(keepWaiting));
     file->open(keep);
     return file;
 }

@@ -26,17 +26,25 @@ public:
     ChannelKind kind() const override { return kind_; }
 
     // Opens now; the printer opens at its first write instead, so a round that prints
-    // nothing never touches the device.
+    // nothing never touches the device. A named pipe without a reader, or one that stopped
+    // reading, is waited for only while the keepWaiting hook agrees and no termination
+    // signal arrived.
     void open() {
         if (fd_ >= 0 || errorCode() != 0) return;
-        fd_ = ::open(path_.c_str(), flags_ | O_WRONLY | O_CREAT | O_CLOEXEC | O_NOCTTY, 0666);
-        if (fd_ < 0) failWith(CreateErrorCode(errno), errno);
+        if (const int error = OpenForWriting(path_, flags_ | O_CREAT, 0666, fd_, keepWaiting()); error != 0) {
+            fd_ = -1;
+            failWith(error == ECANCELED ? errorcode::DeviceTimeout : CreateErrorCode(error), error);
+        }
     }
     void write(std::string_view text) override {
         open();
         if (fd_ < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd_, text); error != 0) failWith(HostErrorCode(error), error);
+        size_t taken = 0;
+        const int error = WriteAll(fd_, text, keepWaiting(), &taken);
+        if (taken > 0) written_ = true;
+        if (error != 0) failWith(error == ECANCELED ? errorcode::DeviceTimeout : HostErrorCode(error), error);
     }
+    bool keepsPartOfAbandonedJob() const override { return written_; }
     void close() override {
         if (fd_ < 0) return;
         if (::close(fd_) != 0 && errno != EINTR) failWith(HostErrorCode(errno), errno);
@@ -45,6 +53,8 @@ public:
 
 private:
     void failWith(int code, int errnoValue) {
+        if (errnoValue == ECANCELED)
+            return fail(code, path_ + " did not take the report in time.\n" + std::string(kPrinterPathAdvice));
         fail(code, CannotWriteWords(path_, errnoValue, kPrinterPathAdvice), errnoValue);
     }
 
@@ -52,6 +62,7 @@ private:
     std::string path_;
     int flags_;
     int fd_ = -1;
+    bool written_ = false;  // some of the job went to the path
 };
 
 }  // namespace telvaran

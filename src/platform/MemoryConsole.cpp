@@ -1,6 +1,17 @@
 #include "platform/MemoryConsole.h"
 
+#include <signal.h>
+
+#include <algorithm>
+
 namespace telvaran {
+
+void MemoryConsole::checkInterruptKey() {
+    const auto ctrlC = std::find(pollKeys_.begin(), pollKeys_.end(), std::string(1, '\x03'));
+    if (ctrlC == pollKeys_.end()) return;
+    pollKeys_.erase(ctrlC);
+    interruptKey_ = SIGINT;
+}
 
 std::optional<std::string> MemoryConsole::readKey(int timeoutMs) {
     if (timeoutMs == 0) {

@@ -36,7 +36,9 @@ public:
     // A wait that finds the script empty is taken as a hang-up (SIGHUP), so a test whose
     // keys run out ends the program instead of hanging.
     bool scriptExhausted() const { return exhausted_; }
-    int pendingSignal() const override { return exhausted_ ? 1 : 0; }
+    int pendingSignal() const override { return exhausted_ ? 1 : interruptKey_; }
+    // A Ctrl-C among the keys that only a poll sees (pushPollKey) is taken as SIGINT.
+    void checkInterruptKey() override;
 
 private:
     std::deque<std::string> keys_;
@@ -45,6 +47,7 @@ private:
     std::string time_ = "10:00:00";
     int tones_ = 0;
     bool exhausted_ = false;
+    int interruptKey_ = 0;  // SIGINT once a typed Ctrl-C was found
 };
 
 }  // namespace telvaran

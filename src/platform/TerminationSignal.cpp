@@ -37,6 +37,9 @@ void ReleaseTerminationSignals() {
     gCaught = false;
     for (size_t i = 0; i < kTerminationSignals.size(); ++i)
         sigaction(kTerminationSignals[i], &gPreviousActions[i], nullptr);
+    // The channels' waits look at the flag whether or not anyone catches: one noted
+    // before must not end them later.
+    gPendingSignal = 0;
 }
 
 int PendingTerminationSignal() { return gPendingSignal; }

@@ -9,9 +9,9 @@ namespace telvaran {
 // Installs the handlers and clears the flag. A signal the process was started with
 // ignored (nohup, a background job) stays ignored.
 void CatchTerminationSignals();
-// Puts back the dispositions CatchTerminationSignals found.
+// Puts back the dispositions CatchTerminationSignals found and clears the flag.
 void ReleaseTerminationSignals();
-// The last termination signal that arrived since CatchTerminationSignals, or 0.
+// The last termination signal that arrived while they were caught, or 0.
 int PendingTerminationSignal();
 // Counts as the signal's arrival: Ctrl-C read as a key on a raw terminal.
 void NoteTerminationSignal(int signal);

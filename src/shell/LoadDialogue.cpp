@@ -140,9 +140,11 @@ void ShowFileError(App& app, int code, const std::string& reason = {}) {
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
-// A termination signal ends a long conversion or cache write at once.
+// A termination signal ends a long conversion or cache write at once, and so does a
+// Ctrl-C typed meanwhile: no key is read until the load ends.
 StopFn SignalStop(App& app) {
     return [&app] {
+        app.console.checkInterruptKey();
         if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
         return Terminating(app);
     };

@@ -1,5 +1,6 @@
 #include "shell/MainMenu.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -195,9 +196,14 @@ std::vector<std::string> RunFiles(const App& app) {
     return files;
 }
 
-// ESC at the printing notice stopped the spooler before the end of its input.
-void ShowPrintingCancelled(App& app) {
-    ShowNoticeScreen(app, {12, 21, "Printing cancelled: nothing was printed."}, {14, 34, "Touch Any Key"});
+// ESC at the printing notice gave the round up: a spooler is stopped before the end of
+// its input, but what a device, a named pipe or a file as printer took stays there.
+void ShowCancelled(App& app, ChannelKind destination, bool partKept, const std::string& fileName) {
+    std::string notice;
+    if (destination == ChannelKind::File) notice = "Writing cancelled: " + fileName + " did not get the whole report.";
+    else notice = partKept ? "Printing cancelled: part of the report was sent." : "Printing cancelled: nothing was printed.";
+    const int column = std::max(1, (Console::Columns - static_cast<int>(notice.size())) / 2 + 1);
+    ShowNoticeScreen(app, {12, column, notice}, {14, 34, "Touch Any Key"});
 }
 
 // --- the round: choose, open, run, close ---
@@ -247,10 +253,12 @@ std::optional<RoundChoice> ChooseDestination(App& app, char report) {
 RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) {
     app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
     std::unique_ptr<Channel> owned;
-    if (round.destination == ChannelKind::Printer)
+    if (round.destination == ChannelKind::Printer) {
         owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled), RunFiles(app));
-    else if (round.destination == ChannelKind::File)
-        owned = OpenReportFile(round.fileName, RunFiles(app));
+    } else if (round.destination == ChannelKind::File) {
+        // A report file that is a device or named pipe can stall like a printer.
+        owned = OpenReportFile(round.fileName, RunFiles(app), PrinterKeepWaiting(app, printCancelled));
+    }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
     app.writer.SetChannel(&channel);
     return {std::move(owned), channel};
@@ -280,17 +288,19 @@ bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel)
 // early, else closed, and a failure to close counts too. Then the cancelled or failure
 // screen. True when the output is complete. printCancelled is read after the close,
 // whose wait for the spooler may be the one given up with ESC.
-bool CloseRound(App& app, RoundOutput& output, const bool& printCancelled, bool questionLeft) {
+bool CloseRound(App& app, const RoundChoice& round, RoundOutput& output, const bool& printCancelled,
+                bool questionLeft) {
     if (output.owned) {
         if (RoundEndedEarly(app, output.channel, questionLeft)) output.channel.abandon(); else output.channel.close();
     }
     const int failure = RoundFailureCode(app, output.channel);
     const std::string reason = output.channel.errorReason();  // the writer's failure is the channel's too
+    const bool partKept = output.channel.keepsPartOfAbandonedJob();
     app.writer.EndOutput();
     output.owned.reset();
     if (Terminating(app)) return false;
     if (printCancelled) {
-        ShowPrintingCancelled(app);
+        ShowCancelled(app, round.destination, partKept, round.fileName);
     } else if (failure != 0) {
         // Nothing of the printing notice, or of the menu, stays beside the error's words.
         app.console.setAttr(app.scheme.NormalColors());
@@ -300,9 +310,15 @@ bool CloseRound(App& app, RoundOutput& output, const bool& printCancelled, bool 
     return failure == 0 && !printCancelled && !questionLeft;
 }
 
-// The confirmation of a report file put in place, for the menu's row 24.
-std::string WroteNotice(const RoundChoice& round, int pages) {
-    return "Wrote " + round.fileName + ": " + std::to_string(pages) + (pages == 1 ? " page." : " pages.");
+std::string PagesText(int pages) { return std::to_string(pages) + (pages == 1 ? " page" : " pages"); }
+
+// The confirmation of a round that went whole to its report file or printer, for the
+// menu's row 24: the printer as the setting names it, or the default spooler.
+std::string RoundNotice(const App& app, const RoundChoice& round, int pages) {
+    if (round.destination == ChannelKind::File) return "Wrote " + round.fileName + ": " + PagesText(pages) + ".";
+    const std::string& setting = app.settings.printer;
+    const bool named = setting.find_first_not_of(" \t") != std::string::npos;
+    return "Sent " + PagesText(pages) + " to " + (named ? setting : std::string("lp")) + ".";
 }
 
 // One menu round; returns the notice the next round shows on row 24 (empty: none).
@@ -331,9 +347,10 @@ std::string RunRound(App& app, const std::string& notice) {
     RoundOutput output = OpenRound(app, *round, printCancelled);
     // A report file that could not be created is reported before anything runs.
     const bool questionLeft = output.channel.errorCode() == 0 && RunRoundReports(app, *round, output.channel);
-    const bool complete = CloseRound(app, output, printCancelled, questionLeft);
-    // The writer's page count is the pages the file received: one footer per page.
-    if (complete && round->destination == ChannelKind::File) return WroteNotice(*round, app.writer.PageNumber() - 1);
+    const bool complete = CloseRound(app, *round, output, printCancelled, questionLeft);
+    // The writer's page count is the pages the output received: one footer per page.
+    if (complete && round->destination != ChannelKind::Screen)
+        return RoundNotice(app, *round, app.writer.PageNumber() - 1);
     return {};
 }
 

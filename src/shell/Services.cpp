@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 #include <string>
+#include <vector>
 
 #include "shell/App.h"
 #include "tables/Decoders.h"
@@ -12,10 +13,12 @@ namespace telvaran {
 namespace {
 constexpr int kClockPollMs = 200;
 
-// Where the general error report writes: the code's column, and the rows of its reason.
+// Where the general error report writes: the code's column, where its reason starts,
+// and the most rows each of the reason's two lines may take.
 constexpr int kErrorColumn = 20;
 constexpr int kReasonRow = 14;
-constexpr int kReasonRows = 2;
+constexpr int kRowsPerReasonLine = 3;
+constexpr size_t kReasonWidth = Console::Columns + 1 - kErrorColumn;
 
 // A line of outside text (a spooler's message, a file name) as the screen can show it:
 // each control character, and each character beyond plain ASCII (a UTF-8 sequence counts
@@ -34,9 +37,25 @@ std::string ScreenLine(std::string_view text) {
     }
     const size_t first = line.find_first_not_of(' ');
     if (first == std::string::npos) return {};
-    line = line.substr(first, line.find_last_not_of(' ') - first + 1);
-    if (line.size() > static_cast<size_t>(Console::Columns)) line.resize(Console::Columns);
-    return line;
+    return line.substr(first, line.find_last_not_of(' ') - first + 1);
+}
+
+// A line in rows of at most kReasonWidth characters, broken at the last blank that fits
+// (a word longer than a row is cut), at most kRowsPerReasonLine of them.
+std::vector<std::string> ReasonRows(std::string_view line) {
+    std::vector<std::string> rows;
+    while (!line.empty() && rows.size() < static_cast<size_t>(kRowsPerReasonLine)) {
+        size_t length = std::min(line.size(), kReasonWidth);
+        if (length < line.size()) {
+            const size_t blank = line.substr(0, length + 1).rfind(' ');
+            if (blank != std::string_view::npos && blank > 0) length = blank;
+        }
+        const std::string_view row = line.substr(0, length);
+        rows.emplace_back(row.substr(0, row.find_last_not_of(' ') + 1));
+        line.remove_prefix(length);
+        line.remove_prefix(std::min(line.size(), line.find_first_not_of(' ')));
+    }
+    return rows;
 }
 }
 
@@ -102,15 +121,15 @@ void ShowNoticeScreen(App& app, PlacedText notice, PlacedText keyPrompt) {
 void GeneralErrorReport(App& app, int code, std::string_view reason) {
     Console& console = app.console;
     WriteInColors(app, app.scheme.BarColors(), 12, 20, "ERROR OCCURRED: " + NumberText(static_cast<float>(code)));
+    // What failed, then what to do, each under the code and wrapped to the right edge.
     int row = kReasonRow;
-    while (!reason.empty() && row < kReasonRow + kReasonRows) {
+    for (int line = 0; line < 2 && !reason.empty(); ) {
         const size_t end = reason.find('\n');
-        const std::string line = ScreenLine(reason.substr(0, end));
+        const std::string text = ScreenLine(reason.substr(0, end));
         reason = end == std::string_view::npos ? std::string_view{} : reason.substr(end + 1);
-        if (line.empty()) continue;
-        // Under the code while it fits there; a longer line ends at the right edge.
-        const int column = std::max(1, std::min(kErrorColumn, Console::Columns + 1 - static_cast<int>(line.size())));
-        console.writeAt(row++, column, line);
+        if (text.empty()) continue;
+        for (const std::string& part : ReasonRows(text)) console.writeAt(row++, kErrorColumn, part);
+        ++line;
     }
     app.shell.ClockShown = false;
     WaitForKey(app);

@@ -20,7 +20,7 @@ void SetCursorVisible(App& app, bool visible);
 std::string LineEditor(App& app, std::string_view field, bool upperCase, bool digitsOnly);
 // "ERROR OCCURRED: " and the code on row 12, then a key; the caller starts a new menu round.
 // The reason, when given, is one or two lines ('\n' between them) shown plainly from row 14:
-// what failed and what to do.
+// what failed and what to do, each from the code's column and wrapped at the right edge.
 void GeneralErrorReport(App& app, int code, std::string_view reason = {});
 // Writes text at a place in the given colours, then sets the normal colours again.
 void WriteInColors(App& app, TextAttr colors, int row, int column, std::string_view text);

@@ -14,6 +14,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
@@ -26,13 +27,17 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr char kDefaultPrinterAdvice[] =
-    "Set a default printer, or set TELVARAN_PRINTER to a device, a file or a command.";
-constexpr char kCommandAdvice[] = "Check the printer command set in TELVARAN_PRINTER.";
-constexpr char kPrinterPathAdvice[] = "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command.";
-constexpr char kFolderAdvice[] = "Choose another file name, or start Telvaran in a folder you may write to.";
-constexpr char kDiskAdvice[] = "Make room on the disk, then write the report again.";
-constexpr char kNoCacheAdvice[] = "The dump is loaded all the same; the next start converts it again.";
+// The advice lines as the screen wraps them, from column 20 to at most column 80.
+const std::vector<std::string> kDefaultPrinterAdvice = {
+    "Set a default printer, or set TELVARAN_PRINTER to a device, a", "file or a command."};
+const std::vector<std::string> kCommandAdvice = {"Check the printer command set in TELVARAN_PRINTER."};
+const std::vector<std::string> kPrinterPathAdvice = {"Check the printer, or set TELVARAN_PRINTER to a device, a",
+                                                     "file or a command."};
+const std::vector<std::string> kFolderAdvice = {"Choose another file name, or start Telvaran in a folder you",
+                                                "may write to."};
+const std::vector<std::string> kDiskAdvice = {"Make room on the disk, then write the report again."};
+const std::vector<std::string> kNoCacheAdvice = {"The dump is loaded all the same; the next start converts it",
+                                                 "again."};
 
 // A row as the error screen should hold it: the text from the column, blanks around it.
 std::string RowWith(int column, const std::string& text) {
@@ -92,17 +97,19 @@ protected:
         return {};
     }
 
-    // The whole screen: the code on row 12 in the bar colours, the two lines below it,
-    // and nothing else, every other cell a blank in the normal colours.
-    void ExpectErrorScreen(const Snapshot& shot, int code, const std::string& what, const std::string& advice) {
+    // The whole screen: the code on row 12 in the bar colours, below it from row 14 the
+    // rows of what failed and then those of what to do, every one from the code's column
+    // 20, and nothing else, every other cell a blank in the normal colours.
+    void ExpectErrorScreen(const Snapshot& shot, int code, const std::vector<std::string>& reasonRows) {
         const std::string codeText = "ERROR OCCURRED:  " + std::to_string(code);
         EXPECT_EQ(shot.row(12), RowWith(20, codeText));
-        EXPECT_EQ(shot.row(14), RowWith(what.size() <= 61 ? 20 : 81 - static_cast<int>(what.size()), what));
-        EXPECT_EQ(shot.row(15), RowWith(advice.size() <= 61 ? 20 : 81 - static_cast<int>(advice.size()), advice));
+        const int lastReasonRow = 13 + static_cast<int>(reasonRows.size());
+        for (int row = 14; row <= lastReasonRow; ++row)
+            EXPECT_EQ(shot.row(row), RowWith(20, reasonRows[static_cast<size_t>(row - 14)])) << "row " << row;
         int otherColours = 0;
         std::string firstOther;
         for (int row = 1; row <= 25; ++row) {
-            if (row != 12 && row != 14 && row != 15) {
+            if (row != 12 && (row < 14 || row > lastReasonRow)) {
                 EXPECT_EQ(shot.row(row), std::string(80, ' ')) << "row " << row;
             }
             for (int column = 1; column <= 80; ++column) {
@@ -113,20 +120,27 @@ protected:
         }
         EXPECT_EQ(otherColours, 0) << "cells in other colours, the first at " << firstOther;
     }
-
-    // A spooler named lp, found first in PATH.
-    void UseFakeLp(const std::string& body) {
-        fs::create_directory(folder / "bin");
-        const fs::path lp = folder / "bin" / "lp";
-        std::ofstream(lp) << "#!/bin/sh\n" << body << "\n";
-        fs::permissions(lp, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
-        ::setenv("PATH", ((folder / "bin").string() + ":" + previousPath_).c_str(), 1);
+    // A line that fits a row and an advice of one or two rows.
+    void ExpectErrorScreen(const Snapshot& shot, int code, const std::string& what, const std::vector<std::string>& advice) {
+        std::vector<std::string> rows{what};
+        rows.insert(rows.end(), advice.begin(), advice.end());
+        ExpectErrorScreen(shot, code, rows);
     }
 
-    void RestorePath() const { ::setenv("PATH", previousPath_.c_str(), 1); }
+    // A spooler named lp, found first in PATH until the fixture ends or the next one.
+    void UseFakeLp(const std::string& body) {
+        fakeLp_.reset();
+        fakeLp_.emplace(folder.string(), body);
+    }
+
+    void RestorePath() {
+        fakeLp_.reset();
+        ::setenv("PATH", previousPath_.c_str(), 1);
+    }
 
 private:
     std::string previousPath_;
+    std::optional<FakeLp> fakeLp_;
 };
 
 // Printer rounds that fail after the printing notice was up, for one report and for
@@ -138,7 +152,7 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
         const char* keys;
         int code;
         std::string line;
-        std::string advice;
+        std::vector<std::string> advice;
     } cases[] = {
         {"no default destination, one report",
          [this] {
@@ -158,7 +172,7 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
              return std::string();
          },
          "eP", 25, "lp: Destination \"club\" is not accepting jobs.",
-         "Check the print queue, or set TELVARAN_PRINTER to a device, a file or a command."},
+         {"Check the print queue, or set TELVARAN_PRINTER to a device, a", "file or a command."}},
         {"no lp at all",
          [this] {
              fs::create_directory(folder / "empty");
@@ -166,19 +180,10 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
              return std::string();
          },
          "eP", 68, "lp cannot be started: No such file or directory.",
-         "Install lp, or set TELVARAN_PRINTER to a device, a file or a command."},
+         {"Install lp, or set TELVARAN_PRINTER to a device, a file or a", "command."}},
         {"a spooler script that fails",
          [this] { return WriteSpoolerScript(folder.string(), "cat >/dev/null; echo 'club printer: out of paper' >&2; exit 2"); },
          "eP", 25, "club printer: out of paper", kCommandAdvice},
-        // What the screen cannot show becomes "?" (a tab, escapes, a UTF-8 letter), and
-        // the line is cut to the screen's width.
-        {"a spooler's line that the screen cannot show as it is",
-         [this] {
-             return WriteSpoolerScript(folder.string(), R"sh(cat >/dev/null
-printf 'lp:\t\033[1mbold\033[0m caf\303\251 %s\n' "$(printf 'x%.0s' $(seq 100))" >&2
-exit 1)sh");
-         },
-         "eP", 25, std::string("lp:??[1mbold?[0m caf? " + std::string(100, 'x')).substr(0, 80), kCommandAdvice},
         {"a command that fails without a word", [] { return std::string("cat >/dev/null; exit 4"); }, "pP", 25,
          "The printer command ended with exit status 4.", kCommandAdvice},
         {"a device that takes nothing", [] { return std::string("/dev/full"); }, "eP", 61,
@@ -194,6 +199,19 @@ exit 1)sh");
     }
 }
 
+// A spooler's line that the screen cannot show as it is: each character it cannot show
+// becomes "?" (a tab, escapes, a UTF-8 letter); a line longer than a row breaks at its
+// last blank that fits, a word longer than a row is cut, and a line takes three rows at
+// most, so the advice below it always shows.
+TEST_F(FailureWordsTest, ASpoolersLongLineIsWrappedUnderTheCodeAndTheAdviceStillShows) {
+    app.settings.printer = WriteSpoolerScript(folder.string(), R"sh(cat >/dev/null
+printf 'lp:\t\033[1mbold\033[0m caf\303\251 %s\n' "$(printf 'x%.0s' $(seq 200))" >&2
+exit 1)sh");
+    RecordingConsole screen;
+    ExpectErrorScreen(ErrorScreen(screen, "eP"), 25,
+                      {"lp:??[1mbold?[0m caf?", std::string(61, 'x'), std::string(61, 'x'), kCommandAdvice[0]});
+}
+
 // A script without its execute bit is neither run nor appended to.
 TEST_F(FailureWordsTest, AScriptWithoutItsExecuteBitIsRefusedAndLeftAsItWas) {
     const std::string script = "#!/bin/sh\n# prints at the club\nlp -d club\n";
@@ -205,7 +223,7 @@ TEST_F(FailureWordsTest, AScriptWithoutItsExecuteBitIsRefusedAndLeftAsItWas) {
         SCOPED_TRACE(keys);
         RecordingConsole screen;
         ExpectErrorScreen(ErrorScreen(screen, keys), 70, "print-club.sh is a script without execute permission.",
-                          "Make it executable (chmod +x) to print through it.");
+                          {"Make it executable (chmod +x) to print through it."});
         for (const Snapshot& shot : screen.snapshots)
             EXPECT_EQ(shot.row(12).find("NOW PRINTING"), std::string::npos) << "nothing was printed";
         EXPECT_EQ(ReadFile((folder / "print-club.sh").string()), script);
@@ -221,7 +239,7 @@ TEST_F(FailureWordsTest, AReportFileThatCannotBeWrittenShowsTheSystemsReason) {
         std::function<void()> prepare;
         int code;
         std::string line;
-        std::string advice;
+        std::vector<std::string> advice;
         bool readOnlyFolder = false;
         bool sizeLimit = false;
     } cases[] = {

@@ -10,6 +10,7 @@
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
 #include "support/Harness.h"
+#include "support/SpoolerScript.h"
 
 namespace telvaran::testing {
 namespace {
@@ -290,8 +291,8 @@ TEST_F(MenuTest, AnEndedKeyScriptEndsTheProgramLikeAHangUp) {
     EXPECT_EQ(Run(), HangUpStatus);
 }
 
-// The menu's row 24 after a round: a written report file is confirmed there until the
-// next key; every other round leaves it blank.
+// The menu's row 24 after a round: a written report file or a printed round is confirmed
+// there until the next key; every other round leaves it blank.
 class FileNoticeTest : public ProgramTest {
 protected:
     FileNoticeTest() { CopySample("standard"); }
@@ -336,6 +337,32 @@ TEST_F(FileNoticeTest, AWrittenReportFileIsConfirmedWithItsPageCount) {
     }
 }
 
+// A printer round that went whole names what it handed over and to whom: the default
+// spooler as lp, any other printer as TELVARAN_PRINTER names it.
+TEST_F(FileNoticeTest, APrintedRoundSaysHowManyPagesWentToWhichPrinter) {
+    const std::string printed = (folder / "printer.out").string();
+    const struct {
+        const char* keys;
+        std::string setting;  // empty: lp, a stand-in found first in PATH
+        const char* golden;
+        std::string notice;
+    } cases[] = {
+        {"eP", printed, "timers-standard.txt", "Sent 1 page to " + printed + "."},
+        {"aP", "", "messages-standard.txt", "Sent 5 pages to lp."},
+        {"pP", "cat >> '" + printed + "'", "print-all-standard.txt", "Sent 70 pages to cat >> '" + printed + "'."},
+    };
+    const FakeLp lp(folder.string(), "cat >> '" + printed + "'");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        WriteText(printed, "");
+        RecordingConsole screen;
+        app.settings.printer = c.setting;
+        ASSERT_EQ(RunOnTheSample(screen, {c.keys, "x"}), 0);
+        EXPECT_EQ(FormFeeds(ReadFile(printed)), FormFeeds(GoldenText(c.golden)));
+        ExpectRow24(screen.snapshots.back(), c.notice);
+    }
+}
+
 // The next key read at the menu takes the notice away, whether the menu refuses it or
 // goes on to the destination prompt.
 TEST_F(FileNoticeTest, TheNextKeyAtTheMenuClearsTheNotice) {
@@ -357,8 +384,8 @@ TEST_F(FileNoticeTest, TheNextKeyAtTheMenuClearsTheNotice) {
     }
 }
 
-// A file that was refused, failed or never created, and rounds on other destinations:
-// the menu after them has nothing on row 24.
+// A file that was refused, failed or never created, and a round on the screen: the menu
+// after them has nothing on row 24.
 TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
     PreloadImage(ConfigImage::StandardRows);
     std::filesystem::create_directory(folder / "BUSY.PRT");
@@ -372,7 +399,7 @@ TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
         {"a file that is the vocabulary", {"pfvocab\r", "k"}},
         {"a disk full in print-all", {"pfall\r", "k"}, true},
         {"ESC in the prefix", {"efab", "\x1b"}},
-        {"the printer", {"eP"}},
+        {"the screen", {"e ", "kk"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -74,6 +74,39 @@ TEST(ReportSignal, ASignalEndsTheRunAndKeepsTheOldReportFile) {
     }
 }
 
+// Once the poll has reported the signal the run stops at once: it asks again at most twice
+// (to leave the report loop, and for its status), wherever the signal came: in the load,
+// in the first report, in the middle of the run, at the last poll.
+TEST(ReportSignal, AfterTheSignalTheRunPollsAtMostTwiceMore) {
+    const struct {
+        const char* letters;
+        bool plain;
+        bool toFile;
+    } runs[] = {{"p", false, false}, {"p", false, true}, {"p", true, false}, {"ia", true, true}};
+    for (const auto& run : runs) {
+        ScratchFolder folder;
+        std::vector<std::string> arguments = {"--report", run.letters, BuildPath("samples/standard/E2PROM.HEX")};
+        if (run.plain) arguments.insert(arguments.begin(), "--plain");
+        if (run.toFile) arguments.insert(arguments.begin(), {"--output", (folder / "OUT.PRT").string()});
+        CommandLine command = ParseCommandLine(arguments);
+        command.executablePath = BuildPath("telvaran");
+        // A run without a signal counts the polls there are.
+        int polls = 0;
+        std::ostringstream out, err;
+        ASSERT_EQ(RunReports(command, out, err, [&] { return ++polls, 0; }), 0) << err.str();
+        const int total = polls;
+        for (const int signalAt : {1, total / 4, total / 2, total - 2, total}) {
+            SCOPED_TRACE(std::string(run.letters) + (run.plain ? " plain" : " pages") + (run.toFile ? " to a file" : "") +
+                         ", the signal at poll " + std::to_string(signalAt) + " of " + std::to_string(total));
+            polls = 0;
+            std::ostringstream cutOut, cutErr;
+            const SignalPoll pendingSignal = [&] { return ++polls >= signalAt ? SIGTERM : 0; };
+            EXPECT_EQ(RunReports(command, cutOut, cutErr, pendingSignal), 128 + SIGTERM);
+            EXPECT_LE(polls - signalAt, 2) << "polls after the signal";
+        }
+    }
+}
+
 // Without a signal the same run puts its report in place.
 TEST(ReportSignal, WithoutASignalTheReportReplacesTheOldFile) {
     ScratchFolder folder;

@@ -162,6 +162,24 @@ TEST_F(SignalDuringLoadTest, SigtermInTheCountingPassTheConversionOrTheCacheWrit
     }
 }
 
+// On a raw terminal Ctrl-C arrives as a key, and no key is read during a load: typed
+// while the dump is converted, it ends the load at once as SIGINT does, with 130, the old
+// cache kept and the dump not even read to its end.
+TEST_F(SignalDuringLoadTest, CtrlCTypedDuringTheLoadEndsItAsSigintDoes) {
+    WriteText(folder / "BIG.DAT", oldCache);
+    MemoryConsole screen;
+    App run(screen);
+    run.settings = app.settings;
+    screen.pushKeys("BIG.HEX\r");
+    screen.pushPollKey("\x03");
+    screen.pushKeys("x");
+    const long before = BytesRead();
+    EXPECT_EQ(RunProgram(run), 128 + SIGINT);
+    EXPECT_LT(BytesRead() - before, dumpBytes);
+    ExpectTheOldCache(folder / "BIG.DAT", oldCache);
+    EXPECT_FALSE(TemporaryCacheIn(folder)) << "a temporary cache is left";
+}
+
 struct ConvertSignalTest : ProgramTest {
     ConvertSignalTest() {
         WriteText(folder / "BIG.HEX", NumberedDump(512));

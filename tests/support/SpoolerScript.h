@@ -34,6 +34,24 @@ inline std::string WriteSpoolerScript(const std::string& folder, const std::stri
     return path;
 }
 
+// A spooler named lp in folder/bin, found first in PATH while the object lives.
+class FakeLp {
+public:
+    FakeLp(const std::string& folder, const std::string& body) : previousPath_(std::getenv("PATH") ? std::getenv("PATH") : "") {
+        const std::string bin = folder + "/bin";
+        mkdir(bin.c_str(), 0755);
+        std::ofstream(bin + "/lp") << "#!/bin/sh\n" << body << "\n";
+        chmod((bin + "/lp").c_str(), 0755);
+        setenv("PATH", (bin + ":" + previousPath_).c_str(), 1);
+    }
+    ~FakeLp() { setenv("PATH", previousPath_.c_str(), 1); }
+    FakeLp(const FakeLp&) = delete;
+    FakeLp& operator=(const FakeLp&) = delete;
+
+private:
+    std::string previousPath_;
+};
+
 // The spooler's process id once it has noted it, else 0.
 inline pid_t SpoolerId(const std::string& folder) {
     const std::string text = ReadFile(folder + "/PID");

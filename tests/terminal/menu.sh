@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Drives build/telvaran in a real terminal under tmux:
-#   0. a standard input that is not a terminal is refused with status 2;
+#   0. a standard input that is not a terminal, and a terminal type that cannot place the
+#      cursor (TERM=dumb), are refused with status 2;
 #   1. at 80 x 25: the file-name dialogue, ENTER, the menu with its status bar and a
 #      ticking clock, x, and the pane back at the shell with the exit status 0;
 #   2. at 60 x 20: the too-small notice, then a resize to 80 x 25 brings the program
 #      on; Ctrl-C ends it with status 130 and the terminal restored;
 #   3. a path through a lower-case folder typed into the field (shown upper-cased) loads,
 #      and its cache lands in that folder;
-#   4. "telvaran DUMP" loads DUMP without asking; a checksum error there ends with 4.
+#   4. "telvaran DUMP" loads DUMP without asking; a checksum error there ends with 4;
+#   5. the terminal closes while SIGHUP is ignored: the end of its input ends the program
+#      as the hang-up would, with status 129, instead of a spin.
 # Usage: menu.sh TELVARAN_BINARY STANDARD_SAMPLE_HEX
 set -euo pipefail
 
@@ -18,6 +21,12 @@ prepare_test menu "$1" "$2"
 # --- 0. refused: no terminal, or a terminal type without a description ---
 status=0; message=$("$binary" </dev/null 2>&1 >/dev/null) || status=$?
 [ "$status" = 2 ] && grep -qF 'must be a terminal' <<<"$message" || fail "a non-terminal stdin gave status $status: $message"
+
+session=dumb
+tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s dumb -x 80 -y 25 -c "$area" -e LC_ALL=C.UTF-8 sh
+tmux -L "$socket" send-keys -t dumb "clear; TERM=dumb '$binary'; echo \"exit=\$?\"" Enter
+await 'exit=2'
+grep -qF 'telvaran: cannot use the terminal type "dumb"' <<<"$(screen)" || fail "TERM=dumb was not refused in words"
 
 # --- 1. the menu at 80 x 25 ---
 start_session full 80 25
@@ -83,5 +92,24 @@ tmux -L "$socket" send-keys -t bad k
 await 'exit=4'
 back_at_shell
 terminal_restored
+
+# --- 5. the terminal closes, SIGHUP ignored ---
+session=closed
+tmux -L "$socket" -f "$area/tmux.conf" new-session -d -s closed -x 80 -y 25 -c "$area" -e LC_ALL=C.UTF-8 \
+  "sh -c \"trap '' HUP; '$binary'; echo \\\$? >closed.status\""
+await 'Please enter filename:'
+program=$(program_pid)
+[ -n "$program" ] || fail "no program runs in the pane"
+tmux -L "$socket" kill-session -t closed
+deadline=$((SECONDS + 20))
+while kill -0 "$program" 2>/dev/null; do
+  [ "$SECONDS" -lt "$deadline" ] || { kill -KILL "$program"; echo "FAIL: the program outlived its terminal"; exit 1; }
+  sleep 0.05
+done
+until [ -s "$area/closed.status" ]; do
+  [ "$SECONDS" -lt "$deadline" ] || { echo "FAIL: no exit status after the terminal closed"; exit 1; }
+  sleep 0.05
+done
+[ "$(cat "$area/closed.status")" = 129 ] || { echo "FAIL: status $(cat "$area/closed.status") after the terminal closed"; exit 1; }
 
 echo "PASS"
