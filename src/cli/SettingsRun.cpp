@@ -50,40 +50,61 @@ bool WritesSettings(const CommandLine& command) {
            command.format == ReportFormat::Csv || command.format == ReportFormat::Html;
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
-                  const SignalPoll& pendingSignal) {
-    SettingsRecorder recorder(run.image);
-    recorder.SetRedaction(command.redact);
+namespace {
+
+// The selected reports with their settings handed to sink, which is told where each
+// report begins. False when a pending signal ended the run.
+template <typename Sink>
+bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, Sink& sink, const SignalPoll& pendingSignal) {
     DiscardingChannel pages;
-    run.writer.SetSettingsSink(&recorder);
+    run.writer.SetSettingsSink(&sink);
     run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
         if (pendingSignal() != 0) break;
-        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
+        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
         entry->run(report);
     }
     run.writer.EndOutput();
     run.writer.SetSettingsSink(nullptr);
-    if (pendingSignal() != 0) return exitstatus::Success;  // the caller ends the run for it
+    return pendingSignal() == 0;
+}
 
+SettingsForm FormOf(ReportFormat format) {
+    switch (format) {
+        case ReportFormat::Json: return SettingsForm::Json;
+        case ReportFormat::Csv: return SettingsForm::Csv;
+        default: return SettingsForm::JsonLines;
+    }
+}
+
+}  // namespace
+
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
-    if (!command.find.empty()) {
+    // The page and --find need the run's records whole.
+    if (!command.find.empty() || command.format == ReportFormat::Html) {
+        SettingsRecorder recorder(run.image);
+        recorder.SetRedaction(command.redact);
+        if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
+        if (command.find.empty()) {
+            out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
+                                   recorder.Reports()));
+            return exitstatus::Success;
+        }
         const std::string found = FoundSettings(command, recorder, header);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
         return exitstatus::Success;
     }
-    switch (command.format) {
-        case ReportFormat::Json: out.write(JsonDocument(header, recorder.Records(), recorder.Reports())); break;
-        case ReportFormat::Csv: out.write(CsvTable(recorder.Records(), command.csvSeparator, command.redact)); break;
-        case ReportFormat::Html:
-            out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
-                                   recorder.Reports()));
-            break;
-        default: out.write(JsonLines(header, recorder.Records())); break;
-    }
+    // Each setting is written as it comes; the text is held to the end, so that a run a
+    // signal ends has written nothing.
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, command.redact);
+    if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
+    writer.Finish();
+    out.write(writer.Text());
     return exitstatus::Success;
 }
 

@@ -1,11 +1,44 @@
 #include "output/SettingsExport.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
-#include <cstdint>
+#include <cstring>
 
-#include <nlohmann/json.hpp>
+#include <rapidjson/stringbuffer.h>
+#include <rapidjson/writer.h>
+
+// The writer's own scan copies a string of fewer than sixteen bytes one byte at a time,
+// and ours are nearly all that short and seldom hold a byte to escape: each run that needs
+// no escape is found eight bytes at a time and copied at once. (The writer has reserved
+// room for the whole string.)
+template <>
+inline bool rapidjson::Writer<rapidjson::StringBuffer>::ScanWriteUnescapedString(StringStream& is, size_t length) {
+    const char* const start = is.src_;
+    const char* const end = is.head_ + length;
+    const char* at = start;
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    while (end - at >= 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        // A byte that is a quote, a backslash or below a blank sets its high bit here.
+        const uint64_t quote = word ^ (Ones * '"'), backslash = word ^ (Ones * '\\');
+        if ((((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((word - Ones * 0x20) & ~word)) & Highs) break;
+        at += 8;
+    }
+    while (at < end) {
+        const auto ch = static_cast<unsigned char>(*at);
+        if (ch < 0x20 || ch == '"' || ch == '\\') break;
+        ++at;
+    }
+    if (at != start) {
+        std::memcpy(os_->PushUnsafe(static_cast<size_t>(at - start)), start, static_cast<size_t>(at - start));
+        is.src_ = at;
+    }
+    return at < end;
+}
+
+#include <rapidjson/prettywriter.h>
 
 #include "platform/Cp437.h"
 #include "tables/Decoders.h"
@@ -14,13 +47,7 @@ namespace telvaran {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
-
-// Invalid UTF-8 (a dump's file name need not be any) is replaced rather than refused:
-// writing the records never fails on their texts.
-std::string Dumped(const Json& json, int indent = -1) {
-    return json.dump(indent, ' ', false, Json::error_handler_t::replace);
-}
+constexpr char HexDigits[] = "0123456789ABCDEF";
 
 void AppendUtf8(std::string& out, char32_t character) {
     if (character < 0x80) {
@@ -35,181 +62,271 @@ void AppendUtf8(std::string& out, char32_t character) {
     }
 }
 
-// A whole number as an integer (600, not 600.0); a value that is no number as none.
-Json NumberJson(double number) {
-    if (!std::isfinite(number)) return nullptr;
-    if (number == std::floor(number) && std::fabs(number) < 9007199254740992.0)
-        return static_cast<std::int64_t>(number);
-    return number;
+bool PrintableAscii(std::string_view text) {
+    return std::all_of(text.begin(), text.end(), [](char ch) { return ch >= 0x20 && ch < 0x7F; });
 }
 
-Json ValueJson(const SettingRecord& record) {
-    switch (record.type) {
-        case SettingType::Number: return NumberJson(record.number);
-        case SettingType::Text: return record.valueText;
-        case SettingType::Flag: return record.flag;
-        case SettingType::Null: break;
+// The text in UTF-8: itself where it is plain ASCII, else made in scratch.
+std::string_view Utf8View(std::string_view text, std::string& scratch) {
+    if (PrintableAscii(text)) return text;
+    scratch.clear();
+    for (const char ch : text) {
+        const auto code = static_cast<unsigned char>(ch);
+        if (code >= 0x20 && code < 0x7F) scratch += ch;
+        else AppendUtf8(scratch, cp437::Unicode[code]);
     }
-    return nullptr;
+    return scratch;
 }
 
-Json OrNull(const std::string& text) { return text.empty() ? Json(nullptr) : Json(text); }
-
-std::string AddressText(int address) {
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    std::string text(4, '0');
-    for (int place = 3; place >= 0; --place, address >>= 4) text[static_cast<size_t>(place)] = Digits[address & 15];
-    return text;
+// True when SettingKey gives the text back as it is.
+bool IsSettingKey(std::string_view text) {
+    if (text.empty() || text.front() == '_' || text.back() == '_') return false;
+    char previous = 0;
+    for (const char ch : text) {
+        const bool word = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
+        if (!word && (ch != '_' || previous == '_')) return false;
+        previous = ch;
+    }
+    return true;
 }
 
-Json SettingJson(const SettingRecord& record) {
-    Json json;
-    json["type"] = "setting";
-    json["report"] = record.report;
-    json["section"] = OrNull(record.section);
-    json["index"] = record.index ? Json(*record.index) : Json(nullptr);
-    json["key"] = record.key;
-    json["label"] = record.label;
-    json["value"] = ValueJson(record);
-    json["unit"] = OrNull(record.unit);
-    json["text"] = record.withheld ? Json(nullptr) : Json(record.text);
-    json["address"] = AddressText(record.address);
-    json["bytes"] = record.bytes;
-    json["raw"] = record.withheld ? Json(nullptr) : Json(record.raw);
-    json["secret"] = record.secret;
-    if (record.redacted) json["withheld"] = record.withheld;
-    return json;
+std::string_view IntegerText(int value, char (&buffer)[16]) {
+    const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, value);
+    (void)error;
+    return {buffer, static_cast<size_t>(end - buffer)};
+}
+
+std::string_view AddressText(int address, char (&buffer)[4]) {
+    for (int place = 3; place >= 0; --place, address >>= 4) buffer[place] = HexDigits[address & 15];
+    return {buffer, 4};
+}
+
+// The number's JSON text into buffer: the shortest digits that read back, laid out with
+// a point where the exponent is small and as d.ddde+XX (two digits at least) where not.
+std::string_view NumberText(double number, char (&buffer)[40]) {
+    if (!std::isfinite(number)) return "null";
+    if (number == std::floor(number) && std::fabs(number) < 9007199254740992.0) {
+        const auto [end, error] = std::to_chars(buffer, buffer + sizeof buffer, static_cast<int64_t>(number));
+        (void)error;
+        return {buffer, static_cast<size_t>(end - buffer)};
+    }
+    char scientific[32];
+    const auto [end, error] = std::to_chars(scientific, scientific + sizeof scientific, number, std::chars_format::scientific);
+    (void)error;
+    // scientific: [-]d[.ddd]e(+|-)xx
+    const char* at = scientific;
+    char* out = buffer;
+    if (*at == '-') *out++ = *at++;
+    char digits[20];
+    int count = 0;
+    for (; at < end && *at != 'e'; ++at)
+        if (*at != '.') digits[count++] = *at;
+    int exponent = 0;
+    std::from_chars(at + 1 + (at[1] == '+'), end, exponent);
+    const int point = exponent + 1;  // digits before the point
+    if (count <= point && point <= 15) {
+        std::memcpy(out, digits, count);
+        std::memset(out + count, '0', point - count);
+        out += point;
+        *out++ = '.';
+        *out++ = '0';
+    } else if (0 < point && point <= 15) {
+        std::memcpy(out, digits, point);
+        out += point;
+        *out++ = '.';
+        std::memcpy(out, digits + point, count - point);
+        out += count - point;
+    } else if (-4 < point && point <= 0) {
+        *out++ = '0';
+        *out++ = '.';
+        std::memset(out, '0', -point);
+        out += -point;
+        std::memcpy(out, digits, count);
+        out += count;
+    } else {
+        *out++ = digits[0];
+        if (count > 1) {
+            *out++ = '.';
+            std::memcpy(out, digits + 1, count - 1);
+            out += count - 1;
+        }
+        *out++ = 'e';
+        int shown = point - 1;
+        *out++ = shown < 0 ? '-' : '+';
+        shown = std::abs(shown);
+        if (shown >= 100) *out++ = static_cast<char>('0' + shown / 100);
+        *out++ = static_cast<char>('0' + shown / 10 % 10);
+        *out++ = static_cast<char>('0' + shown % 10);
+    }
+    return {buffer, static_cast<size_t>(out - buffer)};
+}
+
+// A text from outside the program (a dump's file name need not be UTF-8) as a JSON
+// string: writing never fails on it, a byte that does not belong to a well-formed UTF-8
+// character is replaced by U+FFFD, as the maximal part of a broken one is.
+std::string JsonStringOfAnyBytes(std::string_view text) {
+    std::string out = "\"";
+    const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
+    size_t at = 0;
+    while (at < text.size()) {
+        const unsigned char lead = byte(at);
+        if (lead < 0x80) {
+            switch (lead) {
+                case '"': out += "\\\""; break;
+                case '\\': out += "\\\\"; break;
+                case '\b': out += "\\b"; break;
+                case '\t': out += "\\t"; break;
+                case '\n': out += "\\n"; break;
+                case '\f': out += "\\f"; break;
+                case '\r': out += "\\r"; break;
+                default:
+                    if (lead < 0x20) {
+                        static constexpr char Lower[] = "0123456789abcdef";
+                        out += "\\u00";
+                        out += Lower[lead >> 4];
+                        out += Lower[lead & 15];
+                    } else {
+                        out += static_cast<char>(lead);
+                    }
+            }
+            ++at;
+            continue;
+        }
+        // How many bytes follow the lead, and the range the first of them must lie in.
+        int following = 0;
+        unsigned char low = 0x80, high = 0xBF;
+        if (lead >= 0xC2 && lead <= 0xDF) following = 1;
+        else if (lead >= 0xE0 && lead <= 0xEF) following = 2, low = lead == 0xE0 ? 0xA0 : 0x80, high = lead == 0xED ? 0x9F : 0xBF;
+        else if (lead >= 0xF0 && lead <= 0xF4) following = 3, low = lead == 0xF0 ? 0x90 : 0x80, high = lead == 0xF4 ? 0x8F : 0xBF;
+        size_t end = at + 1;
+        bool whole = following > 0;
+        for (int taken = 0; taken < following; ++taken, ++end) {
+            if (end >= text.size() || byte(end) < low || byte(end) > high) {
+                whole = false;
+                break;
+            }
+            low = 0x80, high = 0xBF;
+        }
+        if (whole) out.append(text.substr(at, end - at));
+        else out += "\xEF\xBF\xBD";
+        at = end;
+    }
+    return out += '"';
+}
+
+template <typename Writer>
+void Key(Writer& writer, std::string_view key) {
+    writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
+}
+
+template <typename Writer>
+void String(Writer& writer, std::string_view text) {
+    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+}
+
+template <typename Writer>
+void StringOrNull(Writer& writer, std::string_view text) {
+    if (text.empty()) writer.Null();
+    else String(writer, text);
+}
+
+template <typename Writer>
+void Number(Writer& writer, double number) {
+    char buffer[40];
+    const std::string_view text = NumberText(number, buffer);
+    if (text == "null") writer.Null();
+    else writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+}
+
+// The one JSON form of a setting, for the lines and the document alike.
+template <typename Writer>
+void WriteSettingJson(Writer& writer, const SettingFields& fields) {
+    writer.StartObject();
+    Key(writer, "type");
+    String(writer, "setting");
+    Key(writer, "report");
+    String(writer, fields.report);
+    Key(writer, "section");
+    StringOrNull(writer, fields.section);
+    Key(writer, "index");
+    if (fields.index) writer.Int(*fields.index);
+    else writer.Null();
+    Key(writer, "key");
+    String(writer, fields.key);
+    Key(writer, "label");
+    String(writer, fields.label);
+    Key(writer, "value");
+    switch (fields.type) {
+        case SettingType::Number: Number(writer, fields.number); break;
+        case SettingType::Text: String(writer, fields.valueText); break;
+        case SettingType::Flag: writer.Bool(fields.flag); break;
+        case SettingType::Null: writer.Null(); break;
+    }
+    Key(writer, "unit");
+    StringOrNull(writer, fields.unit);
+    Key(writer, "text");
+    if (fields.withheld) writer.Null();
+    else String(writer, fields.text);
+    char address[4];
+    Key(writer, "address");
+    String(writer, AddressText(fields.address, address));
+    Key(writer, "bytes");
+    writer.Int(fields.bytes);
+    Key(writer, "raw");
+    if (fields.withheld) writer.Null();
+    else String(writer, fields.raw);
+    Key(writer, "secret");
+    writer.Bool(fields.secret);
+    if (fields.redacted) {
+        Key(writer, "withheld");
+        writer.Bool(fields.withheld);
+    }
+    writer.EndObject();
 }
 
 // The header's fields, without the type that tells a JSON Lines header from a setting.
-void AddHeaderFields(Json& json, const ExportHeader& header) {
-    json["schema_version"] = SettingsSchemaVersion;
-    json["program"] = header.program;
-    json["dump"] = header.dump;
-    json["rows"] = header.rows;
-    json["expanded"] = header.expanded;
-    json["incomplete"] = header.incomplete;
+template <typename Writer>
+void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
+    Key(writer, "schema_version");
+    writer.Int(SettingsSchemaVersion);
+    Key(writer, "program");
+    String(writer, header.program);
+    Key(writer, "dump");
+    const std::string dump = JsonStringOfAnyBytes(header.dump);
+    writer.RawValue(dump.data(), dump.size(), rapidjson::kStringType);
+    Key(writer, "rows");
+    writer.Int(header.rows);
+    Key(writer, "expanded");
+    writer.Bool(header.expanded);
+    Key(writer, "incomplete");
+    writer.Bool(header.incomplete);
 }
 
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    for (char& ch : lowered) ch = LowerCase(ch);
-    return lowered;
+using LineWriter = rapidjson::Writer<rapidjson::StringBuffer>;
+using DocumentWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+
+DocumentWriter& Indented(DocumentWriter& writer) {
+    writer.SetIndent(' ', 2);
+    return writer;
 }
 
-}  // namespace
-
-std::string Utf8FromCp437(std::string_view text) {
-    auto printableAscii = [](char ch) { return ch >= 0x20 && ch < 0x7F; };
-    if (std::all_of(text.begin(), text.end(), printableAscii)) return std::string(text);
-    std::string out;
-    out.reserve(text.size() + 8);
-    for (const char ch : text) {
-        const auto code = static_cast<unsigned char>(ch);
-        if (code >= 0x20 && code < 0x7F) out += ch;
-        else AppendUtf8(out, cp437::Unicode[code]);
-    }
-    return out;
+void WriteHeaderLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const ExportHeader& header) {
+    writer.Reset(buffer);
+    writer.StartObject();
+    Key(writer, "type");
+    String(writer, "header");
+    WriteHeaderFields(writer, header);
+    writer.EndObject();
+    buffer.Put('\n');
 }
 
-void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::string_view title) {
-    reports_.push_back({std::string(slug), letter, Utf8FromCp437(title), records_.size(), 0});
-    takenKeys_.clear();
+void WriteSettingLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const SettingFields& fields) {
+    writer.Reset(buffer);
+    WriteSettingJson(writer, fields);
+    buffer.Put('\n');
 }
 
-std::string SettingsRecorder::UniqueKey(const SettingPlace& place, std::string key, bool& numbered) {
-    // Section and index are joined with characters no key or page heading holds.
-    std::string where(place.section);
-    where += '\x1F';
-    if (place.index) where += std::to_string(*place.index);
-    where += '\x1F';
-    numbered = false;
-    if (takenKeys_.insert(where + key).second) return key;
-    numbered = true;
-    for (int number = 2;; ++number) {
-        std::string numbered = key + '_' + std::to_string(number);
-        if (takenKeys_.insert(where + numbered).second) return numbered;
-    }
-}
-
-void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
-    if (reports_.empty()) BeginReport({}, 0, {});
-    SettingRecord record;
-    record.report = reports_.back().slug;
-    record.section = Utf8FromCp437(TrimmedView(place.section));
-    record.index = place.index;
-    record.label = Utf8FromCp437(SettingLabel(setting.label));
-    std::string key = setting.key.empty() ? SettingKey(record.label) : SettingKey(setting.key);
-    // A value with no label of its own (a lone cell) still has a key.
-    if (key.empty()) key = "value";
-    record.key = UniqueKey(place, std::move(key), record.keyNumbered);
-    record.type = setting.value.type;
-    record.number = setting.value.number;
-    record.valueText = Utf8FromCp437(setting.value.text);
-    record.flag = setting.value.flag;
-    record.unit = Utf8FromCp437(setting.unit);
-    record.text = Utf8FromCp437(TrimmedView(setting.text));
-    record.address = setting.address;
-    record.bytes = setting.bytes;
-    static constexpr char Digits[] = "0123456789ABCDEF";
-    constexpr int MemorySize = ConfigImage::MaxRows * 16;
-    record.raw.reserve(static_cast<size_t>(std::max(0, setting.bytes)) * 2);
-    for (int at = setting.address; at < setting.address + setting.bytes && at >= 0 && at < MemorySize; ++at) {
-        const uint8_t byte = image_.ByteAt(at);
-        record.raw += Digits[byte >> 4];
-        record.raw += Digits[byte & 15];
-    }
-    record.secret = setting.secret;
-    record.redacted = redact_;
-    if (redact_ && setting.secret) {
-        // Nothing of it is kept, so no form can write it.
-        record.withheld = true;
-        record.type = SettingType::Null;
-        record.number = 0;
-        record.flag = false;
-        record.valueText.clear();
-        record.text.clear();
-        record.raw.clear();
-    }
-    records_.push_back(std::move(record));
-    ++reports_.back().recordCount;
-}
-
-std::string JsonHeaderLine(const ExportHeader& header) {
-    Json json;
-    json["type"] = "header";
-    AddHeaderFields(json, header);
-    return Dumped(json) + "\n";
-}
-
-std::string JsonSettingLine(const SettingRecord& record) { return Dumped(SettingJson(record)) + "\n"; }
-
-std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records) {
-    std::string text = JsonHeaderLine(header);
-    text.reserve(records.size() * 256);
-    for (const SettingRecord& record : records) text += JsonSettingLine(record);
-    return text;
-}
-
-std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
-                         const std::vector<ExportedReport>& reports) {
-    Json document;
-    AddHeaderFields(document, header);
-    Json& list = document["reports"] = Json::array();
-    for (const ExportedReport& report : reports) {
-        Json entry;
-        entry["report"] = report.slug;
-        entry["letter"] = std::string(1, report.letter);
-        entry["title"] = report.title;
-        Json& settings = entry["settings"] = Json::array();
-        for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index)
-            settings.push_back(SettingJson(records[index]));
-        list.push_back(std::move(entry));
-    }
-    return Dumped(document, 2) + "\n";
-}
-
-namespace {
+std::string_view TextOf(const rapidjson::StringBuffer& buffer) { return {buffer.GetString(), buffer.GetSize()}; }
 
 void AppendCsvField(std::string& row, std::string_view field, char separator) {
     const bool quoted = std::any_of(field.begin(), field.end(),
@@ -226,7 +343,301 @@ void AppendCsvField(std::string& row, std::string_view field, char separator) {
     row += '"';
 }
 
+std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40]) {
+    switch (fields.type) {
+        case SettingType::Number: return NumberText(fields.number, buffer);
+        case SettingType::Text: return fields.valueText;
+        case SettingType::Flag: return fields.flag ? "true" : "false";
+        case SettingType::Null: break;
+    }
+    return {};
+}
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    for (char& ch : lowered) ch = LowerCase(ch);
+    return lowered;
+}
+
 }  // namespace
+
+std::string Utf8FromCp437(std::string_view text) {
+    std::string scratch;
+    const std::string_view utf8 = Utf8View(text, scratch);
+    return utf8.data() == scratch.data() ? scratch : std::string(utf8);
+}
+
+void TakenKeys::Clear() {
+    texts_.clear();
+    std::fill(slots_.begin(), slots_.end(), Slot{});
+    used_ = 0;
+}
+
+void TakenKeys::Grow() {
+    std::vector<Slot> old = std::move(slots_);
+    slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+    const size_t mask = slots_.size() - 1;
+    for (const Slot& slot : old) {
+        if (slot.length == 0) continue;
+        size_t at = slot.hash & mask;
+        while (slots_[at].length != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
+    }
+}
+
+bool TakenKeys::Take(std::string_view whereAndKey) {
+    if ((used_ + 1) * 2 > slots_.size()) Grow();
+    // FNV-1a: short texts, no allocation.
+    uint64_t hash = 14695981039346656037ull;
+    for (const char ch : whereAndKey) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    const size_t mask = slots_.size() - 1;
+    size_t at = hash & mask;
+    for (; slots_[at].length != 0; at = (at + 1) & mask) {
+        const Slot& slot = slots_[at];
+        if (slot.hash == hash && std::string_view(texts_).substr(slot.start, slot.length) == whereAndKey) return false;
+    }
+    slots_[at] = {hash, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(whereAndKey.size())};
+    texts_.append(whereAndKey);
+    ++used_;
+    return true;
+}
+
+void SettingFieldMaker::BeginReport(std::string_view slug) {
+    report_.assign(slug);
+    takenKeys_.Clear();
+}
+
+const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Setting& setting) {
+    SettingFields& fields = fields_;
+    fields.report = report_;
+    fields.section = Utf8View(TrimmedView(place.section), section_);
+    fields.index = place.index;
+    const std::string_view label = SettingLabel(setting.label);
+    fields.label = Utf8View(label, label_);
+
+    // The key as the setting gives it (or its label), numbered when its (section, index)
+    // has it already. Section and index are joined with characters no key or page heading
+    // holds.
+    std::string_view key = setting.key.empty() ? label : setting.key;
+    if (!IsSettingKey(key)) {
+        key_ = SettingKey(key);
+        // A value with no label of its own (a lone cell) still has a key.
+        if (key_.empty()) key_ = "value";
+        key = key_;
+    }
+    where_.assign(place.section);
+    where_ += '\x1F';
+    char number[16];
+    if (place.index) where_.append(IntegerText(*place.index, number));
+    where_ += '\x1F';
+    const size_t whereSize = where_.size();
+    where_.append(key);
+    fields.keyNumbered = !takenKeys_.Take(where_);
+    if (fields.keyNumbered) {
+        for (int count = 2;; ++count) {
+            where_.resize(whereSize);
+            where_.append(key);
+            where_ += '_';
+            where_.append(IntegerText(count, number));
+            if (takenKeys_.Take(where_)) break;
+        }
+        key_.assign(std::string_view(where_).substr(whereSize));
+        key = key_;
+    }
+    fields.key = key;
+
+    fields.type = setting.value.type;
+    fields.number = setting.value.number;
+    fields.valueText = Utf8View(setting.value.text, valueText_);
+    fields.flag = setting.value.flag;
+    fields.unit = Utf8View(setting.unit, unit_);
+    fields.text = Utf8View(TrimmedView(setting.text), text_);
+    fields.address = setting.address;
+    fields.bytes = setting.bytes;
+    constexpr int MemorySize = ConfigImage::MaxRows * 16;
+    // Nothing before the memory or past its end is read.
+    const int first = setting.address < 0 ? MemorySize : std::min(setting.address, MemorySize);
+    const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
+    raw_.resize(static_cast<size_t>(last - first) * 2);
+    for (int at = first; at < last; ++at) {
+        const uint8_t byte = image_.ByteAt(at);
+        raw_[static_cast<size_t>(at - first) * 2] = HexDigits[byte >> 4];
+        raw_[static_cast<size_t>(at - first) * 2 + 1] = HexDigits[byte & 15];
+    }
+    fields.raw = raw_;
+    fields.secret = setting.secret;
+    fields.redacted = redact_;
+    fields.withheld = redact_ && setting.secret;
+    if (fields.withheld) {
+        // Nothing of it is passed on, so no form can write it.
+        fields.type = SettingType::Null;
+        fields.number = 0;
+        fields.flag = false;
+        fields.valueText = {};
+        fields.text = {};
+        fields.raw = {};
+    }
+    return fields;
+}
+
+void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::string_view title) {
+    reports_.push_back({std::string(slug), letter, Utf8FromCp437(title), records_.size(), 0});
+    maker_.BeginReport(slug);
+}
+
+void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
+    if (reports_.empty()) BeginReport({}, 0, {});
+    const SettingFields& fields = maker_.Make(place, setting);
+    SettingRecord& record = records_.emplace_back();
+    record.report = fields.report;
+    record.section = fields.section;
+    record.index = fields.index;
+    record.key = fields.key;
+    record.keyNumbered = fields.keyNumbered;
+    record.label = fields.label;
+    record.type = fields.type;
+    record.number = fields.number;
+    record.valueText = fields.valueText;
+    record.flag = fields.flag;
+    record.unit = fields.unit;
+    record.text = fields.text;
+    record.address = fields.address;
+    record.bytes = fields.bytes;
+    record.raw = fields.raw;
+    record.secret = fields.secret;
+    record.redacted = fields.redacted;
+    record.withheld = fields.withheld;
+    ++reports_.back().recordCount;
+}
+
+// The buffer the stream writes into, and the writer of its form. Room for a print-all run
+// of an expanded image is asked for at once (the pages not written to are never touched):
+// a buffer grown step by step is copied again and again.
+struct SettingsStreamWriter::Output {
+    rapidjson::StringBuffer json{nullptr, 2 * 1024 * 1024};
+    LineWriter line{json};
+    DocumentWriter document{json};
+    std::string csv;
+};
+
+SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
+                                           char separator, bool redact)
+    : maker_(image), form_(form), separator_(separator), output_(std::make_unique<Output>()) {
+    maker_.SetRedaction(redact);
+    switch (form_) {
+        case SettingsForm::JsonLines: WriteHeaderLine(output_->json, output_->line, header); break;
+        case SettingsForm::Json:
+            Indented(output_->document).StartObject();
+            WriteHeaderFields(output_->document, header);
+            Key(output_->document, "reports");
+            output_->document.StartArray();
+            break;
+        case SettingsForm::Csv:
+            output_->csv.reserve(1024 * 1024);
+            output_->csv = CsvHeaderRow(separator_, redact);
+            break;
+    }
+}
+
+SettingsStreamWriter::~SettingsStreamWriter() = default;
+
+void SettingsStreamWriter::BeginReport(std::string_view slug, char letter, std::string_view title) {
+    maker_.BeginReport(slug);
+    if (form_ != SettingsForm::Json) return;
+    DocumentWriter& writer = output_->document;
+    if (inReport_) {
+        writer.EndArray();
+        writer.EndObject();
+    }
+    inReport_ = true;
+    writer.StartObject();
+    Key(writer, "report");
+    String(writer, slug);
+    Key(writer, "letter");
+    String(writer, std::string_view(&letter, 1));
+    Key(writer, "title");
+    String(writer, Utf8FromCp437(title));
+    Key(writer, "settings");
+    writer.StartArray();
+}
+
+void SettingsStreamWriter::Add(const SettingPlace& place, const Setting& setting) {
+    if (form_ == SettingsForm::Json && !inReport_) BeginReport({}, 0, {});
+    const SettingFields& fields = maker_.Make(place, setting);
+    switch (form_) {
+        case SettingsForm::JsonLines: WriteSettingLine(output_->json, output_->line, fields); break;
+        case SettingsForm::Json: WriteSettingJson(output_->document, fields); break;
+        case SettingsForm::Csv: AppendCsvRow(output_->csv, fields, separator_); break;
+    }
+}
+
+void SettingsStreamWriter::Finish() {
+    if (form_ != SettingsForm::Json) return;
+    DocumentWriter& writer = output_->document;
+    if (inReport_) {
+        writer.EndArray();
+        writer.EndObject();
+        inReport_ = false;
+    }
+    writer.EndArray();
+    writer.EndObject();
+    output_->json.Put('\n');
+}
+
+std::string_view SettingsStreamWriter::Text() const {
+    return form_ == SettingsForm::Csv ? std::string_view(output_->csv) : TextOf(output_->json);
+}
+
+std::string JsonHeaderLine(const ExportHeader& header) {
+    rapidjson::StringBuffer buffer;
+    LineWriter writer(buffer);
+    WriteHeaderLine(buffer, writer, header);
+    return std::string(TextOf(buffer));
+}
+
+std::string JsonSettingLine(const SettingRecord& record) {
+    rapidjson::StringBuffer buffer;
+    LineWriter writer(buffer);
+    WriteSettingLine(buffer, writer, record.Fields());
+    return std::string(TextOf(buffer));
+}
+
+std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records) {
+    rapidjson::StringBuffer buffer(nullptr, records.size() * 256 + 256);
+    LineWriter writer(buffer);
+    WriteHeaderLine(buffer, writer, header);
+    for (const SettingRecord& record : records) WriteSettingLine(buffer, writer, record.Fields());
+    return std::string(TextOf(buffer));
+}
+
+std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
+                         const std::vector<ExportedReport>& reports) {
+    rapidjson::StringBuffer buffer(nullptr, records.size() * 512 + 256);
+    DocumentWriter writer(buffer);
+    Indented(writer).StartObject();
+    WriteHeaderFields(writer, header);
+    Key(writer, "reports");
+    writer.StartArray();
+    for (const ExportedReport& report : reports) {
+        writer.StartObject();
+        Key(writer, "report");
+        String(writer, report.slug);
+        Key(writer, "letter");
+        String(writer, std::string_view(&report.letter, 1));
+        Key(writer, "title");
+        String(writer, report.title);
+        Key(writer, "settings");
+        writer.StartArray();
+        for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index)
+            WriteSettingJson(writer, records[index].Fields());
+        writer.EndArray();
+        writer.EndObject();
+    }
+    writer.EndArray();
+    writer.EndObject();
+    buffer.Put('\n');
+    return std::string(TextOf(buffer));
+}
 
 std::string CsvField(std::string_view field, char separator) {
     std::string written;
@@ -235,13 +646,8 @@ std::string CsvField(std::string_view field, char separator) {
 }
 
 std::string ValueFieldText(const SettingRecord& record) {
-    switch (record.type) {
-        case SettingType::Number: return Dumped(NumberJson(record.number));
-        case SettingType::Text: return record.valueText;
-        case SettingType::Flag: return record.flag ? "true" : "false";
-        case SettingType::Null: break;
-    }
-    return "";
+    char buffer[40];
+    return std::string(ValueFieldView(record.Fields(), buffer));
 }
 
 std::string CsvHeaderRow(char separator, bool withheldColumn) {
@@ -255,43 +661,40 @@ std::string CsvHeaderRow(char separator, bool withheldColumn) {
     return row + "\r\n";
 }
 
-namespace {
-
-void AppendCsvRow(std::string& text, const SettingRecord& record, char separator) {
-    char number[16];
-    auto field = [&](std::string_view value, bool last = false) {
+void AppendCsvRow(std::string& text, const SettingFields& fields, char separator) {
+    auto field = [&](std::string_view value) {
         AppendCsvField(text, value, separator);
-        if (!last) text += separator;
+        text += separator;
     };
-    field(record.report);
-    field(record.section);
-    field(record.index ? std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", *record.index)))
-                       : std::string_view());
-    field(record.key);
-    field(record.label);
-    field(ValueFieldText(record));
-    field(record.unit);
-    field(record.text);
-    field(AddressText(record.address));
-    field(std::string_view(number, static_cast<size_t>(std::snprintf(number, sizeof number, "%d", record.bytes))));
-    field(record.raw);
-    field(record.secret ? "true" : "false", !record.redacted);
-    if (record.redacted) field(record.withheld ? "true" : "false", true);
+    char number[16];
+    char value[40];
+    char address[4];
+    field(fields.report);
+    field(fields.section);
+    field(fields.index ? IntegerText(*fields.index, number) : std::string_view());
+    field(fields.key);
+    field(fields.label);
+    field(ValueFieldView(fields, value));
+    field(fields.unit);
+    field(fields.text);
+    field(AddressText(fields.address, address));
+    field(IntegerText(fields.bytes, number));
+    field(fields.raw);
+    if (fields.redacted) text.append(fields.secret ? "true" : "false").append(1, separator).append(fields.withheld ? "true" : "false");
+    else text += fields.secret ? "true" : "false";
     text += "\r\n";
 }
 
-}  // namespace
-
 std::string CsvRow(const SettingRecord& record, char separator) {
     std::string row;
-    AppendCsvRow(row, record, separator);
+    AppendCsvRow(row, record.Fields(), separator);
     return row;
 }
 
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator, bool withheldColumn) {
     std::string text = CsvHeaderRow(separator, withheldColumn);
     text.reserve(records.size() * 128);
-    for (const SettingRecord& record : records) AppendCsvRow(text, record, separator);
+    for (const SettingRecord& record : records) AppendCsvRow(text, record.Fields(), separator);
     return text;
 }
 

@@ -1,13 +1,15 @@
 #pragma once
-// The settings of a run as data: a sink that keeps each setting the reports hand over as
-// a record (its stored bytes read from the image, its key made unique), and the forms
-// the records are written in: JSON Lines, one JSON document, CSV, and the --find lines.
+// The settings of a run as data: the fields of each setting the reports hand over (its
+// stored bytes read from the image, its key made unique), a sink that writes them in
+// their form as they come, a sink that keeps them as records for the runs that need whole
+// records, and the forms: JSON Lines, one JSON document, CSV, and the --find lines.
 // Every form is UTF-8 with LF line ends (CSV: CRLF, as its rules want) and ends with a
 // line end; the same image gives the same bytes.
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
-#include <unordered_set>
 #include <vector>
 
 #include "image/ConfigImage.h"
@@ -17,6 +19,31 @@ namespace telvaran {
 
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
 inline constexpr int SettingsSchemaVersion = 1;
+
+// One setting's fields as every form writes them: views into a record, or into the field
+// maker's own buffers until its next setting. Texts are UTF-8.
+struct SettingFields {
+    std::string_view report;
+    std::string_view section;  // empty: none
+    std::optional<int> index;
+    std::string_view key;
+    bool keyNumbered = false;
+    std::string_view label;
+    SettingType type = SettingType::Null;
+    double number = 0;
+    std::string_view valueText;
+    bool flag = false;
+    std::string_view unit;  // empty: none
+    std::string_view text;
+    int address = 0;
+    int bytes = 0;
+    std::string_view raw;
+    bool secret = false;
+    // The run withholds its secrets (--redact): every form says whether this setting's
+    // value, text and raw bytes are withheld (they are then null, and empty here).
+    bool redacted = false;
+    bool withheld = false;
+};
 
 // One setting as exported: owned, trimmed, in UTF-8.
 struct SettingRecord {
@@ -36,10 +63,13 @@ struct SettingRecord {
     int bytes = 0;
     std::string raw;  // the stored bytes in memory order, upper-case hex
     bool secret = false;
-    // The run withholds its secrets (--redact): the record says whether it withholds
-    // its own value, text and raw bytes, which are then empty.
-    bool redacted = false;
+    bool redacted = false;  // as SettingFields has them
     bool withheld = false;
+
+    SettingFields Fields() const {
+        return {report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
+                address, bytes, raw, secret, redacted, withheld};
+    }
 };
 
 // A report of the run and where its records are.
@@ -60,30 +90,92 @@ struct ExportHeader {
     bool incomplete = false;
 };
 
+// The keys taken within (section, index) in one report: one text of them all and a table
+// of hashes into it, so that a new key costs no allocation of its own.
+class TakenKeys {
+public:
+    void Clear();
+    // Takes where + key; false when it was taken already.
+    bool Take(std::string_view whereAndKey);
+
+private:
+    struct Slot {
+        uint64_t hash = 0;
+        uint32_t start = 0;
+        uint32_t length = 0;  // 0: empty (a taken text always holds two separators)
+    };
+    void Grow();
+    std::string texts_;
+    std::vector<Slot> slots_;
+    size_t used_ = 0;
+};
+
+// Turns each setting a report hands over into its fields: the section, label and texts
+// trimmed and in UTF-8 (a view of the report's own text where that is plain ASCII), raw
+// read from the image, the key made and numbered where its (section, index) has it.
+class SettingFieldMaker {
+public:
+    explicit SettingFieldMaker(const ConfigImage& image) : image_(image) {}
+    // The settings made from now on belong to this report; its keys start afresh.
+    void BeginReport(std::string_view slug);
+    // Secret settings are made without their value, text and raw bytes.
+    void SetRedaction(bool redact) { redact_ = redact; }
+    // Valid until the next call.
+    const SettingFields& Make(const SettingPlace& place, const Setting& setting);
+
+private:
+    const ConfigImage& image_;
+    bool redact_ = false;
+    std::string report_;
+    TakenKeys takenKeys_;
+    SettingFields fields_;
+    std::string section_, label_, key_, valueText_, unit_, text_, raw_, where_;
+};
+
+// Keeps every setting of the run as a record, for the runs that need them whole.
 class SettingsRecorder : public SettingsSink {
 public:
     // Room for a print-all run of an expanded image is taken at once: a vector of records
     // grown by doubling is copied again and again into fresh pages.
-    explicit SettingsRecorder(const ConfigImage& image) : image_(image) { records_.reserve(6 * 1024); }
+    explicit SettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
-    // Secret settings from now on are kept without their value, text and raw bytes.
-    void SetRedaction(bool redact) { redact_ = redact; }
+    void SetRedaction(bool redact) { maker_.SetRedaction(redact); }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
     const std::vector<ExportedReport>& Reports() const { return reports_; }
 
 private:
-    // The key as the setting gives it, numbered when its (section, index) has it already.
-    std::string UniqueKey(const SettingPlace& place, std::string key, bool& numbered);
-
-    const ConfigImage& image_;
-    bool redact_ = false;
+    SettingFieldMaker maker_;
     std::vector<SettingRecord> records_;
     std::vector<ExportedReport> reports_;
-    // The (section, index, key) triples of the current report, to number a repeated key.
-    std::unordered_set<std::string> takenKeys_;
+};
+
+enum class SettingsForm { JsonLines, Json, Csv };
+
+// Writes each setting in its form as the report hands it over, into one buffer it keeps:
+// nothing is held per record. The text so far is Text().
+class SettingsStreamWriter : public SettingsSink {
+public:
+    // The header record or row is written at once. separator: CSV's. redact: secrets are
+    // withheld, and every record says whether it is.
+    SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
+                         bool redact = false);
+    ~SettingsStreamWriter() override;
+    void BeginReport(std::string_view slug, char letter, std::string_view title);
+    void Add(const SettingPlace& place, const Setting& setting) override;
+    // Ends the form (the document's closing brackets); nothing may be added after it.
+    void Finish();
+    std::string_view Text() const;
+
+private:
+    struct Output;
+    SettingFieldMaker maker_;
+    SettingsForm form_;
+    char separator_;
+    bool inReport_ = false;
+    std::unique_ptr<Output> output_;
 };
 
 // Text from the image or the vocabulary (code page 437) as UTF-8: ASCII stays as it is,
@@ -104,6 +196,7 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 // A redacted run's rows have a last column, withheld.
 std::string CsvHeaderRow(char separator, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
+void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator, bool withheldColumn = false);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled.
