@@ -81,6 +81,19 @@ std::string ValueShown(const SettingRecord& record) {
     return "not set";
 }
 
+// Each report's section id: its slug, numbered where a run names a report twice
+// (--report ee), so that every contents link has one place to land.
+std::vector<std::string> SectionIds(const std::vector<ExportedReport>& reports) {
+    std::vector<std::string> ids;
+    for (const ExportedReport& report : reports) {
+        std::string id = report.slug;
+        for (int number = 2; std::find(ids.begin(), ids.end(), id) != ids.end(); ++number)
+            id = report.slug + "-" + std::to_string(number);
+        ids.push_back(std::move(id));
+    }
+    return ids;
+}
+
 std::string AddressShown(int address) {
     char text[8];
     std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address) & 0xFFFFu);
@@ -488,12 +501,14 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
     html.Close();
     html.LineEnd();
 
+    const std::vector<std::string> ids = SectionIds(reports);
     html.Open("nav", {{"aria-label", "Contents"}});
     html.Element("h2", {}, "Contents");
     html.Open("ol");
-    for (const ExportedReport& report : reports) {
+    for (size_t at = 0; at < reports.size(); ++at) {
+        const ExportedReport& report = reports[at];
         html.Open("li");
-        const std::string target = "#" + report.slug;
+        const std::string target = "#" + ids[at];
         html.Element("a", {{"href", target}}, report.title);
         html.Close();
         html.LineEnd();
@@ -504,9 +519,10 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
 
     html.Open("main");
     html.LineEnd();
-    for (const ExportedReport& report : reports) {
-        const std::string titleId = report.slug + "-title";
-        html.Open("section", {{"class", "report"}, {"id", report.slug}, {"aria-labelledby", titleId}});
+    for (size_t at = 0; at < reports.size(); ++at) {
+        const ExportedReport& report = reports[at];
+        const std::string titleId = ids[at] + "-title";
+        html.Open("section", {{"class", "report"}, {"id", ids[at]}, {"aria-labelledby", titleId}});
         html.Element("h2", {{"id", titleId}}, report.title);
         html.LineEnd();
         if (report.slug == "scheduler" && report.recordCount > 0)

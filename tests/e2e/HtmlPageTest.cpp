@@ -39,6 +39,12 @@ TEST(HtmlPage, IsDatedAsThePagesAndTheSameBytesEachRun) {
     EXPECT_NE(text.find("<th scope=\"row\">Initial ID</th><td>600 sec.</td><td class=\"address\">034D</td>"),
               std::string::npos);
     EXPECT_TRUE(text.ends_with("</html>\n"));
+
+    // A report named twice gets two sections, each with a place of its own.
+    const CliRun twice = Telvaran({"--report=ee", "--format=html", Sample("standard")});
+    EXPECT_NE(twice.out.find("<a href=\"#timers\">"), std::string::npos);
+    EXPECT_NE(twice.out.find("<a href=\"#timers-2\">"), std::string::npos);
+    EXPECT_NE(twice.out.find(" id=\"timers-2\" aria-labelledby=\"timers-2-title\">"), std::string::npos);
 }
 
 }  // namespace
