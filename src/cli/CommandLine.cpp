@@ -11,8 +11,11 @@
 #include <utility>
 
 #include "cli/Batch.h"
+#include "cli/GitText.h"
+#include "cli/ManyDumps.h"
 #include "cli/SettingsRun.h"
 #include "cli/SourceDate.h"
+#include "image/StandardInput.h"
 #include "platform/HostError.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -36,6 +39,8 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    TextConvOption,
+    GitSetupOption,
     FormatOption,
     CsvSeparatorOption,
     SchemaOption,
@@ -56,6 +61,8 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"textconv", no_argument, nullptr, TextConvOption},
+    {"git-setup", no_argument, nullptr, GitSetupOption},
     {"format", required_argument, nullptr, FormatOption},
     {"csv-separator", required_argument, nullptr, CsvSeparatorOption},
     {"schema", no_argument, nullptr, SchemaOption},
@@ -124,6 +131,16 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
+// Standard input holds one dump, and the interactive program reads its keys there.
+std::string StandardInputError(const CommandLine& command) {
+    const auto count = std::count_if(command.files.begin(), command.files.end(), IsStandardInput);
+    if (count == 0) return "";
+    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for the modes of the command line";
+    if (command.mode == CliMode::Convert) return "--convert writes the cache beside its dump; standard input has no place";
+    if (count > 1) return "- (standard input) stands for one dump only";
+    return "";
+}
+
 // The dumps each mode takes, and the options it allows. The answers to the reports'
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
@@ -142,12 +159,20 @@ std::string OperandError(const CommandLine& command) {
             if (command.files.size() > 1) return "unexpected argument " + command.files[1];
             break;
         case CliMode::Report:
-            if (command.files.size() != 1) return "--report needs one dump";
+            if (command.files.empty()) return "--report needs a dump";
             break;
-        case CliMode::Convert:
         case CliMode::Check:
             if (!misplaced.empty()) return misplaced;
+            if (command.files.empty()) return "--check needs a dump";
+            break;
+        case CliMode::Convert:
+        case CliMode::TextConv:
+            if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
+            break;
+        case CliMode::GitSetup:
+            if (!misplaced.empty()) return misplaced;
+            if (!command.files.empty()) return "--git-setup takes no dump";
             break;
         case CliMode::Schema:
             if (!command.files.empty()) return "--schema takes no dump";
@@ -160,7 +185,7 @@ std::string OperandError(const CommandLine& command) {
             break;
         default: break;
     }
-    return "";
+    return StandardInputError(command);
 }
 
 // The formats' words, in the order --help lists them.
@@ -180,6 +205,8 @@ std::string FormatError(const CommandLine& command) {
     if (command.plain && command.formatGiven && command.format != ReportFormat::Plain)
         return "--plain goes with no other --format";
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
+    // A page is one document: of one dump.
+    if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
         if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
@@ -199,13 +226,15 @@ CommandLine Fail(CommandLine command, std::string message) {
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP\n"
-           "       telvaran --report=LETTERS --format=jsonl|json|csv|html [--csv-separator=C]\n"
-           "                [--redact] DUMP\n"
-           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...\n"
+           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C]\n"
+           "                [--redact] DUMP...\n"
+           "       telvaran --report=LETTERS --format=html [--redact] DUMP\n"
+           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
-           "       telvaran --check DUMP\n"
+           "       telvaran --check DUMP...\n"
+           "       telvaran --textconv DUMP | --git-setup\n"
            "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
            "                [--redact] OLD NEW\n"
            "       telvaran --help | --version\n"
@@ -241,7 +270,11 @@ std::string UsageText() {
            "                    as data a null value, text and raw and \"withheld\", in\n"
            "                    html \"withheld\"; --diff says a secret changed, not to what\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
+           "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
+           "                    several, each closed by a line NAME: ok or NAME: N faults\n"
+           "  --textconv DUMP   every report's lines for git, after the dump's faults when\n"
+           "                    it has any; exit status 0 for any file\n"
+           "  --git-setup       show the lines that make git compare dumps by their settings\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
            "                    change headed by its title and the heading above it; takes\n"
            "                    --macro-set, --toll and --remote-base-type as --report does\n"
@@ -256,6 +289,8 @@ std::string UsageText() {
            "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
+           "A DUMP \"-\" is standard input, a HEX dump or a cache. Of several dumps, each\n"
+           "dump's text is headed \"==> NAME <==\", and each record and CSV row names it.\n"
            "\n"
            "An error is one line on standard error naming the file and the reason, the\n"
            "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
@@ -308,6 +343,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             case CheckOption:
             case DiffOption:
                 if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
+                    return Fail(command, OptionName(code) + " goes with no other mode");
+                break;
+            case TextConvOption:
+            case GitSetupOption:
+                if (!setMode(code == TextConvOption ? CliMode::TextConv : CliMode::GitSetup))
                     return Fail(command, OptionName(code) + " goes with no other mode");
                 break;
             case OutputOption:
@@ -432,8 +472,10 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
             return exitstatus::Success;
         case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err);
-        case CliMode::Check: return CheckDump(command.files[0], out, err);
+        case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
+        case CliMode::Check: return CheckDumps(command, out, err);
+        case CliMode::TextConv: return TextConversion(command, out);
+        case CliMode::GitSetup: return GitSetup(command, out);
         case CliMode::Diff: return DiffDumps(command, out, err);
         case CliMode::Interactive: break;
     }

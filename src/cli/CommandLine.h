@@ -18,7 +18,7 @@ inline constexpr int Checksum = 4;
 inline constexpr int OutputFailed = 5;
 }  // namespace exitstatus
 
-enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff };
+enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff, TextConv, GitSetup };
 
 // What --report writes: the pages, their lines alone (--plain), or the settings as data.
 enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html };
@@ -38,7 +38,8 @@ struct CommandLine {
     char toll = 0;
     int remoteBaseType = 0;
     bool redact = false;  // secret settings withheld
-    std::vector<std::string> files;  // the dump(s)
+    std::vector<std::string> files;  // the dump(s); "-" is standard input
+    bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
     std::string error;         // a usage error, when parsing failed
     std::string executablePath;  // argv[0], to find the installed speech.dat
 };

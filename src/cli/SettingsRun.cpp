@@ -2,10 +2,12 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "SettingsSchema.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
+#include "cli/ManyDumps.h"
 #include "output/SettingsExport.h"
 #include "output/SettingsPage.h"
 #include "platform/Channel.h"
@@ -23,7 +25,8 @@ public:
 };
 
 // The records --find found, each with the report it belongs to.
-std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header) {
+std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header,
+                          SeveralDumps& dumps) {
     const std::vector<SettingRecord>& records = recorder.Records();
     std::string text;
     for (const ExportedReport& report : recorder.Reports()) {
@@ -39,7 +42,11 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
     }
     if (text.empty()) return text;
     if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
-    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator, command.redact) + text;
+    if (command.format == ReportFormat::Csv) {
+        if (std::exchange(dumps.csvHeaderWritten, true)) return text;
+        return CsvHeaderRow(command.csvSeparator, dumps.several, command.redact) + text;
+    }
+    if (dumps.several) return DumpHeadingLines(header.dump, dumps.written) + text;
     return text;
 }
 
@@ -82,29 +89,43 @@ SettingsForm FormOf(ReportFormat format) {
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal) {
+    SeveralDumps one;
+    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+}
+
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
     // The page and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html) {
         SettingsRecorder recorder(run.image);
+        if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
+        // The page is of one dump (the command line takes no other for it).
         if (command.find.empty()) {
             out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
                                    recorder.Reports()));
+            dumps.written = true;
             return exitstatus::Success;
         }
-        const std::string found = FoundSettings(command, recorder, header);
+        const std::string found = FoundSettings(command, recorder, header, dumps);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
+        dumps.written = true;
         return exitstatus::Success;
     }
     // Each setting is written as it comes; the text is held to the end, so that a run a
     // signal ends has written nothing.
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, command.redact);
+    // Of several dumps, one CSV table: the header row before the first dump's rows only.
+    const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());
+    dumps.written = true;
+    if (command.format == ReportFormat::Csv) dumps.csvHeaderWritten = true;
     return exitstatus::Success;
 }
 

@@ -23,6 +23,7 @@ inline constexpr int SettingsSchemaVersion = 1;
 // One setting's fields as every form writes them: views into a record, or into the field
 // maker's own buffers until its next setting. Texts are UTF-8.
 struct SettingFields {
+    std::string_view dump;  // the dump's name in a run over several dumps; empty: not written
     std::string_view report;
     std::string_view section;  // empty: none
     std::optional<int> index;
@@ -47,6 +48,7 @@ struct SettingFields {
 
 // One setting as exported: owned, trimmed, in UTF-8.
 struct SettingRecord {
+    std::string dump;    // the dump's name in a run over several dumps; empty: not written
     std::string report;  // the report's slug
     std::string section;  // empty: none
     std::optional<int> index;
@@ -67,7 +69,7 @@ struct SettingRecord {
     bool withheld = false;
 
     SettingFields Fields() const {
-        return {report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
+        return {dump, report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
                 address, bytes, raw, secret, redacted, withheld};
     }
 };
@@ -118,6 +120,8 @@ public:
     explicit SettingFieldMaker(const ConfigImage& image) : image_(image) {}
     // The settings made from now on belong to this report; its keys start afresh.
     void BeginReport(std::string_view slug);
+    // Every setting made from now on names this dump (a run over several dumps).
+    void NameDump(std::string_view dump) { dump_.assign(dump); }
     // Secret settings are made without their value, text and raw bytes.
     void SetRedaction(bool redact) { redact_ = redact; }
     // Valid until the next call.
@@ -125,6 +129,7 @@ public:
 
 private:
     const ConfigImage& image_;
+    std::string dump_;
     bool redact_ = false;
     std::string report_;
     TakenKeys takenKeys_;
@@ -140,6 +145,8 @@ public:
     explicit SettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
+    // Every record from now on names this dump (a run over several dumps).
+    void NameDump(std::string_view dump) { maker_.NameDump(dump); }
     void SetRedaction(bool redact) { maker_.SetRedaction(redact); }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
@@ -154,6 +161,13 @@ private:
 
 enum class SettingsForm { JsonLines, Json, Csv };
 
+// One dump's part of a run over several: every setting names the dump (its CSV rows in a
+// first column), and only the first part's CSV has the header row.
+struct SeveralDumpsPart {
+    bool nameDump = false;
+    bool csvHeader = true;
+};
+
 // Writes each setting in its form as the report hands it over, into one buffer it keeps:
 // nothing is held per record. The text so far is Text().
 class SettingsStreamWriter : public SettingsSink {
@@ -161,7 +175,7 @@ public:
     // The header record or row is written at once. separator: CSV's. redact: secrets are
     // withheld, and every record says whether it is.
     SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
-                         bool redact = false);
+                         SeveralDumpsPart part = {}, bool redact = false);
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title);
     void Add(const SettingPlace& place, const Setting& setting) override;
@@ -192,12 +206,12 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
                          const std::vector<ExportedReport>& reports);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
-// character other than a quote, CR or LF.
-// A redacted run's rows have a last column, withheld.
-std::string CsvHeaderRow(char separator, bool withheldColumn = false);
+// character other than a quote, CR or LF. Settings that name their dump have it in a
+// first column, "dump"; a redacted run's rows have a last column, "withheld".
+std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator, bool withheldColumn = false);
+std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled.
 std::string CsvField(std::string_view field, char separator);

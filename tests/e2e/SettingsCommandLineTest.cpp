@@ -116,6 +116,7 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
         {{"--check", "--redact", "X.HEX"}, "--redact goes with --report or --diff"},
         {{"--redact", "X.HEX"}, "--redact goes with --report or --diff"},
+        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);
