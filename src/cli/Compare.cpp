@@ -96,8 +96,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     std::vector<const std::vector<SettingRecord>*> sides;
     for (const auto& records : dumps) sides.push_back(&records);
     const std::vector<std::string> names = DumpColumnNames(command.files);
-    // --redact, once the command line has it, sets this.
-    const bool withhold = false;
+    const bool withhold = command.redact;
 
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;
