@@ -317,6 +317,21 @@ TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
     EXPECT_EQ(same.out, "");
 }
 
+// A dump that does not load is named and left out; the others are still compared and the
+// run ends with the worst status.
+TEST(Compare, AMissingDumpIsNamedAndTheOthersCompared) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "north");
+    const std::string west = SiteDump(scratch, "west", InitialIdAddress, InitialId300);
+    const std::string missing = scratch.File("south/E2PROM.HEX");
+    const CliRun run = Telvaran({"--compare", north, missing, west});
+    EXPECT_EQ(run.status, exitstatus::Unreadable) << run.err;
+    EXPECT_NE(run.err.find("south/E2PROM.HEX"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out,
+              "Setting             north     west\n"
+              "Timers: Initial ID  600 sec.  300 sec.\n");
+}
+
 TEST(Compare, ColumnsAreNamedByPathOrByFolder) {
     struct Case {
         std::vector<std::string> paths;
