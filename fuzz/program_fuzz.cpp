@@ -73,6 +73,7 @@ constexpr int MaxClosingKeys = 200;
 constexpr int PrintedPageLines = 60;
 constexpr std::string_view DumpName = "E2PROM.HEX";
 constexpr std::string_view CacheName = "E2PROM.DAT";
+constexpr std::string_view KeptCacheName = "E2PROM.PREV.DAT";
 constexpr std::string_view SpeechName = "speech.dat";
 constexpr std::string_view PrinterName = "printer.out";
 
@@ -473,6 +474,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (name == CacheName) {
             Check(text == sample.cache || (scene.cache != CacheBeside::None && text == cacheBefore),
                   "the cache is the dump's conversion or the cache that stood there");
+        } else if (name == KeptCacheName) {
+            // A load that replaced a cache of another image keeps that one beside it.
+            Check(scene.cache != CacheBeside::None && text == cacheBefore && cacheBefore != sample.cache,
+                  "the previous cache is the one that stood there, of another image");
         } else if (name == PrinterName) {
             CheckPages(name, text, inputFileName, true, console.errorReported());
         } else {
