@@ -20,6 +20,7 @@ namespace {
 
 using testing::BuildPath;
 using testing::ReadFile;
+using testing::Sample;
 using testing::SplitLines;
 
 struct CliRun {
@@ -35,8 +36,6 @@ CliRun Telvaran(const std::vector<std::string>& arguments) {
     const int status = RunCommandLine(command, out, err);
     return {status, out.str(), err.str()};
 }
-
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
 
 std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
     std::vector<std::string> found;

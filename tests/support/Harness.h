@@ -103,5 +103,7 @@ std::string GoldenText(const std::string& name);
 
 std::string SourcePath(const std::string& relative);  // in the source tree
 std::string BuildPath(const std::string& relative);   // in the build tree
+// The path of a sample's dump in the build tree ("standard" or "expanded").
+std::string Sample(const std::string& name);
 
 }  // namespace telvaran::testing
