@@ -3,7 +3,10 @@
 #   telvaran --convert of a dump of 100,000 records (CR LF, an extended address record
 #   before every 4096) against objcopy -I ihex -O binary of the same dump;
 #   telvaran --report p --plain, and --report p --format=jsonl, of the expanded sample
-#   against telvaran --version, the program's start-up alone.
+#   against telvaran --version, the program's start-up alone;
+#   telvaran --check of 1,000 dumps (copies of the standard sample, each in a folder of
+#   its own) in one call against 1,000 calls of one dump each, and the peak memory of the
+#   one call against that of a --check of one dump.
 # The two commands of a pair run in turn, A B A B ..., after one warm-up each; the script
 # prints each one's median wall time, the median of the ratios A/B taken pair by pair,
 # and each one's peak memory (the median of three runs under /usr/bin/time -f %M).
@@ -26,6 +29,10 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 awk -v records=100000 -f bench/big_dump.awk >"$work/BIG.HEX"
 cp "$build/samples/expanded/E2PROM.HEX" "$work/EXP.HEX"
+for ((site = 1; site <= 1000; site++)); do
+  mkdir "$work/site$site"
+  cp "$build/samples/standard/E2PROM.HEX" "$work/site$site/E2PROM.HEX"
+done
 cd "$work"
 
 # Wall time of one run in microseconds.
@@ -73,3 +80,13 @@ pair "telvaran --report p --plain EXP.HEX" "telvaran --version" 1.5
 a=("$telvaran" --report p --format=jsonl EXP.HEX)
 b=("$telvaran" --version)
 pair "telvaran --report p --format=jsonl EXP.HEX" "telvaran --version" 1.5
+echo "check: 1000 dumps"
+sites=()
+for ((site = 1; site <= 1000; site++)); do sites+=("site$site/E2PROM.HEX"); done
+a=("$telvaran" --check "${sites[@]}")
+b=(bash -c 'for dump; do "$0" --check "$dump" || exit; done' "$telvaran" "${sites[@]}")
+pair "telvaran --check of 1000 dumps, one call" "1000 calls of telvaran --check DUMP" 0.2
+many=$(peak_kib "${a[@]}")
+one=$(peak_kib "$telvaran" --check site1/E2PROM.HEX)
+printf '  %-44s %9d KiB\n' "telvaran --check site1/E2PROM.HEX" "$one"
+printf '  %-44s %9.3f    (target: at most 1.2)\n' "peak memory, 1000 dumps / one dump" "$(awk -v m="$many" -v o="$one" 'BEGIN { print m / o }')"

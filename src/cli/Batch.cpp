@@ -1,5 +1,7 @@
 #include "cli/Batch.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <optional>
 #include <ostream>
@@ -8,14 +10,17 @@
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
+#include "cli/ManyDumps.h"
 #include "cli/SettingsRun.h"
 #include "image/HexCheck.h"
 #include "image/ImageCache.h"
 #include "image/DumpFiles.h"
+#include "image/StandardInput.h"
 #include "output/ReportWriter.h"
 #include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
 #include "reports/Reports.h"
+#include "reports/SettingsChanges.h"
 #include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -106,48 +111,82 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
 
 }  // namespace
 
+namespace {
+
+// The output must not replace what the reports are made from, nor what a later run
+// would take for it. Returns the refusal's words, or nothing.
+std::string OutputRefusal(const std::string& output, const std::vector<std::string>& dumps,
+                          const std::string& executablePath) {
+    std::vector<std::pair<std::string, const char*>> kept = {
+        {FindSpeechFile(executablePath), "is the vocabulary speech.dat"},
+    };
+    for (std::string& place : SpeechFilePlaces(executablePath))
+        kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
+    for (const std::string& typed : dumps) {
+        if (IsStandardInput(typed)) continue;
+        const std::string dump = ResolveFileName(typed);
+        kept.emplace_back(dump, "is the dump itself");
+        kept.emplace_back(CacheNameFor(dump), "is the dump's cache");
+    }
+    for (const auto& [file, what] : kept)
+        if (NamesSameFile(output, file)) return what;
+    return "";
+}
+
+}  // namespace
+
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pollSignal) {
     // A signal once seen stands: every write and check after it stops without asking again.
     int signalSeen = 0;
     const SignalPoll pendingSignal = [&] { return signalSeen != 0 ? signalSeen : (signalSeen = pollSignal()); };
-    HeadlessRun run;
-    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
-    bool incomplete = false;
-    const int loaded = LoadDump(command.files[0], run.image, err, stop, &incomplete);
-    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
-    if (loaded != exitstatus::Success) return loaded;
-    if (int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
-        return status;
-    run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
-
     // "-" is standard output, as for most programs.
     const bool toFile = !command.output.empty() && command.output != "-";
-    // The output must not replace what the reports are made from, nor what a later run
-    // would take for it.
     if (toFile) {
-        const std::string& dump = run.image.InputFileName();
-        std::vector<std::pair<std::string, const char*>> kept = {
-            {dump, "is the dump itself"},
-            {CacheNameFor(dump), "is the dump's cache"},
-            {FindSpeechFile(command.executablePath), "is the vocabulary speech.dat"},
-        };
-        for (std::string& place : SpeechFilePlaces(command.executablePath))
-            kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
-        for (const auto& [file, what] : kept) {
-            if (NamesSameFile(command.output, file)) {
-                err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << what << "; choose another output file\n";
-                return exitstatus::Usage;
-            }
+        if (const std::string refusal = OutputRefusal(command.output, command.files, command.executablePath);
+            !refusal.empty()) {
+            err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << refusal
+                << "; choose another output file\n";
+            return exitstatus::Usage;
         }
     }
+    SpeechVocabulary speech;
+    if (int status = OpenVocabulary(speech, command.executablePath, err); status != exitstatus::Success) return status;
 
+    // Opened at the first dump that loads: a run whose dumps all fail replaces no file.
     std::unique_ptr<Channel> channel;
-    if (toFile) channel = OpenReportFile(command.output);
-    else channel = std::make_unique<StreamChannel>(out);
-
-    int status = exitstatus::Success;
-    if (WritesSettings(command)) status = WriteSettings(command, run, incomplete, *channel, pendingSignal);
-    else WritePages(command, run, *channel, pendingSignal);
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    SeveralDumps dumps;
+    dumps.several = command.files.size() > 1;
+    int worst = exitstatus::Success;
+    bool found = false;  // --find: some dump had a match
+    for (const std::string& typed : command.files) {
+        HeadlessRun run;
+        bool incomplete = false;
+        const int loaded = LoadDump(typed, run.image, err, stop, &incomplete);
+        if (const int signal = pendingSignal(); signal != 0) {
+            if (channel) channel->abandon();
+            return 128 + signal;
+        }
+        if (loaded != exitstatus::Success) {
+            worst = std::max(worst, loaded);
+            continue;
+        }
+        run.speech = speech;
+        run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+        if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
+        if (WritesSettings(command)) {
+            const int status = WriteSettings(command, run, incomplete, *channel, pendingSignal, dumps);
+            if (status == exitstatus::Success) found = true;
+        } else {
+            if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));
+            WritePages(command, run, *channel, pendingSignal);
+            dumps.written = true;
+        }
+        if (channel->errorCode() != 0 || pendingSignal() != 0) break;
+    }
+    // --find answers as grep does: found in any dump, or nothing.
+    if (!command.find.empty() && !found) worst = std::max(worst, static_cast<int>(exitstatus::Differs));
+    if (!channel) return worst;
     // A run cut short by a signal keeps the old report file; standard output keeps what
     // it was given.
     if (const int signal = pendingSignal(); signal != 0) {
@@ -159,7 +198,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         if (!toFile) return exitstatus::OutputFailed;  // the stream's owner says why
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
-    return status;
+    return worst;
 }
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {
@@ -170,7 +209,8 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
 namespace {
 
 // The conversion; stop is pendingSignal() != 0, asked before every line of the dump.
-int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop) {
+int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal, const StopFn& stop,
+            const std::string& executablePath) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
     // Without ".", the dump is meant, not the cache a first conversion left beside it.
     ConfigImage image;
@@ -184,22 +224,36 @@ int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendin
         return exitstatus::Usage;
     }
     int systemError = 0;
+    // The download the cache holds now stays beside it; without that copy it is not replaced.
+    std::optional<ConfigImage> previous;
+    if (const int code = KeepPreviousCache(cache, image, previous, &systemError); code != 0)
+        return SayOutputFailure(PreviousCacheName(cache), systemError, code, err);
     const int code = WriteImageCache(cache, image, {}, stop, &systemError);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (code != 0) return SayOutputFailure(cache, systemError, code, err);
+    if (previous) {
+        // Message texts come from the vocabulary; without one the stored bytes still tell.
+        SpeechVocabulary speech;
+        OpenSpeechFile(speech, executablePath);
+        err << "telvaran: "
+            << WithoutControlCharacters(ChangedSinceText(ChangedSettingCount(*previous, image, speech),
+                                                         PreviousCacheName(cache), loaded))
+            << "\n";
+    }
     return exitstatus::Success;
 }
 
 }  // namespace
 
-int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal) {
-    return Convert(name, err, pendingSignal, [&pendingSignal] { return pendingSignal() != 0; });
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal,
+                const std::string& executablePath) {
+    return Convert(name, err, pendingSignal, [&pendingSignal] { return pendingSignal() != 0; }, executablePath);
 }
 
-int ConvertDump(const std::string& name, std::ostream& err) {
+int ConvertDump(const std::string& name, std::ostream& err, const std::string& executablePath) {
     const TerminationSignalScope signals;
     // The flag itself, without a poll between: the stop is asked for every line.
-    return Convert(name, err, PendingTerminationSignal, [] { return PendingTerminationSignal() != 0; });
+    return Convert(name, err, PendingTerminationSignal, [] { return PendingTerminationSignal() != 0; }, executablePath);
 }
 
 namespace {
@@ -217,10 +271,10 @@ LoadResult ReadFailure(int errorCode) {
 }
 
 // A cache is checked as the loader reads it: its length, then every value of its rows.
-int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
-    const CacheResult check = CheckImageCache(name);
-    if (check.errorCode != 0) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
-    out << WithoutControlCharacters(name) << ": a cache";
+int CheckCache(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err) {
+    const CacheResult check = CheckImageCache(path);
+    if (check.errorCode != 0) return SayLoadFailure(shown, ReadFailure(check.errorCode), err);
+    out << shown << ": a cache";
     if (check.tooShort) {
         out << " too short for an image (" << check.size << Plural(check.size, " byte", " bytes") << ", a standard image needs "
             << CacheFileBytes(ConfigImage::StandardRows) << "). " << CacheRebuildAdvice << "\n";
@@ -238,22 +292,16 @@ int CheckCache(const std::string& name, std::ostream& out, std::ostream& err) {
     return exitstatus::Success;
 }
 
-}  // namespace
-
-int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
-    // Found and refused as every mode finds and refuses a dump.
-    const std::string name = ResolveFileName(typed);
-    if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
-    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, out, err);
+int CheckHex(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err, long& faults) {
     // Each fault is written as it is found; a failed output ends the check.
-    const std::string shown = WithoutControlCharacters(name);
-    const DumpCheck check = CheckHexDump(name, [&](const DumpFault& fault) {
+    const DumpCheck check = CheckHexDump(path, [&](const DumpFault& fault) {
+        ++faults;
         WriteFaultPlace(shown, fault, out);
         out << "\n";
         return static_cast<bool>(out);
     });
     if (check.stopped) return exitstatus::OutputFailed;  // the stream's owner says why
-    if (!check.readable) return SayLoadFailure(name, ReadFailure(check.errorCode), err);
+    if (!check.readable) return SayLoadFailure(shown, ReadFailure(check.errorCode), err);
     out << shown << ": " << check.totalLines << Plural(check.totalLines, " line, ", " lines, ") << check.records
         << Plural(check.records, " record", " records");
     if (check.records == 0) {
@@ -276,6 +324,36 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err) {
     if (!check.Passes()) out << ", with the faults above";
     out << "\n";
     return check.Passes() ? exitstatus::Success : exitstatus::Differs;
+}
+
+}  // namespace
+
+std::string ShownDumpName(const std::string& typed) {
+    return IsStandardInput(typed) ? std::string(StandardInputName) : WithoutControlCharacters(ResolveFileName(typed));
+}
+
+int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, CheckTally* tally) {
+    CheckTally ignored;
+    CheckTally& counted = tally ? *tally : ignored;
+    if (IsStandardInput(typed)) {
+        const std::string shown(StandardInputName);
+        StandardInputDump input;
+        if (const int error = input.Read(STDIN_FILENO); error != 0) {
+            LoadResult failure = ReadFailure(HostErrorCode(error));
+            failure.systemError = error;
+            return SayLoadFailure(shown, failure, err);
+        }
+        counted.read = true;
+        if (input.Kind() == FileKind::Cache) return CheckCache(input.Path(), shown, out, err);
+        return CheckHex(input.Path(), shown, out, err, counted.faults);
+    }
+    // Found and refused as every mode finds and refuses a dump.
+    const std::string name = ResolveFileName(typed);
+    if (const std::optional<LoadResult> failure = AccessFailure(name)) return SayLoadFailure(name, *failure, err);
+    counted.read = true;
+    const std::string shown = WithoutControlCharacters(name);
+    if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, shown, out, err);
+    return CheckHex(name, shown, out, err, counted.faults);
 }
 
 namespace {

@@ -21,11 +21,23 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err)
 // The same reports asking pendingSignal instead of catching the signals themselves.
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal);
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a conversion at once with 128 + the signal
-// number; the old cache stays as it was and no temporary file is left.
-int ConvertDump(const std::string& name, std::ostream& err);
+// number; the old cache stays as it was and no temporary file is left. A cache of
+// another image is kept first as its previous generation (KeepPreviousCache), and err
+// then says how many settings changed, the vocabulary found from executablePath.
+int ConvertDump(const std::string& name, std::ostream& err, const std::string& executablePath = {});
 // The same conversion asking pendingSignal instead of catching the signals itself.
-int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal);
-int CheckDump(const std::string& name, std::ostream& out, std::ostream& err);
+int ConvertDump(const std::string& name, std::ostream& err, const SignalPoll& pendingSignal,
+                const std::string& executablePath = {});
+// What one dump's check found, for the summary of a check of several.
+struct CheckTally {
+    bool read = false;  // the dump could be had and read
+    long faults = 0;    // the fault lines written
+};
+// Every fault of a HEX dump, or the verdict on a cache; "-" is standard input.
+int CheckDump(const std::string& name, std::ostream& out, std::ostream& err, CheckTally* tally = nullptr);
+// A dump's name as the modes say it: found by the name rules, control characters as
+// "?", and "standard input" for "-".
+std::string ShownDumpName(const std::string& typed);
 // The report lines of command.files[0] and [1] that differ, the reports' questions
 // answered by the options as under --report.
 int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err);

@@ -11,8 +11,14 @@
 #include <utility>
 
 #include "cli/Batch.h"
+#include "cli/Compare.h"
+#include "cli/GitDiff.h"
+#include "cli/GitText.h"
+#include "cli/ManyDumps.h"
+#include "cli/SettingsDiff.h"
 #include "cli/SettingsRun.h"
 #include "cli/SourceDate.h"
+#include "image/StandardInput.h"
 #include "platform/HostError.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -36,10 +42,15 @@ enum OptionCode : int {
     TollOption,
     RemoteBaseTypeOption,
     MonoOption,
+    TextConvOption,
+    GitSetupOption,
     FormatOption,
     CsvSeparatorOption,
     SchemaOption,
     FindOption,
+    CompareOption,
+    AllOption,
+    GitDiffOption,
 };
 
 constexpr option LongOptions[] = {
@@ -55,10 +66,15 @@ constexpr option LongOptions[] = {
     {"toll", required_argument, nullptr, TollOption},
     {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
     {"mono", no_argument, nullptr, MonoOption},
+    {"textconv", no_argument, nullptr, TextConvOption},
+    {"git-setup", no_argument, nullptr, GitSetupOption},
     {"format", required_argument, nullptr, FormatOption},
     {"csv-separator", required_argument, nullptr, CsvSeparatorOption},
     {"schema", no_argument, nullptr, SchemaOption},
     {"find", required_argument, nullptr, FindOption},
+    {"compare", no_argument, nullptr, CompareOption},
+    {"all", no_argument, nullptr, AllOption},
+    {"git-diff", no_argument, nullptr, GitDiffOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -93,7 +109,7 @@ std::string ValueError(int code, const char* given) {
         case MacroSetOption: message += " needs a number from 0 to 9"; break;
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
-        case FormatOption: message += " needs text, plain, jsonl, json or csv"; break;
+        case FormatOption: message += " needs text, plain, jsonl, json, csv or summary"; break;
         case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
         case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
@@ -122,6 +138,16 @@ std::string RefusedOption(const char* argument, int optionCharacter) {
     return "unknown option " + typed;
 }
 
+// Standard input holds one dump, and the interactive program reads its keys there.
+std::string StandardInputError(const CommandLine& command) {
+    const auto count = std::count_if(command.files.begin(), command.files.end(), IsStandardInput);
+    if (count == 0) return "";
+    if (command.mode == CliMode::Interactive) return "- (standard input) is a dump only for the modes of the command line";
+    if (command.mode == CliMode::Convert) return "--convert writes the cache beside its dump; standard input has no place";
+    if (count > 1) return "- (standard input) stands for one dump only";
+    return "";
+}
+
 // The dumps each mode takes, and the options it allows. The answers to the reports'
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
@@ -139,31 +165,55 @@ std::string OperandError(const CommandLine& command) {
             if (command.files.size() > 1) return "unexpected argument " + command.files[1];
             break;
         case CliMode::Report:
-            if (command.files.size() != 1) return "--report needs one dump";
+            if (command.format == ReportFormat::Summary) return "--format=summary goes with --diff";
+            if (command.files.empty()) return "--report needs a dump";
             break;
-        case CliMode::Convert:
         case CliMode::Check:
             if (!misplaced.empty()) return misplaced;
+            if (command.files.empty()) return "--check needs a dump";
+            break;
+        case CliMode::Convert:
+        case CliMode::TextConv:
+            if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
+            break;
+        case CliMode::GitSetup:
+            if (!misplaced.empty()) return misplaced;
+            if (!command.files.empty()) return "--git-setup takes no dump";
             break;
         case CliMode::Schema:
             if (!command.files.empty()) return "--schema takes no dump";
             if (!misplaced.empty()) return misplaced;
             break;
         case CliMode::Diff:
-            if (command.formatGiven || command.csvSeparatorGiven) return "--format and --csv-separator go with --report";
-            if (outputOptions) return "--output and --plain go with --report";
+            if (command.formatGiven && command.format != ReportFormat::Summary && command.format != ReportFormat::JsonLines &&
+                command.format != ReportFormat::Csv)
+                return "--diff takes --format=summary, jsonl or csv";
+            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
             if (command.files.size() != 2) return "--diff needs two dumps";
             break;
+        case CliMode::Compare:
+            if (command.formatGiven && command.format != ReportFormat::Text && command.format != ReportFormat::JsonLines &&
+                command.format != ReportFormat::Csv)
+                return "--compare takes --format=text, jsonl or csv";
+            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
+            if (command.files.size() < 2) return "--compare needs two dumps or more";
+            break;
+        case CliMode::GitDiff:
+            if (!misplaced.empty()) return "--git-diff takes only what git passes";
+            // git passes seven, nine for a rename, the path alone when it is unmerged.
+            if (command.files.size() != 7 && command.files.size() != 9 && command.files.size() != 1)
+                return "--git-diff needs the seven arguments git passes to an external diff";
+            return "";  // git's names, never standard input
         default: break;
     }
-    return "";
+    return StandardInputError(command);
 }
 
 // The formats' words, in the order --help lists them.
 constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
     {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
-    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv},
+    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"summary", ReportFormat::Summary},
 };
 
 std::optional<ReportFormat> FormatNamed(const std::string& word) {
@@ -177,6 +227,7 @@ std::string FormatError(const CommandLine& command) {
     if (command.plain && command.formatGiven && command.format != ReportFormat::Plain)
         return "--plain goes with no other --format";
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
+    if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
         if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json)
@@ -195,14 +246,18 @@ CommandLine Fail(CommandLine command, std::string message) {
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] DUMP\n"
-           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C] DUMP\n"
-           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] DUMP\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] DUMP...\n"
+           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C] DUMP...\n"
+           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
-           "       telvaran --check DUMP\n"
-           "       telvaran --diff [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2]\n"
-           "                OLD NEW\n"
+           "       telvaran --check DUMP...\n"
+           "       telvaran --textconv DUMP | --git-setup\n"
+           "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
+           "                [--remote-base-type=1|2] OLD NEW\n"
+           "       telvaran --compare [--all] [--format=text|jsonl|csv] DUMP DUMP...\n"
+           "       telvaran --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX\n"
+           "                NEW-MODE\n"
            "       telvaran --help | --version\n"
            "\n"
            "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
@@ -230,10 +285,22 @@ std::string UsageText() {
            "                    the remote base type of an expanded image (default 2;\n"
            "                    --diff compares both)\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP      list every fault of a HEX dump, or check a .DAT cache\n"
+           "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
+           "                    several, each closed by a line NAME: ok or NAME: N faults\n"
+           "  --textconv DUMP   every report's lines for git, after the dump's faults when\n"
+           "                    it has any; exit status 0 for any file\n"
+           "  --git-setup       show the lines that make git compare dumps by their settings\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
            "                    change headed by its title and the heading above it; takes\n"
-           "                    --macro-set, --toll and --remote-base-type as --report does\n"
+           "                    --macro-set, --toll and --remote-base-type as --report does;\n"
+           "                    --format=summary: a line per changed setting (\"Timers:\n"
+           "                    Initial ID: 600 sec. -> 300 sec.\"); jsonl or csv: a\n"
+           "                    record per changed setting\n"
+           "  --compare DUMP... the settings that differ among the dumps, a row each and a\n"
+           "                    column per dump (--all: every setting); exit status 1 when\n"
+           "                    any differ\n"
+           "  --git-diff ...    git's external diff of a dump: the changed settings, exit\n"
+           "                    status 0 whether or not they differ\n"
            "  --mono, /MONO     monochrome colours (so does NO_COLOR set and not empty)\n"
            "  -h, --help        show this text\n"
            "  --version         show the version\n"
@@ -245,15 +312,18 @@ std::string UsageText() {
            "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
            "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
            "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
+           "A DUMP \"-\" is standard input, a HEX dump or a cache. Of several dumps, each\n"
+           "dump's text is headed \"==> NAME <==\", and each record and CSV row names it.\n"
            "\n"
            "An error is one line on standard error naming the file and the reason, the\n"
            "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
            "Permission denied).\n"
            "\n"
-           "Exit status: 0 success; 1 --diff found differences or --check found a fault\n"
-           "in a dump or cache; 2 usage error; 3 a file that cannot be read or is no dump,\n"
-           "or a damaged cache; 4 checksum error; 5 an output that cannot be written;\n"
-           "128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP, 131 SIGQUIT).\n"
+           "Exit status: 0 success; 1 --diff or --compare found differences, or --check\n"
+           "found a fault in a dump or cache; 2 usage error; 3 a file that cannot be read\n"
+           "or is no dump, or a damaged cache; 4 checksum error; 5 an output that cannot\n"
+           "be written; 128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP,\n"
+           "131 SIGQUIT).\n"
            "The interactive program: 0 when left from the menu or the dialogue; 1 an\n"
            "unexpected internal error; 2 no terminal, or one it cannot use; 4 after the\n"
            "checksum error screen; 128 + N ended by signal N (130 after Ctrl-C too).\n";
@@ -299,6 +369,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
                     return Fail(command, OptionName(code) + " goes with no other mode");
                 break;
+            case TextConvOption:
+            case GitSetupOption:
+                if (!setMode(code == TextConvOption ? CliMode::TextConv : CliMode::GitSetup))
+                    return Fail(command, OptionName(code) + " goes with no other mode");
+                break;
             case OutputOption:
                 if (value.empty()) return Fail(command, ValueError(code, optarg));
                 command.output = value;
@@ -320,6 +395,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 break;
             case SchemaOption:
                 if (!setMode(CliMode::Schema)) return Fail(command, "--schema goes with no other mode");
+                break;
+            case CompareOption:
+                if (!setMode(CliMode::Compare)) return Fail(command, "--compare goes with no other mode");
+                break;
+            case AllOption: command.all = true; break;
+            case GitDiffOption:
+                if (!setMode(CliMode::GitDiff)) return Fail(command, "--git-diff goes with no other mode");
+                // What follows is git's, taken as it stands: a path may look like an option.
+                for (; optind < argc; ++optind) command.files.push_back(argv[optind]);
                 break;
             case FindOption:
                 if (value.find_first_not_of(' ') == std::string::npos) return Fail(command, ValueError(code, optarg));
@@ -420,9 +504,14 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
             return exitstatus::Success;
         case CliMode::Schema: return WriteSettingsSchema(out);
         case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err);
-        case CliMode::Check: return CheckDump(command.files[0], out, err);
-        case CliMode::Diff: return DiffDumps(command, out, err);
+        case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
+        case CliMode::Check: return CheckDumps(command, out, err);
+        case CliMode::TextConv: return TextConversion(command, out);
+        case CliMode::GitSetup: return GitSetup(command, out);
+        case CliMode::Diff:
+            return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
+        case CliMode::Compare: return CompareDumps(command, out, err);
+        case CliMode::GitDiff: return GitDiff(command, out, err);
         case CliMode::Interactive: break;
     }
     return exitstatus::Usage;

@@ -18,10 +18,11 @@ inline constexpr int Checksum = 4;
 inline constexpr int OutputFailed = 5;
 }  // namespace exitstatus
 
-enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff };
+enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff, Compare, GitDiff, TextConv, GitSetup };
 
-// What --report writes: the pages, their lines alone (--plain), or the settings as data.
-enum class ReportFormat { Text, Plain, JsonLines, Json, Csv };
+// What --report writes: the pages, their lines alone (--plain), or the settings as data;
+// --diff's change summary, a line per setting.
+enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Summary };
 
 struct CommandLine {
     CliMode mode = CliMode::Interactive;
@@ -34,10 +35,12 @@ struct CommandLine {
     char csvSeparator = ',';
     bool csvSeparatorGiven = false;
     std::string find;          // --find WORDS; empty: none
+    bool all = false;          // --compare --all: every setting, not only those that differ
     int macroSet = -1;
     char toll = 0;
     int remoteBaseType = 0;
-    std::vector<std::string> files;  // the dump(s)
+    std::vector<std::string> files;  // the dump(s); "-" is standard input
+    bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
     std::string error;         // a usage error, when parsing failed
     std::string executablePath;  // argv[0], to find the installed speech.dat
 };

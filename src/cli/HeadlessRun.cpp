@@ -1,6 +1,9 @@
 #include "cli/HeadlessRun.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <ctime>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 #include "image/HexCheck.h"
 #include "image/HexLines.h"
 #include "image/ImageCache.h"
+#include "image/StandardInput.h"
 #include "output/ReportWriter.h"
 #include "platform/HostError.h"
 #include "reports/macro/MacroCatalog.h"
@@ -65,10 +69,28 @@ RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
     return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
+namespace {
+
+// "-": standard input, read whole and loaded as its content says.
+LoadResult LoadFromStandardInput(ConfigImage& image, const StopFn& stopRequested) {
+    StandardInputDump input;
+    if (const int error = input.Read(STDIN_FILENO, stopRequested); error != 0) {
+        LoadResult failure;
+        failure.status = error == EINTR ? LoadStatus::Interrupted : LoadStatus::ReadError;
+        failure.systemError = error;
+        return failure;
+    }
+    return LoadStandardInput(input, image, {}, stopRequested);
+}
+
+}  // namespace
+
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
              bool* incomplete) {
-    const std::string name = ResolveFileName(typed);
-    const LoadResult result = LoadDumpFile(name, image, {}, stopRequested);
+    const bool standardInput = IsStandardInput(typed);
+    const std::string name = standardInput ? std::string(StandardInputName) : ResolveFileName(typed);
+    const LoadResult result =
+        standardInput ? LoadFromStandardInput(image, stopRequested) : LoadDumpFile(name, image, {}, stopRequested);
     if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
     if (incomplete) *incomplete = result.Incomplete();
     // A cut-off or disordered download still loads; the reports show its missing memory

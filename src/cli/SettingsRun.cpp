@@ -2,10 +2,12 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "SettingsSchema.h"
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
+#include "cli/ManyDumps.h"
 #include "output/SettingsExport.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
@@ -22,7 +24,8 @@ public:
 };
 
 // The records --find found, each with the report it belongs to.
-std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header) {
+std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header,
+                          SeveralDumps& dumps) {
     const std::vector<SettingRecord>& records = recorder.Records();
     std::string text;
     for (const ExportedReport& report : recorder.Reports()) {
@@ -38,7 +41,11 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
     }
     if (text.empty()) return text;
     if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
-    if (command.format == ReportFormat::Csv) return CsvHeaderRow(command.csvSeparator) + text;
+    if (command.format == ReportFormat::Csv) {
+        if (std::exchange(dumps.csvHeaderWritten, true)) return text;
+        return CsvHeaderRow(command.csvSeparator, dumps.several) + text;
+    }
+    if (dumps.several) return DumpHeadingLines(header.dump, dumps.written) + text;
     return text;
 }
 
@@ -81,28 +88,53 @@ SettingsForm FormOf(ReportFormat format) {
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal) {
+    SeveralDumps one;
+    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+}
+
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
     if (!command.find.empty()) {
         SettingsRecorder recorder(run.image);
+        if (dumps.several) recorder.NameDump(header.dump);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
-        const std::string found = FoundSettings(command, recorder, header);
+        const std::string found = FoundSettings(command, recorder, header, dumps);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
+        dumps.written = true;
         return exitstatus::Success;
     }
     // Each setting is written as it comes; the text is held to the end, so that a run a
     // signal ends has written nothing.
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator);
+    // Of several dumps, one CSV table: the header row before the first dump's rows only.
+    const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());
+    dumps.written = true;
+    if (command.format == ReportFormat::Csv) dumps.csvHeaderWritten = true;
     return exitstatus::Success;
 }
 
 int WriteSettingsSchema(std::ostream& out) {
     out << EmbeddedSettingsSchema;
     return exitstatus::Success;
+}
+
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder) {
+    DiscardingChannel pages;
+    run.writer.SetSettingsSink(&recorder);
+    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+    ReportContext report = run.Context();
+    for (const ReportEntry* entry : entries) {
+        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
+        entry->run(report);
+    }
+    run.writer.EndOutput();
+    run.writer.SetSettingsSink(nullptr);
 }
 
 }  // namespace telvaran

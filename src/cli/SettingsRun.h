@@ -1,6 +1,7 @@
 #pragma once
 // --report's settings as data (--format=jsonl, json, csv), --find, and --schema.
 #include <iosfwd>
+#include <vector>
 
 #include "cli/Batch.h"
 
@@ -9,16 +10,31 @@ namespace telvaran {
 struct CommandLine;
 struct HeadlessRun;
 class Channel;
+class SettingsRecorder;
+struct ReportEntry;
 
 // The run writes settings rather than pages or lines.
 bool WritesSettings(const CommandLine& command);
+// A run over several dumps, as it goes: each dump's settings name it (a heading above
+// the found lines, a dump field, a first CSV column), and the CSV header row comes once.
+struct SeveralDumps {
+    bool several = false;
+    bool written = false;           // a dump's settings or lines were written already
+    bool csvHeaderWritten = false;
+};
 // The selected reports of the loaded dump, their questions answered by the options, as
 // records in the asked form to out; a pending signal ends the run between two reports
 // with nothing written. Returns exitstatus::Success, or exitstatus::Differs when --find
 // found nothing (and nothing is written).
 int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
                   const SignalPoll& pendingSignal);
+// The same for one dump of several.
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
+
+// Runs the reports with recorder as the writer's sink, their page lines thrown away.
+void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder);
 
 }  // namespace telvaran

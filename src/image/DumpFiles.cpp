@@ -189,7 +189,7 @@ FileKind KindOfFile(const std::string& name) {
     if (dot == std::string::npos) return FileKind::Unknown;
     const std::string extension = UpperCase(name.substr(dot + 1));
     if (extension == "HEX") return FileKind::HexDump;
-    if (extension == "DAT") return FileKind::Cache;
+    if (extension == "DAT" || extension == std::string(PreviousCacheMark) + ".DAT") return FileKind::Cache;
     return FileKind::Unknown;
 }
 
@@ -275,19 +275,25 @@ std::optional<LoadResult> AccessFailure(const std::string& name) {
     return AccessFailure(name, info);
 }
 
-LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image, const ProgressFn& progress,
+                              const StopFn& stop) {
     struct stat info {};
-    if (std::optional<LoadResult> failure = AccessFailure(name, info)) return *failure;
+    if (std::optional<LoadResult> failure = AccessFailure(path, info)) return *failure;
     LoadResult result;
     if (info.st_size == 0) {
         result.status = LoadStatus::Empty;
         return result;
     }
-    switch (KindOfFile(name)) {
-        case FileKind::HexDump: result = LoadHexDump(name, image, progress, stop); break;
-        case FileKind::Cache: result = LoadCache(name, image, progress); break;
+    switch (kind) {
+        case FileKind::HexDump: result = LoadHexDump(path, image, progress, stop); break;
+        case FileKind::Cache: result = LoadCache(path, image, progress); break;
         case FileKind::Unknown: result.status = LoadStatus::NotADump; break;
     }
+    return result;
+}
+
+LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    LoadResult result = LoadDumpFileOfKind(name, KindOfFile(name), image, progress, stop);
     if (result.status == LoadStatus::Loaded) image.SetInputFileName(name);
     return result;
 }

@@ -35,7 +35,8 @@ std::string ResolveHexDumpName(const std::string& typed);
 std::string CacheFileFor(const std::string& dump);
 
 enum class FileKind { HexDump, Cache, Unknown };
-// By the text after the name's first ".", in any case: "HEX" or "DAT".
+// By the text after the name's first ".", in any case: "HEX", or "DAT" and "PREV.DAT" (a
+// cache's previous generation).
 FileKind KindOfFile(const std::string& name);
 
 // How a load ended. NotAFile, Empty, NotADump and a ReadError of a file that does not
@@ -88,5 +89,9 @@ std::optional<LoadResult> AccessFailure(const std::string& name);
 // Progress and stop are those of the HEX reader; a cache is read without a stop.
 LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress = {},
                         const StopFn& stop = {});
+// The same for a file whose kind is known otherwise than by its name (standard input);
+// the image's InputFileName is left to the caller.
+LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image,
+                              const ProgressFn& progress = {}, const StopFn& stop = {});
 
 }  // namespace telvaran

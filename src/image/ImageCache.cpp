@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
@@ -171,6 +173,72 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
     // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
     if (stopped()) return CacheWriteStopped;
     if (const int error = cache.Commit(); error != 0) return failed(error);
+    return 0;
+}
+
+std::string PreviousCacheName(const std::string& cache) {
+    const size_t dot = ExtensionDot(cache);
+    if (dot == std::string::npos) return cache + "." + std::string(PreviousCacheMark);
+    const std::string extension = cache.substr(dot + 1);
+    const bool lowerCase = !extension.empty() && std::all_of(extension.begin(), extension.end(), [](char ch) {
+        return !std::isupper(static_cast<unsigned char>(ch));
+    });
+    std::string mark(PreviousCacheMark);
+    if (lowerCase) std::transform(mark.begin(), mark.end(), mark.begin(), [](char ch) { return static_cast<char>(std::tolower(ch)); });
+    return cache.substr(0, dot + 1) + mark + "." + extension;
+}
+
+namespace {
+
+bool SameImage(const ConfigImage& one, const ConfigImage& other) {
+    if (one.RowCount() != other.RowCount()) return false;
+    for (int address = 0; address < one.RowCount() * ConfigImage::RowBytes; ++address)
+        if (one.ByteAt(address) != other.ByteAt(address)) return false;
+    return true;
+}
+
+// The whole file, or nothing when it cannot be read.
+bool ReadWhole(int fd, std::vector<unsigned char>& bytes) {
+    unsigned char buffer[16384];
+    while (true) {
+        const ssize_t got = ::read(fd, buffer, sizeof buffer);
+        if (got == 0) return true;
+        if (got < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        bytes.insert(bytes.end(), buffer, buffer + got);
+    }
+}
+
+}  // namespace
+
+int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::optional<ConfigImage>& previous,
+                      int* systemError) {
+    previous.reset();
+    auto failed = [systemError](int error) {
+        if (systemError) *systemError = error;
+        return HostErrorCode(error);
+    };
+    ConfigImage old;
+    if (!ReadImageCache(path, old).ok || SameImage(old, next)) return 0;
+    // The cache's bytes as they are, the few past its rows too: the generation kept whole.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return failed(errno);
+    struct stat info {};
+    std::vector<unsigned char> bytes;
+    const bool read = ::fstat(fd, &info) == 0 && ReadWhole(fd, bytes);
+    const int readError = errno;
+    ::close(fd);
+    if (!read) return failed(readError);
+
+    ReplacedFile kept;
+    if (const int error = kept.Open(PreviousCacheName(path), ".telvaran-cache-"); error != 0) return failed(error);
+    // It is the old cache under another name: its mode, not that of a generation before.
+    if (::fchmod(kept.Descriptor(), info.st_mode & 07777) != 0) return failed(errno);
+    if (!WriteFully(kept.Descriptor(), bytes.data(), bytes.size())) return failed(errno);
+    if (const int error = kept.Commit(); error != 0) return failed(error);
+    previous = std::move(old);
     return 0;
 }
 

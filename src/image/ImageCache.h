@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "image/ConfigImage.h"
 #include "image/HexDump.h"
 
 namespace telvaran {
@@ -47,6 +48,19 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
 // What WriteImageCache returns when stopRequested (asked before each row and before the new
 // file replaces the old) said so: the write is abandoned as on a failure.
 inline constexpr int CacheWriteStopped = -1;
+// The previous generation of a cache, kept when a load replaces it with a different
+// image: "E2PROM.DAT" -> "E2PROM.PREV.DAT" (".prev" for a lower-case extension). Every
+// mode reads it as a cache, and a name without "." never finds it.
+std::string PreviousCacheName(const std::string& cache);
+inline constexpr std::string_view PreviousCacheMark = "PREV";
+// Before a new image replaces the cache at path: when the cache there is good and holds
+// another image, its bytes are kept as PreviousCacheName(path), through the file writer
+// the cache itself has, with the cache's mode; previous then holds its image. A missing
+// or damaged cache, or one of the same image, keeps nothing. Returns 0, or the host
+// error code (and in systemError, when given, the errno) of a failed copy.
+int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::optional<ConfigImage>& previous,
+                      int* systemError = nullptr);
+
 // The part of the name before its first "." followed by ".DAT" (the folder part of the
 // name is kept, and a "." in it does not count).
 std::string CacheNameFor(const std::string& name);

@@ -244,6 +244,10 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     writer.StartObject();
     Key(writer, "type");
     String(writer, "setting");
+    if (!fields.dump.empty()) {
+        Key(writer, "dump");
+        String(writer, fields.dump);
+    }
     Key(writer, "report");
     String(writer, fields.report);
     Key(writer, "section");
@@ -403,6 +407,7 @@ void SettingFieldMaker::BeginReport(std::string_view slug) {
 
 const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Setting& setting) {
     SettingFields& fields = fields_;
+    fields.dump = dump_;
     fields.report = report_;
     fields.section = Utf8View(TrimmedView(place.section), section_);
     fields.index = place.index;
@@ -472,6 +477,7 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     if (reports_.empty()) BeginReport({}, 0, {});
     const SettingFields& fields = maker_.Make(place, setting);
     SettingRecord& record = records_.emplace_back();
+    record.dump = fields.dump;
     record.report = fields.report;
     record.section = fields.section;
     record.index = fields.index;
@@ -502,8 +508,9 @@ struct SettingsStreamWriter::Output {
 };
 
 SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
-                                           char separator)
+                                           char separator, SeveralDumpsPart part)
     : maker_(image), form_(form), separator_(separator), output_(std::make_unique<Output>()) {
+    if (part.nameDump) maker_.NameDump(header.dump);
     switch (form_) {
         case SettingsForm::JsonLines: WriteHeaderLine(output_->json, output_->line, header); break;
         case SettingsForm::Json:
@@ -514,7 +521,7 @@ SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsFor
             break;
         case SettingsForm::Csv:
             output_->csv.reserve(1024 * 1024);
-            output_->csv = CsvHeaderRow(separator_);
+            if (part.csvHeader) output_->csv = CsvHeaderRow(separator_, part.nameDump);
             break;
     }
 }
@@ -630,8 +637,8 @@ std::string ValueFieldText(const SettingRecord& record) {
     return std::string(ValueFieldView(record.Fields(), buffer));
 }
 
-std::string CsvHeaderRow(char separator) {
-    std::string row;
+std::string CsvHeaderRow(char separator, bool dumpColumn) {
+    std::string row = dumpColumn ? "dump" : "";
     for (const char* column :
          {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
         if (!row.empty()) row += separator;
@@ -648,6 +655,7 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     char number[16];
     char value[40];
     char address[4];
+    if (!fields.dump.empty()) field(fields.dump);
     field(fields.report);
     field(fields.section);
     field(fields.index ? IntegerText(*fields.index, number) : std::string_view());
@@ -669,7 +677,7 @@ std::string CsvRow(const SettingRecord& record, char separator) {
 }
 
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator);
+    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty());
     text.reserve(records.size() * 128);
     for (const SettingRecord& record : records) AppendCsvRow(text, record.Fields(), separator);
     return text;

@@ -23,6 +23,7 @@ inline constexpr int SettingsSchemaVersion = 1;
 // One setting's fields as every form writes them: views into a record, or into the field
 // maker's own buffers until its next setting. Texts are UTF-8.
 struct SettingFields {
+    std::string_view dump;  // the dump's name in a run over several dumps; empty: not written
     std::string_view report;
     std::string_view section;  // empty: none
     std::optional<int> index;
@@ -43,6 +44,7 @@ struct SettingFields {
 
 // One setting as exported: owned, trimmed, in UTF-8.
 struct SettingRecord {
+    std::string dump;    // the dump's name in a run over several dumps; empty: not written
     std::string report;  // the report's slug
     std::string section;  // empty: none
     std::optional<int> index;
@@ -61,7 +63,7 @@ struct SettingRecord {
     bool secret = false;
 
     SettingFields Fields() const {
-        return {report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
+        return {dump, report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
                 address, bytes, raw, secret};
     }
 };
@@ -112,11 +114,14 @@ public:
     explicit SettingFieldMaker(const ConfigImage& image) : image_(image) {}
     // The settings made from now on belong to this report; its keys start afresh.
     void BeginReport(std::string_view slug);
+    // Every setting made from now on names this dump (a run over several dumps).
+    void NameDump(std::string_view dump) { dump_.assign(dump); }
     // Valid until the next call.
     const SettingFields& Make(const SettingPlace& place, const Setting& setting);
 
 private:
     const ConfigImage& image_;
+    std::string dump_;
     std::string report_;
     TakenKeys takenKeys_;
     SettingFields fields_;
@@ -131,6 +136,8 @@ public:
     explicit SettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
     // The settings handed over from now on belong to this report.
     void BeginReport(std::string_view slug, char letter, std::string_view title);
+    // Every record from now on names this dump (a run over several dumps).
+    void NameDump(std::string_view dump) { maker_.NameDump(dump); }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
@@ -144,12 +151,20 @@ private:
 
 enum class SettingsForm { JsonLines, Json, Csv };
 
+// One dump's part of a run over several: every setting names the dump (its CSV rows in a
+// first column), and only the first part's CSV has the header row.
+struct SeveralDumpsPart {
+    bool nameDump = false;
+    bool csvHeader = true;
+};
+
 // Writes each setting in its form as the report hands it over, into one buffer it keeps:
 // nothing is held per record. The text so far is Text().
 class SettingsStreamWriter : public SettingsSink {
 public:
     // The header record or row is written at once. separator: CSV's.
-    SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',');
+    SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
+                         SeveralDumpsPart part = {});
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title);
     void Add(const SettingPlace& place, const Setting& setting) override;
@@ -180,8 +195,9 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
                          const std::vector<ExportedReport>& reports);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
-// character other than a quote, CR or LF.
-std::string CsvHeaderRow(char separator);
+// character other than a quote, CR or LF. Settings that name their dump have it in a
+// first column, "dump".
+std::string CsvHeaderRow(char separator, bool dumpColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator);

@@ -9,6 +9,7 @@
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
 #include "platform/ChannelIo.h"
+#include "reports/SettingsChanges.h"
 #include "shell/App.h"
 #include "shell/ProgressBar.h"
 #include "shell/Services.h"
@@ -150,6 +151,27 @@ StopFn SignalStop(App& app) {
     };
 }
 
+// A new download that replaced a cache of another image, in the notice's style: how many
+// settings changed, and how to see them; the menu follows the key. The words run on to
+// the next row where the first has no room.
+void ShowChangedSettings(App& app, const std::string& text) {
+    Console& console = app.console;
+    console.setAttr(app.scheme.NormalColors());
+    console.clear();
+    constexpr size_t Room = 80 - 15 + 1;
+    // Broken before the parenthesis where it can be, else at the last blank that fits.
+    size_t split = text.size();
+    if (split > Room) {
+        split = text.rfind(" (", Room);
+        if (split == std::string::npos || split == 0) split = text.rfind(' ', Room);
+        if (split == std::string::npos || split == 0) split = Room;
+    }
+    console.writeAt(15, 15, text.substr(0, split));
+    if (split < text.size()) console.writeAt(16, 15, text.substr(split + (text[split] == ' ' ? 1 : 0), Room));
+    console.writeAt(18, 15, "Touch Any Key");
+    WaitWithoutClock(app);
+}
+
 // False when a termination signal stopped the write; the old cache is kept then.
 bool WriteCache(App& app, const std::string& name) {
     Console& console = app.console;
@@ -162,11 +184,20 @@ bool WriteCache(App& app, const std::string& name) {
     UseProgressColors(app);
     console.setCursor(19, 6);
     int systemError = 0;
+    // The download the cache holds now stays beside it; without that copy it is not replaced.
+    std::optional<ConfigImage> previous;
+    const std::string previousName = PreviousCacheName(cacheName);
+    if (const int code = KeepPreviousCache(cacheName, app.image, previous, &systemError); code != 0) {
+        console.setAttr(app.scheme.NormalColors());
+        ShowFileError(app, code, CannotWriteWords(previousName, systemError, kNoCacheAdvice));
+        return true;
+    }
     const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app), &systemError);
     console.setAttr(app.scheme.NormalColors());
     if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
     if (code != 0) ShowFileError(app, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
+    else if (previous) ShowChangedSettings(app, ChangedSinceText(ChangedSettingCount(*previous, app.image, app.speech), previousName, name));
     return true;
 }
 

@@ -158,7 +158,8 @@ TEST(CommandLine, ReportFromHexWritesNoCacheAndConvertWritesOne) {
     for (int round = 1; round <= 2; ++round) {
         const CliRun again = Telvaran({"--convert", scratch.File("E2PROM")});
         EXPECT_EQ(again.status, 0) << round << ": " << again.err;
-        EXPECT_EQ(again.err, "");
+        // The filled cache it replaced first is of another image: that is said once.
+        EXPECT_EQ(again.err.find("settings changed since the last download") != std::string::npos, round == 1) << again.err;
         EXPECT_EQ(ReadFile(scratch.File("E2PROM.DAT")), converted) << round;
     }
 }

@@ -98,8 +98,12 @@ TEST_F(DumpNamesTest, ADumpModifiedAfterItsCacheIsConvertedAndTheCacheRewritten)
         SetModified(folder / "E2PROM.DAT", Noon);
         SetModified(folder / "E2PROM.HEX", c.dumpSeconds, c.dumpNanoseconds);
         console.pushKeys("E2PROM\r");
+        // A new download replacing a cache of another image says so, and waits for a key.
+        const bool converted = c.byte == DumpByte;
+        if (converted) console.pushKeys(" ");
         console.pushKeys("x");
         ASSERT_EQ(Run(), 0);
+        EXPECT_EQ(ScreenShowing(15, "settings changed since the last download") != nullptr, converted);
         EXPECT_EQ(MenuStatus().substr(0, 31), "[STD]    Input File: " + c.loaded);
         EXPECT_EQ(app.image.ImageByte(384, 2), c.byte);
         // The cache holds what was loaded: rewritten from the newer dump, else untouched.
@@ -170,6 +174,7 @@ TEST_F(DumpNamesTest, ACacheInAnotherCaseBesideTheDumpIsRewrittenRatherThanJoine
     SetModified(folder / "dumps/e2prom.dat", Noon);
     SetModified(folder / "dumps/e2prom.hex", Noon + 60);
     console.pushKeys("DUMPS/E2PROM\r");  // the newer dump, by the name without extension
+    console.pushKeys(" ");                // the changed settings' notice
     console.pushKeys("x");
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(MenuStatus().substr(0, 37), "[STD]    Input File: dumps/e2prom.hex");
@@ -177,7 +182,8 @@ TEST_F(DumpNamesTest, ACacheInAnotherCaseBesideTheDumpIsRewrittenRatherThanJoine
     std::vector<std::string> files;
     for (const auto& entry : fs::directory_iterator(folder / "dumps")) files.push_back(entry.path().filename());
     std::sort(files.begin(), files.end());
-    EXPECT_EQ(files, (std::vector<std::string>{"e2prom.dat", "e2prom.hex"}));
+    // The cache it replaced, of another image, is kept as its previous generation.
+    EXPECT_EQ(files, (std::vector<std::string>{"e2prom.dat", "e2prom.hex", "e2prom.prev.dat"}));
 }
 
 TEST_F(DumpNamesTest, TwoEntriesThatDifferOnlyInCaseAreAnInvalidName) {

@@ -99,7 +99,7 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json or csv, not xml"},
+        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv or summary, not xml"},
         {{"--report", "e", "--format=csv", "--csv-separator=;;", "X.HEX"},
          "--csv-separator needs one character other than a quote or a line end, not ;;"},
         {{"--report", "e", "--format=csv", "--csv-separator=\"", "X.HEX"},

@@ -1,5 +1,7 @@
 #include "support/Files.h"
 
+#include <fcntl.h>
+
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/stat.h>
@@ -78,6 +80,20 @@ ScratchFolder::~ScratchFolder() {
     std::error_code ignored;
     fs::permissions(path, fs::perms::owner_all, ignored);
     fs::remove_all(path, ignored);
+}
+
+StandardInputFile::StandardInputFile(const fs::path& file) : saved(::dup(STDIN_FILENO)) {
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::dup2(fd, STDIN_FILENO);
+        ::close(fd);
+    }
+}
+
+StandardInputFile::~StandardInputFile() {
+    if (saved < 0) return;
+    ::dup2(saved, STDIN_FILENO);
+    ::close(saved);
 }
 
 WorkingFolder::WorkingFolder(const fs::path& folder) : previous(fs::current_path()) { fs::current_path(folder); }

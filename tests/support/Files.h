@@ -51,6 +51,17 @@ struct ScratchFolder {
     std::filesystem::path path;
 };
 
+// Standard input (descriptor 0) reads the file for the life of the guard, as after
+// "< FILE" in a shell, and then what it read before.
+struct StandardInputFile {
+    explicit StandardInputFile(const std::filesystem::path& file);
+    ~StandardInputFile();
+    StandardInputFile(const StandardInputFile&) = delete;
+    StandardInputFile& operator=(const StandardInputFile&) = delete;
+
+    int saved = -1;
+};
+
 // Enters a folder for the life of the guard and goes back to the one before.
 struct WorkingFolder {
     explicit WorkingFolder(const std::filesystem::path& folder);

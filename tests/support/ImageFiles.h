@@ -52,6 +52,32 @@ inline std::string NumberedDump(int records, const std::string& end = "\r\n") {
     return dump + ":00000001FF" + end;
 }
 
+// A dump with the bytes from a memory address on changed, each record it touches given
+// its new checksum: a download as the controller would send it after a setting changed.
+inline std::string DumpWithBytes(const std::string& dump, int address, const std::vector<int>& bytes) {
+    std::string changed;
+    int recordAddress = 0;  // records fill memory in file order
+    for (size_t start = 0; start < dump.size();) {
+        size_t end = dump.find('\n', start);
+        end = end == std::string::npos ? dump.size() : end + 1;
+        std::string line = dump.substr(start, end - start);
+        start = end;
+        const size_t length = line.find_first_of("\r\n");
+        if (line.rfind(":10", 0) == 0 && (length == std::string::npos ? line.size() : length) == 43) {
+            std::vector<int> data;
+            for (int i = 0; i < 16; ++i) data.push_back(std::stoi(line.substr(9 + 2 * i, 2), nullptr, 16));
+            for (size_t i = 0; i < bytes.size(); ++i) {
+                const int at = address + static_cast<int>(i) - recordAddress;
+                if (at >= 0 && at < 16) data[static_cast<size_t>(at)] = bytes[i];
+            }
+            line = HexRecord(std::stoi(line.substr(3, 4), nullptr, 16), data) + line.substr(43);
+            recordAddress += 16;
+        }
+        changed += line;
+    }
+    return changed;
+}
+
 // Writes a cache of `rows` rows whose every byte holds value; returns the write's code.
 inline int WriteFilledCache(const std::string& path, int rows, uint8_t value) {
     ConfigImage image;

@@ -74,7 +74,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--report=e", "--toll", "X", "D.HEX"}, exitstatus::Usage, "telvaran: --toll needs L or D, not X"},
         {{"--report=e", "--remote-base-type"}, exitstatus::Usage, "telvaran: --remote-base-type needs 1 or 2"},
         {{"--report=e", "--check", "D.HEX"}, exitstatus::Usage, "telvaran: --check goes with no other mode"},
-        {{"--report=e"}, exitstatus::Usage, "telvaran: --report needs one dump"},
+        {{"--report=e"}, exitstatus::Usage, "telvaran: --report needs a dump"},
         {{"--diff", "D.HEX"}, exitstatus::Usage, "telvaran: --diff needs two dumps"},
         {{"--check", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: report options go with --report"},
         {{"D.HEX", "E.HEX"}, exitstatus::Usage, "telvaran: unexpected argument E.HEX"},
@@ -167,7 +167,7 @@ TEST(CommandLineParse, EachParseStartsAfresh) {
         const CommandLine next = ParseCommandLine({"--check", "D"});
         EXPECT_EQ(next.error, "");
         EXPECT_EQ(next.files, std::vector<std::string>{"D"});
-        EXPECT_EQ(ParseCommandLine({"--report", "e"}).error, "--report needs one dump");
+        EXPECT_EQ(ParseCommandLine({"--report", "e"}).error, "--report needs a dump");
         EXPECT_EQ(ParseCommandLine({"--report"}).error, "--report needs report letters a to p");
     }
 }

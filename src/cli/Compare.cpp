@@ -1,0 +1,144 @@
+#include "cli/Compare.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <ostream>
+#include <set>
+
+#include "cli/CommandLine.h"
+#include "cli/SettingJson.h"
+#include "cli/SettingsDiff.h"
+
+namespace telvaran {
+
+namespace {
+
+// A table's width of a UTF-8 text: its characters, not its bytes.
+size_t Width(const std::string& text) {
+    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
+}
+
+// What a column shows for one dump: in the table a mark for no setting, a withheld one
+// or a blank text; in CSV the text, or an empty field.
+std::string CellText(const SettingRecord* record, bool withhold, bool csv) {
+    if (record == nullptr) return csv ? "" : "-";
+    if (withhold && record->secret) return csv ? "" : "(withheld)";
+    return csv ? record->text : ShownText(record->text);
+}
+
+// Columns two blanks apart, each as wide as its widest cell; the last is not filled out.
+std::string TextTable(const std::vector<std::vector<std::string>>& table) {
+    std::vector<size_t> widths;
+    for (const auto& row : table)
+        for (size_t column = 0; column < row.size(); ++column) {
+            if (widths.size() <= column) widths.push_back(0);
+            widths[column] = std::max(widths[column], Width(row[column]));
+        }
+    std::string text;
+    for (const auto& row : table) {
+        for (size_t column = 0; column < row.size(); ++column) {
+            text += row[column];
+            if (column + 1 < row.size()) text += std::string(widths[column] - Width(row[column]) + 2, ' ');
+        }
+        text += "\n";
+    }
+    return text;
+}
+
+std::string CsvRow(const std::vector<std::string>& fields, char separator) {
+    std::string row;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0) row += separator;
+        row += CsvField(fields[index], separator);
+    }
+    return row + "\r\n";
+}
+
+}  // namespace
+
+std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::vector<fs::path> normal;
+    for (const std::string& path : paths) normal.push_back(fs::path(path).lexically_normal());
+    const bool sameFileNames = std::all_of(normal.begin(), normal.end(), [&](const fs::path& path) {
+        return path.filename() == normal.front().filename();
+    });
+    if (!sameFileNames || paths.size() < 2) return paths;
+
+    std::vector<std::vector<fs::path>> folders;
+    for (const fs::path& path : normal) {
+        const fs::path folder = path.parent_path();
+        folders.emplace_back(folder.begin(), folder.end());
+    }
+    // The folders they all begin with, as long as each keeps one of its own.
+    size_t shared = 0;
+    for (;; ++shared) {
+        const bool allShare = std::all_of(folders.begin(), folders.end(), [&](const std::vector<fs::path>& parts) {
+            return parts.size() > shared + 1 && parts[shared] == folders.front()[shared];
+        });
+        if (!allShare) break;
+    }
+    std::vector<std::string> names;
+    for (const auto& parts : folders) {
+        fs::path name;
+        for (size_t part = shared; part < parts.size(); ++part) name /= parts[part];
+        names.push_back(name.empty() ? "." : name.string());
+    }
+    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) return paths;
+    return names;
+}
+
+int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    std::vector<std::vector<SettingRecord>> dumps(command.files.size());
+    for (size_t dump = 0; dump < command.files.size(); ++dump)
+        if (const int status = LoadSettings(command.files[dump], command, dumps[dump], err); status != exitstatus::Success)
+            return status;
+    std::vector<const std::vector<SettingRecord>*> sides;
+    for (const auto& records : dumps) sides.push_back(&records);
+    const std::vector<std::string> names = DumpColumnNames(command.files);
+    // --redact, once the command line has it, sets this.
+    const bool withhold = false;
+
+    bool anyDiffers = false;
+    std::vector<std::vector<std::string>> table;
+    std::string text;
+    if (command.format == ReportFormat::Csv) {
+        std::vector<std::string> header{"report", "section", "index", "key", "label"};
+        header.insert(header.end(), names.begin(), names.end());
+        text += CsvRow(header, command.csvSeparator);
+    } else if (command.format != ReportFormat::JsonLines) {
+        table.push_back({"Setting"});
+        table.back().insert(table.back().end(), names.begin(), names.end());
+    }
+    for (const SettingRow& row : MatchSettings(sides)) {
+        const bool differs = RowDiffers(row);
+        anyDiffers = anyDiffers || differs;
+        if (!differs && !command.all) continue;
+        const SettingRecord& record = row.Any();
+        if (command.format == ReportFormat::JsonLines) {
+            JsonLineWriter json;
+            json.Place(record);
+            json.BeginObject("dumps");
+            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump], withhold);
+            json.EndObject();
+            text += json.Finish();
+            continue;
+        }
+        std::vector<std::string> fields;
+        if (command.format == ReportFormat::Csv)
+            fields = {record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key,
+                      record.label};
+        else
+            fields = {SettingName(record)};
+        for (const SettingRecord* side : row.records)
+            fields.push_back(CellText(side, withhold, command.format == ReportFormat::Csv));
+        if (command.format == ReportFormat::Csv) text += CsvRow(fields, command.csvSeparator);
+        else table.push_back(std::move(fields));
+    }
+    // A table of nothing but its header says nothing; the exit status says it.
+    if (table.size() > 1) text += TextTable(table);
+    out << text;
+    return anyDiffers ? exitstatus::Differs : exitstatus::Success;
+}
+
+}  // namespace telvaran

@@ -1,0 +1,21 @@
+#pragma once
+// --compare A B C ...: the settings that differ among several dumps, a row per setting
+// and a column per dump, as a text table, CSV or JSON Lines.
+#include <iosfwd>
+#include <string>
+#include <vector>
+
+namespace telvaran {
+
+struct CommandLine;
+
+// exitstatus::Success when every dump holds the same settings, exitstatus::Differs when
+// one differs; --all lists every setting, not only those.
+int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+// The columns' names: the dumps' paths, or, where every file name is the same
+// (north/E2PROM.HEX, east/E2PROM.HEX), their folders less the folders they all begin
+// with (north, east). Names that would still be the same stay the paths.
+std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths);
+
+}  // namespace telvaran

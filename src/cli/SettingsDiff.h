@@ -1,0 +1,72 @@
+#pragma once
+// Dumps compared setting by setting: every report's settings of each dump as records,
+// matched by (report, section, index, key), and the changes between two dumps as
+// summary lines ("Timers: Initial ID: 600 sec. -> 300 sec."), JSON Lines or CSV.
+#include <iosfwd>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "output/SettingsExport.h"
+
+namespace telvaran {
+
+struct CommandLine;
+struct HeadlessRun;
+
+// The settings of the dump loaded in run, the reports' questions answered by
+// run.questions: every report, and on an expanded image the remote base of both types
+// unless one was asked for (a setting both show is kept once).
+std::vector<SettingRecord> AllSettings(HeadlessRun& run);
+
+// Loads the named dump as every mode does and returns its settings, the reports'
+// questions answered by the command's options; an exit status other than
+// exitstatus::Success (said on err) when it does not load.
+int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
+                 std::ostream& err);
+
+// One setting across the dumps compared: its record in each, nullptr where one has none.
+struct SettingRow {
+    std::vector<const SettingRecord*> records;
+    const SettingRecord& Any() const;  // the first record it has
+};
+
+// The settings of the dumps matched by (report, section, index, key), in page order: a
+// setting only a later dump has stands after the one it follows there.
+std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& dumps);
+// A setting differs when a dump lacks it, or its text or value is not the same in every
+// dump (its stored bytes may differ where they also hold another setting).
+bool RowDiffers(const SettingRow& row);
+
+// A report's name in these lines: its slug as capitalised words ("courtesy_tones" ->
+// "Courtesy Tones"), short, as a line's start wants it, and stable as the slug is.
+std::string ReportWords(std::string_view slug);
+// Where a setting stands and what it is called: "Timers: Initial ID", "Courtesy Tones:
+// Courtesy Tone 3: Segment 2 Duration"; the entry's number follows the section ("Toll
+// Restriction: Disallowed Local Telephone Prefixes #200: Telephone Prefix") unless the
+// section ends in it or the label holds it.
+std::string SettingName(const SettingRecord& record);
+
+// How changes are written.
+enum class ChangeForm { Summary, JsonLines, Csv };
+struct ChangeOptions {
+    ChangeForm form = ChangeForm::Summary;
+    char csvSeparator = ',';
+    // A secret setting that changed is said to have changed, not what it holds: the
+    // place --redact sets when it goes with --diff, --compare and git's diff.
+    bool withholdSecrets = false;
+};
+
+// The changes from the old settings to the new ones, in the asked form (CSV: its header
+// row first, even with no change); counts the settings that changed.
+std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const std::vector<SettingRecord>& newRecords,
+                           const ChangeOptions& options, int& changed);
+
+// --diff --format=summary|jsonl|csv OLD NEW: exitstatus::Success when no setting
+// changed, exitstatus::Differs when one did.
+int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+// A text shown where a setting's text would be: "(blank)" for an empty one.
+std::string ShownText(const std::string& text);
+
+}  // namespace telvaran

@@ -1,0 +1,309 @@
+// Dumps compared setting by setting: --diff's change summary and its records, --compare's
+// matrix of sites, and how settings are matched, named and their columns headed.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/Compare.h"
+#include "cli/SettingsDiff.h"
+#include "support/CommandLineRun.h"
+#include "support/Files.h"
+#include "support/Harness.h"
+#include "support/ImageFiles.h"
+
+namespace telvaran::testing {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
+
+// The Initial ID timer's bytes at 300 s (10800 thirty-sixths of a second), low byte first.
+const std::vector<int> InitialId300{0x30, 0x2A};
+constexpr int InitialIdAddress = 0x034D;
+
+// A copy of the standard sample at folder/E2PROM.HEX, the bytes at address changed.
+std::string SiteDump(const ScratchFolder& scratch, const std::string& folder, int address = 0,
+                     const std::vector<int>& bytes = {}) {
+    std::filesystem::create_directories(scratch / folder);
+    const std::string path = scratch.File(folder + "/E2PROM.HEX");
+    WriteText(path, DumpWithBytes(ReadFile(Sample("standard")), address, bytes));
+    return path;
+}
+
+// A byte of the standard sample, from its record's digits (records fill memory in order).
+int SampleByte(int address) {
+    const std::vector<std::string> lines = SplitLines(ReadFile(Sample("standard")));
+    return std::stoi(lines[static_cast<size_t>(address / 16)].substr(9 + 2 * static_cast<size_t>(address % 16), 2),
+                     nullptr, 16);
+}
+
+TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
+    ScratchFolder scratch;
+    const std::string old = SiteDump(scratch, "old");
+    const std::string timer = SiteDump(scratch, "timer", InitialIdAddress, InitialId300);
+    // Courtesy tone 3's second segment lasts twice as long.
+    const std::string tone = SiteDump(scratch, "tone", 0x02A1, {0x8C, 0x10});
+
+    const CliRun changed = Telvaran({"--diff", "--format=summary", old, timer});
+    EXPECT_EQ(changed.status, 1) << changed.err;
+    EXPECT_EQ(changed.out, "Timers: Initial ID: 600 sec. -> 300 sec.\n");
+
+    const CliRun toned = Telvaran({"--diff", "--format", "summary", old, tone});
+    EXPECT_EQ(toned.status, 1) << toned.err;
+    EXPECT_EQ(SplitLines(toned.out).size(), 1u) << toned.out;
+    EXPECT_TRUE(toned.out.starts_with("Courtesy Tones: Courtesy Tone 3: Segment 2 Duration: 100 mSec -> ")) << toned.out;
+
+    // One bit of the adjacent toll table: prefix 200 leaves the disallowed list, and the
+    // seven other prefixes of its byte, whose bits stayed, are no change.
+    constexpr int AdjacentTable = 0x0A20;
+    const std::string toll = SiteDump(scratch, "toll", AdjacentTable, {SampleByte(AdjacentTable) ^ 0x01});
+    const CliRun tolled = Telvaran({"--diff", "--format=summary", old, toll});
+    EXPECT_EQ(tolled.status, 1) << tolled.err;
+    EXPECT_EQ(tolled.out, "Toll Restriction: Disallowed Adjacent Telephone Prefixes #200: Telephone Prefix: removed 200\n");
+
+    const CliRun same = Telvaran({"--diff", "--format=summary", old, Sample("standard")});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+
+    const CliRun lines = Telvaran({"--diff", old, timer});
+    EXPECT_EQ(lines.status, 1) << lines.err;
+    EXPECT_TRUE(lines.out.starts_with("=== Timers\n@@ ")) << lines.out;
+}
+
+TEST(SettingsDiff, RecordsGiveBothSidesTextsBytesAndAddress) {
+    ScratchFolder scratch;
+    const std::string old = SiteDump(scratch, "old");
+    const std::string timer = SiteDump(scratch, "timer", InitialIdAddress, InitialId300);
+
+    const CliRun jsonl = Telvaran({"--diff", "--format=jsonl", old, timer});
+    EXPECT_EQ(jsonl.status, 1) << jsonl.err;
+    EXPECT_EQ(jsonl.out,
+              "{\"change\":\"changed\",\"report\":\"timers\",\"section\":null,\"index\":null,\"key\":\"initial_id\","
+              "\"label\":\"Initial ID\",\"secret\":false,"
+              "\"old\":{\"value\":600,\"unit\":\"s\",\"text\":\"600 sec.\",\"address\":\"034D\",\"bytes\":2,\"raw\":\"6054\"},"
+              "\"new\":{\"value\":300,\"unit\":\"s\",\"text\":\"300 sec.\",\"address\":\"034D\",\"bytes\":2,\"raw\":\"302A\"}}\n");
+
+    const CliRun csv = Telvaran({"--diff", "--format=csv", "--csv-separator=;", old, timer});
+    EXPECT_EQ(csv.status, 1) << csv.err;
+    EXPECT_EQ(csv.out,
+              "change;report;section;index;key;label;secret;old_value;old_text;old_raw;old_address;new_value;new_text;"
+              "new_raw;new_address\r\n"
+              "changed;timers;;;initial_id;Initial ID;false;600;600 sec.;6054;034D;300;300 sec.;302A;034D\r\n");
+    // No change: the header row alone, so that a script still reads a table.
+    const CliRun none = Telvaran({"--diff", "--format=csv", old, old});
+    EXPECT_EQ(none.status, 0);
+    EXPECT_EQ(SplitLines(none.out).size(), 1u) << none.out;
+}
+
+// A standard and an expanded image: the expanded one's extra settings are added, every
+// one of them, and the other way round removed; nothing else is said to differ.
+TEST(SettingsDiff, ASettingOnlyOneSideHasIsAddedOrRemoved) {
+    const CliRun grown = Telvaran({"--diff", "--format=jsonl", Sample("standard"), Sample("expanded")});
+    const CliRun shrunk = Telvaran({"--diff", "--format=jsonl", Sample("expanded"), Sample("standard")});
+    ASSERT_EQ(grown.status, 1) << grown.err;
+    ASSERT_EQ(shrunk.status, 1) << shrunk.err;
+    const std::vector<std::string> grownLines = SplitLines(grown.out), shrunkLines = SplitLines(shrunk.out);
+    ASSERT_EQ(grownLines.size(), shrunkLines.size());
+    size_t added = 0, removed = 0;
+    for (size_t index = 0; index < grownLines.size(); ++index) {
+        const Json forward = Json::parse(grownLines[index]), backward = Json::parse(shrunkLines[index]);
+        EXPECT_EQ(forward["report"], backward["report"]);
+        EXPECT_EQ(forward["key"], backward["key"]);
+        EXPECT_EQ(forward["old"], backward["new"]);
+        EXPECT_EQ(forward["new"], backward["old"]);
+        added += forward["change"] == "added";
+        removed += backward["change"] == "removed";
+        if (forward["change"] == "added") EXPECT_TRUE(forward["old"].is_null()) << grownLines[index];
+    }
+    EXPECT_GT(added, 100u);
+    EXPECT_EQ(added, removed);
+    const CliRun summary = Telvaran({"--diff", "--format=summary", Sample("standard"), Sample("expanded")});
+    EXPECT_NE(summary.out.find("Remote Base: TM-274 Remote Base # 1 Memories #1: Freq: added 146.520 MHz.\n"),
+              std::string::npos)
+        << summary.out;
+}
+
+SettingRecord Record(const std::string& report, const std::string& key, const std::string& text,
+                     const std::string& section = "", std::optional<int> index = std::nullopt) {
+    SettingRecord record;
+    record.report = report;
+    record.section = section;
+    record.index = index;
+    record.key = key;
+    record.label = key;
+    record.text = text;
+    record.raw = "00";
+    return record;
+}
+
+std::vector<std::string> Keys(const std::vector<SettingRow>& rows) {
+    std::vector<std::string> keys;
+    for (const SettingRow& row : rows) keys.push_back(row.Any().key);
+    return keys;
+}
+
+// Rows one dump lacks stand where the dumps that have them put them, not at the end.
+TEST(SettingsMatch, SettingsOfLaterDumpsStandAfterTheOnesTheyFollow) {
+    const std::vector<SettingRecord> first{Record("timers", "a", "1"), Record("timers", "d", "4")};
+    const std::vector<SettingRecord> second{Record("timers", "a", "1"), Record("timers", "b", "2"),
+                                            Record("timers", "c", "3"), Record("timers", "d", "5")};
+    const std::vector<SettingRecord> third{Record("timers", "x", "0"), Record("timers", "d", "4")};
+    const std::vector<SettingRow> rows = MatchSettings({&first, &second, &third});
+    EXPECT_EQ(Keys(rows), (std::vector<std::string>{"x", "a", "b", "c", "d"}));
+    std::vector<bool> differs;
+    for (const SettingRow& row : rows) differs.push_back(RowDiffers(row));
+    EXPECT_EQ(differs, (std::vector<bool>{true, true, true, true, true}));
+    // The same key under another section or entry number is another setting.
+    const std::vector<SettingRecord> tones{Record("courtesy_tones", "delay", "1", "Courtesy Tone 1", 1),
+                                           Record("courtesy_tones", "delay", "1", "Courtesy Tone 2", 2)};
+    const std::vector<SettingRow> same = MatchSettings({&tones, &tones});
+    ASSERT_EQ(same.size(), 2u);
+    EXPECT_FALSE(RowDiffers(same[0]));
+    // Bytes that changed under the same text and value are another setting's.
+    std::vector<SettingRecord> rawOnly = tones;
+    rawOnly[1].raw = "01";
+    EXPECT_FALSE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
+    rawOnly[1].text = "2";
+    EXPECT_TRUE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
+}
+
+TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
+    struct Case {
+        SettingRecord record;
+        std::string name;
+    };
+    const Case cases[] = {
+        {Record("timers", "Initial ID", ""), "Timers: Initial ID"},
+        {Record("courtesy_tones", "Segment 2 Duration", "", "Courtesy Tone 3", 3),
+         "Courtesy Tones: Courtesy Tone 3: Segment 2 Duration"},
+        {Record("toll_restriction", "Telephone Prefix", "", "Disallowed Local Telephone Prefixes", 200),
+         "Toll Restriction: Disallowed Local Telephone Prefixes #200: Telephone Prefix"},
+        // The 2 of the section is the remote base's, not the memory's.
+        {Record("remote_base", "Freq", "", "Remote Base # 2 Memories", 2), "Remote Base: Remote Base # 2 Memories #2: Freq"},
+        {Record("meter_faces", "Meter Face 01 assigned", "", "", 1), "Meter Faces: Meter Face 01 assigned"},
+        {Record("messages", "INITIAL ID1", "", "", 0), "Messages #0: INITIAL ID1"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(SettingName(c.record), c.name);
+}
+
+// With secrets withheld (what --redact asks for), a secret that changed is said to have
+// changed, and neither side says what it holds.
+TEST(SettingsDiff, AWithheldSecretIsSaidToHaveChangedOnly) {
+    SettingRecord oldCode = Record("command_prefixes", "link", "55");
+    oldCode.label = "Link";
+    oldCode.secret = true;
+    oldCode.raw = "55FF";
+    SettingRecord newCode = oldCode;
+    newCode.text = "56";
+    newCode.raw = "56FF";
+    const std::vector<SettingRecord> before{oldCode, Record("timers", "initial_id", "600 sec.")};
+    const std::vector<SettingRecord> after{newCode, Record("timers", "initial_id", "300 sec.")};
+    ChangeOptions options;
+    options.withholdSecrets = true;
+    int changed = 0;
+    EXPECT_EQ(SettingChanges(before, after, options, changed),
+              "Command Prefixes: Link: changed (withheld)\nTimers: initial_id: 600 sec. -> 300 sec.\n");
+    EXPECT_EQ(changed, 2);
+    options.form = ChangeForm::JsonLines;
+    const std::vector<std::string> lines = SplitLines(SettingChanges(before, after, options, changed));
+    ASSERT_EQ(lines.size(), 2u);
+    for (const char* side : {"old", "new"}) {
+        const Json json = Json::parse(lines[0])[side];
+        EXPECT_TRUE(json["text"].is_null() && json["raw"].is_null() && json["value"].is_null()) << lines[0];
+    }
+    EXPECT_EQ(Json::parse(lines[1])["new"]["text"], "300 sec.");
+    options.form = ChangeForm::Csv;
+    const std::string csv = SettingChanges(before, after, options, changed);
+    EXPECT_EQ(csv.find("55"), std::string::npos) << csv;
+    EXPECT_EQ(csv.find("56"), std::string::npos) << csv;
+    options.withholdSecrets = false;
+    options.form = ChangeForm::Summary;
+    EXPECT_EQ(SplitLines(SettingChanges(before, after, options, changed))[0], "Command Prefixes: Link: 55 -> 56");
+}
+
+TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "north"), east = SiteDump(scratch, "east");
+    const std::string west = SiteDump(scratch, "west", InitialIdAddress, InitialId300);
+
+    const CliRun table = Telvaran({"--compare", north, east, west});
+    EXPECT_EQ(table.status, 1) << table.err;
+    EXPECT_EQ(table.out,
+              "Setting             north     east      west\n"
+              "Timers: Initial ID  600 sec.  600 sec.  300 sec.\n");
+
+    const CliRun csv = Telvaran({"--compare", "--format=csv", north, east, west});
+    EXPECT_EQ(csv.status, 1);
+    EXPECT_EQ(csv.out, "report,section,index,key,label,north,east,west\r\n"
+                       "timers,,,initial_id,Initial ID,600 sec.,600 sec.,300 sec.\r\n");
+
+    const CliRun jsonl = Telvaran({"--compare", "--format=jsonl", north, east, west});
+    EXPECT_EQ(jsonl.status, 1);
+    ASSERT_EQ(SplitLines(jsonl.out).size(), 1u) << jsonl.out;
+    const Json row = Json::parse(jsonl.out);
+    EXPECT_EQ(row["key"], "initial_id");
+    EXPECT_EQ(row["dumps"]["west"]["raw"], "302A");
+    EXPECT_EQ(row["dumps"]["north"]["value"], 600);
+
+    // --all: every setting, the same and the differing ones, under the same header.
+    const CliRun all = Telvaran({"--compare", "--all", north, east, west});
+    EXPECT_EQ(all.status, 1);
+    const std::vector<std::string> allLines = SplitLines(all.out);
+    EXPECT_EQ(allLines.size(), SplitLines(Telvaran({"--report=p", "--format=csv", north}).out).size());
+    std::istringstream header(allLines[0]);
+    EXPECT_EQ((std::vector<std::string>{std::istream_iterator<std::string>(header), {}}),
+              (std::vector<std::string>{"Setting", "north", "east", "west"}));
+
+    const CliRun same = Telvaran({"--compare", north, east});
+    EXPECT_EQ(same.status, 0) << same.err;
+    EXPECT_EQ(same.out, "");
+}
+
+TEST(Compare, ColumnsAreNamedByPathOrByFolder) {
+    struct Case {
+        std::vector<std::string> paths;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {{"north/E2PROM.HEX", "east/E2PROM.HEX", "west/E2PROM.HEX"}, {"north", "east", "west"}},
+        {{"/srv/club/north/E2PROM.HEX", "/srv/club/east/./E2PROM.HEX"}, {"north", "east"}},
+        {{"2026/north/E2PROM.HEX", "2027/north/E2PROM.HEX"}, {"2026/north", "2027/north"}},
+        {{"E2PROM.HEX", "old/E2PROM.HEX"}, {".", "old"}},
+        {{"north/E2PROM.HEX", "north/OLD.HEX"}, {"north/E2PROM.HEX", "north/OLD.HEX"}},
+        {{"north/E2PROM.HEX", "./north/E2PROM.HEX"}, {"north/E2PROM.HEX", "./north/E2PROM.HEX"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(DumpColumnNames(c.paths), c.names);
+}
+
+TEST(SettingsDiff, UsageErrors) {
+    struct Case {
+        std::vector<std::string> arguments;
+        std::string error;
+    };
+    const Case cases[] = {
+        {{"--compare", "A.HEX"}, "--compare needs two dumps or more"},
+        {{"--compare"}, "--compare needs two dumps or more"},
+        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl or csv"},
+        {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--diff takes --format=summary, jsonl or csv"},
+        {{"--diff", "--format=text", "A.HEX", "B.HEX"}, "--diff takes --format=summary, jsonl or csv"},
+        {{"--report=e", "--format=summary", "A.HEX"}, "--format=summary goes with --diff"},
+        {{"--diff", "--all", "A.HEX", "B.HEX"}, "--all goes with --compare"},
+        {{"--git-diff", "E2PROM.HEX", "a", "b"}, "--git-diff needs the seven arguments git passes to an external diff"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Telvaran(c.arguments);
+        EXPECT_EQ(run.status, 2) << c.arguments[0];
+        EXPECT_EQ(run.err, "telvaran: " + c.error + "\nTry 'telvaran --help'.\n");
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing
