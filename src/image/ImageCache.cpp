@@ -197,20 +197,6 @@ bool SameImage(const ConfigImage& one, const ConfigImage& other) {
     return true;
 }
 
-// The whole file, or nothing when it cannot be read.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes) {
-    unsigned char buffer[16384];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
 }  // namespace
 
 int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::optional<ConfigImage>& previous,
@@ -227,16 +213,22 @@ int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::opt
     if (fd < 0) return failed(errno);
     struct stat info {};
     std::vector<unsigned char> bytes;
-    const bool read = ::fstat(fd, &info) == 0 && ReadWhole(fd, bytes);
-    const int readError = errno;
+    int readError = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (readError == 0) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        readError = ReadAll(fd, bytes.data(), bytes.size(), got);
+        bytes.resize(got);
+    }
     ::close(fd);
-    if (!read) return failed(readError);
+    if (readError != 0) return failed(readError);
 
     ReplacedFile kept;
     if (const int error = kept.Open(PreviousCacheName(path), ".telvaran-cache-"); error != 0) return failed(error);
     // It is the old cache under another name: its mode, not that of a generation before.
     if (::fchmod(kept.Descriptor(), info.st_mode & 07777) != 0) return failed(errno);
-    if (!WriteFully(kept.Descriptor(), bytes.data(), bytes.size())) return failed(errno);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const int error = WriteAll(kept.Descriptor(), text); error != 0) return failed(error);
     if (const int error = kept.Commit(); error != 0) return failed(error);
     previous = std::move(old);
     return 0;

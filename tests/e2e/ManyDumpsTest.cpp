@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
 std::string Shown(const std::vector<std::string>& arguments) {
     std::string shown;
     for (const std::string& argument : arguments) shown += " " + argument;
