@@ -20,14 +20,11 @@
 #include "image/StandardInput.h"
 #include "output/ReportWriter.h"
 #include "platform/HostError.h"
-#include "reports/macro/MacroCatalog.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
 
 namespace {
-
-bool IsMacroSet(int number) { return number >= 0 && number < MacroSetCount; }
 
 // The lines of the text, each without its line break; a last line without one counts.
 std::vector<std::string> SplitPlainText(std::string_view text) {
@@ -55,18 +52,6 @@ FixedClock RunClock() {
     std::strftime(date, sizeof date, "%m-%d-%Y", &parts);
     std::strftime(time, sizeof time, "%H:%M:%S", &parts);
     return FixedClock(date, time);
-}
-
-std::optional<int> PresetQuestions::MacroSet() {
-    return IsMacroSet(answers.macroSet) ? answers.macroSet : AllMacroSets;
-}
-
-char PresetQuestions::TollList() {
-    return answers.tollList == 'L' || answers.tollList == 'D' ? answers.tollList : 'D';
-}
-
-RemoteBaseAnswer PresetQuestions::RemoteBaseType() {
-    return {answers.remoteBaseType == 1 || answers.remoteBaseType == 2 ? answers.remoteBaseType : 2, false};
 }
 
 namespace {

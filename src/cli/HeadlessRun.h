@@ -10,6 +10,7 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "output/ReportWriter.h"
+#include "reports/PresetQuestions.h"
 #include "reports/ReportContext.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -17,25 +18,6 @@ namespace telvaran {
 
 struct LoadResult;
 struct DumpFault;
-
-// The options' answers to the reports' questions.
-struct ReportAnswers {
-    int macroSet = -1;       // 0-9, or -1: all ten sets
-    char tollList = 0;       // 'L' or 'D', or 0: 'D'
-    int remoteBaseType = 0;  // 1 or 2, or 0: 2
-};
-
-// The questions answered in advance: what no option names takes the print-all answer
-// (all ten macro sets, the disallowed prefixes, the TM-274 type).
-class PresetQuestions : public ReportQuestions {
-public:
-    explicit PresetQuestions(ReportAnswers answers = {}) : answers(answers) {}
-    std::optional<int> MacroSet() override;
-    char TollList() override;
-    RemoteBaseAnswer RemoteBaseType() override;
-
-    ReportAnswers answers;
-};
 
 // The moment of a run's page headers: SOURCE_DATE_EPOCH (the common convention for
 // reproducible output) when it is set, else the local time now.

@@ -3,8 +3,6 @@
 #include <cctype>
 #include <cstdio>
 #include <ostream>
-#include <unordered_map>
-#include <unordered_set>
 
 #include "cli/CommandLine.h"
 #include "cli/HeadlessRun.h"
@@ -15,25 +13,6 @@
 namespace telvaran {
 
 namespace {
-
-// What matches a setting in one dump to the same setting in another.
-std::string IdentityOf(const SettingRecord& record) {
-    std::string identity = record.report;
-    identity += '\0';
-    identity += record.section;
-    identity += '\0';
-    if (record.index) identity += std::to_string(*record.index);
-    identity += '\0';
-    identity += record.key;
-    return identity;
-}
-
-// What the page shows: the stored bytes alone do not count, since one byte often holds
-// several settings (the toll tables keep eight prefixes a byte), and a bit of another
-// setting would make each of them look changed.
-bool SameSetting(const SettingRecord& a, const SettingRecord& b) {
-    return a.text == b.text && a.type == b.type && ValueFieldText(a) == ValueFieldText(b);
-}
 
 // The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
 bool NamesNumber(std::string_view text, int number) {
@@ -137,28 +116,7 @@ std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const Se
 }  // namespace
 
 std::vector<SettingRecord> AllSettings(HeadlessRun& run) {
-    SettingsRecorder recorder(run.image);
-    const int askedType = run.questions.answers.remoteBaseType;
-    const bool bothTypes = run.image.Expanded() && askedType == 0;
-    std::vector<const ReportEntry*> entries, remoteBase;
-    for (const ReportEntry& entry : ReportCatalog)
-        (bothTypes && entry.run == RemoteBaseReport ? remoteBase : entries).push_back(&entry);
-    RecordReports(run, entries, recorder);
-    // An owner answers the type question by the radio they have; a comparison cannot
-    // know it, so it takes both, as --diff's listings do.
-    for (int type : {1, 2}) {
-        if (remoteBase.empty()) break;
-        run.questions.answers.remoteBaseType = type;
-        RecordReports(run, remoteBase, recorder);
-    }
-    run.questions.answers.remoteBaseType = askedType;
-
-    std::vector<SettingRecord> records;
-    records.reserve(recorder.Records().size());
-    std::unordered_set<std::string> seen;
-    for (const SettingRecord& record : recorder.Records())
-        if (seen.insert(IdentityOf(record)).second) records.push_back(record);
-    return records;
+    return ImageSettings(run.image, run.speech, run.questions.answers);
 }
 
 int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
@@ -170,55 +128,6 @@ int LoadSettings(const std::string& name, const CommandLine& command, std::vecto
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
     records = AllSettings(run);
     return exitstatus::Success;
-}
-
-const SettingRecord& SettingRow::Any() const {
-    for (const SettingRecord* record : records)
-        if (record != nullptr) return *record;
-    static const SettingRecord none;
-    return none;
-}
-
-std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& dumps) {
-    // Each row is a node that follows another (node 0 stands before every setting); a
-    // row found in a later dump only follows the row of that dump's record before it.
-    std::vector<SettingRow> rows;
-    std::vector<std::vector<size_t>> followers(1);
-    std::unordered_map<std::string, size_t> nodeOf;
-    for (size_t dump = 0; dump < dumps.size(); ++dump) {
-        size_t previous = 0;
-        for (const SettingRecord& record : *dumps[dump]) {
-            const auto [found, added] = nodeOf.try_emplace(IdentityOf(record), rows.size() + 1);
-            if (added) {
-                rows.push_back({std::vector<const SettingRecord*>(dumps.size(), nullptr)});
-                followers.emplace_back();
-                followers[previous].push_back(found->second);
-            }
-            rows[found->second - 1].records[dump] = &record;
-            previous = found->second;
-        }
-    }
-    // Depth first, the followers added last first: a row a later dump added comes just
-    // after the row it follows, before the rows the earlier dumps had there.
-    std::vector<SettingRow> ordered;
-    ordered.reserve(rows.size());
-    std::vector<size_t> pending(followers[0].begin(), followers[0].end());
-    while (!pending.empty()) {
-        const size_t node = pending.back();
-        pending.pop_back();
-        ordered.push_back(std::move(rows[node - 1]));
-        pending.insert(pending.end(), followers[node].begin(), followers[node].end());
-    }
-    return ordered;
-}
-
-bool RowDiffers(const SettingRow& row) {
-    const SettingRecord* first = row.records.empty() ? nullptr : row.records.front();
-    for (const SettingRecord* record : row.records) {
-        if ((record == nullptr) != (first == nullptr)) return true;
-        if (record != nullptr && !SameSetting(*first, *record)) return true;
-    }
-    return false;
 }
 
 std::string ReportWords(std::string_view slug) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "output/SettingsExport.h"
+#include "reports/SettingsChanges.h"
 
 namespace telvaran {
 
@@ -24,19 +25,6 @@ std::vector<SettingRecord> AllSettings(HeadlessRun& run);
 // exitstatus::Success (said on err) when it does not load.
 int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
                  std::ostream& err);
-
-// One setting across the dumps compared: its record in each, nullptr where one has none.
-struct SettingRow {
-    std::vector<const SettingRecord*> records;
-    const SettingRecord& Any() const;  // the first record it has
-};
-
-// The settings of the dumps matched by (report, section, index, key), in page order: a
-// setting only a later dump has stands after the one it follows there.
-std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& dumps);
-// A setting differs when a dump lacks it, or its text or value is not the same in every
-// dump (its stored bytes may differ where they also hold another setting).
-bool RowDiffers(const SettingRow& row);
 
 // A report's name in these lines: its slug as capitalised words ("courtesy_tones" ->
 // "Courtesy Tones"), short, as a line's start wants it, and stable as the slug is.

@@ -124,17 +124,4 @@ int WriteSettingsSchema(std::ostream& out) {
     return exitstatus::Success;
 }
 
-void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder) {
-    DiscardingChannel pages;
-    run.writer.SetSettingsSink(&recorder);
-    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
-    ReportContext report = run.Context();
-    for (const ReportEntry* entry : entries) {
-        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
-        entry->run(report);
-    }
-    run.writer.EndOutput();
-    run.writer.SetSettingsSink(nullptr);
-}
-
 }  // namespace telvaran

@@ -34,7 +34,4 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
 
-// Runs the reports with recorder as the writer's sink, their page lines thrown away.
-void RecordReports(HeadlessRun& run, const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder);
-
 }  // namespace telvaran

@@ -1,12 +1,11 @@
 #include "reports/SettingsChanges.h"
 
-#include <map>
-#include <optional>
-#include <tuple>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
-#include "output/SettingsExport.h"
 #include "platform/Channel.h"
 #include "reports/ReportContext.h"
 #include "reports/Reports.h"
@@ -16,14 +15,6 @@ namespace telvaran {
 
 namespace {
 
-// A print-all run's answers: every macro set, the disallowed prefixes, the TM-274 type.
-class PrintAllAnswers : public ReportQuestions {
-public:
-    std::optional<int> MacroSet() override { return AllMacroSets; }
-    char TollList() override { return 'D'; }
-    RemoteBaseAnswer RemoteBaseType() override { return {2, false}; }
-};
-
 // Only the settings are wanted, not the lines.
 class NoLines : public Channel {
 public:
@@ -31,45 +22,121 @@ public:
     void write(std::string_view) override {}
 };
 
-using SettingIdentity = std::tuple<std::string, std::string, int, std::string>;
-struct Shown {
-    std::string text;
-    std::string raw;
-    bool operator==(const Shown&) const = default;
-};
+// What matches a setting in one image to the same setting in another.
+std::string IdentityOf(const SettingRecord& record) {
+    std::string identity = record.report;
+    identity += '\0';
+    identity += record.section;
+    identity += '\0';
+    if (record.index) identity += std::to_string(*record.index);
+    identity += '\0';
+    identity += record.key;
+    return identity;
+}
 
-std::map<SettingIdentity, Shown> SettingsOf(const ConfigImage& image, const SpeechVocabulary& speech) {
+// What the page shows: the stored bytes alone do not count, since one byte often holds
+// several settings (the toll tables keep eight prefixes a byte), and a bit of another
+// setting would make each of them look changed.
+bool SameSetting(const SettingRecord& a, const SettingRecord& b) {
+    return a.text == b.text && a.type == b.type && ValueFieldText(a) == ValueFieldText(b);
+}
+
+void RecordReports(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers,
+                   const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder) {
     FixedClock clock("", "");
     ReportWriter writer(clock);
-    PrintAllAnswers questions;
-    SettingsRecorder recorder(image);
+    PresetQuestions questions(answers);
     NoLines lines;
     writer.SetSettingsSink(&recorder);
     writer.StartOutput(lines, image.InputFileName(), PageForm::Plain);
     ReportContext report{image, speech, writer, questions};
-    for (const ReportEntry& entry : ReportCatalog) {
-        recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(image.Expanded()));
-        entry.run(report);
+    for (const ReportEntry* entry : entries) {
+        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(image.Expanded()));
+        entry->run(report);
     }
     writer.EndOutput();
     writer.SetSettingsSink(nullptr);
-    std::map<SettingIdentity, Shown> settings;
-    for (const SettingRecord& record : recorder.Records())
-        settings[{record.report, record.section, record.index.value_or(-1), record.key}] = {record.text, record.raw};
-    return settings;
 }
 
 }  // namespace
 
-int ChangedSettingCount(const ConfigImage& before, const ConfigImage& after, const SpeechVocabulary& speech) {
-    const std::map<SettingIdentity, Shown> old = SettingsOf(before, speech), next = SettingsOf(after, speech);
-    int changed = 0;
-    for (const auto& [identity, shown] : old) {
-        const auto match = next.find(identity);
-        if (match == next.end() || !(match->second == shown)) ++changed;
+std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechVocabulary& speech,
+                                         const ReportAnswers& answers) {
+    SettingsRecorder recorder(image);
+    const bool bothTypes = image.Expanded() && answers.remoteBaseType == 0;
+    std::vector<const ReportEntry*> entries, remoteBase;
+    for (const ReportEntry& entry : ReportCatalog)
+        (bothTypes && entry.run == RemoteBaseReport ? remoteBase : entries).push_back(&entry);
+    RecordReports(image, speech, answers, entries, recorder);
+    for (const int type : {1, 2}) {
+        if (remoteBase.empty()) break;
+        ReportAnswers typed = answers;
+        typed.remoteBaseType = type;
+        RecordReports(image, speech, typed, remoteBase, recorder);
     }
-    for (const auto& [identity, shown] : next)
-        if (!old.contains(identity)) ++changed;
+
+    std::vector<SettingRecord> records;
+    records.reserve(recorder.Records().size());
+    std::unordered_set<std::string> seen;
+    for (const SettingRecord& record : recorder.Records())
+        if (seen.insert(IdentityOf(record)).second) records.push_back(record);
+    return records;
+}
+
+const SettingRecord& SettingRow::Any() const {
+    for (const SettingRecord* record : records)
+        if (record != nullptr) return *record;
+    static const SettingRecord none;
+    return none;
+}
+
+std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& images) {
+    // Each row is a node that follows another (node 0 stands before every setting); a
+    // row found in a later image only follows the row of that image's record before it.
+    std::vector<SettingRow> rows;
+    std::vector<std::vector<size_t>> followers(1);
+    std::unordered_map<std::string, size_t> nodeOf;
+    for (size_t image = 0; image < images.size(); ++image) {
+        size_t previous = 0;
+        for (const SettingRecord& record : *images[image]) {
+            const auto [found, added] = nodeOf.try_emplace(IdentityOf(record), rows.size() + 1);
+            if (added) {
+                rows.push_back({std::vector<const SettingRecord*>(images.size(), nullptr)});
+                followers.emplace_back();
+                followers[previous].push_back(found->second);
+            }
+            rows[found->second - 1].records[image] = &record;
+            previous = found->second;
+        }
+    }
+    // Depth first, the followers added last first: a row a later image added comes just
+    // after the row it follows, before the rows the earlier images had there.
+    std::vector<SettingRow> ordered;
+    ordered.reserve(rows.size());
+    std::vector<size_t> pending(followers[0].begin(), followers[0].end());
+    while (!pending.empty()) {
+        const size_t node = pending.back();
+        pending.pop_back();
+        ordered.push_back(std::move(rows[node - 1]));
+        pending.insert(pending.end(), followers[node].begin(), followers[node].end());
+    }
+    return ordered;
+}
+
+bool RowDiffers(const SettingRow& row) {
+    const SettingRecord* first = row.records.empty() ? nullptr : row.records.front();
+    for (const SettingRecord* record : row.records) {
+        if ((record == nullptr) != (first == nullptr)) return true;
+        if (record != nullptr && !SameSetting(*first, *record)) return true;
+    }
+    return false;
+}
+
+int ChangedSettingCount(const ConfigImage& before, const ConfigImage& after, const SpeechVocabulary& speech) {
+    const std::vector<SettingRecord> old = ImageSettings(before, speech), next = ImageSettings(after, speech);
+    int changed = 0;
+    for (const SettingRow& row : MatchSettings({&old, &next}))
+        if (RowDiffers(row)) ++changed;
     return changed;
 }
 

@@ -1,16 +1,40 @@
 #pragma once
-// How many settings differ between two images, as a load says it when it replaces a
-// cache of another image: every report's records, their questions answered as in a
-// print-all run, paired by report, section, index and key.
+// Images compared setting by setting: every report's settings of an image as records,
+// matched by (report, section, index, key) between images. One rule of what counts as
+// changed serves --diff's summary, --compare, git's diff and the count a load says when
+// it replaces a cache of another image.
 #include <string>
+#include <vector>
+
+#include "output/SettingsExport.h"
+#include "reports/PresetQuestions.h"
 
 namespace telvaran {
 
 class ConfigImage;
 class SpeechVocabulary;
 
-// The settings that one image has and the other has not, or that both have with another
-// text or other stored bytes.
+// The settings of an image, the reports' questions answered by answers: every report,
+// and on an expanded image the remote base of both types unless one is asked for (an
+// owner answers that question by the radio they have; a comparison cannot know it). A
+// setting both types show is kept once.
+std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechVocabulary& speech,
+                                         const ReportAnswers& answers = {});
+
+// One setting across the images compared: its record in each, nullptr where one has none.
+struct SettingRow {
+    std::vector<const SettingRecord*> records;
+    const SettingRecord& Any() const;  // the first record it has
+};
+
+// The settings of the images matched by (report, section, index, key), in page order: a
+// setting only a later image has stands after the one it follows there.
+std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<SettingRecord>*>& images);
+// A setting differs when an image lacks it, or its text or value is not the same in
+// every image (its stored bytes may differ where they also hold another setting).
+bool RowDiffers(const SettingRow& row);
+
+// The settings that differ between two images, by the rule above.
 int ChangedSettingCount(const ConfigImage& before, const ConfigImage& after, const SpeechVocabulary& speech);
 
 // "12 settings changed since the last download (see --diff E2PROM.PREV.DAT E2PROM.HEX)".

@@ -13,6 +13,9 @@
 
 #include "cli/Compare.h"
 #include "cli/SettingsDiff.h"
+#include "image/HexDump.h"
+#include "reports/SettingsChanges.h"
+#include "tables/SpeechVocabulary.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
 #include "support/Harness.h"
@@ -41,6 +44,26 @@ int SampleByte(int address) {
     const std::vector<std::string> lines = SplitLines(ReadFile(Sample("standard")));
     return std::stoi(lines[static_cast<size_t>(address / 16)].substr(9 + 2 * static_cast<size_t>(address % 16), 2),
                      nullptr, 16);
+}
+
+// The count a load says when it keeps the previous cache follows the same rule as the
+// summary: one toll bit is one changed setting, not the eight prefixes of its byte.
+TEST(SettingsDiff, TheLoadsCountOfChangedSettingsIsTheSummarysLineCount) {
+    ScratchFolder scratch;
+    constexpr int AdjacentTable = 0x0A20;
+    const std::string toll = SiteDump(scratch, "toll", AdjacentTable, {SampleByte(AdjacentTable) ^ 0x01});
+    const std::string timer = SiteDump(scratch, "timer", InitialIdAddress, InitialId300);
+    ConfigImage before, tolled, timed;
+    ASSERT_EQ(ReadHexDump(Sample("standard"), before).status, HexStatus::Loaded);
+    ASSERT_EQ(ReadHexDump(toll, tolled).status, HexStatus::Loaded);
+    ASSERT_EQ(ReadHexDump(timer, timed).status, HexStatus::Loaded);
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open(BuildPath("speech.dat")));
+    for (const auto& [path, after] : {std::pair{toll, &tolled}, std::pair{timer, &timed}}) {
+        const CliRun summary = Telvaran({"--diff", "--format=summary", Sample("standard"), path});
+        EXPECT_EQ(ChangedSettingCount(before, *after, speech), static_cast<int>(SplitLines(summary.out).size()))
+            << summary.out;
+    }
 }
 
 TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
@@ -119,7 +142,9 @@ TEST(SettingsDiff, ASettingOnlyOneSideHasIsAddedOrRemoved) {
         EXPECT_EQ(forward["new"], backward["old"]);
         added += forward["change"] == "added";
         removed += backward["change"] == "removed";
-        if (forward["change"] == "added") EXPECT_TRUE(forward["old"].is_null()) << grownLines[index];
+        if (forward["change"] == "added") {
+            EXPECT_TRUE(forward["old"].is_null()) << grownLines[index];
+        }
     }
     EXPECT_GT(added, 100u);
     EXPECT_EQ(added, removed);

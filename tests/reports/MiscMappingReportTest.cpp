@@ -195,9 +195,15 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
             if (candidate.key == e.key && candidate.index == e.index) setting = &candidate;
         ASSERT_NE(setting, nullptr) << e.key;
         EXPECT_EQ(setting->type, e.type) << e.key;
-        if (e.type == SettingType::Text) EXPECT_EQ(setting->valueText, e.value) << e.key;
-        if (e.type == SettingType::Flag) EXPECT_EQ(setting->flag, e.value[0] == '1') << e.key;
-        if (e.type == SettingType::Number) EXPECT_EQ(setting->number, std::stod(e.value)) << e.key;
+        if (e.type == SettingType::Text) {
+            EXPECT_EQ(setting->valueText, e.value) << e.key;
+        }
+        if (e.type == SettingType::Flag) {
+            EXPECT_EQ(setting->flag, e.value[0] == '1') << e.key;
+        }
+        if (e.type == SettingType::Number) {
+            EXPECT_EQ(setting->number, std::stod(e.value)) << e.key;
+        }
         EXPECT_EQ(setting->address, e.address) << e.key;
         EXPECT_EQ(setting->bytes, e.bytes) << e.key;
         EXPECT_EQ(setting->secret, e.secret) << e.key;

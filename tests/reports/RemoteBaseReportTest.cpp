@@ -291,8 +291,12 @@ void ExpectMemorySettings(const ReportSettings& report, const std::vector<Memory
         ASSERT_NE(setting, nullptr) << e.section << " " << e.index << " " << e.key;
         const std::string what = std::string(e.section) + " " + std::to_string(e.index) + " " + e.key;
         EXPECT_EQ(setting->type, e.type) << what;
-        if (e.type == SettingType::Number) EXPECT_NEAR(setting->number, e.number, 1e-9) << what;
-        if (e.type == SettingType::Flag) EXPECT_EQ(setting->flag, e.number != 0) << what;
+        if (e.type == SettingType::Number) {
+            EXPECT_NEAR(setting->number, e.number, 1e-9) << what;
+        }
+        if (e.type == SettingType::Flag) {
+            EXPECT_EQ(setting->flag, e.number != 0) << what;
+        }
         EXPECT_EQ(setting->text, e.text) << what;
         EXPECT_EQ(setting->unit, e.unit) << what;
         EXPECT_EQ(setting->address, e.address) << what;

@@ -212,8 +212,9 @@ TEST(ReportCatalogTable, LettersSlugsPlacesAndTitlesAgreeWithTheReportsAndTheSch
             // the entry or list they show.
             const bool entriesTitled =
                 entry.run == CourtesyTonesReport || entry.run == MacroSetReport || entry.run == TollRestrictionReport;
-            if (!entriesTitled)
+            if (!entriesTitled) {
                 EXPECT_EQ(run.writer.TitleStarts().front().title, entry.TitleFor(run.image.Expanded())) << sample;
+            }
         }
     }
     EXPECT_TRUE(IsReportChoice(PrintAllLetter));

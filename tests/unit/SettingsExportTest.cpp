@@ -69,7 +69,7 @@ TEST(SettingsText, CodePage437BecomesUtf8AndAsciiStaysAsItIs) {
     // Whatever the bytes, the JSON is written (no exception for invalid UTF-8).
     SettingRecord record;
     record.text = Utf8FromCp437("\xFF\xFE\x80");
-    EXPECT_NO_THROW((void)Json::parse(JsonSettingLine(record)));
+    EXPECT_NO_THROW({ const Json parsed = Json::parse(JsonSettingLine(record)); });
 }
 
 TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
