@@ -50,13 +50,6 @@ CliRun TelvaranShowingProgress(const std::vector<std::string>& arguments) {
     return {status, out.str(), err.str()};
 }
 
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
-    std::vector<std::string> found;
-    for (const std::string& line : SplitLines(text))
-        if (line.rfind(start, 0) == 0) found.push_back(line);
-    return found;
-}
-
 // Four sites in a scratch folder that is the working folder: three whole dumps and one
 // cut off after 200 records, each E2PROM.HEX in a folder of its own.
 struct Sites {

@@ -26,6 +26,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
     return lines;
 }
 
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& line : SplitLines(text))
+        if (line.rfind(start, 0) == 0) found.push_back(line);
+    return found;
+}
+
 std::vector<std::string> SplitPages(const std::string& text) {
     std::vector<std::string> pages;
     size_t start = 0;
