@@ -51,6 +51,7 @@ enum OptionCode : int {
     CompareOption,
     AllOption,
     GitDiffOption,
+    RedactOption,
 };
 
 constexpr option LongOptions[] = {
@@ -75,6 +76,7 @@ constexpr option LongOptions[] = {
     {"compare", no_argument, nullptr, CompareOption},
     {"all", no_argument, nullptr, AllOption},
     {"git-diff", no_argument, nullptr, GitDiffOption},
+    {"redact", no_argument, nullptr, RedactOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -109,7 +111,7 @@ std::string ValueError(int code, const char* given) {
         case MacroSetOption: message += " needs a number from 0 to 9"; break;
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
-        case FormatOption: message += " needs text, plain, jsonl, json, csv or summary"; break;
+        case FormatOption: message += " needs text, plain, jsonl, json, csv, html or summary"; break;
         case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
         case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
@@ -158,6 +160,7 @@ std::string OperandError(const CommandLine& command) {
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
     else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
+    else if (command.redact) misplaced = "--redact goes with --report, --diff, --compare or --git-diff";
     switch (command.mode) {
         case CliMode::Interactive:
             if (!misplaced.empty()) return misplaced;
@@ -200,7 +203,8 @@ std::string OperandError(const CommandLine& command) {
             if (command.files.size() < 2) return "--compare needs two dumps or more";
             break;
         case CliMode::GitDiff:
-            if (!misplaced.empty()) return "--git-diff takes only what git passes";
+            // git passes only its arguments; --redact may stand before them in the driver.
+            if (outputOptions || answerOptions) return "--git-diff takes only what git passes";
             // git passes seven, nine for a rename, the path alone when it is unmerged.
             if (command.files.size() != 7 && command.files.size() != 9 && command.files.size() != 1)
                 return "--git-diff needs the seven arguments git passes to an external diff";
@@ -213,7 +217,8 @@ std::string OperandError(const CommandLine& command) {
 // The formats' words, in the order --help lists them.
 constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
     {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
-    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"summary", ReportFormat::Summary},
+    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
+    {"summary", ReportFormat::Summary},
 };
 
 std::optional<ReportFormat> FormatNamed(const std::string& word) {
@@ -228,9 +233,12 @@ std::string FormatError(const CommandLine& command) {
         return "--plain goes with no other --format";
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
+    // A page is one document: of one dump.
+    if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
-        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json)
+        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
+            command.format == ReportFormat::Html)
             return "--find takes --format=text, jsonl or csv";
     }
     return "";
@@ -246,16 +254,18 @@ CommandLine Fail(CommandLine command, std::string message) {
 std::string UsageText() {
     return "usage: telvaran [/MONO | --mono] [DUMP]\n"
            "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] DUMP...\n"
-           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C] DUMP...\n"
-           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] DUMP...\n"
+           "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...\n"
+           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C]\n"
+           "                [--redact] DUMP...\n"
+           "       telvaran --report=LETTERS --format=html [--redact] DUMP\n"
+           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP...\n"
            "       telvaran --textconv DUMP | --git-setup\n"
            "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
-           "                [--remote-base-type=1|2] OLD NEW\n"
-           "       telvaran --compare [--all] [--format=text|jsonl|csv] DUMP DUMP...\n"
+           "                [--remote-base-type=1|2] [--redact] OLD NEW\n"
+           "       telvaran --compare [--all] [--format=text|jsonl|csv] [--redact] DUMP DUMP...\n"
            "       telvaran --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX\n"
            "                NEW-MODE\n"
            "       telvaran --help | --version\n"
@@ -271,7 +281,8 @@ std::string UsageText() {
            "                    lines when the run has more than one title\n"
            "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
            "                    data: jsonl (a header line, then one JSON record a\n"
-           "                    setting), json (one document) or csv (a header row)\n"
+           "                    setting), json (one document) or csv (a header row); or\n"
+           "                    html: one self-contained page to publish or print\n"
            "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
            "                    spreadsheet set to a decimal comma)\n"
            "  --find=WORDS      the settings whose label or section holds every word, any\n"
@@ -284,6 +295,11 @@ std::string UsageText() {
            "  --remote-base-type=1|2\n"
            "                    the remote base type of an expanded image (default 2;\n"
            "                    --diff compares both)\n"
+           "  --redact          withhold every secret setting (command prefixes, access,\n"
+           "                    unlock and user access codes, autopatch codes, autodial\n"
+           "                    and pager numbers): on pages \"*\" as wide as its field,\n"
+           "                    as data a null value, text and raw and \"withheld\", in\n"
+           "                    html \"withheld\"; --diff says a secret changed, not to what\n"
            "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
            "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
            "                    several, each closed by a line NAME: ok or NAME: N faults\n"
@@ -410,6 +426,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 command.find = value;
                 break;
             case MonoOption: command.mono = true; break;
+            case RedactOption: command.redact = true; break;
             case MacroSetOption:
                 if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0])))
                     return Fail(command, ValueError(code, optarg));

@@ -20,9 +20,9 @@ inline constexpr int OutputFailed = 5;
 
 enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff, Compare, GitDiff, TextConv, GitSetup };
 
-// What --report writes: the pages, their lines alone (--plain), or the settings as data;
-// --diff's change summary, a line per setting.
-enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Summary };
+// What --report writes: the pages, their lines alone (--plain), or the settings as data
+// (one HTML page among them); --diff's change summary, a line per setting.
+enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html, Summary };
 
 struct CommandLine {
     CliMode mode = CliMode::Interactive;
@@ -39,6 +39,7 @@ struct CommandLine {
     int macroSet = -1;
     char toll = 0;
     int remoteBaseType = 0;
+    bool redact = false;  // secret settings withheld
     std::vector<std::string> files;  // the dump(s); "-" is standard input
     bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
     std::string error;         // a usage error, when parsing failed

@@ -89,15 +89,25 @@ std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths) 
 }
 
 int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
-    std::vector<std::vector<SettingRecord>> dumps(command.files.size());
-    for (size_t dump = 0; dump < command.files.size(); ++dump)
-        if (const int status = LoadSettings(command.files[dump], command, dumps[dump], err); status != exitstatus::Success)
-            return status;
+    // A dump that does not load is said on err and left out; the others are still
+    // compared, and the run ends with the worst status.
+    std::vector<std::vector<SettingRecord>> dumps;
+    std::vector<std::string> loaded;
+    int worst = exitstatus::Success;
+    for (const std::string& file : command.files) {
+        std::vector<SettingRecord> records;
+        if (const int status = LoadSettings(file, command, records, err); status != exitstatus::Success) {
+            worst = std::max(worst, status);
+            continue;
+        }
+        dumps.push_back(std::move(records));
+        loaded.push_back(file);
+    }
+    if (dumps.size() < 2) return worst;
     std::vector<const std::vector<SettingRecord>*> sides;
     for (const auto& records : dumps) sides.push_back(&records);
-    const std::vector<std::string> names = DumpColumnNames(command.files);
-    // --redact, once the command line has it, sets this.
-    const bool withhold = false;
+    const std::vector<std::string> names = DumpColumnNames(loaded);
+    const bool withhold = command.redact;
 
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;
@@ -138,7 +148,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     // A table of nothing but its header says nothing; the exit status says it.
     if (table.size() > 1) text += TextTable(table);
     out << text;
-    return anyDiffers ? exitstatus::Differs : exitstatus::Success;
+    return std::max(worst, anyDiffers ? exitstatus::Differs : exitstatus::Success);
 }
 
 }  // namespace telvaran

@@ -87,7 +87,7 @@ int GitDiff(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!oldSide.compared || !newSide.compared) return exitstatus::Success;
     int changed = 0;
     ChangeOptions options;
-    // --redact, once the command line has it, sets options.withholdSecrets here.
+    options.withholdSecrets = command.redact;
     out << SettingChanges(oldSide.records, newSide.records, options, changed);
     if (changed == 0) out << "no setting changed\n";
     return exitstatus::Success;

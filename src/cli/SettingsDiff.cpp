@@ -193,7 +193,7 @@ int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& er
                    : command.format == ReportFormat::Csv     ? ChangeForm::Csv
                                                              : ChangeForm::Summary;
     options.csvSeparator = command.csvSeparator;
-    // --redact, once the command line has it, sets options.withholdSecrets here.
+    options.withholdSecrets = command.redact;
     int changed = 0;
     out << SettingChanges(oldRecords, newRecords, options, changed);
     return changed == 0 ? exitstatus::Success : exitstatus::Differs;

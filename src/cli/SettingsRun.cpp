@@ -9,6 +9,7 @@
 #include "cli/HeadlessRun.h"
 #include "cli/ManyDumps.h"
 #include "output/SettingsExport.h"
+#include "output/SettingsPage.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
 
@@ -43,7 +44,7 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
     if (command.format == ReportFormat::JsonLines) return JsonHeaderLine(header) + text;
     if (command.format == ReportFormat::Csv) {
         if (std::exchange(dumps.csvHeaderWritten, true)) return text;
-        return CsvHeaderRow(command.csvSeparator, dumps.several) + text;
+        return CsvHeaderRow(command.csvSeparator, dumps.several, command.redact) + text;
     }
     if (dumps.several) return DumpHeadingLines(header.dump, dumps.written) + text;
     return text;
@@ -53,7 +54,7 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
 
 bool WritesSettings(const CommandLine& command) {
     return !command.find.empty() || command.format == ReportFormat::JsonLines || command.format == ReportFormat::Json ||
-           command.format == ReportFormat::Csv;
+           command.format == ReportFormat::Csv || command.format == ReportFormat::Html;
 }
 
 namespace {
@@ -96,10 +97,19 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
-    if (!command.find.empty()) {
+    // The page and --find need the run's records whole.
+    if (!command.find.empty() || command.format == ReportFormat::Html) {
         SettingsRecorder recorder(run.image);
         if (dumps.several) recorder.NameDump(header.dump);
+        recorder.SetRedaction(command.redact);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
+        // The page is of one dump (the command line takes no other for it).
+        if (command.find.empty()) {
+            out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
+                                   recorder.Reports()));
+            dumps.written = true;
+            return exitstatus::Success;
+        }
         const std::string found = FoundSettings(command, recorder, header, dumps);
         if (found.empty()) return exitstatus::Differs;
         out.write(found);
@@ -110,7 +120,7 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     // signal ends has written nothing.
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part);
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());

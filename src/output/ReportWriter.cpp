@@ -177,6 +177,7 @@ void ReportWriter::BreakLongLine(std::string_view text) {
 void ReportWriter::BeginReport(std::string_view title, int lineSpacing, int leftIndent, int wrapIndent) {
     title_ = std::string(title);
     SetSection({});
+    lineSettings_.Clear();
     titleHasLines_ = false;
     SetLayout(lineSpacing, leftIndent, wrapIndent);
     lineCount_ = 0;
@@ -201,7 +202,9 @@ void ReportWriter::SetSection(std::string_view section, std::optional<int> index
 }
 
 void ReportWriter::EmitSetting(const Setting& setting) {
-    Record(setting);
+    if (sink_) sink_->Add({section_, sectionIndex_}, setting);
+    // The text is looked for after the label, which may hold the same digits.
+    if (redact_) lineSettings_.Note(setting, setting.label.size());
     const size_t length = setting.label.size() + setting.text.size();
     char usual[160];
     if (length <= sizeof usual) {
@@ -214,6 +217,8 @@ void ReportWriter::EmitSetting(const Setting& setting) {
 }
 
 void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
+    // The settings noted belong to this line alone, whether or not it gets written.
+    if (redact_ && lineSettings_.Pending()) text = lineSettings_.Apply(text);
     if (failureCode_ != 0) return;
     if (form_ == PageForm::Plain) {
         if (mode != LineMode::LineNormal || stopped_) return;

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "output/Redaction.h"
 #include "output/Settings.h"
 #include "platform/Channel.h"
 
@@ -106,13 +107,19 @@ public:
     // --- settings: each value a line shows, also handed over as data ---
     // Where the settings go; none (every page run) costs nothing.
     void SetSettingsSink(SettingsSink* sink) { sink_ = sink; }
-    bool TakesSettings() const { return sink_ != nullptr; }
+    // Secret settings withheld on the lines (--redact): each secret text, wherever a
+    // line shows it, becomes "*" as wide as its field. The reports must then hand over
+    // their settings even without a sink, so that the writer knows which texts to cover.
+    void SetRedaction(bool redact) { redact_ = redact; }
+    bool Redacts() const { return redact_; }
+    bool TakesSettings() const { return sink_ != nullptr || redact_; }
     // The heading and entry number the next settings stand under, until the next call or
     // the next report; an empty section and no index: none.
     void SetSection(std::string_view section, std::optional<int> index = std::nullopt);
     // A setting that stands on a line the report emits itself (a table row, a grid).
     void Record(const Setting& setting) {
         if (sink_) sink_->Add({section_, sectionIndex_}, setting);
+        if (redact_) lineSettings_.Note(setting);
     }
     // The usual settings line: its label, then its text, recorded and emitted as one.
     void EmitSetting(const Setting& setting);
@@ -171,6 +178,9 @@ private:
     bool titleHasLines_ = false;
     std::vector<TitleStart> titleStarts_;
     SettingsSink* sink_ = nullptr;
+    bool redact_ = false;
+    // The settings Record()ed for the line to come, while redacting.
+    LineRedaction lineSettings_;
     std::string section_;
     std::optional<int> sectionIndex_;
 };

@@ -47,6 +47,9 @@ struct Setting {
     bool secret = false;
     // A stable word for the label; empty: made from the label by SettingKey.
     std::string_view key;
+    // A secret's widest text (the longest value its field can hold): a withheld value
+    // is always this many "*", so not even its length shows; 0: the text's own length.
+    int width = 0;
 };
 
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty

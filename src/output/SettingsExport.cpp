@@ -269,16 +269,22 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     Key(writer, "unit");
     StringOrNull(writer, fields.unit);
     Key(writer, "text");
-    String(writer, fields.text);
+    if (fields.withheld) writer.Null();
+    else String(writer, fields.text);
     char address[4];
     Key(writer, "address");
     String(writer, AddressText(fields.address, address));
     Key(writer, "bytes");
     writer.Int(fields.bytes);
     Key(writer, "raw");
-    String(writer, fields.raw);
+    if (fields.withheld) writer.Null();
+    else String(writer, fields.raw);
     Key(writer, "secret");
     writer.Bool(fields.secret);
+    if (fields.redacted) {
+        Key(writer, "withheld");
+        writer.Bool(fields.withheld);
+    }
     writer.EndObject();
 }
 
@@ -465,6 +471,17 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     }
     fields.raw = raw_;
     fields.secret = setting.secret;
+    fields.redacted = redact_;
+    fields.withheld = redact_ && setting.secret;
+    if (fields.withheld) {
+        // Nothing of it is passed on, so no form can write it.
+        fields.type = SettingType::Null;
+        fields.number = 0;
+        fields.flag = false;
+        fields.valueText = {};
+        fields.text = {};
+        fields.raw = {};
+    }
     return fields;
 }
 
@@ -494,6 +511,8 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     record.bytes = fields.bytes;
     record.raw = fields.raw;
     record.secret = fields.secret;
+    record.redacted = fields.redacted;
+    record.withheld = fields.withheld;
     ++reports_.back().recordCount;
 }
 
@@ -508,9 +527,10 @@ struct SettingsStreamWriter::Output {
 };
 
 SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
-                                           char separator, SeveralDumpsPart part)
+                                           char separator, SeveralDumpsPart part, bool redact)
     : maker_(image), form_(form), separator_(separator), output_(std::make_unique<Output>()) {
     if (part.nameDump) maker_.NameDump(header.dump);
+    maker_.SetRedaction(redact);
     switch (form_) {
         case SettingsForm::JsonLines: WriteHeaderLine(output_->json, output_->line, header); break;
         case SettingsForm::Json:
@@ -521,7 +541,7 @@ SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsFor
             break;
         case SettingsForm::Csv:
             output_->csv.reserve(1024 * 1024);
-            if (part.csvHeader) output_->csv = CsvHeaderRow(separator_, part.nameDump);
+            if (part.csvHeader) output_->csv = CsvHeaderRow(separator_, part.nameDump, redact);
             break;
     }
 }
@@ -637,13 +657,14 @@ std::string ValueFieldText(const SettingRecord& record) {
     return std::string(ValueFieldView(record.Fields(), buffer));
 }
 
-std::string CsvHeaderRow(char separator, bool dumpColumn) {
+std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
     std::string row = dumpColumn ? "dump" : "";
     for (const char* column :
          {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
         if (!row.empty()) row += separator;
         row += column;
     }
+    if (withheldColumn) row.append(1, separator).append("withheld");
     return row + "\r\n";
 }
 
@@ -667,7 +688,9 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(AddressText(fields.address, address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
-    text += fields.secret ? "true\r\n" : "false\r\n";
+    if (fields.redacted) text.append(fields.secret ? "true" : "false").append(1, separator).append(fields.withheld ? "true" : "false");
+    else text += fields.secret ? "true" : "false";
+    text += "\r\n";
 }
 
 std::string CsvRow(const SettingRecord& record, char separator) {
@@ -677,7 +700,8 @@ std::string CsvRow(const SettingRecord& record, char separator) {
 }
 
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty());
+    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty(),
+                                    !records.empty() && records.front().redacted);
     text.reserve(records.size() * 128);
     for (const SettingRecord& record : records) AppendCsvRow(text, record.Fields(), separator);
     return text;
@@ -704,7 +728,7 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
     std::string line(1, report.letter);
     line.append(" ").append(report.title).append(": ");
     if (!record.section.empty()) line.append(record.section).append(": ");
-    return line.append(record.label).append(" = ").append(record.text).append("\n");
+    return line.append(record.label).append(" = ").append(record.withheld ? "withheld" : record.text).append("\n");
 }
 
 }  // namespace telvaran

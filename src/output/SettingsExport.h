@@ -40,6 +40,10 @@ struct SettingFields {
     int bytes = 0;
     std::string_view raw;
     bool secret = false;
+    // The run withholds its secrets (--redact): every form says whether this setting's
+    // value, text and raw bytes are withheld (they are then null, and empty here).
+    bool redacted = false;
+    bool withheld = false;
 };
 
 // One setting as exported: owned, trimmed, in UTF-8.
@@ -61,10 +65,12 @@ struct SettingRecord {
     int bytes = 0;
     std::string raw;  // the stored bytes in memory order, upper-case hex
     bool secret = false;
+    bool redacted = false;  // as SettingFields has them
+    bool withheld = false;
 
     SettingFields Fields() const {
         return {dump, report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
-                address, bytes, raw, secret};
+                address, bytes, raw, secret, redacted, withheld};
     }
 };
 
@@ -116,12 +122,15 @@ public:
     void BeginReport(std::string_view slug);
     // Every setting made from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { dump_.assign(dump); }
+    // Secret settings are made without their value, text and raw bytes.
+    void SetRedaction(bool redact) { redact_ = redact; }
     // Valid until the next call.
     const SettingFields& Make(const SettingPlace& place, const Setting& setting);
 
 private:
     const ConfigImage& image_;
     std::string dump_;
+    bool redact_ = false;
     std::string report_;
     TakenKeys takenKeys_;
     SettingFields fields_;
@@ -138,6 +147,7 @@ public:
     void BeginReport(std::string_view slug, char letter, std::string_view title);
     // Every record from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { maker_.NameDump(dump); }
+    void SetRedaction(bool redact) { maker_.SetRedaction(redact); }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
@@ -162,9 +172,10 @@ struct SeveralDumpsPart {
 // nothing is held per record. The text so far is Text().
 class SettingsStreamWriter : public SettingsSink {
 public:
-    // The header record or row is written at once. separator: CSV's.
+    // The header record or row is written at once. separator: CSV's. redact: secrets are
+    // withheld, and every record says whether it is.
     SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
-                         SeveralDumpsPart part = {});
+                         SeveralDumpsPart part = {}, bool redact = false);
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title);
     void Add(const SettingPlace& place, const Setting& setting) override;
@@ -196,8 +207,8 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // character other than a quote, CR or LF. Settings that name their dump have it in a
-// first column, "dump".
-std::string CsvHeaderRow(char separator, bool dumpColumn = false);
+// first column, "dump"; a redacted run's rows have a last column, "withheld".
+std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator);

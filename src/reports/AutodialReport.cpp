@@ -114,6 +114,16 @@ char* PutAutodialNumber(char* out, std::string_view text) {
     return PutGrouped(Put(out, text.substr(0, restStart)), text.substr(restStart));
 }
 
+// The widest number a field holds as the page shows it: every code it examines a
+// digit, grouped where that many digits are. A number that spells codes ("<pause>")
+// runs longer on the page, but is withheld by no more stars than a number of digits.
+int WidestNumber(const NumberGroup& group) {
+    size_t widest = 0;
+    for (int digits = 1; digits <= group.codesExamined && digits <= 2 * group.bytesPerField; ++digits)
+        widest = std::max(widest, std::max(static_cast<size_t>(digits), GroupingFor(static_cast<size_t>(digits)).size()));
+    return static_cast<int>(widest);
+}
+
 }  // namespace
 
 void AutodialReport(ReportContext& report) {
@@ -138,7 +148,8 @@ void AutodialReport(ReportContext& report) {
                            .value = SettingValue::Text(TrimmedView(text)),
                            .address = address,
                            .bytes = group.bytesPerField,
-                           .secret = true});
+                           .secret = true,
+                           .width = WidestNumber(group)});
             writer.EmitLine(std::string_view(line, static_cast<size_t>(end - line)));
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;

@@ -96,7 +96,8 @@ void EmitPrefix(ReportWriter& writer, std::string_view name, const Prefix& prefi
                        .value = digits.empty() ? SettingValue::None() : SettingValue::Text(digits),
                        .address = blockAddress,
                        .bytes = BlockBytes,
-                       .secret = true});
+                       .secret = true,
+                       .width = BlockBytes});
         const std::string attributesKey = SettingKey(name) + "_attributes";
         writer.Record({.label = name,
                        .text = prefix.attributes,

@@ -9,6 +9,7 @@
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
 
@@ -41,7 +42,9 @@ void MessagesReport(ReportContext& report) {
                            .value = SettingValue::Text(code),
                            .address = address,
                            .bytes = 1,
-                           .secret = true});
+                           .secret = true,
+                           // Its first digit is a vocabulary word, the entry's two digits follow.
+                           .width = SpeechVocabulary::RecordLength + 2});
         }
         writer.EmitLine(line);
     }

@@ -1,5 +1,6 @@
 // Menu n: port mappings, unlock codes, user-mapped COP numbers, polarities, enables,
 // the auxiliary decoders and the command log selection.
+#include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
@@ -96,7 +97,8 @@ void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, const Unlock
                         .value = valid ? SettingValue::Text(text) : SettingValue::None(),
                         .address = code.address,
                         .bytes = kUnlockCodeLength,
-                        .secret = true});
+                        .secret = true,
+                        .width = std::max(kUnlockCodeLength, static_cast<int>(std::string_view("invalid.").size()))});
 }
 
 // The function number as three digits, "030" to "285".

@@ -73,13 +73,16 @@ constexpr std::array<TwoToneLabels, 2> kTwoToneLabels{{{"A tone", "A group"}, {"
 
 // A text setting of the memory's block; what dials the pager (its tones, groups and
 // address) is secret.
+// A secret's field is as wide as its text: each tone, group and address digit is one
+// character, and a format's address always has the same number of them.
 Setting PagerSetting(std::string_view label, std::string_view text, int address, int bytes = 1, bool secret = false) {
     return {.label = label,
             .text = text,
             .value = SettingValue::Text(text),
             .address = address,
             .bytes = bytes,
-            .secret = secret};
+            .secret = secret,
+            .width = secret ? static_cast<int>(text.size()) : 0};
 }
 
 // Emits the block of one programmed memory, its settings under its heading; the cursor

@@ -200,6 +200,41 @@ TEST(DiffOutput, TheHunkHeaderNamesTheMacroSetAndItsFeatureGroup) {
     EXPECT_TRUE(headers[1].ends_with(" @@ Macro set 3: TM274 Information")) << headers[1];
 }
 
+// Redacted, a changed secret is a change, said as such, and shows neither its old nor its
+// new value; a change beside it on another line is shown as ever.
+TEST(DiffOutput, RedactedSaysASecretChangedButNotToWhat) {
+    Scratch scratch;
+    // Emergency autodial 1 (555-0100) at 0x0406: its first digit 5 becomes 4. The IUAC
+    // the Forced CW ID timer's low byte at 0x034F (row 53, byte 16) changes too.
+    const std::string changed = Written(
+        scratch, "CHANGED.HEX", WithBitsFlipped(WithBitsFlipped(ReadFile(Sample("standard")), 65, 7, 0x01), 53, 16, 0x01));
+    const CliRun whole = Telvaran({"--diff", Sample("standard"), changed});
+    ASSERT_EQ(whole.status, exitstatus::Differs) << whole.err;
+    ASSERT_NE(whole.out.find("+Emergency Autodial #  1...... 455-0100"), std::string::npos) << whole.out;
+
+    const CliRun redacted = Telvaran({"--diff", "--redact", Sample("standard"), changed});
+    EXPECT_EQ(redacted.status, exitstatus::Differs) << redacted.err;
+    const std::string stars(14, '*');
+    EXPECT_NE(redacted.out.find("\n-Emergency Autodial #  1...... " + stars + "\n"), std::string::npos) << redacted.out;
+    EXPECT_NE(redacted.out.find("\n+Emergency Autodial #  1...... " + stars + "   [a withheld value changed]\n"),
+              std::string::npos)
+        << redacted.out;
+    for (const char* value : {"555-0100", "455-0100", "0100", "\x1F"})
+        EXPECT_EQ(redacted.out.find(value), std::string::npos) << value << " in\n" << redacted.out;
+    // The timer's change reads as without --redact, and is not taken for a secret's.
+    const std::vector<std::string> timerLines = LinesStartingWith(redacted.out, "+");
+    EXPECT_EQ(std::count_if(timerLines.begin(), timerLines.end(),
+                            [](const std::string& line) { return line.find("withheld") != std::string::npos; }),
+              1);
+    EXPECT_EQ(LinesStartingWith(redacted.out, "=== ").size(), LinesStartingWith(whole.out, "=== ").size());
+    EXPECT_EQ(SplitLines(redacted.out).back(), SplitLines(whole.out).back());
+
+    // Nothing changed: nothing to say, redacted or not.
+    const CliRun same = Telvaran({"--diff", "--redact", Sample("standard"), Sample("standard")});
+    EXPECT_EQ(same.status, exitstatus::Success);
+    EXPECT_EQ(same.out, "");
+}
+
 TEST(DiffOutput, ARemoteBaseTypeComparesOnlyItsOwnPages) {
     Scratch scratch;
     // The tens of kHz of remote base 1's first memory: on the BCD (type 1) pages, and

@@ -99,7 +99,7 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv or summary, not xml"},
+        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv, html or summary, not xml"},
         {{"--report", "e", "--format=csv", "--csv-separator=;;", "X.HEX"},
          "--csv-separator needs one character other than a quote or a line end, not ;;"},
         {{"--report", "e", "--format=csv", "--csv-separator=\"", "X.HEX"},
@@ -111,6 +111,10 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--diff", "--find", "id", "A.HEX", "B.HEX"}, "--find goes with --report or alone"},
         {{"--format=jsonl", "X.HEX"}, "report options go with --report"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
+        {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
+        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
+        {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
+        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);

@@ -217,6 +217,31 @@ TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
     for (const Case& c : cases) EXPECT_EQ(SettingName(c.record), c.name);
 }
 
+// --redact on the command line withholds a changed secret in --diff's summary, in
+// --compare and in git's diff alike.
+TEST(SettingsDiff, RedactOnTheCommandLineWithholdsAChangedPrefix) {
+    ScratchFolder scratch;
+    constexpr int FirstPrefixBlock = 0x0380;
+    const std::string old = SiteDump(scratch, "old");
+    const std::string changed = SiteDump(scratch, "new", FirstPrefixBlock, {SampleByte(FirstPrefixBlock) ^ 0x01});
+    const CliRun shown = Telvaran({"--diff", "--format=summary", old, changed});
+    ASSERT_EQ(shown.status, 1) << shown.err;
+    ASSERT_EQ(SplitLines(shown.out).size(), 1u) << shown.out;
+    const std::string name = shown.out.substr(0, shown.out.find(": ", shown.out.find(": ") + 2) + 2);
+    const std::string shownValues = shown.out.substr(name.size());
+
+    const CliRun diff = Telvaran({"--diff", "--format=summary", "--redact", old, changed});
+    EXPECT_EQ(diff.status, 1) << diff.err;
+    EXPECT_EQ(diff.out, name + "changed (withheld)\n");
+    const CliRun compare = Telvaran({"--compare", "--redact", old, changed});
+    EXPECT_EQ(compare.status, 1) << compare.err;
+    const CliRun git = Telvaran({"--redact", "--git-diff", "E2PROM.HEX", old, "1", "100644", changed, "2", "100644"});
+    EXPECT_EQ(git.status, 0) << git.err;
+    EXPECT_NE(git.out.find("changed (withheld)"), std::string::npos) << git.out;
+    for (const std::string& text : {compare.out, git.out})
+        EXPECT_EQ(text.find(shownValues.substr(0, shownValues.find(" -> "))), std::string::npos) << text;
+}
+
 // With secrets withheld (what --redact asks for), a secret that changed is said to have
 // changed, and neither side says what it holds.
 TEST(SettingsDiff, AWithheldSecretIsSaidToHaveChangedOnly) {
@@ -288,6 +313,21 @@ TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
     const CliRun same = Telvaran({"--compare", north, east});
     EXPECT_EQ(same.status, 0) << same.err;
     EXPECT_EQ(same.out, "");
+}
+
+// A dump that does not load is named and left out; the others are still compared and the
+// run ends with the worst status.
+TEST(Compare, AMissingDumpIsNamedAndTheOthersCompared) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "north");
+    const std::string west = SiteDump(scratch, "west", InitialIdAddress, InitialId300);
+    const std::string missing = scratch.File("south/E2PROM.HEX");
+    const CliRun run = Telvaran({"--compare", north, missing, west});
+    EXPECT_EQ(run.status, exitstatus::Unreadable) << run.err;
+    EXPECT_NE(run.err.find("south/E2PROM.HEX"), std::string::npos) << run.err;
+    EXPECT_EQ(run.out,
+              "Setting             north     west\n"
+              "Timers: Initial ID  600 sec.  300 sec.\n");
 }
 
 TEST(Compare, ColumnsAreNamedByPathOrByFolder) {

@@ -13,11 +13,13 @@ import csv
 import io
 import json
 import os
-import random
 import shutil
 import subprocess
 import sys
 import tempfile
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from random_images import write_random_images  # noqa: E402
 
 
 
@@ -169,24 +171,7 @@ try:
         fail("odd vocabulary: no exported text holds a quote and a comma, so the CSV quoting went untested")
 
     # Random images, standard and expanded: any image gives valid records.
-    generator = random.Random(613)
-    for number in range(8):
-        rows = 384 if number % 2 == 0 else 512
-        data = bytes(generator.getrandbits(8) for _ in range(rows * 16))
-        if number % 3 == 2:  # erased memory, where the reports say "not programmed"
-            data = bytes(0xFF if b < 128 else b for b in data)
-        lines = []
-        for row in range(rows):
-            chunk = data[row * 16:row * 16 + 16]
-            address = row * 16 & 0xFFFF
-            body = bytes([16, address >> 8, address & 0xFF, 0]) + chunk
-            lines.append(":" + body.hex().upper() + f"{(-sum(body)) & 0xFF:02X}")
-        lines.append(":00000001FF")
-        folder = os.path.join(scratch, f"random{number}")
-        os.mkdir(folder)
-        with open(os.path.join(folder, "E2PROM.HEX"), "w", newline="") as out:
-            out.write("\r\n".join(lines) + "\r\n")
-        shutil.copy(speech, os.path.join(folder, "speech.dat"))
+    for number, folder in enumerate(write_random_images(scratch, speech, 8)):
         check_dump(f"random image {number}", "E2PROM.HEX", cwd=folder)
 finally:
     shutil.rmtree(scratch)

@@ -20,6 +20,7 @@ void SettingsCollector::Add(const SettingPlace& place, const Setting& setting) {
     kept.address = setting.address;
     kept.bytes = setting.bytes;
     kept.secret = setting.secret;
+    kept.width = setting.width;
     settings.push_back(std::move(kept));
 }
 

@@ -24,6 +24,7 @@ struct CollectedSetting {
     int address = 0;
     int bytes = 0;
     bool secret = false;
+    int width = 0;  // a secret's widest text, as the report gives it
 };
 
 class SettingsCollector : public SettingsSink {

@@ -63,7 +63,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--report", "e", "--", "/mono"}, exitstatus::Unreadable, "telvaran: /mono: No such file or directory"},
         {{"--frobnicate"}, exitstatus::Usage, "telvaran: unknown option --frobnicate"},
         {{"--frobnicate=1", "D.HEX"}, exitstatus::Usage, "telvaran: unknown option --frobnicate"},
-        {{"--re=e", "D.HEX"}, exitstatus::Usage, "telvaran: option --re is ambiguous (--report, --remote-base-type)"},
+        {{"--re=e", "D.HEX"}, exitstatus::Usage, "telvaran: option --re is ambiguous (--report, --remote-base-type, --redact)"},
         {{"--plain=yes", "--report", "e", "D.HEX"}, exitstatus::Usage, "telvaran: --plain takes no value"},
         {{"--report"}, exitstatus::Usage, "telvaran: --report needs report letters a to p"},
         {{"--report=", "D.HEX"}, exitstatus::Usage, "telvaran: --report needs report letters a to p"},
