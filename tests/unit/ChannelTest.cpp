@@ -11,6 +11,7 @@
 
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
+#include "support/Files.h"
 #include "support/PageWriter.h"
 #include "support/SpoolerScript.h"
 
