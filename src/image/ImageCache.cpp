@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <cstdio>
+#include <limits>
+#include <string_view>
 #include <vector>
 
 #include "image/ConfigImage.h"
+#include "platform/ChannelIo.h"
 #include "platform/HostError.h"
 #include "platform/ReplacedFile.h"
 
@@ -43,34 +45,6 @@ float GetValue(const unsigned char* in) {
     uint32_t bits = 0;
     for (int i = 0; i < ValueBytes; ++i) bits |= static_cast<uint32_t>(in[i]) << (8 * i);
     return std::bit_cast<float>(bits);
-}
-
-// Reads up to size bytes; returns the count read, or -1 with errno set.
-long ReadFully(int fd, unsigned char* data, long size) {
-    long done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, data + done, static_cast<size_t>(size - done));
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return -1;
-        }
-        if (got == 0) break;
-        done += got;
-    }
-    return done;
-}
-
-bool WriteFully(int fd, const unsigned char* data, size_t size) {
-    while (size > 0) {
-        const ssize_t put = ::write(fd, data, size);
-        if (put < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        data += put;
-        size -= static_cast<size_t>(put);
-    }
-    return true;
 }
 
 // Reads the rows a cache's length calls for and judges every value; `bytes` holds them,
@@ -104,15 +78,15 @@ CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) 
     const int rows = info.st_size > ExpandedThreshold ? ConfigImage::ExpandedRows : ConfigImage::StandardRows;
     result.rows = rows;
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes, 0);
-    const long got = ReadFully(fd, data.data(), static_cast<long>(data.size()));
-    const int readErrno = errno;
+    size_t got = 0;
+    const int readError = ReadAll(fd, data.data(), data.size(), got);
     ::close(fd);
-    if (got < 0) {
-        result.errorCode = HostErrorCode(readErrno);
+    if (readError != 0) {
+        result.errorCode = HostErrorCode(readError);
         return result;
     }
 
-    const long valuesRead = got / ValueBytes;
+    const long valuesRead = static_cast<long>(got / ValueBytes);
     const long values = static_cast<long>(rows) * ConfigImage::RowBytes;
     bytes.assign(static_cast<size_t>(values), 0);
     for (long index = 0; index < values; ++index) {
@@ -190,7 +164,11 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
         }
     }
     if (stopped()) return CacheWriteStopped;
-    if (!WriteFully(cache.Descriptor(), data.data(), data.size())) return failed(errno);
+    // The shared write gives up (ECANCELED) at a termination signal, which is a stop here.
+    const std::string_view text(reinterpret_cast<const char*>(data.data()), data.size());
+    if (const int error = WriteAll(cache.Descriptor(), text); error != 0) {
+        return error == ECANCELED ? CacheWriteStopped : failed(error);
+    }
     if (const int error = cache.Sync(); error != 0) return failed(error);
     // The sync may take a while on a slow disk; a stop during it still keeps the old cache.
     if (stopped()) return CacheWriteStopped;
@@ -219,20 +197,6 @@ bool SameImage(const ConfigImage& one, const ConfigImage& other) {
     return true;
 }
 
-// The whole file, or nothing when it cannot be read.
-bool ReadWhole(int fd, std::vector<unsigned char>& bytes) {
-    unsigned char buffer[16384];
-    while (true) {
-        const ssize_t got = ::read(fd, buffer, sizeof buffer);
-        if (got == 0) return true;
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes.insert(bytes.end(), buffer, buffer + got);
-    }
-}
-
 }  // namespace
 
 int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::optional<ConfigImage>& previous,
@@ -249,16 +213,22 @@ int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::opt
     if (fd < 0) return failed(errno);
     struct stat info {};
     std::vector<unsigned char> bytes;
-    const bool read = ::fstat(fd, &info) == 0 && ReadWhole(fd, bytes);
-    const int readError = errno;
+    int readError = ::fstat(fd, &info) == 0 ? 0 : errno;
+    if (readError == 0) {
+        bytes.resize(static_cast<size_t>(info.st_size));
+        size_t got = 0;
+        readError = ReadAll(fd, bytes.data(), bytes.size(), got);
+        bytes.resize(got);
+    }
     ::close(fd);
-    if (!read) return failed(readError);
+    if (readError != 0) return failed(readError);
 
     ReplacedFile kept;
     if (const int error = kept.Open(PreviousCacheName(path), ".telvaran-cache-"); error != 0) return failed(error);
     // It is the old cache under another name: its mode, not that of a generation before.
     if (::fchmod(kept.Descriptor(), info.st_mode & 07777) != 0) return failed(errno);
-    if (!WriteFully(kept.Descriptor(), bytes.data(), bytes.size())) return failed(errno);
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    if (const int error = WriteAll(kept.Descriptor(), text); error != 0) return failed(error);
     if (const int error = kept.Commit(); error != 0) return failed(error);
     previous = std::move(old);
     return 0;

@@ -30,6 +30,18 @@ int CreateErrorCode(int errnoValue) {
     return errnoValue == ENOENT ? errorcode::PathNotFound : HostErrorCode(errnoValue);
 }
 
+int ReadAll(int fd, void* data, size_t size, size_t& got) {
+    got = 0;
+    while (got < size) {
+        const ssize_t read = ::read(fd, static_cast<char*>(data) + got, size - got);
+        if (read < 0 && errno == EINTR) continue;
+        if (read < 0) return errno;
+        if (read == 0) break;
+        got += static_cast<size_t>(read);
+    }
+    return 0;
+}
+
 std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_view advice) {
     std::string words = std::string(name) + " cannot be written: " + HostErrorText(errnoValue) + ".";
     if (!advice.empty()) words += "\n" + std::string(advice);

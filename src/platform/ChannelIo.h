@@ -1,6 +1,7 @@
 #pragma once
-// What the file and printer channels share: whole writes to a descriptor, opens that
-// never hold the program, the error code of a failed create, and the words of a failure.
+// What the file and printer channels and the cache share: whole writes and reads on a
+// descriptor, opens that never hold the program, the error code of a failed create, and
+// the words of a failure.
 // Every wait here ends once a termination signal arrived, with or without a hook.
 #include <limits.h>
 #include <sys/types.h>
@@ -24,6 +25,9 @@ inline constexpr int kDeviceWaitPollMs = 50;
 // before a write and after one cut short: a blocking descriptor is left at the first
 // signal that interrupts its write. written, when given, learns how much of text went.
 int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting = {}, size_t* written = nullptr);
+// Reads up to size bytes from fd into data, less only at the file's end; got learns how
+// many came. Returns 0 or the errno of the failed read.
+int ReadAll(int fd, void* data, size_t size, size_t& got);
 // Opens path for writing (O_WRONLY, O_CLOEXEC and O_NOCTTY added to flags) without
 // blocking: the descriptor is non-blocking, so WriteAll waits on it in polls. A named pipe
 // that has no reader yet is tried again every kDeviceWaitPollMs while keepWaiting (when

@@ -152,7 +152,7 @@ TEST(CheckDump, NamesWhatIsReallyWrongWithADump) {
     ScratchFolder folder;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        std::string path = BuildPath("samples/" + c.sample + "/E2PROM.HEX");
+        std::string path = Sample(c.sample);
         if (c.sample.empty()) {
             path = (folder / "E2PROM.HEX").string();
             WriteText(path, c.dump);

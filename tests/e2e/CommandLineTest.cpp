@@ -26,12 +26,12 @@ namespace {
 using testing::BuildPath;
 using testing::CliRun;
 using testing::FileSizeLimit;
+using testing::FullDeviceIsThere;
 using testing::ReadFile;
+using testing::Sample;
 using testing::ScratchFolder;
 using testing::SourceDateVariable;
 using testing::Telvaran;
-
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
 
 TEST(CommandLine, ModesAndOptionsParse) {
     struct Case {
@@ -564,13 +564,6 @@ TEST(CommandLine, CheckOfTwentyMegabytesOfEmptyLinesKeepsItsMemoryFlat) {
     ASSERT_EQ(status, exitstatus::Differs);  // 20,971,520 faults, no records
     // Kept in memory, the faults took over a gigabyte.
     EXPECT_LT(peak - baseline, 16L * 1024) << "kilobytes: " << baseline << " before, " << peak << " at the peak";
-}
-
-// A test run as root elsewhere can replace the device by a plain file that takes
-// every write; then nothing here would be tested.
-bool FullDeviceIsThere() {
-    struct stat info {};
-    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 // Every mode that writes standard output fails with status 5 when it cannot be written;

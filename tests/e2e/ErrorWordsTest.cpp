@@ -27,15 +27,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
-// A test run as root elsewhere can replace the device by a plain file that takes every
-// write; then nothing here would be tested.
-bool FullDeviceIsThere() {
-    struct stat info {};
-    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
-}
-
 // Permissions do not stop the superuser: for the life of the object the process acts as
 // an ordinary user. WhyNotKeptFrom says what keeps a permission row from testing anything.
 class OrdinaryUser {

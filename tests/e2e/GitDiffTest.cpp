@@ -19,8 +19,6 @@
 namespace telvaran::testing {
 namespace {
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
 std::string ShellQuoted(const std::string& text) {
     std::string quoted = "'";
     for (const char ch : text) quoted += ch == '\'' ? std::string("'\\''") : std::string(1, ch);

@@ -10,11 +10,9 @@
 namespace telvaran {
 namespace {
 
-using testing::BuildPath;
 using testing::CliRun;
+using testing::Sample;
 using testing::Telvaran;
-
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
 
 TEST(HtmlPage, IsDatedAsThePagesAndTheSameBytesEachRun) {
     const testing::SourceDateVariable moment(testing::GoldenMoment);

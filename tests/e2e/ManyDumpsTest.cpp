@@ -26,8 +26,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
 std::string Shown(const std::vector<std::string>& arguments) {
     std::string shown;
     for (const std::string& argument : arguments) shown += " " + argument;
@@ -50,13 +48,6 @@ CliRun TelvaranShowingProgress(const std::vector<std::string>& arguments) {
     std::ostringstream out, err;
     const int status = RunCommandLine(command, out, err);
     return {status, out.str(), err.str()};
-}
-
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
-    std::vector<std::string> found;
-    for (const std::string& line : SplitLines(text))
-        if (line.rfind(start, 0) == 0) found.push_back(line);
-    return found;
 }
 
 // Four sites in a scratch folder that is the working folder: three whole dumps and one

@@ -8,42 +8,22 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "support/CommandLineRun.h"
 #include "support/Harness.h"
 
 namespace telvaran {
 namespace {
 
-using testing::BuildPath;
+using testing::CliRun;
+using testing::LinesStartingWith;
 using testing::ReadFile;
+using testing::Sample;
 using testing::SplitLines;
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-CliRun Telvaran(const std::vector<std::string>& arguments) {
-    CommandLine command = ParseCommandLine(arguments);
-    command.executablePath = BuildPath("telvaran");
-    std::ostringstream out, err;
-    const int status = RunCommandLine(command, out, err);
-    return {status, out.str(), err.str()};
-}
-
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
-std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
-    std::vector<std::string> found;
-    for (const std::string& line : SplitLines(text))
-        if (line.rfind(start, 0) == 0) found.push_back(line);
-    return found;
-}
+using testing::Telvaran;
 
 // The titles of a golden page file, once per run of pages under the same title.
 std::vector<std::string> GoldenPageTitles(const std::string& golden) {

@@ -24,7 +24,7 @@ void ProgramTest::PreloadImage(int rows, const std::string& inputFileName) {
 }
 
 void ProgramTest::CopySample(const std::string& sample) {
-    std::filesystem::copy_file(BuildPath("samples/" + sample + "/E2PROM.HEX"), folder / "E2PROM.HEX");
+    std::filesystem::copy_file(Sample(sample), folder / "E2PROM.HEX");
     std::filesystem::copy_file(BuildPath("speech.dat"), folder / "speech.dat",
                                std::filesystem::copy_options::overwrite_existing);
 }

@@ -14,6 +14,7 @@
 
 #include "cli/Batch.h"
 #include "cli/CommandLine.h"
+#include "support/ChildReaper.h"
 #include "support/Harness.h"
 
 namespace telvaran::testing {
@@ -151,15 +152,7 @@ TEST(ReportSignal, AKilledRunLeavesNoTemporaryReportFile) {
     }
     ::close(holding[1]);
     // A failed assertion leaves no child holding still; only this child is ever signalled.
-    struct Reaper {
-        const pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped || pid <= 0) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reaper{child};
+    ChildReaper reaper{child};
     char held = 0;
     ASSERT_EQ(::read(holding[0], &held, 1), 1) << "the child ended before its report held a page";
     ::close(holding[0]);

@@ -18,8 +18,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
 std::vector<Json> JsonLinesOf(const std::string& text) {
     std::vector<Json> records;
     for (const std::string& line : SplitLines(text)) records.push_back(Json::parse(line));

@@ -26,8 +26,6 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
-
 // The Initial ID timer's bytes at 300 s (10800 thirty-sixths of a second), low byte first.
 const std::vector<int> InitialId300{0x30, 0x2A};
 constexpr int InitialIdAddress = 0x034D;

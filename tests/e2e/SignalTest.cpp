@@ -20,6 +20,7 @@
 #include "e2e/ProgramFixture.h"
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
+#include "support/ChildReaper.h"
 #include "support/Harness.h"
 #include "support/ImageFiles.h"
 
@@ -228,15 +229,7 @@ TEST_F(ConvertSignalTest, TheProgramInterruptedInItsCacheWriteEndsWith143) {
         ::_exit(127);
     }
     // A failed assertion leaves no stopped program behind.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reaper{child};
+    ChildReaper reaper{child};
     int status = 0;
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     reaper.reaped = !WIFSTOPPED(status);

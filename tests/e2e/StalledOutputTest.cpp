@@ -20,6 +20,7 @@
 #include "e2e/ProgramFixture.h"
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
+#include "support/ChildReaper.h"
 #include "support/Harness.h"
 #include "support/Stall.h"
 
@@ -174,15 +175,7 @@ TEST(StalledOutput, TheProgramBlockedWritingStandardOutputEndsWith143OnSigterm) 
     ::close(output[1]);
     ::close(errors[1]);
     // A failed assertion leaves no program behind.
-    struct Reaper {
-        pid_t pid;
-        bool reaped = false;
-        ~Reaper() {
-            if (reaped) return;
-            ::kill(pid, SIGKILL);
-            ::waitpid(pid, nullptr, 0);
-        }
-    } reaper{child};
+    ChildReaper reaper{child};
 
     // Blocked in a write to descriptor 1: the pipe is full and nobody reads it.
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);  // hang guard only

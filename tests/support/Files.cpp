@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <random>
@@ -23,6 +24,11 @@ std::string ReadFile(const fs::path& path) {
 void WriteText(const fs::path& path, const std::string& text) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out << text;
+}
+
+bool FullDeviceIsThere() {
+    struct stat info {};
+    return ::stat("/dev/full", &info) == 0 && S_ISCHR(info.st_mode);
 }
 
 std::string RandomBytes(size_t size, unsigned seed) {

@@ -32,6 +32,10 @@ struct FileBeingWritten {
 std::vector<FileBeingWritten> FilesBeingWritten(const std::filesystem::path& folder, const std::string& stem,
                                                 pid_t process = ::getpid());
 
+// Whether /dev/full is the full device: a test run as root elsewhere can replace it by a
+// plain file that takes every write, and then a test of a full output tests nothing.
+bool FullDeviceIsThere();
+
 // A fresh folder under the system's temporary folder, removed with its contents (made
 // accessible first, for a test that took its permissions away).
 struct ScratchFolder {

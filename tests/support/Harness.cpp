@@ -16,6 +16,7 @@ namespace telvaran::testing {
 
 std::string SourcePath(const std::string& relative) { return std::string(TELVARAN_SOURCE_DIR) + "/" + relative; }
 std::string BuildPath(const std::string& relative) { return std::string(TELVARAN_BINARY_DIR) + "/" + relative; }
+std::string Sample(const std::string& name) { return BuildPath("samples/" + name + "/E2PROM.HEX"); }
 
 std::vector<std::string> SplitLines(const std::string& text) {
     std::vector<std::string> lines;
@@ -23,6 +24,13 @@ std::vector<std::string> SplitLines(const std::string& text) {
     std::istringstream in(text);
     while (std::getline(in, line)) lines.push_back(line);
     return lines;
+}
+
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start) {
+    std::vector<std::string> found;
+    for (const std::string& line : SplitLines(text))
+        if (line.rfind(start, 0) == 0) found.push_back(line);
+    return found;
 }
 
 std::vector<std::string> SplitPages(const std::string& text) {
@@ -49,7 +57,7 @@ Harness::Harness() {
 }
 
 void Harness::LoadSample(const std::string& name) {
-    const std::string path = BuildPath("samples/" + name + "/E2PROM.HEX");
+    const std::string path = Sample(name);
     const HexResult result = ReadHexDump(path, app.image);
     ASSERT_EQ(result.status, HexStatus::Loaded) << path;
     app.image.SetInputFileName("E2PROM.HEX");
@@ -110,7 +118,7 @@ std::vector<std::string> Harness::RunPlain(ReportRoutine report) {
 void Harness::RunOnScreen(ReportRoutine report) { RunTo(app.screen, report); }
 
 ConsoleFreeRun::ConsoleFreeRun(const std::string& sample, ReportAnswers answers) : questions(answers) {
-    const std::string path = BuildPath("samples/" + sample + "/E2PROM.HEX");
+    const std::string path = Sample(sample);
     EXPECT_EQ(ReadHexDump(path, image).status, HexStatus::Loaded) << path;
     image.SetInputFileName("E2PROM.HEX");
     EXPECT_TRUE(speech.Open(BuildPath("speech.dat")));

@@ -87,6 +87,8 @@ struct ConsoleFreeRun {
 };
 
 std::vector<std::string> SplitLines(const std::string& text);
+// The lines of text that begin with start, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start);
 // The pages of printed text, each without its form feed; text after the last form feed
 // is a page of its own.
 std::vector<std::string> SplitPages(const std::string& text);
@@ -103,5 +105,7 @@ std::string GoldenText(const std::string& name);
 
 std::string SourcePath(const std::string& relative);  // in the source tree
 std::string BuildPath(const std::string& relative);   // in the build tree
+// The path of a sample's dump in the build tree ("standard" or "expanded").
+std::string Sample(const std::string& name);
 
 }  // namespace telvaran::testing

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 
+#include "platform/MemoryConsole.h"
+#include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
 #include "shell/Services.h"
@@ -12,23 +15,51 @@ namespace {
 
 using testing::Harness;
 
-std::string Row(const Harness& h, int row) {
+// A console whose clock moves on while the last scripted key is awaited: a wait that
+// shows the clock draws the new time on row 25 then.
+class MovingClockConsole : public MemoryConsole {
+public:
+    std::optional<std::string> readKey(int timeoutMs) override {
+        if (timeoutMs > 0 && pendingKeys() == 1 && !moved_) {
+            moved_ = true;
+            setTime(MovedTime);
+            return std::nullopt;
+        }
+        return MemoryConsole::readKey(timeoutMs);
+    }
+    static constexpr const char* MovedTime = "10:00:01";
+
+private:
+    bool moved_ = false;
+};
+
+// The program state on that console.
+struct MovingClockRun {
+    MovingClockRun() { console.setAttr(app.scheme.NormalColors()); }
+    MovingClockConsole console;
+    App app{console};
+};
+
+template <typename Run>
+std::string Row(const Run& h, int row) {
     std::string text = h.console.rowText(row);
     return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-bool ScreenHas(const Harness& h, const std::string& text) {
+template <typename Run>
+bool ScreenHas(const Run& h, const std::string& text) {
     return h.console.screenText().find(text) != std::string::npos;
 }
 
 // The tools end with a key wait; the extra key shows they did not stop on their own.
-void Finish(Harness& h) {
+template <typename Run>
+void Finish(Run& h) {
     EXPECT_EQ(h.console.pendingKeys(), 0u);
     EXPECT_FALSE(Terminating(h.app));
 }
 
 TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
-    Harness h;
+    MovingClockRun h;  // the tool's last wait sees the clock move
     h.console.pushKeys("165\r0\rx");
     BitCalculator(h.app);
     EXPECT_EQ(Row(h, 1), "");
@@ -41,7 +72,7 @@ TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
     EXPECT_EQ(Row(h, 8), "");
     EXPECT_EQ(Row(h, 9), "Binary = 10100101");
     EXPECT_EQ(Row(h, 10), "BIT      76543210");
-    EXPECT_FALSE(h.app.shell.ClockShown);
+    EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
 
@@ -130,7 +161,7 @@ TEST(LineEntry, GivesUpWhenTheKeysRunOut) {
 }
 
 TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
-    Harness h;
+    MovingClockRun h;  // the tool's last wait sees the clock move
     h.app.image.SetImageByte(3, 5, 10);
     h.console.pushKeys("5\r3\rN\rx");
     ByteViewer(h.app);
@@ -144,7 +175,7 @@ TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
     EXPECT_EQ(Row(h, 8), "");
     EXPECT_NE(Row(h, 25).find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
     EXPECT_EQ(h.app.image.ImageByte(3, 5), 10);
-    EXPECT_FALSE(h.app.shell.ClockShown);
+    EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
 

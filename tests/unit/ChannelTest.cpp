@@ -11,8 +11,8 @@
 
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
-#include "shell/App.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/PageWriter.h"
 #include "support/SpoolerScript.h"
 
 namespace telvaran {
@@ -20,7 +20,6 @@ namespace {
 
 using testing::AwaitSpoolerId;
 using testing::ExpectSpoolerStopped;
-using testing::Harness;
 using testing::ReadFile;
 using testing::SpoolerId;
 using testing::WriteSpoolerScript;
@@ -35,12 +34,12 @@ protected:
 
 // A short two-page report through the writer, as the menu would run it.
 void PrintSample(Channel& channel) {
-    Harness h;
-    h.app.writer.StartOutput(channel, "E2PROM.HEX");
-    h.app.writer.BeginReport("Timers", 1, 17, 0);
-    for (int line = 1; line <= 60; ++line) h.app.writer.EmitLine("timer " + std::to_string(line));
-    h.app.writer.EndReport();
-    EXPECT_EQ(h.app.writer.FailureCode(), 0);
+    testing::PageWriter h;
+    h.writer.StartOutput(channel, "E2PROM.HEX");
+    h.writer.BeginReport("Timers", 1, 17, 0);
+    for (int line = 1; line <= 60; ++line) h.writer.EmitLine("timer " + std::to_string(line));
+    h.writer.EndReport();
+    EXPECT_EQ(h.writer.FailureCode(), 0);
     channel.close();
 }
 
@@ -240,14 +239,14 @@ TEST_F(ChannelTest, AHookThatKeepsWaitingGetsTheWholeJobThroughAFullPipe) {
 }
 
 TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
-    Harness h;
+    testing::PageWriter h;
     auto file = OpenReportFile("/dev/full");
-    h.app.writer.StartOutput(*file, "E2PROM.HEX");
-    h.app.writer.BeginReport("Timers", 1, 0, 0);
-    h.app.writer.EmitLine("first");
-    h.app.writer.EndReport();
-    EXPECT_EQ(h.app.writer.FailureCode(), 61);
-    EXPECT_TRUE(h.app.writer.Stopped());
+    h.writer.StartOutput(*file, "E2PROM.HEX");
+    h.writer.BeginReport("Timers", 1, 0, 0);
+    h.writer.EmitLine("first");
+    h.writer.EndReport();
+    EXPECT_EQ(h.writer.FailureCode(), 61);
+    EXPECT_TRUE(h.writer.Stopped());
 }
 
 }  // namespace

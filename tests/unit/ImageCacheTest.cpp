@@ -12,6 +12,7 @@
 #include "image/ConfigImage.h"
 #include "image/ImageCache.h"
 #include "platform/HostError.h"
+#include "platform/TerminationSignal.h"
 #include "support/Harness.h"
 #include "support/Files.h"
 #include "support/OldFiles.h"
@@ -313,6 +314,26 @@ TEST_F(ImageCacheTest, AStoppedWriteKeepsTheOldCacheAndRemovesItsTemporary) {
     EXPECT_EQ(WriteImageCache(CachePath(), fresh, {}, [&] { return ++asked > Asks; }), 0);
     EXPECT_EQ(asked, Asks);
     EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
+}
+
+// A termination signal that arrives while the rows go out stops the write like the stop
+// function would, even one that does not look at signals: the old cache stays.
+TEST_F(ImageCacheTest, ATerminationSignalDuringTheWriteIsAStop) {
+    const std::string before = WriteOldCache();
+    const ConfigImage fresh = FreshImage();
+    int code = 0;
+    {
+        const TerminationSignalScope signals;
+        int asked = 0;
+        constexpr int LastRowAsk = 512;
+        code = WriteImageCache(CachePath(), fresh, {}, [&] {
+            if (++asked == LastRowAsk) NoteTerminationSignal(SIGTERM);
+            return false;
+        });
+    }
+    EXPECT_EQ(code, CacheWriteStopped);
+    EXPECT_EQ(ReadFile(CachePath()), before);
+    EXPECT_EQ(Leftovers(folder.path, {"E2PROM.DAT"}), std::vector<std::string>{});
 }
 
 TEST(CacheName, IsTheNameBeforeItsFirstDotWithDat) {
