@@ -13,8 +13,8 @@ namespace telvaran {
 namespace {
 
 // Widest line the writer puts out before the margin is added.
-constexpr int kLineWidth = 78;
-constexpr char kFormFeed = '\f';
+constexpr int LineWidth = 78;
+constexpr char FormFeed = '\f';
 
 
 int LineBreaks(std::string_view text) {
@@ -117,7 +117,7 @@ void ReportWriter::PageFooter() {
     footer += "Page " + std::to_string(pageNumber_);
     Put(footer);
     ++pageNumber_;
-    Put(std::string(1, kFormFeed));
+    Put(std::string(1, FormFeed));
     lineCount_ = 0;
 }
 
@@ -148,7 +148,7 @@ void ReportWriter::WriteCountedLine(std::string_view text) {
 }
 
 void ReportWriter::BreakLongLine(std::string_view text) {
-    const int widthValue = kLineWidth - (geometry_.leftMargin + leftIndent_);
+    const int widthValue = LineWidth - (geometry_.leftMargin + leftIndent_);
     const size_t continuationIndent = static_cast<size_t>(wrapIndent_ + leftIndent_);
     std::string rest(text);
     // With an indent as wide as the line no cut can shorten a continuation; the rest
@@ -255,7 +255,7 @@ void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
         if (failureCode_ != 0) return;
     }
 
-    if (static_cast<int>(text.size()) > kLineWidth - geometry_.leftMargin)
+    if (static_cast<int>(text.size()) > LineWidth - geometry_.leftMargin)
         BreakLongLine(text);
     else
         WriteCountedLine(text);

@@ -79,11 +79,11 @@ int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting, size
         }
         if (errno == EAGAIN || errno == EWOULDBLOCK) {
             if (readyWithoutRoom) {
-                Nap(kDeviceWaitPollMs);
+                Nap(DeviceWaitPollMs);
             } else {
                 // A reader that went away wakes the poll too; the next write then fails.
                 pollfd room{fd, POLLOUT, 0};
-                readyWithoutRoom = ::poll(&room, 1, kDeviceWaitPollMs) > 0;
+                readyWithoutRoom = ::poll(&room, 1, DeviceWaitPollMs) > 0;
             }
         } else if (errno != EINTR) {
             error = errno;
@@ -116,7 +116,7 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, con
         // A named pipe opened without waiting has no reader yet; a device says the same
         // when it is not there, which no wait mends.
         if (error != EINTR && !(namedPipe && error == ENXIO)) return error;
-        if (error == ENXIO) Nap(kDeviceWaitPollMs);
+        if (error == ENXIO) Nap(DeviceWaitPollMs);
         if (!KeepsWaiting(keepWaiting)) return ECANCELED;
     }
 }

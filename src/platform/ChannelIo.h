@@ -16,10 +16,10 @@
 namespace telvaran {
 
 // The longest a wait on a device goes without asking its keepWaiting hook.
-inline constexpr int kDeviceWaitPollMs = 50;
+inline constexpr int DeviceWaitPollMs = 50;
 
 // Writes all of text to fd; returns 0 or the errno of the failed write. A descriptor that
-// would block (O_NONBLOCK) is waited on in polls of at most kDeviceWaitPollMs; after each
+// would block (O_NONBLOCK) is waited on in polls of at most DeviceWaitPollMs; after each
 // such wait, and after a signal interrupted the write, keepWaiting (when given) is asked,
 // and false gives up with ECANCELED. A pending termination signal gives up too, also
 // before a write and after one cut short: a blocking descriptor is left at the first
@@ -30,7 +30,7 @@ int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting = {},
 int ReadAll(int fd, void* data, size_t size, size_t& got);
 // Opens path for writing (O_WRONLY, O_CLOEXEC and O_NOCTTY added to flags) without
 // blocking: the descriptor is non-blocking, so WriteAll waits on it in polls. A named pipe
-// that has no reader yet is tried again every kDeviceWaitPollMs while keepWaiting (when
+// that has no reader yet is tried again every DeviceWaitPollMs while keepWaiting (when
 // given) says yes and no termination signal arrived. Returns 0 with fd set, or the errno
 // of the failure (ECANCELED: the wait was given up).
 int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, const KeepWaiting& keepWaiting = {});

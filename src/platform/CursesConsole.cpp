@@ -27,8 +27,8 @@ namespace {
 
 
 // The ASCII stand-ins of codes 0-31 and 127-255, sixteen a line; 32-126 are themselves.
-constexpr char kAsciiLow[33] = " oo****o*oo*****><|!PS_|^v><L-^v";
-constexpr char kAsciiHigh[130] =
+constexpr char AsciiLow[33] = " oo****o*oo*****><|!PS_|^v><L-^v";
+constexpr char AsciiHigh[130] =
     "^"                   // 127
     "CueaaaaceeeiiiAA"    // 128
     "EaAooouuyOUcLYPf"    // 144
@@ -40,7 +40,7 @@ constexpr char kAsciiHigh[130] =
     "=+><()/~o..vn2# ";   // 240
 
 // PC colour number (0-7) to the curses colour of the same hue.
-constexpr std::array<short, 8> kCursesHue{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+constexpr std::array<short, 8> CursesHue{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 std::string ExtendedKey(char scanCode) { return std::string{'\0', scanCode}; }
@@ -91,7 +91,7 @@ bool HasCursorAddressing() {
 }
 
 // How often a busy program looks at the keyboard for a Ctrl-C, at most.
-constexpr long kInterruptCheckMs = 20;
+constexpr long InterruptCheckMs = 20;
 
 long MonotonicMs() {
     timespec now{};
@@ -113,9 +113,9 @@ std::string ClockText(const char* format) {
 char32_t Cp437Unicode(uint8_t code) { return cp437::Unicode[code]; }
 
 char Cp437Ascii(uint8_t code) {
-    if (code < 32) return kAsciiLow[code];
+    if (code < 32) return AsciiLow[code];
     if (code < 127) return static_cast<char>(code);
-    return kAsciiHigh[code - 127];
+    return AsciiHigh[code - 127];
 }
 
 std::optional<uint8_t> Cp437FromUnicode(char32_t character) {
@@ -169,8 +169,8 @@ bool CursesConsole::start(std::string& error) {
                 for (int background = 0; background < colourCount_; ++background) {
                     const int pair = foreground * colourCount_ + background;
                     if (pair == 0) continue;
-                    const short fg = static_cast<short>(kCursesHue[foreground % 8] + (foreground >= 8 ? 8 : 0));
-                    const short bg = static_cast<short>(kCursesHue[background % 8] + (background >= 8 ? 8 : 0));
+                    const short fg = static_cast<short>(CursesHue[foreground % 8] + (foreground >= 8 ? 8 : 0));
+                    const short bg = static_cast<short>(CursesHue[background % 8] + (background >= 8 ? 8 : 0));
                     init_pair(static_cast<short>(pair), fg, bg);
                 }
         }
@@ -331,11 +331,11 @@ void CursesConsole::takeInterruptKey() {
     }
 }
 
-// Looks at most every kInterruptCheckMs: the load asks before every line of a dump.
+// Looks at most every InterruptCheckMs: the load asks before every line of a dump.
 void CursesConsole::checkInterruptKey() {
     if (!active_ || PendingTerminationSignal() != 0) return;
     const long now = MonotonicMs();
-    if (interruptCheckedAt_ != 0 && now - interruptCheckedAt_ < kInterruptCheckMs) return;
+    if (interruptCheckedAt_ != 0 && now - interruptCheckedAt_ < InterruptCheckMs) return;
     interruptCheckedAt_ = now;
     takeInterruptKey();
 }

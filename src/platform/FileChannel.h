@@ -15,7 +15,7 @@
 namespace telvaran {
 
 // What to do when the printer named by a path cannot be written.
-inline constexpr std::string_view kPrinterPathAdvice =
+inline constexpr std::string_view PrinterPathAdvice =
     "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command.";
 
 // A printer reached as a device or file path, opened with the given flags.
@@ -54,8 +54,8 @@ public:
 private:
     void failWith(int code, int errnoValue) {
         if (errnoValue == ECANCELED)
-            return fail(code, path_ + " did not take the report in time.\n" + std::string(kPrinterPathAdvice));
-        fail(code, CannotWriteWords(path_, errnoValue, kPrinterPathAdvice), errnoValue);
+            return fail(code, path_ + " did not take the report in time.\n" + std::string(PrinterPathAdvice));
+        fail(code, CannotWriteWords(path_, errnoValue, PrinterPathAdvice), errnoValue);
     }
 
     ChannelKind kind_;

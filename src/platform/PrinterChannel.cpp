@@ -28,14 +28,14 @@ namespace {
 
 // How long a stopped spooler gets to end after SIGTERM, and again after SIGKILL, before
 // the program goes on without it.
-constexpr int kStopGraceMs = 1000;
+constexpr int StopGraceMs = 1000;
 
 // A short sleep between looks at a spooler: a signal cuts it short.
 void Nap(int milliseconds) { poll(nullptr, 0, milliseconds); }
 
 // The next of the growing naps: most spoolers end within a few milliseconds, and a stuck
-// one is still asked about every kDeviceWaitPollMs.
-int NextNap(int nap) { return std::min(nap * 2, kDeviceWaitPollMs); }
+// one is still asked about every DeviceWaitPollMs.
+int NextNap(int nap) { return std::min(nap * 2, DeviceWaitPollMs); }
 
 long ElapsedMs(const timespec& since) {
     timespec now{};
@@ -74,11 +74,11 @@ bool EndsWithin(pid_t child, int milliseconds, SpoolerStatus* ended = nullptr) {
 // sent SIGTERM, so the spooler can clean up; SIGKILL follows for what is left once it
 // ended or held out too long.
 void FinishStopping(pid_t child) {
-    const bool ended = EndsWithin(child, kStopGraceMs);
+    const bool ended = EndsWithin(child, StopGraceMs);
     kill(-child, SIGKILL);
     // One that does not end even now (stuck in the kernel) is left behind rather than
     // holding the program.
-    if (!ended && !EndsWithin(child, kStopGraceMs)) return;
+    if (!ended && !EndsWithin(child, StopGraceMs)) return;
     while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
     }
 }
@@ -104,16 +104,16 @@ SpoolerEnd WaitForEnd(pid_t child, const KeepWaiting& keepWaiting, SpoolerStatus
 
 // What to do when the default spooler fails (for want of a default printer, or with its
 // queue), and when the user's own printer command does.
-constexpr std::string_view kDefaultPrinterAdvice =
+constexpr std::string_view DefaultPrinterAdvice =
     "Set a default printer, or set TELVARAN_PRINTER to a device, a file or a command.";
-constexpr std::string_view kPrintQueueAdvice =
+constexpr std::string_view PrintQueueAdvice =
     "Check the print queue, or set TELVARAN_PRINTER to a device, a file or a command.";
-constexpr std::string_view kMissingSpoolerAdvice =
+constexpr std::string_view MissingSpoolerAdvice =
     "Install lp, or set TELVARAN_PRINTER to a device, a file or a command.";
-constexpr std::string_view kCommandAdvice = "Check the printer command set in TELVARAN_PRINTER.";
+constexpr std::string_view CommandAdvice = "Check the printer command set in TELVARAN_PRINTER.";
 
 // The most of a spooler's standard error that is looked at for its first line.
-constexpr size_t kMessageBytes = 512;
+constexpr size_t MessageBytes = 512;
 
 // An unnamed temporary file for the spooler's standard error: it takes any amount without
 // ever holding the spooler up, and is gone once closed. -1 when none can be made (the
@@ -132,7 +132,7 @@ int OpenMessageFile() {
 // and trailing blanks; empty when it said nothing.
 std::string FirstMessageLine(int fd) {
     if (fd < 0) return {};
-    std::string text(kMessageBytes, '\0');
+    std::string text(MessageBytes, '\0');
     ssize_t got = -1;
     while ((got = ::pread(fd, text.data(), text.size(), 0)) < 0 && errno == EINTR) {
     }
@@ -227,7 +227,7 @@ private:
         const std::string said = FirstMessageLine(messages_);
         std::string_view advice = advice_;
         if (command_.defaultSpooler && advice_ == command_.advice && NamesNoDefault(said))
-            advice = kDefaultPrinterAdvice;
+            advice = DefaultPrinterAdvice;
         return (said.empty() ? ownWords_ : said) + "\n" + std::string(advice);
     }
     void failSaying(int code, std::string own, std::string_view advice) {
@@ -259,7 +259,7 @@ private:
     // so its status tells why; it stays unreaped for abandon().
     void failOnClosedInput() {
         SpoolerStatus status;
-        if (EndsWithin(child_, kStopGraceMs, &status) && status.known) return failOnStatus(status);
+        if (EndsWithin(child_, StopGraceMs, &status) && status.known) return failOnStatus(status);
         failSaying(errorcode::DeviceFault, command_.name + " stopped taking the report.");
     }
 
@@ -388,8 +388,8 @@ std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting kee
                                                                          .searchPath = true,
                                                                          .defaultSpooler = true,
                                                                          .name = "lp",
-                                                                         .advice = kPrintQueueAdvice,
-                                                                         .startAdvice = kMissingSpoolerAdvice});
+                                                                         .advice = PrintQueueAdvice,
+                                                                         .startAdvice = MissingSpoolerAdvice});
     } else {
         switch (RouteFor(setting)) {
             case PrinterRoute::AppendToPath:
@@ -407,8 +407,8 @@ std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting kee
                 printer = std::make_unique<CommandPrinterChannel>(SpoolerCommand{.file = setting,
                                                                                  .words = {setting},
                                                                                  .name = setting,
-                                                                                 .advice = kCommandAdvice,
-                                                                                 .startAdvice = kCommandAdvice});
+                                                                                 .advice = CommandAdvice,
+                                                                                 .startAdvice = CommandAdvice});
                 break;
             case PrinterRoute::RunByShell:
                 // The whole text is one command, as a pager or editor setting is.
@@ -416,8 +416,8 @@ std::unique_ptr<Channel> OpenPrinter(const std::string& setting, KeepWaiting kee
                                                                                  .words = {"sh", "-c", setting},
                                                                                  .shell = true,
                                                                                  .name = "The printer command",
-                                                                                 .advice = kCommandAdvice,
-                                                                                 .startAdvice = kCommandAdvice});
+                                                                                 .advice = CommandAdvice,
+                                                                                 .startAdvice = CommandAdvice});
                 break;
             case PrinterRoute::RefuseScript:
                 printer = std::make_unique<RefusedPrinterChannel>(

@@ -12,11 +12,11 @@ namespace telvaran {
 
 namespace {
 
-constexpr int kFaceCount = 16;
-constexpr int kFirstFaceAddress = 0x074B;  // face 1: row 117, byte 12
-constexpr int kCalibrationLowAddress = 0x0765;   // row 119, byte 6
-constexpr int kCalibrationHighAddress = 0x0766;  // row 119, byte 7
-constexpr int kCalibrationZero = 28672;
+constexpr int FaceCount = 16;
+constexpr int FirstFaceAddress = 0x074B;  // face 1: row 117, byte 12
+constexpr int CalibrationLowAddress = 0x0765;   // row 119, byte 6
+constexpr int CalibrationHighAddress = 0x0766;  // row 119, byte 7
+constexpr int CalibrationZero = 28672;
 
 // The label, exactly 30 characters: "Meter Face 01 assigned....... ".
 struct FaceLabel {
@@ -42,11 +42,11 @@ void MeterFacesReport(ReportContext& report) {
     writer.BeginReport("Meter Face Assignments", 1, 0, 0);
     const ConfigImage& image = report.image;
     const int calibration =
-        256 * image.ByteAt(kCalibrationHighAddress) + image.ByteAt(kCalibrationLowAddress) - kCalibrationZero;
+        256 * image.ByteAt(CalibrationHighAddress) + image.ByteAt(CalibrationLowAddress) - CalibrationZero;
 
     report.questions.ClearReportScreen();
-    for (int face = 1; face <= kFaceCount; ++face) {
-        const int address = kFirstFaceAddress + face - 1;
+    for (int face = 1; face <= FaceCount; ++face) {
+        const int address = FirstFaceAddress + face - 1;
         const FaceLabel label(face);
         writer.SetSection({}, face);
         writer.EmitSetting(FaceSetting(label, address, image.ByteAt(address)));
@@ -58,7 +58,7 @@ void MeterFacesReport(ReportContext& report) {
     writer.EmitSetting({.label = "Temperature Calibrate Constant.........",
                         .text = valueText.Of(NumberTextChars(static_cast<float>(calibration)), " UNITS"),
                         .value = SettingValue::Number(calibration),
-                        .address = kCalibrationLowAddress,
+                        .address = CalibrationLowAddress,
                         .bytes = 2});
     writer.EndReport();
 }

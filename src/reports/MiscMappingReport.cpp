@@ -15,48 +15,48 @@ namespace telvaran {
 
 namespace {
 
-constexpr int kFirstPortAddress = 0x001E;  // ports 1-4: row 2, bytes 15-16 and row 3, bytes 1-2
-constexpr int kUnlockCodeLength = 10;
+constexpr int FirstPortAddress = 0x001E;  // ports 1-4: row 2, bytes 15-16 and row 3, bytes 1-2
+constexpr int UnlockCodeLength = 10;
 struct UnlockCode {
     int address;
     std::string_view lineStart;
     std::string_view invalidLine;
 };
-constexpr std::array<UnlockCode, 2> kUnlockCodes{{
+constexpr std::array<UnlockCode, 2> UnlockCodes{{
     {0x0819, "Unlock Code #1: ", "Unlock Code #1: invalid."},  // row 130, byte 10
     {0x0BE8, "Unlock Code #2: ", "Unlock Code #2: invalid."},  // row 191, byte 9
 }};
-constexpr int kFirstUserCopAddress = 0x07F6;  // row 128, byte 7
-constexpr int kUserCopCount = 10;
-constexpr int kUserCopBase = 30;
-constexpr int kPolarityAddress = 0x0373;      // row 56, byte 4
-constexpr int kSelectionAddress = 0x0374;     // row 56, byte 5
-constexpr int kCommandEnableAddress = 0x0376; // row 56, byte 7
-constexpr int kLinkPolarityAddress = 0x0377;  // row 56, byte 8
-constexpr int kFirstDecoderAddress = 0x17A0;  // row 379, byte 1
-constexpr int kFirstCommandLogAddress = 0x17A4;  // row 379, byte 5
-constexpr uint8_t kLogEnabled = 0x55;
+constexpr int FirstUserCopAddress = 0x07F6;  // row 128, byte 7
+constexpr int UserCopCount = 10;
+constexpr int UserCopBase = 30;
+constexpr int PolarityAddress = 0x0373;      // row 56, byte 4
+constexpr int SelectionAddress = 0x0374;     // row 56, byte 5
+constexpr int CommandEnableAddress = 0x0376; // row 56, byte 7
+constexpr int LinkPolarityAddress = 0x0377;  // row 56, byte 8
+constexpr int FirstDecoderAddress = 0x17A0;  // row 379, byte 1
+constexpr int FirstCommandLogAddress = 0x17A4;  // row 379, byte 5
+constexpr uint8_t LogEnabled = 0x55;
 
 // Port byte, low nibble.
-constexpr std::array<std::string_view, 4> kPortAssignments{
+constexpr std::array<std::string_view, 4> PortAssignments{
     "LINK", "REMOTE BASE", "SPARE AUDIO 1", "CONTROL RECEIVER"};
 // Port byte, high nibble; 1 is not a capability.
-constexpr std::array<std::string_view, 4> kPortCapabilities{
+constexpr std::array<std::string_view, 4> PortCapabilities{
     "NO COMMAND", "INVALID", "USER COMMANDS ONLY", "ALL COMMANDS OK"};
 
 // Auxiliary touch-tone decoder byte 0-5.
-constexpr std::array<std::string_view, 6> kDecoderAssignments{
+constexpr std::array<std::string_view, 6> DecoderAssignments{
     "PHONE", "REMOTE BASE 1", "REMOTE BASE 2", "REMOTE BASE 3", "REMOTE BASE 4/CONTROL RECEIVER", "INACTIVE"};
 
 struct PolarityBit {
     int address;
     int bit;
 };
-constexpr std::array<PolarityBit, 4> kLinkCos{{
-    {kPolarityAddress, 0}, {kPolarityAddress, 1}, {kLinkPolarityAddress, 0}, {kLinkPolarityAddress, 1}}};
-constexpr std::array<PolarityBit, 2> kLinkPtt{{{kPolarityAddress, 2}, {kPolarityAddress, 3}}};
-constexpr PolarityBit kPlInput{kPolarityAddress, 4};
-constexpr PolarityBit kUserPlInput{kLinkPolarityAddress, 4};
+constexpr std::array<PolarityBit, 4> LinkCos{{
+    {PolarityAddress, 0}, {PolarityAddress, 1}, {LinkPolarityAddress, 0}, {LinkPolarityAddress, 1}}};
+constexpr std::array<PolarityBit, 2> LinkPtt{{{PolarityAddress, 2}, {PolarityAddress, 3}}};
+constexpr PolarityBit PlInput{PolarityAddress, 4};
+constexpr PolarityBit UserPlInput{LinkPolarityAddress, 4};
 
 std::string_view TableText(int value, const auto& table) {
     return value < static_cast<int>(table.size()) ? table[value] : "INVALID";
@@ -84,26 +84,26 @@ Setting PolaritySetting(std::string_view label, const ConfigImage& image, Polari
 
 // The code's line: its hexadecimal digits, or "invalid." once a byte holds no digit.
 void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, const UnlockCode& code) {
-    char digits[kUnlockCodeLength];
+    char digits[UnlockCodeLength];
     bool valid = true;
-    for (int i = 0; i < kUnlockCodeLength && valid; ++i) {
+    for (int i = 0; i < UnlockCodeLength && valid; ++i) {
         const uint8_t value = image.ByteAt(code.address + i);
         valid = value <= 15;
         digits[i] = HexDigitTable[value & 0x0F][0];
     }
-    const std::string_view text = valid ? std::string_view(digits, kUnlockCodeLength) : "invalid.";
+    const std::string_view text = valid ? std::string_view(digits, UnlockCodeLength) : "invalid.";
     writer.EmitSetting({.label = code.lineStart,
                         .text = text,
                         .value = valid ? SettingValue::Text(text) : SettingValue::None(),
                         .address = code.address,
-                        .bytes = kUnlockCodeLength,
+                        .bytes = UnlockCodeLength,
                         .secret = true,
-                        .width = std::max(kUnlockCodeLength, static_cast<int>(std::string_view("invalid.").size()))});
+                        .width = std::max(UnlockCodeLength, static_cast<int>(std::string_view("invalid.").size()))});
 }
 
 // The function number as three digits, "030" to "285".
 std::string UserCopNumber(uint8_t value) {
-    std::string text = CountText(value + kUserCopBase);
+    std::string text = CountText(value + UserCopBase);
     if (text.size() < 3) text.insert(0, 3 - text.size(), '0');
     return text;
 }
@@ -121,32 +121,32 @@ void MiscMappingReport(ReportContext& report) {
     LineText label;
 
     for (int port = 1; port <= 4; ++port) {
-        const int address = kFirstPortAddress + port - 1;
+        const int address = FirstPortAddress + port - 1;
         writer.EmitSetting(WordSetting(label.Of("Remote/Link #", Count(port), " assigned to "),
-                                       TableText(LowNibble(image.ByteAt(address)), kPortAssignments), "INVALID",
+                                       TableText(LowNibble(image.ByteAt(address)), PortAssignments), "INVALID",
                                        address));
     }
     writer.EmitLine("");
     for (int port = 1; port <= 4; ++port) {
-        const int address = kFirstPortAddress + port - 1;
+        const int address = FirstPortAddress + port - 1;
         writer.EmitSetting(WordSetting(label.Of("Remote Base/Link #", Count(port), " command capability is "),
-                                       TableText(HighNibble(image.ByteAt(address)), kPortCapabilities), "INVALID",
+                                       TableText(HighNibble(image.ByteAt(address)), PortCapabilities), "INVALID",
                                        address));
     }
     writer.EmitLine("");
 
-    for (const UnlockCode& code : kUnlockCodes) EmitUnlockCode(writer, image, code);
-    const bool secondActive = ImageBit(image, kSelectionAddress, 4);
+    for (const UnlockCode& code : UnlockCodes) EmitUnlockCode(writer, image, code);
+    const bool secondActive = ImageBit(image, SelectionAddress, 4);
     writer.Record({.label = "Unlock code #",
                    .text = secondActive ? "2" : "1",
                    .value = SettingValue::Number(secondActive ? 2 : 1),
-                   .address = kSelectionAddress,
+                   .address = SelectionAddress,
                    .key = "active_unlock_code"});
     writer.EmitLine(secondActive ? "Unlock code #2 is currently active." : "Unlock code #1 is currently active.");
     writer.EmitLine("");
 
-    for (int cop = 0; cop < kUserCopCount; ++cop) {
-        const int address = kFirstUserCopAddress + cop;
+    for (int cop = 0; cop < UserCopCount; ++cop) {
+        const int address = FirstUserCopAddress + cop;
         const std::string number = UserCopNumber(image.ByteAt(address));
         writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
                             .text = number,
@@ -156,56 +156,56 @@ void MiscMappingReport(ReportContext& report) {
     writer.EmitLine("");
 
     for (int link = 1; link <= 4; ++link)
-        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " COS = "), image, kLinkCos[link - 1]));
+        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " COS = "), image, LinkCos[link - 1]));
     writer.EmitLine("");
     for (int link = 1; link <= 2; ++link)
-        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " PTT = "), image, kLinkPtt[link - 1]));
+        writer.EmitSetting(PolaritySetting(label.Of("Link #", Count(link), " PTT = "), image, LinkPtt[link - 1]));
     writer.EmitLine("");
-    writer.EmitSetting(PolaritySetting("PL Input = ", image, kPlInput));
-    writer.EmitSetting(PolaritySetting("User PL Input = ", image, kUserPlInput));
+    writer.EmitSetting(PolaritySetting("PL Input = ", image, PlInput));
+    writer.EmitSetting(PolaritySetting("User PL Input = ", image, UserPlInput));
     writer.EmitLine("");
 
     // The two lines below the heading read "ENABLED over the air": the word is the value,
     // the rest of the line its label, under the heading's subject.
     writer.EmitLine("Programming and COP Commands are:");
     writer.SetSection("Programming and COP Commands");
-    const bool overTheAir = ImageBit(image, kCommandEnableAddress, 0);
+    const bool overTheAir = ImageBit(image, CommandEnableAddress, 0);
     writer.Record({.label = "over the air",
                    .text = overTheAir ? "ENABLED" : "DISABLED",
                    .value = SettingValue::Flag(overTheAir),
-                   .address = kCommandEnableAddress});
+                   .address = CommandEnableAddress});
     writer.EmitLine(overTheAir ? "   ENABLED over the air" : "   DISABLED over the air");
-    const bool fromTelephone = ImageBit(image, kCommandEnableAddress, 1);
+    const bool fromTelephone = ImageBit(image, CommandEnableAddress, 1);
     writer.Record({.label = "from the telephone",
                    .text = fromTelephone ? "ENABLED" : "DISABLED",
                    .value = SettingValue::Flag(fromTelephone),
-                   .address = kCommandEnableAddress});
+                   .address = CommandEnableAddress});
     writer.EmitLine(fromTelephone ? "   ENABLED from the telephone" : "   DISABLED from the telephone");
     writer.SetSection({});
     writer.EmitLine("");
 
-    const bool multiplexed = ImageBit(image, kPolarityAddress, 6);
+    const bool multiplexed = ImageBit(image, PolarityAddress, 6);
     const std::string_view functions = multiplexed ? "MULTIPLEXED" : "LATCHED";
     writer.Record({.label = "All User Functions",
                    .text = functions,
                    .value = SettingValue::Text(functions),
-                   .address = kPolarityAddress});
+                   .address = PolarityAddress});
     writer.EmitLine(multiplexed ? "All User Functions are MULTIPLEXED." : "All User Functions are LATCHED.");
     writer.EmitLine("");
-    const bool twelveHour = ImageBit(image, kSelectionAddress, 3);
+    const bool twelveHour = ImageBit(image, SelectionAddress, 3);
     const std::string_view clockFormat = twelveHour ? "12 hour" : "24 hour";
     writer.Record({.label = "Repeater Clock",
                    .text = clockFormat,
                    .value = SettingValue::Text(clockFormat),
-                   .address = kSelectionAddress});
+                   .address = SelectionAddress});
     writer.EmitLine(twelveHour ? "Repeater Clock is 12 hour Format." : "Repeater Clock is 24 hour Format.");
     writer.EmitLine("");
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
-        const int address = kFirstDecoderAddress + decoder - 1;
+        const int address = FirstDecoderAddress + decoder - 1;
         const uint8_t value = image.ByteAt(address);
         const std::string_view assignment =
-            value < kDecoderAssignments.size() ? kDecoderAssignments[value] : "NOT SELECTED";
+            value < DecoderAssignments.size() ? DecoderAssignments[value] : "NOT SELECTED";
         writer.EmitSetting(WordSetting(label.Of("Aux. Touch-Tone Decoder #", Count(decoder), " assigned to "),
                                        assignment, "NOT SELECTED", address));
     }
@@ -215,8 +215,8 @@ void MiscMappingReport(ReportContext& report) {
     writer.EmitLine("Command Log ENABLED for the following:");
     bool anyEnabled = false;
     for (int entry = 0; entry < static_cast<int>(CommandNameTable.size()); ++entry) {
-        const int address = kFirstCommandLogAddress + entry;
-        if (image.ByteAt(address) != kLogEnabled) continue;
+        const int address = FirstCommandLogAddress + entry;
+        if (image.ByteAt(address) != LogEnabled) continue;
         writer.SetSection({}, entry);
         writer.Record({.label = "Command Log",
                        .text = CommandNameTable[entry],

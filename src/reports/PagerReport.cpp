@@ -11,8 +11,8 @@ namespace telvaran {
 
 namespace {
 
-constexpr int kMemoryCount = 54;
-constexpr int kFirstRecordAddress = 0x0EFA;  // row 240, byte 11; 3 bytes per memory
+constexpr int MemoryCount = 54;
+constexpr int FirstRecordAddress = 0x0EFA;  // row 240, byte 11; 3 bytes per memory
 
 enum class PagerBody { TwoTone, Address, Ctcss };
 
@@ -28,40 +28,40 @@ struct PagerFormat {
     std::string_view addressEnd;
 };
 
-constexpr std::string_view kTouchToneLabel = "   Touch Tone Address: ";
-constexpr std::string_view kSignallingLabel = "   Signalling Address: ";
+constexpr std::string_view TouchToneLabel = "   Touch Tone Address: ";
+constexpr std::string_view SignallingLabel = "   Signalling Address: ";
 
 // Format codes 0 to B; codes C to F are not programmed memories.
-constexpr std::array<PagerFormat, 12> kPagerFormats{{
+constexpr std::array<PagerFormat, 12> PagerFormats{{
     {"2 tone, 1 second/3 second", true, PagerBody::TwoTone, "", "", false, ""},
     {"Two-tone, 2.7 second/8 second", true, PagerBody::TwoTone, "", "", false, ""},
     {"Two-tone, .4 second/.8 second", true, PagerBody::TwoTone, "", "", false, ""},
     {"Two-tone, group call", true, PagerBody::TwoTone, "", "", false, ""},
-    {"DTMF", true, PagerBody::Address, kTouchToneLabel, "", true, ""},
-    {"5 tone sequential", true, PagerBody::Address, kSignallingLabel, "0", false, ""},
-    {"6 tone sequential", true, PagerBody::Address, kSignallingLabel, "0", false, "X"},
+    {"DTMF", true, PagerBody::Address, TouchToneLabel, "", true, ""},
+    {"5 tone sequential", true, PagerBody::Address, SignallingLabel, "0", false, ""},
+    {"6 tone sequential", true, PagerBody::Address, SignallingLabel, "0", false, "X"},
     {"CTCSS", true, PagerBody::Ctcss, "", "", false, ""},
-    {"Hexadecimal Sequential Coding, ", true, PagerBody::Address, kSignallingLabel, "A", false, ""},
-    {"HSC Board Mute", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
-    {"HSC Pager Mute", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
-    {"HSC Board Activate", false, PagerBody::Address, kSignallingLabel, "A", false, ""},
+    {"Hexadecimal Sequential Coding, ", true, PagerBody::Address, SignallingLabel, "A", false, ""},
+    {"HSC Board Mute", false, PagerBody::Address, SignallingLabel, "A", false, ""},
+    {"HSC Pager Mute", false, PagerBody::Address, SignallingLabel, "A", false, ""},
+    {"HSC Board Activate", false, PagerBody::Address, SignallingLabel, "A", false, ""},
 }};
-constexpr int kHexSequentialCode = 8;
+constexpr int HexSequentialCode = 8;
 
 // Header bits 5 and 4.
-constexpr std::array<std::string_view, 4> kDestinations{
+constexpr std::array<std::string_view, 4> Destinations{
     "repeater", "link/remote base 1", "link/remote base 2", "link/remote base 3"};
 
 // Format 8: header bits 7 and 6 (the high hexadecimal digit 0-3, 4-7, 8-B, C-F).
-constexpr std::array<std::string_view, 4> kHexSequentialPageTypes{
+constexpr std::array<std::string_view, 4> HexSequentialPageTypes{
     "tone only", "tone and voice", "tone and data", "tone, voice, and data"};
 
 // Touch-tone address nibble 0-F to its keypad key.
-constexpr std::array<std::string_view, 16> kTouchToneKeys{
+constexpr std::array<std::string_view, 16> TouchToneKeys{
     "0", "1", "2", "3", "4", "5", "6", "7", "8", "9", "#", "*", "C", "A", "B", "?"};
 
 std::string AddressDigit(int nibble, bool touchToneKeys) {
-    return touchToneKeys ? std::string(kTouchToneKeys[nibble]) : HexDigit(nibble);
+    return touchToneKeys ? std::string(TouchToneKeys[nibble]) : HexDigit(nibble);
 }
 
 // Data bytes 1 and 2 of a two-tone memory.
@@ -89,21 +89,21 @@ Setting PagerSetting(std::string_view label, std::string_view text, int address,
 // stands on its header and is left on its last data byte.
 void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint8_t header, ByteCursor& cursor) {
     const int code = LowNibble(header);
-    const PagerFormat& format = kPagerFormats[code];
+    const PagerFormat& format = PagerFormats[code];
     const int headerAddress = cursor.Address();
 
     const std::string heading = "Pager Location " + NumberText(static_cast<float>(memory));
     writer.SetSection(heading, memory);
     writer.EmitLine(heading);
     std::string formatText(format.text);
-    if (code == kHexSequentialCode) formatText += kHexSequentialPageTypes[header >> 6];
+    if (code == HexSequentialCode) formatText += HexSequentialPageTypes[header >> 6];
     writer.Record(PagerSetting("Format", formatText, headerAddress));
     writer.EmitLine((format.labelled ? "   Format: " : "   ") + formatText + "   ");
     if (format.body == PagerBody::Ctcss) {
         writer.EmitSetting(PagerSetting("   Page Type: ", BitSet(header, 6) ? "voice over CTCSS" : "warble tone",
                                         headerAddress));
     }
-    writer.EmitSetting(PagerSetting("   Destination: ", kDestinations[(header >> 4) & 0x03], headerAddress));
+    writer.EmitSetting(PagerSetting("   Destination: ", Destinations[(header >> 4) & 0x03], headerAddress));
 
     switch (format.body) {
     case PagerBody::TwoTone:
@@ -154,10 +154,10 @@ void PagerReport(ReportContext& report) {
     writer.EmitLine("");
     writer.SetLayout(1, 0, 2);
 
-    ByteCursor cursor = ByteCursor::AtAddress(kFirstRecordAddress);
-    for (int memory = 0; memory < kMemoryCount; ++memory) {
+    ByteCursor cursor = ByteCursor::AtAddress(FirstRecordAddress);
+    for (int memory = 0; memory < MemoryCount; ++memory) {
         const uint8_t header = cursor.Read(report.image);
-        if (LowNibble(header) < static_cast<int>(kPagerFormats.size())) {
+        if (LowNibble(header) < static_cast<int>(PagerFormats.size())) {
             EmitMemory(report.image, writer, memory, header, cursor);
         } else {
             cursor.Advance(2);

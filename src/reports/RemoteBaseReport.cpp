@@ -15,9 +15,9 @@ namespace telvaran {
 
 namespace {
 
-constexpr int kRemoteBaseCount = 2;
-constexpr int kMemoryCount = 9;
-constexpr int kLowMemoryCount = 5;  // memories 1-5 lie apart from memories 6-9
+constexpr int RemoteBaseCount = 2;
+constexpr int MemoryCount = 9;
+constexpr int LowMemoryCount = 5;  // memories 1-5 lie apart from memories 6-9
 
 enum RemoteBaseType { BcdSwitching = 1, Tm274Controlled = 2 };
 
@@ -26,19 +26,19 @@ struct BcdPlaces {
     ByteCursor lowMemories;
     ByteCursor highMemories;
 };
-constexpr std::array<BcdPlaces, kRemoteBaseCount> kBcdPlaces{{
+constexpr std::array<BcdPlaces, RemoteBaseCount> kBcdPlaces{{
     {{125, 12}, {221, 16}},
     {{126, 16}, {222, 16}},
 }};
 
 // Three band bits to the digits that precede the 1 MHz digit.
-constexpr std::array<std::string_view, 8> kBcdBands{"2", "5", "14", "22", "44", "90", "120", ""};
+constexpr std::array<std::string_view, 8> BcdBands{"2", "5", "14", "22", "44", "90", "120", ""};
 
 // TM-274 records: 3 bytes each, remote base 1 memories 1-9 then remote base 2.
-constexpr ByteCursor kFirstTm274Record{469, 1};
-constexpr uint8_t kTm274NoEntry = 255;
+constexpr ByteCursor FirstTm274Record{469, 1};
+constexpr uint8_t Tm274NoEntry = 255;
 // Band byte 0-9; three characters, right-aligned.
-constexpr std::array<std::string_view, 10> kTm274Bands{
+constexpr std::array<std::string_view, 10> Tm274Bands{
     "124", "  2", " 14", " 22", " 44", " 43", "  5", " 42", "128", "129"};
 
 // What the TM-274 listing takes over from the BCD memory of the same number.
@@ -47,7 +47,7 @@ struct CarriedMemory {
     std::string modeMark;  // "+", "-" or "S"; empty when the BCD record is invalid
     int modeAddress = 0;   // the BCD byte that holds the mode bits
 };
-using CarriedValues = std::array<std::array<CarriedMemory, kMemoryCount>, kRemoteBaseCount>;
+using CarriedValues = std::array<std::array<CarriedMemory, MemoryCount>, RemoteBaseCount>;
 
 struct BcdMemory {
     int address = 0;  // of its first byte
@@ -104,7 +104,7 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
     if (memory.valid) {
         const int band = (BitSet(fourth, 7) << 2) | (third & 0x03);
         memory.carried.digits = oneMhz + "." + hundredKhz + tenKhz + fiveKhz;
-        memory.frequencyText = std::string(kBcdBands[band]) + memory.carried.digits + " MHz.";
+        memory.frequencyText = std::string(BcdBands[band]) + memory.carried.digits + " MHz.";
     }
     return memory;
 }
@@ -183,7 +183,7 @@ std::string Tm274ToneText(uint8_t toneByte) {
     return std::string(ToneFrequencyField(*tone).substr(0, 5)) + " hz [" + number.substr(number.size() - 2) + "],";
 }
 
-std::string Tm274BandText(uint8_t band) { return band < kTm274Bands.size() ? std::string(kTm274Bands[band]) : "-"; }
+std::string Tm274BandText(uint8_t band) { return band < Tm274Bands.size() ? std::string(Tm274Bands[band]) : "-"; }
 
 std::string Tm274PowerText(uint8_t power) {
     if (power == 255) return "LOW";
@@ -245,7 +245,7 @@ void RecordTm274Memory(ReportWriter& writer, int address, std::string_view frequ
 // for type 1. False when an abort ended the report.
 bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedValues& carried) {
     const bool listing = type == BcdSwitching;
-    for (int base = 1; base <= kRemoteBaseCount; ++base) {
+    for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         ByteCursor cursor = kBcdPlaces[base - 1].lowMemories;
         const std::string heading = "======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======";
@@ -253,7 +253,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
             writer.EmitLine(heading);
             writer.EmitLine("");
         }
-        for (int number = 1; number <= kMemoryCount; ++number) {
+        for (int number = 1; number <= MemoryCount; ++number) {
             if (writer.Stopped()) return false;
             const BcdMemory memory = DecodeBcdMemory(image, cursor);
             carried[base - 1][number - 1] = memory.carried;
@@ -262,7 +262,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
                 EmitBcdMemory(writer, number, memory);
             }
             cursor.Advance();
-            if (number == kLowMemoryCount) cursor = kBcdPlaces[base - 1].highMemories;
+            if (number == LowMemoryCount) cursor = kBcdPlaces[base - 1].highMemories;
         }
         if (listing) {
             writer.EmitLine("");
@@ -274,19 +274,19 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
 
 // False when an abort ended the report.
 bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValues& carried) {
-    ByteCursor cursor = kFirstTm274Record;
-    for (int base = 1; base <= kRemoteBaseCount; ++base) {
+    ByteCursor cursor = FirstTm274Record;
+    for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         writer.EmitLine("");
         const std::string heading =
             " ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====";
         writer.EmitLine(heading);
-        for (int number = 1; number <= kMemoryCount; ++number) {
+        for (int number = 1; number <= MemoryCount; ++number) {
             if (writer.Stopped()) return false;
             writer.SetSection(HeadingWords(heading), number);
             const int address = cursor.Address();
             const uint8_t band = cursor.Take(image);
-            if (band == kTm274NoEntry) {
+            if (band == Tm274NoEntry) {
                 RecordNoEntry(writer, address, 1);
                 writer.EmitLine(MemoryNumber(number) + " No entry");
                 writer.EmitLine("");
@@ -300,7 +300,7 @@ bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValu
             const std::string power = Tm274PowerText(cursor.Take(image));
             const std::string mode = Tm274ModeText(partner.modeMark);
             if (writer.TakesSettings())
-                RecordTm274Memory(writer, address, frequency, band < kTm274Bands.size() && !partner.digits.empty(),
+                RecordTm274Memory(writer, address, frequency, band < Tm274Bands.size() && !partner.digits.empty(),
                                   toneByte, tone, power, partner, mode);
             writer.EmitLine(MemoryNumber(number) + " Freq: " + frequency + " MHz.  " + "CTCSS: " + tone +
                             " Power level: " + power);

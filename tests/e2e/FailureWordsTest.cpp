@@ -28,10 +28,10 @@ namespace {
 namespace fs = std::filesystem;
 
 // The advice lines as the screen wraps them, from column 20 to at most column 80.
-const std::vector<std::string> kDefaultPrinterAdvice = {
+const std::vector<std::string> DefaultPrinterAdvice = {
     "Set a default printer, or set TELVARAN_PRINTER to a device, a", "file or a command."};
-const std::vector<std::string> kCommandAdvice = {"Check the printer command set in TELVARAN_PRINTER."};
-const std::vector<std::string> kPrinterPathAdvice = {"Check the printer, or set TELVARAN_PRINTER to a device, a",
+const std::vector<std::string> CommandAdvice = {"Check the printer command set in TELVARAN_PRINTER."};
+const std::vector<std::string> PrinterPathAdvice = {"Check the printer, or set TELVARAN_PRINTER to a device, a",
                                                      "file or a command."};
 const std::vector<std::string> kFolderAdvice = {"Choose another file name, or start Telvaran in a folder you",
                                                 "may write to."};
@@ -159,13 +159,13 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
              UseFakeLp("cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1");
              return std::string();
          },
-         "eP", 25, "lp: Error - No default destination.", kDefaultPrinterAdvice},
+         "eP", 25, "lp: Error - No default destination.", DefaultPrinterAdvice},
         {"no default destination, print-all, lp reading nothing",
          [this] {
              UseFakeLp("echo 'lp: Error - No default destination.' >&2; exit 1");
              return std::string();
          },
-         "p\r", 25, "lp: Error - No default destination.", kDefaultPrinterAdvice},
+         "p\r", 25, "lp: Error - No default destination.", DefaultPrinterAdvice},
         {"a queue that rejects jobs",
          [this] {
              UseFakeLp("cat >/dev/null; echo 'lp: Destination \"club\" is not accepting jobs.' >&2; exit 1");
@@ -183,11 +183,11 @@ TEST_F(FailureWordsTest, AFailedPrintJobShowsTheCodeTheSpoolersLineAndWhatToDo) 
          {"Install lp, or set TELVARAN_PRINTER to a device, a file or a", "command."}},
         {"a spooler script that fails",
          [this] { return WriteSpoolerScript(folder.string(), "cat >/dev/null; echo 'club printer: out of paper' >&2; exit 2"); },
-         "eP", 25, "club printer: out of paper", kCommandAdvice},
+         "eP", 25, "club printer: out of paper", CommandAdvice},
         {"a command that fails without a word", [] { return std::string("cat >/dev/null; exit 4"); }, "pP", 25,
-         "The printer command ended with exit status 4.", kCommandAdvice},
+         "The printer command ended with exit status 4.", CommandAdvice},
         {"a device that takes nothing", [] { return std::string("/dev/full"); }, "eP", 61,
-         "/dev/full cannot be written: No space left on device.", kPrinterPathAdvice},
+         "/dev/full cannot be written: No space left on device.", PrinterPathAdvice},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -209,7 +209,7 @@ printf 'lp:\t\033[1mbold\033[0m caf\303\251 %s\n' "$(printf 'x%.0s' $(seq 200))"
 exit 1)sh");
     RecordingConsole screen;
     ExpectErrorScreen(ErrorScreen(screen, "eP"), 25,
-                      {"lp:??[1mbold?[0m caf?", std::string(61, 'x'), std::string(61, 'x'), kCommandAdvice[0]});
+                      {"lp:??[1mbold?[0m caf?", std::string(61, 'x'), std::string(61, 'x'), CommandAdvice[0]});
 }
 
 // A script without its execute bit is neither run nor appended to.

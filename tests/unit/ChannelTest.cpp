@@ -80,7 +80,7 @@ std::string LargeJob() {
     return text;
 }
 
-constexpr char kCommandAdvice[] = "Check the printer command set in TELVARAN_PRINTER.";
+constexpr char CommandAdvice[] = "Check the printer command set in TELVARAN_PRINTER.";
 
 // Each failure keeps its code and its words: what failed (the spooler's own first line
 // when it gave one) and, below, what to do.
@@ -111,20 +111,20 @@ TEST_F(ChannelTest, FailuresCarryTheirCodesAndWords) {
              "Check the printer, or set TELVARAN_PRINTER to a device, a file or a command."},
         // Named by its absolute path, so that no "false" in the working folder is taken.
         {"spooler that fails", OpenPrinter("/bin/false"), 25,
-         std::string("/bin/false ended with exit status 1.\n") + kCommandAdvice},
+         std::string("/bin/false ended with exit status 1.\n") + CommandAdvice},
         {"spooler ended by a signal", OpenPrinter("cat >/dev/null; kill -9 $$"), 25,
-         std::string("The printer command was ended by signal 9.\n") + kCommandAdvice},
+         std::string("The printer command was ended by signal 9.\n") + CommandAdvice},
         {"spooler that says why", OpenPrinter("cat >/dev/null; echo 'lp: Error - No default destination.' >&2; exit 1"),
-         25, std::string("lp: Error - No default destination.\n") + kCommandAdvice},
+         25, std::string("lp: Error - No default destination.\n") + CommandAdvice},
         // It ends before taking the job, so the writes meet a closed pipe; blank lines
         // before its message do not count.
         {"spooler that refuses the job unread",
          OpenPrinter("printf '\\n  \\r\\nDestination club is not accepting jobs.  \\r\\nsecond\\n' >&2; exit 1"), 25,
-         std::string("Destination club is not accepting jobs.\n") + kCommandAdvice, LargeJob()},
+         std::string("Destination club is not accepting jobs.\n") + CommandAdvice, LargeJob()},
         {"spooler that cannot be started", OpenPrinter("telvaran-no-such-spooler -d office"), 68,
-         std::string("sh: 1: telvaran-no-such-spooler: not found\n") + kCommandAdvice},
+         std::string("sh: 1: telvaran-no-such-spooler: not found\n") + CommandAdvice},
         {"program whose interpreter is missing", OpenPrinter(noInterpreter), 68,
-         noInterpreter + " cannot be started: No such file or directory.\n" + kCommandAdvice},
+         noInterpreter + " cannot be started: No such file or directory.\n" + CommandAdvice},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
