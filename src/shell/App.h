@@ -1,18 +1,18 @@
 #pragma once
-// The run's shared state, owned in one place: the console, the shell state, the image,
+// The run's shared state, owned in one place: the console and its terminal, the shell state, the image,
 // the vocabulary, the report writer and the screen channel. Routines take it by
 // reference; reports take only their narrow context (reports/ReportContext.h). A menu
 // round's printer job or report file belongs to the round (shell/MainMenu.cpp).
 #include <string>
 
 #include "image/ConfigImage.h"
-#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"
 #include "shell/ReportScreen.h"
 #include "shell/ScreenScheme.h"
 #include "shell/ShellState.h"
+#include "shell/Terminal.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -37,11 +37,11 @@ struct App {
     Console& console;
     ScreenScheme scheme = MakeScreenScheme(false);
     ShellState shell;
+    Terminal terminal{console, scheme, shell.TerminationSignal};
     ConfigImage image;
     SpeechVocabulary speech;
     ScreenPages pages;  // the writer's page headers, waits and printing notice on the console
     ReportWriter writer;
-    ProgressBar progress;
     HostSettings settings;
 
     ScreenChannel screen;
