@@ -29,7 +29,7 @@ struct HostSettings {
 };
 
 struct App {
-    explicit App(Console& console) : console(console), pages(*this), writer(pages, &pages), screen(console) {}
+    explicit App(Console& console) : console(console), pages(terminal), writer(pages, &pages), screen(console) {}
     // The writer holds this App's own page screen.
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -46,5 +46,10 @@ struct App {
 
     ScreenChannel screen;
 };
+
+// The context of a report run by the shell: the run's image, vocabulary and writer.
+inline ReportContext ShellReportContext(App& app, ReportQuestions& questions) {
+    return {app.image, app.speech, app.writer, questions};
+}
 
 }  // namespace telvaran

@@ -254,10 +254,10 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
     std::unique_ptr<Channel> owned;
     if (round.destination == ChannelKind::Printer) {
-        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled), RunFiles(app));
+        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app.terminal, printCancelled), RunFiles(app));
     } else if (round.destination == ChannelKind::File) {
         // A report file that is a device or named pipe can stall like a printer.
-        owned = OpenReportFile(round.fileName, RunFiles(app), PrinterKeepWaiting(app, printCancelled));
+        owned = OpenReportFile(round.fileName, RunFiles(app), PrinterKeepWaiting(app.terminal, printCancelled));
     }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
     app.writer.SetChannel(&channel);
@@ -268,7 +268,7 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
 // Returns true when a report's question was left with ESC.
 bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel) {
     const bool printAll = round.report == 'P';
-    ScreenQuestions questions(app, printAll);
+    ScreenQuestions questions(app.terminal, printAll);
     ReportContext report = ShellReportContext(app, questions);
     if (printAll) {
         for (const ReportEntry& entry : ReportCatalog) {
@@ -336,7 +336,7 @@ std::string RunRound(App& app, const std::string& notice) {
     }
     if (*choice == 'Y' || *choice == 'Z') {
         SetCursorVisible(app, true);
-        if (*choice == 'Y') BitCalculator(app); else ByteViewer(app);
+        if (*choice == 'Y') BitCalculator(app.terminal); else ByteViewer(app.terminal, app.image);
         SetCursorVisible(app, false);
         return {};
     }

@@ -18,7 +18,7 @@ namespace telvaran::testing {
 class AnsweredQuestions : public ScreenQuestions {
 public:
     AnsweredQuestions(App& app, const ReportAnswers& answers, bool printAll)
-        : ScreenQuestions(app, printAll), answers_(answers) {}
+        : ScreenQuestions(app.terminal, printAll), answers_(answers) {}
     std::optional<int> MacroSet() override;
     char TollList() override;
     RemoteBaseAnswer RemoteBaseType() override;
