@@ -69,7 +69,7 @@ int RunProgram(App& app) {
     SetInitialState(app);
     app.scheme = MakeScreenScheme(app.settings.monochrome || app.settings.noColor);
     app.console.setAttr(app.scheme.NormalColors());
-    ShowSplash(app);
+    ShowSplash(app.terminal, app.settings.splashPauseMs);
     if (Terminating(app)) return ExitProgram(app);
 
     if (const SpeechFileOpening opening = OpenSpeechFile(app.speech, app.settings.executablePath); !opening) {

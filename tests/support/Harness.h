@@ -10,6 +10,7 @@
 #include "platform/MemoryConsole.h"
 #include "reports/ReportContext.h"
 #include "shell/App.h"
+#include "shell/Splash.h"
 #include "support/Files.h"
 
 namespace telvaran::testing {
@@ -109,3 +110,10 @@ std::string BuildPath(const std::string& relative);   // in the build tree
 std::string Sample(const std::string& name);
 
 }  // namespace telvaran::testing
+
+namespace telvaran {
+
+// The shell's routines on the parts of a whole program state, for tests that build one.
+inline void ShowSplash(App& app) { ShowSplash(app.terminal, app.settings.splashPauseMs); }
+
+}  // namespace telvaran
