@@ -81,7 +81,7 @@ int RunProgram(App& app) {
     app.shell.ClockShown = false;
     app.console.write("\n\n");
     if (!app.settings.imagePreloaded) {
-        switch (LoadImage(app, app.settings.dumpName)) {
+        switch (LoadImage(app.terminal, app.image, app.speech, app.settings.dumpName)) {
             case LoadOutcome::Loaded: break;
             case LoadOutcome::ChecksumFailed: return ExitProgram(app, ChecksumErrorStatus);
             case LoadOutcome::Aborted: return ExitProgram(app);

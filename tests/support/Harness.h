@@ -10,6 +10,7 @@
 #include "platform/MemoryConsole.h"
 #include "reports/ReportContext.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
 #include "shell/Splash.h"
 #include "support/Files.h"
 
@@ -115,5 +116,8 @@ namespace telvaran {
 
 // The shell's routines on the parts of a whole program state, for tests that build one.
 inline void ShowSplash(App& app) { ShowSplash(app.terminal, app.settings.splashPauseMs); }
+inline LoadOutcome LoadImage(App& app, const std::string& givenName = "") {
+    return LoadImage(app.terminal, app.image, app.speech, givenName);
+}
 
 }  // namespace telvaran
