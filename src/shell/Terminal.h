@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "platform/Console.h"
+#include "shell/ProgressBar.h"
 #include "shell/ScreenScheme.h"
 
 namespace telvaran {
@@ -39,23 +40,6 @@ struct PlacedText {
     int row;
     int column;
     std::string_view text;
-};
-
-class Terminal;
-
-// A progress bar on the screen: it keeps its width from its drawing to its last step.
-class ProgressBar {
-public:
-    explicit ProgressBar(Terminal& terminal) : terminal_(terminal) {}
-    // Framed: the frame with its top-left corner at (row, column); the caller then puts
-    // the cursor on the first cell. Unframed: only the row of width + 1 empty cells.
-    void Draw(int row, int column, int width, bool framed);
-    // Fills the cell under the cursor when current is a multiple of total / width.
-    void Step(long total, long current);
-
-private:
-    Terminal& terminal_;
-    int width_ = 70;
 };
 
 class Terminal {
@@ -98,7 +82,7 @@ public:
 
 private:
     int& terminationSignal_;
-    ProgressBar progress_{*this};
+    ProgressBar progress_{console, scheme};
 };
 
 }  // namespace telvaran

@@ -116,6 +116,10 @@ namespace telvaran {
 
 // The shell's routines on the parts of a whole program state, for tests that build one.
 inline void ShowSplash(App& app) { ShowSplash(app.terminal, app.settings.splashPauseMs); }
+inline void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
+    app.terminal.Progress().Draw(row, column, width, framed);
+}
+inline void ProgressStep(App& app, long total, long current) { app.terminal.Progress().Step(total, current); }
 inline LoadOutcome LoadImage(App& app, const std::string& givenName = "") {
     return LoadImage(app.terminal, app.image, app.speech, givenName);
 }

@@ -7,7 +7,7 @@
 #include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
-#include "shell/Services.h"
+#include "shell/Terminal.h"
 #include "support/Harness.h"
 
 namespace telvaran {
