@@ -72,9 +72,9 @@ void ShowDamagedCache(Terminal& terminal, const std::string& name, const LoadRes
     terminal.WaitForKey();
 }
 
-// The dialogue until a usable file is named; nothing when the user aborted with ESC. A
-// given name stands for the first round's field, and is used up by it.
-std::optional<std::string> AskFileName(Terminal& terminal, std::string& givenName) {
+// The dialogue until a usable file is named, that file open; nothing when the user aborted
+// with ESC. A given name stands for the first round's field, and is used up by it.
+std::optional<DumpFile> AskFileName(Terminal& terminal, std::string& givenName) {
     while (!terminal.Terminating()) {
         DrawDialogue(terminal);  // also behind a refusal of a given name
         std::string typed;
@@ -88,19 +88,21 @@ std::optional<std::string> AskFileName(Terminal& terminal, std::string& givenNam
             typed = TrimRight(field.text);
             done = field.Left();
         }
-        const std::string name = ResolveFileName(typed);
+        // Looked at once: the checks here and the load take this one look and open file.
+        DumpFile dump(ResolveFileName(typed));
+        const std::string& name = dump.Name();
 
         // Only names that end in DAT or HEX have a defined way to be read; a folder
         // is no file either.
-        if (!CanOpenFile(name) || KindOfFile(name) == FileKind::Unknown) {
+        if (!dump.Open() || dump.Kind() == FileKind::Unknown) {
             ShowInvalidName(terminal);
-        } else if (!done && FileLength(name) == 0) {
+        } else if (!done && dump.Length() == 0) {
             ShowRefusal(terminal, "File " + name + " not found.");
         } else if (!done) {
-            if (KindOfFile(name) == FileKind::Cache && FileLength(name) < StandardCacheBytes) {
+            if (dump.Kind() == FileKind::Cache && dump.Length() < StandardCacheBytes) {
                 ShowRefusal(terminal, "File " + name + " is damaged (too short).");
             } else {
-                return name;
+                return dump;
             }
         }
         if (done) return std::nullopt;
@@ -248,15 +250,15 @@ void ShowDoubtfulDownload(Terminal& terminal, const std::string& name, const Loa
     terminal.WaitForKey();
 }
 
-// Loads the named file under its screen; a converted dump then gets its cache.
-Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech,
-                   const std::string& name) {
+// Loads the opened file under its screen; a converted dump then gets its cache.
+Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech, const DumpFile& dump) {
     Console& console = terminal.console;
-    const FileKind kind = KindOfFile(name);
+    const std::string& name = dump.Name();
+    const FileKind kind = dump.Kind();
     if (kind == FileKind::HexDump) ShowConversionScreen(terminal);
     else ShowCacheReadScreen(terminal, name);
     // No cache is written after a conversion a signal ended.
-    const LoadResult result = LoadDumpFile(name, image, BarSteps(terminal), SignalStop(terminal));
+    const LoadResult result = LoadDumpFile(dump, image, BarSteps(terminal), SignalStop(terminal));
     console.setAttr(terminal.scheme.NormalColors());
 
     switch (result.status) {
@@ -286,7 +288,8 @@ Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabular
             return Step::AskAgain;
         case LoadStatus::Interrupted:
             return Step::Interrupted;
-        // The dialogue's probes passed a moment ago: the file changed since.
+        // Not told by the load of a file the dialogue opened and checked; shown as the
+        // dialogue shows them.
         case LoadStatus::NotAFile:
         case LoadStatus::NotADump:
             console.clear();
@@ -306,14 +309,14 @@ LoadOutcome LoadImage(Terminal& terminal, ConfigImage& image, const SpeechVocabu
                       const std::string& givenName) {
     std::string pending = givenName;
     while (true) {
-        const std::optional<std::string> name = AskFileName(terminal, pending);
-        if (!name || terminal.Terminating()) {
+        const std::optional<DumpFile> dump = AskFileName(terminal, pending);
+        if (!dump || terminal.Terminating()) {
             terminal.console.clear();  // in the colours of the moment; the shell then ends the program
             return LoadOutcome::Aborted;
         }
         terminal.console.setAttr(terminal.scheme.NormalColors());
         terminal.console.clear();
-        const Step step = LoadNamedFile(terminal, image, speech, *name);
+        const Step step = LoadNamedFile(terminal, image, speech, *dump);
         if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
         if (step == Step::Loaded) {
             terminal.console.setAttr(terminal.scheme.NormalColors());
