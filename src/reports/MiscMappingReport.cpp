@@ -1,5 +1,5 @@
-// Menu n: port mappings, unlock codes, user-mapped COP numbers, polarities, enables,
-// the auxiliary decoders and the command log selection.
+// Menu n, "Miscellaneous Mapping/Selections": port mappings, unlock codes, user-mapped
+// COP numbers, polarities, enables, the auxiliary decoders and the command log selection.
 #include <algorithm>
 #include <array>
 #include <string>

@@ -1,3 +1,5 @@
+// Menu g, "Patch Utilities": which ports the patches are assigned to, the remote patch
+// channels and the patch modes.
 #include <array>
 #include <string>
 #include <string_view>

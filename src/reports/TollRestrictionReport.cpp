@@ -1,5 +1,6 @@
-// The toll restriction report: the exchange prefixes 200 to 999 that the local and the
-// adjacent exchange tables permit, or those they disallow, with the toll restrict mode.
+// Menu l, toll restriction (its pages are titled by the table they list): the exchange
+// prefixes 200 to 999 that the local and the adjacent exchange tables permit, or those
+// they disallow, with the toll restrict mode.
 #include <string_view>
 
 #include "reports/PrefixTableScan.h"
