@@ -37,11 +37,11 @@ public:
     void write(std::string_view text) override {
         if (errorCode_ != 0) return;
         out_.write(text.data(), static_cast<std::streamsize>(text.size()));
-        if (!out_) fail(57);
+        if (!out_) fail(errorcode::DeviceIoError);
     }
     void close() override {
         out_.flush();
-        if (!out_) fail(57);
+        if (!out_) fail(errorcode::DeviceIoError);
     }
 
 private:

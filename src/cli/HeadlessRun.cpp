@@ -153,14 +153,6 @@ int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, 
     return exitstatus::Unreadable;
 }
 
-std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine) {
-    StringChannel channel(ChannelKind::File);
-    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
-    routine(report);
-    report.writer.EndOutput();
-    return SplitPlainText(channel.text());
-}
-
 std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::vector<TitleStart>& starts) {
     std::vector<std::string> lines = SplitPlainText(plainText);
     if (starts.empty()) return lines.empty() ? std::vector<TitledLines>{} : std::vector<TitledLines>{{"", lines}};
@@ -202,15 +194,6 @@ ReadableListing Readable(std::vector<TitledLines>&& sections) {
         listing.titles.push_back({std::move(section.title), first});
     }
     return listing;
-}
-
-std::string ReadableText(const ReadableListing& listing) {
-    size_t length = 0;
-    for (const std::string& line : listing.lines) length += line.size() + 1;
-    std::string text;
-    text.reserve(length);
-    for (const std::string& line : listing.lines) text.append(line).push_back('\n');
-    return text;
 }
 
 void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel) {

@@ -51,9 +51,6 @@ void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::
 // that is no vocabulary named with what is wrong with it.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
 
-// Runs one report in plain form and returns its lines.
-std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine);
-
 // Plain lines that stand under one title.
 struct TitledLines {
     std::string title;
@@ -80,11 +77,10 @@ struct ReadableListing {
 };
 ReadableListing Readable(const std::vector<TitledLines>& sections);
 ReadableListing Readable(std::vector<TitledLines>&& sections);
-// The listing's lines, each ended by a line break.
-std::string ReadableText(const ReadableListing& listing);
-// ReadableText(Readable(LinesByTitle(plainText, starts))) made in one pass over the text,
-// without a string per line, and written to the channel in a few pieces: what --plain
-// writes. The starts are in line order, as the writer notes them.
+// The lines Readable(LinesByTitle(plainText, starts)) holds, each ended by a line break,
+// made in one pass over the text without a string per line and written to the channel in
+// a few pieces: what --plain writes. The starts are in line order, as the writer notes
+// them.
 void WriteReadablePlainText(std::string_view plainText, const std::vector<TitleStart>& starts, Channel& channel);
 
 }  // namespace telvaran

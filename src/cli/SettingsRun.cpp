@@ -17,13 +17,6 @@ namespace telvaran {
 
 namespace {
 
-// The pages' lines are not wanted; only the settings handed over beside them.
-class DiscardingChannel : public Channel {
-public:
-    ChannelKind kind() const override { return ChannelKind::File; }
-    void write(std::string_view) override {}
-};
-
 // The records --find found, each with the report it belongs to.
 std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header,
                           SeveralDumps& dumps) {

@@ -161,34 +161,17 @@ std::string_view NumberText(double number, char (&buffer)[40]) {
     return {buffer, static_cast<size_t>(out - buffer)};
 }
 
-// A text from outside the program (a dump's file name need not be UTF-8) as a JSON
-// string: writing never fails on it, a byte that does not belong to a well-formed UTF-8
-// character is replaced by U+FFFD, as the maximal part of a broken one is.
-std::string JsonStringOfAnyBytes(std::string_view text) {
-    std::string out = "\"";
+}  // namespace
+
+std::string WellFormedUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
     const auto byte = [&text](size_t at) { return static_cast<unsigned char>(text[at]); };
     size_t at = 0;
     while (at < text.size()) {
         const unsigned char lead = byte(at);
         if (lead < 0x80) {
-            switch (lead) {
-                case '"': out += "\\\""; break;
-                case '\\': out += "\\\\"; break;
-                case '\b': out += "\\b"; break;
-                case '\t': out += "\\t"; break;
-                case '\n': out += "\\n"; break;
-                case '\f': out += "\\f"; break;
-                case '\r': out += "\\r"; break;
-                default:
-                    if (lead < 0x20) {
-                        static constexpr char Lower[] = "0123456789abcdef";
-                        out += "\\u00";
-                        out += Lower[lead >> 4];
-                        out += Lower[lead & 15];
-                    } else {
-                        out += static_cast<char>(lead);
-                    }
-            }
+            out += static_cast<char>(lead);
             ++at;
             continue;
         }
@@ -211,8 +194,10 @@ std::string JsonStringOfAnyBytes(std::string_view text) {
         else out += "\xEF\xBF\xBD";
         at = end;
     }
-    return out += '"';
+    return out;
 }
+
+namespace {
 
 template <typename Writer>
 void Key(Writer& writer, std::string_view key) {
@@ -296,8 +281,7 @@ void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
     Key(writer, "program");
     String(writer, header.program);
     Key(writer, "dump");
-    const std::string dump = JsonStringOfAnyBytes(header.dump);
-    writer.RawValue(dump.data(), dump.size(), rapidjson::kStringType);
+    String(writer, WellFormedUtf8(header.dump));
     Key(writer, "rows");
     writer.Int(header.rows);
     Key(writer, "expanded");

@@ -17,6 +17,11 @@
 
 namespace telvaran {
 
+// A text from outside the program (a dump's file name need not be UTF-8) made well-formed
+// UTF-8: a byte that does not belong to a whole character is replaced by U+FFFD, as the
+// maximal part of a broken one is, so writing it never fails.
+std::string WellFormedUtf8(std::string_view text);
+
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
 inline constexpr int SettingsSchemaVersion = 1;
 
@@ -121,7 +126,7 @@ public:
     // The settings made from now on belong to this report; its keys start afresh.
     void BeginReport(std::string_view slug);
     // Every setting made from now on names this dump (a run over several dumps).
-    void NameDump(std::string_view dump) { dump_.assign(dump); }
+    void NameDump(std::string_view dump) { dump_ = WellFormedUtf8(dump); }
     // Secret settings are made without their value, text and raw bytes.
     void SetRedaction(bool redact) { redact_ = redact; }
     // Valid until the next call.

@@ -74,6 +74,14 @@ private:
     Console& console_;
 };
 
+// A destination that takes every line and keeps none: a run that wants only the settings
+// the reports hand over beside their lines.
+class DiscardingChannel : public Channel {
+public:
+    ChannelKind kind() const override { return ChannelKind::File; }
+    void write(std::string_view) override {}
+};
+
 // A report file or printer job kept in memory (tests, and the command line's standard output).
 class StringChannel : public Channel {
 public:

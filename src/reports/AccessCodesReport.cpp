@@ -1,5 +1,5 @@
-// The "Individual User Access Codes" report: the enabled three-digit codes 200 to 999,
-// the codes that call-sign messages carry.
+// Menu k, "Individual User Access Codes": the enabled three-digit codes 200 to 999, the
+// codes that call-sign messages carry.
 #include "reports/PrefixTableScan.h"
 #include "reports/Reports.h"
 

@@ -1,3 +1,5 @@
+// Menu d, "Autodial/Antidial Numbers": the emergency and user autodial numbers and the
+// antidial numbers, each as the controller dials it.
 #include <algorithm>
 #include <array>
 #include <string>

@@ -1,5 +1,5 @@
-// The "Command Prefix/Attributes" report: the touch-tone prefix and the access
-// attributes of each of the 30 command groups.
+// Menu j, "Command Prefix/Attributes": the touch-tone prefix and the access attributes of
+// each of the 30 command groups.
 //
 // The prefixes are stored in pairs, 15 blocks of 8 bytes from 0x0380: the low nibbles
 // spell prefix 2p, the high nibbles prefix 2p + 1, and the 8th byte's nibbles also carry

@@ -1,3 +1,5 @@
+// Menu f, "Courtesy Tone Parameters": the 13 courtesy tones, each with its three segments
+// (delay, two pitches, duration, level) and its hang time.
 #include <string_view>
 
 #include "reports/LineText.h"

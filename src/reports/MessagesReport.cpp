@@ -1,4 +1,4 @@
-// The "Messages" report: every stored message of the catalogue, decoded, one line each.
+// Menu a, "Messages": every stored message of the catalogue, decoded, one line each.
 //
 // Words come from the vocabulary file one record at a time. The decoder computes record
 // numbers by the encoding's rules only and never compares them with the file: a record

@@ -1,4 +1,4 @@
-// Menu c: the meter type of each of the 16 meter faces and the temperature calibration.
+// Menu c, "Meter Face Assignments": the meter type of each of the 16 meter faces and the temperature calibration.
 #include <cstdio>
 #include <string>
 #include <string_view>

@@ -1,10 +1,11 @@
-// Menu n: port mappings, unlock codes, user-mapped COP numbers, polarities, enables,
-// the auxiliary decoders and the command log selection.
+// Menu n, "Miscellaneous Mapping/Selections": port mappings, unlock codes, user-mapped
+// COP numbers, polarities, enables, the auxiliary decoders and the command log selection.
 #include <algorithm>
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "image/MemoryPlaces.h"
 #include "reports/ByteText.h"
 #include "reports/LineText.h"
 #include "reports/Reports.h"
@@ -30,7 +31,6 @@ constexpr int FirstUserCopAddress = 0x07F6;  // row 128, byte 7
 constexpr int UserCopCount = 10;
 constexpr int UserCopBase = 30;
 constexpr int PolarityAddress = 0x0373;      // row 56, byte 4
-constexpr int SelectionAddress = 0x0374;     // row 56, byte 5
 constexpr int CommandEnableAddress = 0x0376; // row 56, byte 7
 constexpr int LinkPolarityAddress = 0x0377;  // row 56, byte 8
 constexpr int FirstDecoderAddress = 0x17A0;  // row 379, byte 1
@@ -136,11 +136,11 @@ void MiscMappingReport(ReportContext& report) {
     writer.EmitLine("");
 
     for (const UnlockCode& code : UnlockCodes) EmitUnlockCode(writer, image, code);
-    const bool secondActive = ImageBit(image, SelectionAddress, 4);
+    const bool secondActive = ImageBit(image, memoryplace::Selections, 4);
     writer.Record({.label = "Unlock code #",
                    .text = secondActive ? "2" : "1",
                    .value = SettingValue::Number(secondActive ? 2 : 1),
-                   .address = SelectionAddress,
+                   .address = memoryplace::Selections,
                    .key = "active_unlock_code"});
     writer.EmitLine(secondActive ? "Unlock code #2 is currently active." : "Unlock code #1 is currently active.");
     writer.EmitLine("");
@@ -192,12 +192,12 @@ void MiscMappingReport(ReportContext& report) {
                    .address = PolarityAddress});
     writer.EmitLine(multiplexed ? "All User Functions are MULTIPLEXED." : "All User Functions are LATCHED.");
     writer.EmitLine("");
-    const bool twelveHour = ImageBit(image, SelectionAddress, 3);
+    const bool twelveHour = ImageBit(image, memoryplace::Selections, 3);
     const std::string_view clockFormat = twelveHour ? "12 hour" : "24 hour";
     writer.Record({.label = "Repeater Clock",
                    .text = clockFormat,
                    .value = SettingValue::Text(clockFormat),
-                   .address = SelectionAddress});
+                   .address = memoryplace::Selections});
     writer.EmitLine(twelveHour ? "Repeater Clock is 12 hour Format." : "Repeater Clock is 24 hour Format.");
     writer.EmitLine("");
 

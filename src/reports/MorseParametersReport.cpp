@@ -1,3 +1,5 @@
+// Menu b, "Morse Code Parameters": the tone frequency, level and speed of each of the seven
+// Morse identifications and responses.
 #include <array>
 #include <string>
 #include <string_view>

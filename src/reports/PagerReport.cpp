@@ -1,4 +1,4 @@
-// Menu m: the 54 pager memories, one block per programmed memory.
+// Menu m, "Pager Memories": the 54 pager memories, one block per programmed memory.
 #include <array>
 #include <string>
 #include <string_view>

@@ -1,7 +1,10 @@
+// Menu g, "Patch Utilities": which ports the patches are assigned to, the remote patch
+// channels and the patch modes.
 #include <array>
 #include <string>
 #include <string_view>
 
+#include "image/MemoryPlaces.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -39,7 +42,6 @@ constexpr BitTexts PatchModeTexts{"DEDICATED", "SHARED"};
 constexpr BitTexts OffHookTexts{"FCC REGISTERED (TP-1)", "NON-REGISTERED (TP-2,3)"};
 
 constexpr int PatchModesRow = 56;
-constexpr int DialingByteOffset = 5;  // 0x0374: dialing type in bits 0 and 1, mode in bit 5
 constexpr int OffHookByteOffset = 4;  // 0x0373: off-hook logic type in bit 5
 constexpr int PatchModeBit = 5;
 constexpr int OffHookBit = 5;
@@ -79,7 +81,7 @@ void PatchUtilitiesReport(ReportContext& report) {
         writer.EmitSetting(CodeValue(setting.lineText, place.Address(), *setting.texts, place.Read(image)));
     }
 
-    const ByteCursor dialingPlace{PatchModesRow, DialingByteOffset};
+    const ByteCursor dialingPlace = ByteCursor::AtAddress(memoryplace::Selections);
     const ByteCursor offHookPlace{PatchModesRow, OffHookByteOffset};
     const int dialingByte = dialingPlace.Read(image);
     const int offHookByte = offHookPlace.Read(image);

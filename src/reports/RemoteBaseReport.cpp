@@ -1,5 +1,6 @@
-// Menu o: the frequency memories of the two remote bases; on expanded images, after the
-// type question, either the same BCD listing or the TM-274 memories.
+// Menu o, "Remote Base/Link" ("... & TM-274 Data" on expanded images): the frequency
+// memories of the two remote bases; on expanded images, after the type question, either
+// the same BCD listing or the TM-274 memories.
 #include <array>
 #include <optional>
 #include <string>

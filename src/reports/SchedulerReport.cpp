@@ -1,4 +1,4 @@
-// The "Scheduler Setpoints" report: each of the 30 setpoints that holds a valid time,
+// Menu h, "Scheduler Setpoints": each of the 30 setpoints that holds a valid time,
 // with its day, macro set and action.
 //
 // Time bytes are binary-coded decimal: a setpoint whose minute, hour or day byte holds a

@@ -15,13 +15,6 @@ namespace telvaran {
 
 namespace {
 
-// Only the settings are wanted, not the lines.
-class NoLines : public Channel {
-public:
-    ChannelKind kind() const override { return ChannelKind::File; }
-    void write(std::string_view) override {}
-};
-
 // What matches a setting in one image to the same setting in another.
 std::string IdentityOf(const SettingRecord& record) {
     std::string identity = record.report;
@@ -46,7 +39,7 @@ void RecordReports(const ConfigImage& image, const SpeechVocabulary& speech, con
     FixedClock clock("", "");
     ReportWriter writer(clock);
     PresetQuestions questions(answers);
-    NoLines lines;
+    DiscardingChannel lines;
     writer.SetSettingsSink(&recorder);
     writer.StartOutput(lines, image.InputFileName(), PageForm::Plain);
     ReportContext report{image, speech, writer, questions};

@@ -1,3 +1,5 @@
+// Menu e, "Timers": the 27 timers, each from its byte pair, in seconds (the transmitter
+// turn-on delay in milliseconds).
 #include <array>
 #include <string_view>
 

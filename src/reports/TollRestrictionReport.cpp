@@ -1,7 +1,9 @@
-// The toll restriction report: the exchange prefixes 200 to 999 that the local and the
-// adjacent exchange tables permit, or those they disallow, with the toll restrict mode.
+// Menu l, toll restriction (its pages are titled by the table they list): the exchange
+// prefixes 200 to 999 that the local and the adjacent exchange tables permit, or those
+// they disallow, with the toll restrict mode.
 #include <string_view>
 
+#include "image/MemoryPlaces.h"
 #include "reports/PrefixTableScan.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
@@ -10,7 +12,6 @@ namespace telvaran {
 
 namespace {
 
-constexpr int TollModeAddress = 0x0374;  // bit 2: 0 mode A, 1 mode B
 constexpr int LocalTableStart = 0x09BC;
 constexpr int AdjacentTableStart = 0x0A20;
 // Screen rows where the first full line of each list goes.
@@ -50,11 +51,11 @@ void TollRestrictionReport(ReportContext& report) {
     const std::string_view localTitle =
         permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes";
     writer.NewTitledPage(localTitle);
-    const bool modeB = BitChar(report.image.ByteAt(TollModeAddress), 2) == '1';
+    const bool modeB = BitChar(report.image.ByteAt(memoryplace::Selections), 2) == '1';
     writer.Record({.label = "Toll Restrict Mode",
                    .text = modeB ? "B" : "A",
                    .value = SettingValue::Text(modeB ? "B" : "A"),
-                   .address = TollModeAddress});
+                   .address = memoryplace::Selections});
     writer.EmitLine(modeB ? "Toll Restrict Mode B is currently selected."
                           : "Toll Restrict Mode A is currently selected.");
     writer.EmitLine("");

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "platform/HostError.h"
 #include "reports/Reports.h"
 #include "reports/macro/MacroCatalog.h"
 #include "support/CollectedSettings.h"
@@ -141,10 +142,10 @@ TEST(MacroSetReport, OneSetOnTheScreenWaitsAtEachPageAndAtItsEnd) {
 TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
     Harness harness;
     StringChannel file(ChannelKind::File);
-    file.failWith(61);
+    file.failWith(errorcode::DiskFull);
     harness.printAll = true;
     harness.RunTo(file, MacroSetReport);
-    EXPECT_EQ(harness.app.writer.FailureCode(), 61);
+    EXPECT_EQ(harness.app.writer.FailureCode(), errorcode::DiskFull);
     EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
 }

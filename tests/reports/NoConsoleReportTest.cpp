@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "support/PlainLines.h"
 #include "reports/Reports.h"
 #include "support/Harness.h"
 

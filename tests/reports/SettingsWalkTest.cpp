@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "support/PlainLines.h"
 #include "output/SettingsExport.h"
 #include "reports/Reports.h"
 #include "support/Harness.h"

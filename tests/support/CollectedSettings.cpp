@@ -1,6 +1,7 @@
 #include "support/CollectedSettings.h"
 
 #include "cli/HeadlessRun.h"
+#include "support/PlainLines.h"
 #include "tables/Decoders.h"
 
 namespace telvaran::testing {

@@ -11,6 +11,7 @@
 
 #include "image/HexDump.h"
 #include "output/ReportWriter.h"
+#include "support/PlainLines.h"
 
 namespace telvaran::testing {
 

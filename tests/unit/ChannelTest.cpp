@@ -11,6 +11,7 @@
 
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
+#include "platform/HostError.h"
 #include "support/Files.h"
 #include "support/PageWriter.h"
 #include "support/SpoolerScript.h"
@@ -143,7 +144,7 @@ TEST_F(ChannelTest, AChattySpoolerIsNeverWaitedOnAndItsWordsAreBounded) {
     printer->write(LargeJob());
     EXPECT_EQ(printer->errorCode(), 0);
     printer->close();
-    EXPECT_EQ(printer->errorCode(), 25);
+    EXPECT_EQ(printer->errorCode(), errorcode::DeviceFault);
     const std::string reason = printer->errorReason();
     const std::string firstLine = reason.substr(0, reason.find('\n'));
     EXPECT_GE(firstLine.size(), 80u);
@@ -157,7 +158,7 @@ TEST_F(ChannelTest, SpoolerThatStopsReadingGivesDeviceFaultAndTheProgramGoesOn) 
     const std::string page(256 * 1024, 'x');
     for (int copy = 0; copy < 4 && printer->errorCode() == 0; ++copy) printer->write(page);
     printer->close();
-    EXPECT_EQ(printer->errorCode(), 25);
+    EXPECT_EQ(printer->errorCode(), errorcode::DeviceFault);
 }
 
 // A job that did not run to its end: the spooler and everything it started are stopped
@@ -206,13 +207,13 @@ TEST_F(ChannelTest, AWaitGivenUpByTheHookEndsTheJobWithDeviceTimeout) {
         });
         if (fillThePipe) {
             printer->write(LargeJob());
-            EXPECT_EQ(printer->errorCode(), 24);
+            EXPECT_EQ(printer->errorCode(), errorcode::DeviceTimeout);
             printer->abandon();  // as the menu does after a failure
         } else {
             printer->write("page one\n\f");
             EXPECT_EQ(printer->errorCode(), 0);
             printer->close();
-            EXPECT_EQ(printer->errorCode(), 24);
+            EXPECT_EQ(printer->errorCode(), errorcode::DeviceTimeout);
         }
         EXPECT_GT(asked, 0);
         ExpectSpoolerStopped(folder_);
@@ -245,7 +246,7 @@ TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
     h.writer.BeginReport("Timers", 1, 0, 0);
     h.writer.EmitLine("first");
     h.writer.EndReport();
-    EXPECT_EQ(h.writer.FailureCode(), 61);
+    EXPECT_EQ(h.writer.FailureCode(), errorcode::DiskFull);
     EXPECT_TRUE(h.writer.Stopped());
 }
 

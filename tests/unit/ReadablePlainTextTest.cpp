@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "support/PlainLines.h"
 #include "platform/Channel.h"
 
 namespace telvaran {
@@ -20,7 +21,7 @@ std::string ReadablePlainText(std::string_view text, const std::vector<TitleStar
 
 // The composition --diff still uses, line by line.
 std::string Composed(const std::string& text, const std::vector<TitleStart>& starts) {
-    return ReadableText(Readable(LinesByTitle(text, starts)));
+    return testing::ReadableText(Readable(LinesByTitle(text, starts)));
 }
 
 TEST(ReadablePlainText, WritesWhatTheLineByLineCompositionWrites) {

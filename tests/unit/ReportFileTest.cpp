@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/Channel.h"
+#include "platform/HostError.h"
 #include "support/Harness.h"
 #include "support/OldFiles.h"
 
@@ -195,7 +196,7 @@ TEST_F(ReportFileChannelTest, AnOldReportThatMayNotBeWrittenIsKept) {
     if (superuser) {
         ASSERT_EQ(::seteuid(0), 0);
     }
-    EXPECT_EQ(file->errorCode(), 70);
+    EXPECT_EQ(file->errorCode(), errorcode::PermissionDenied);
     EXPECT_EQ(ReadFile(Path("LOCKED.PRT")), OldReport);
     EXPECT_TRUE(Temporaries().empty());
 }
@@ -206,7 +207,7 @@ TEST_F(ReportFileChannelTest, AFileToKeepIsRefusedAsExistingAndLeftAlone) {
     auto file = OpenReportFile(Path("A.PRT"), {Path("speech.dat"), Path("E2PROM.HEX")});
     file->write("page\n\f");
     file->close();
-    EXPECT_EQ(file->errorCode(), 58);
+    EXPECT_EQ(file->errorCode(), errorcode::FileAlreadyExists);
     EXPECT_EQ(ReadFile(Path("E2PROM.HEX")), ":dump\r\n");
     EXPECT_TRUE(fs::is_symlink(folder_ / "A.PRT"));
     EXPECT_TRUE(Temporaries().empty());

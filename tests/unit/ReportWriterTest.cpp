@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "output/ReportWriter.h"
+#include "platform/HostError.h"
 #include "support/Harness.h"
 #include "support/PageWriter.h"
 
@@ -35,7 +36,7 @@ public:
     void write(std::string_view text) override {
         if (errorCode() != 0) return;
         if (goodWrites_-- <= 0) {
-            fail(61);
+            fail(errorcode::DiskFull);
             return;
         }
         text_ += text;
@@ -256,7 +257,7 @@ TEST_F(WriterTest, ChannelFailureKeepsWhatWasWrittenAndDropsTheRest) {
     h.writer.BeginReport("Timers", 1, 0, 0);
     EmitLines(3);
     const std::string written = failing.text_;
-    EXPECT_EQ(h.writer.FailureCode(), 61);
+    EXPECT_EQ(h.writer.FailureCode(), errorcode::DiskFull);
     EXPECT_TRUE(h.writer.Stopped());
     // A new report clears a stop, not the failure: output stays off for the destination.
     h.writer.BeginReport("Messages", 1, 0, 0);

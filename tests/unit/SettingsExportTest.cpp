@@ -72,6 +72,30 @@ TEST(SettingsText, CodePage437BecomesUtf8AndAsciiStaysAsItIs) {
     EXPECT_NO_THROW({ const Json parsed = Json::parse(JsonSettingLine(record)); });
 }
 
+// A dump's file name need not be UTF-8: its broken bytes become U+FFFD, its control
+// characters are escaped, and the header stays valid JSON that keeps the rest.
+TEST(SettingsJson, AFileNameOfAnyBytesGivesAValidHeader) {
+    const struct {
+        std::string name;
+        std::string read;
+    } cases[] = {
+        {"E2PROM.HEX", "E2PROM.HEX"},
+        {"caf\xC3\xA9/E2PROM.HEX", "caf\xC3\xA9/E2PROM.HEX"},
+        {"\xFF\xFEx\x80.HEX", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD.HEX"},
+        {"cut\xE2\x82", "cut\xEF\xBF\xBD"},
+        {"tab\there\x01\"q\"\\", "tab\there\x01\"q\"\\"},
+    };
+    for (const auto& c : cases) {
+        ExportHeader header;
+        header.dump = c.name;
+        const std::string line = JsonHeaderLine(header);
+        Json json;
+        ASSERT_NO_THROW(json = Json::parse(line)) << line;
+        EXPECT_EQ(json["dump"], c.read) << line;
+        EXPECT_EQ(WellFormedUtf8(c.name), c.read);
+    }
+}
+
 TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
     struct Case {
         SettingType type;

@@ -1,4 +1,4 @@
-// The "Macro Sets" report: one set asked for on the screen, or all ten under print-all,
+// Menu i, "Macro Sets": one set asked for on the screen, or all ten under print-all,
 // each set on pages of its own, decoded by the item catalogue.
 #include <array>
 #include <optional>
