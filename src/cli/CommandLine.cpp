@@ -10,7 +10,7 @@
 #include <streambuf>
 #include <utility>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "cli/Compare.h"
 #include "cli/GitDiff.h"
 #include "cli/GitText.h"

@@ -3,7 +3,7 @@
 #include <ostream>
 #include <sstream>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "cli/CommandLine.h"
 #include "image/DumpFiles.h"
 #include "image/StandardInput.h"

@@ -98,6 +98,11 @@ void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::
     out << ": " << fault.text;
 }
 
+int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
+    err << "telvaran: " << WithoutControlCharacters(name) << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
+    return exitstatus::OutputFailed;
+}
+
 int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err) {
     const std::string shown = WithoutControlCharacters(name);
     const std::string what = "telvaran: " + shown;

@@ -33,6 +33,9 @@ struct HeadlessRun {
     ReportContext Context() { return {image, speech, writer, questions}; }
 };
 
+// Says on err that the named output could not be written, in the system's words, and
+// returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
+int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err);
 // Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <ostream>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "cli/CommandLine.h"
 #include "tables/Decoders.h"
 

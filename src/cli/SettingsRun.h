@@ -3,7 +3,7 @@
 #include <iosfwd>
 #include <vector>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 
 namespace telvaran {
 

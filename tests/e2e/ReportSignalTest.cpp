@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "cli/CommandLine.h"
 #include "support/ChildReaper.h"
 #include "support/Harness.h"

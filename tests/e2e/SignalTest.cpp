@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "e2e/ProgramFixture.h"
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"

@@ -15,7 +15,7 @@
 #include <sstream>
 #include <string>
 
-#include "cli/Batch.h"
+#include "cli/Modes.h"
 #include "cli/CommandLine.h"
 #include "e2e/ProgramFixture.h"
 #include "platform/TerminationSignal.h"

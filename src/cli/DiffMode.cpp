@@ -1,0 +1,163 @@
+// --diff in its line form: the report lines of two dumps that differ, as hunks under
+// their report's heading.
+#include "cli/Modes.h"
+
+#include <algorithm>
+#include <ostream>
+#include <string>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "cli/CommandLine.h"
+#include "cli/HeadlessRun.h"
+#include "cli/LineDiff.h"
+#include "cli/ManyDumps.h"
+#include "cli/SettingsRun.h"
+#include "image/ConfigImage.h"
+#include "output/ReportWriter.h"
+#include "platform/Channel.h"
+#include "reports/ReportContext.h"
+#include "reports/Reports.h"
+#include "tables/SpeechVocabulary.h"
+
+namespace telvaran {
+
+namespace {
+
+struct Listing {
+    std::string title;
+    ReadableListing readable;  // as --report LETTER --plain writes it
+};
+
+// Every report of the dump in plain form, its questions answered by the options; on
+// expanded images the remote base report appears once per remote base type, or once
+// for the type asked for.
+std::vector<Listing> Listings(HeadlessRun& run, bool redact) {
+    run.writer.SetRedaction(redact);
+    std::vector<Listing> listings;
+    ReportContext report = run.Context();
+    const int askedType = run.questions.answers.remoteBaseType;
+    for (const ReportEntry& entry : ReportCatalog) {
+        if (entry.run == RemoteBaseReport && run.image.Expanded()) {
+            for (int type : {1, 2}) {
+                if (askedType != 0 && type != askedType) continue;
+                run.questions.answers.remoteBaseType = type;
+                listings.push_back({std::string(entry.name) + " (type " + std::to_string(type) + ")",
+                                    Readable(PlainReportSections(report, entry.run))});
+            }
+            run.questions.answers.remoteBaseType = askedType;
+            continue;
+        }
+        listings.push_back({entry.name, Readable(PlainReportSections(report, entry.run))});
+    }
+    run.writer.SetRedaction(false);
+    return listings;
+}
+
+// The lines a redacted comparison compares: each line as shown, and where it withholds
+// something, what it withholds after a separator no report line holds, so that a changed
+// secret still makes a change. Only the shown part is ever written.
+constexpr char WithheldSeparator = '\x1F';
+
+ReadableListing ComparedLines(const ReadableListing& shown, const ReadableListing& whole) {
+    ReadableListing compared = shown;
+    // Redaction keeps every line; should the counts ever differ, the shown lines alone.
+    if (whole.lines.size() != shown.lines.size()) return compared;
+    for (size_t line = 0; line < shown.lines.size(); ++line)
+        if (shown.lines[line] != whole.lines[line])
+            compared.lines[line] += WithheldSeparator + whole.lines[line];
+    return compared;
+}
+
+// A hunk of compared lines as the reader gets it: the withheld part cut off, and an added
+// line that shows the same as a removed one of its hunk said to differ in what it withholds.
+void WriteRedactedHunks(const std::vector<std::string>& hunks, std::ostream& out) {
+    auto shownPart = [](const std::string& line) { return line.substr(0, line.find(WithheldSeparator)); };
+    size_t hunkStart = 0;
+    for (size_t at = 0; at < hunks.size(); ++at) {
+        const std::string& line = hunks[at];
+        if (line.starts_with("@@")) hunkStart = at;
+        const std::string shown = shownPart(line);
+        bool secretChanged = false;
+        if (line.starts_with('+') && line.find(WithheldSeparator) != std::string::npos) {
+            for (size_t other = hunkStart; other < hunks.size() && (other == hunkStart || !hunks[other].starts_with("@@")); ++other)
+                if (hunks[other].starts_with('-') && shownPart(hunks[other]).substr(1) == shown.substr(1)) secretChanged = true;
+        }
+        out << shown << (secretChanged ? "   [a withheld value changed]" : "") << "\n";
+    }
+}
+
+// A hunk's heading: the title its first change stands under, and the heading line above
+// the change within that title's lines when there is one that says more.
+std::string HeadingOf(const ReadableListing& listing, size_t index) {
+    if (listing.titles.empty()) return "";
+    const ReadableListing::Span* span = &listing.titles.front();
+    for (const ReadableListing::Span& candidate : listing.titles)
+        if (candidate.first <= index) span = &candidate;
+    std::string text = span->title;
+    if (index < listing.lines.size() && index >= span->first) {
+        const std::string heading = HeadingAbove(listing.lines, span->first, index, listing.lines[index]);
+        if (!heading.empty() && heading != text) text += ": " + heading;
+    }
+    return text;
+}
+
+}  // namespace
+
+int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
+    HeadlessRun oldRun, newRun;
+    for (auto [run, name] : {std::pair{&oldRun, &command.files[0]}, std::pair{&newRun, &command.files[1]}}) {
+        if (int status = LoadDump(*name, run->image, err); status != exitstatus::Success) return status;
+        if (int status = OpenVocabulary(run->speech, command.executablePath, err); status != exitstatus::Success)
+            return status;
+        run->questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+    }
+    std::vector<Listing> oldListings = Listings(oldRun, command.redact), newListings = Listings(newRun, command.redact);
+    // Redacted, the listings are compared with what they withhold, and shown without it.
+    std::vector<Listing> oldShown, newShown;
+    if (command.redact) {
+        for (auto [listings, shown, run] : {std::tuple{&oldListings, &oldShown, &oldRun}, std::tuple{&newListings, &newShown, &newRun}}) {
+            const std::vector<Listing> whole = Listings(*run, false);
+            *shown = *listings;
+            for (size_t at = 0; at < listings->size() && at < whole.size(); ++at)
+                (*listings)[at].readable = ComparedLines((*shown)[at].readable, whole[at].readable);
+        }
+    }
+    // Pair the listings by title: an expanded and a standard dump list the remote base
+    // differently, and a listing only one side has is compared with nothing.
+    static const ReadableListing none;
+    auto listingTitled = [](const std::vector<Listing>& listings, const std::string& title) -> const ReadableListing& {
+        for (const Listing& listing : listings)
+            if (listing.title == title) return listing.readable;
+        return none;
+    };
+    std::vector<std::string> titles;
+    for (const auto* listings : {&oldListings, &newListings})
+        for (const Listing& listing : *listings)
+            if (std::find(titles.begin(), titles.end(), listing.title) == titles.end()) titles.push_back(listing.title);
+    DiffCount count;
+    int reportsDiffering = 0;
+    for (const std::string& title : titles) {
+        const ReadableListing& oldListing = listingTitled(oldListings, title);
+        const ReadableListing& newListing = listingTitled(newListings, title);
+        // Headings come from the lines as shown.
+        const ReadableListing& oldHeadings = command.redact ? listingTitled(oldShown, title) : oldListing;
+        const ReadableListing& newHeadings = command.redact ? listingTitled(newShown, title) : newListing;
+        const std::vector<std::string> hunks =
+            UnifiedDiff(oldListing.lines, newListing.lines, 1, count, [&](const HunkStart& change) {
+                return HeadingOf(change.inOld ? oldHeadings : newHeadings, change.index);
+            });
+        if (hunks.empty()) continue;
+        ++reportsDiffering;
+        out << "=== " << title << "\n";
+        if (command.redact) WriteRedactedHunks(hunks, out);
+        else for (const std::string& line : hunks) out << line << "\n";
+    }
+    if (reportsDiffering == 0) return exitstatus::Success;
+    out << count.removed + count.added << " changed lines (" << count.removed << " removed, " << count.added
+        << " added) in " << reportsDiffering << (reportsDiffering == 1 ? " report" : " reports") << "\n";
+    return exitstatus::Differs;
+}
+
+}  // namespace telvaran
