@@ -1,8 +1,9 @@
 #pragma once
-// The run's shared state, owned in one place: the console and its terminal, the shell state, the image,
-// the vocabulary, the report writer and the screen channel. Routines take it by
-// reference; reports take only their narrow context (reports/ReportContext.h). A menu
-// round's printer job or report file belongs to the round (shell/MainMenu.cpp).
+// The run's shared state, owned in one place: the console and its terminal, the shell
+// state, the image, the vocabulary, the report writer and the screen channel. Only the
+// run takes it whole (shell/Program.cpp, and the menu's rounds in shell/MainMenu.cpp,
+// where a round's printer job or report file belongs to the round); the screens take the
+// Terminal and the parts they need, reports their narrow context (reports/ReportContext.h).
 #include <string>
 
 #include "image/ConfigImage.h"

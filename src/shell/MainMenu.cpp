@@ -137,7 +137,7 @@ std::optional<char> ReadDestination(Terminal& terminal, bool printAll) {
     while (true) {
         terminal.console.setAttr(terminal.scheme.NormalColors());
         terminal.console.writeAt(23, 7, printAll ? "(P)rinter  or  (F)ile   (Printer=Default): "
-                                            : "(S)creen  (P)rinter  or  (F)ile  (Screen=Default): ");
+                                                 : "(S)creen  (P)rinter  or  (F)ile  (Screen=Default): ");
         const Key pressed = WaitInField(terminal);
         if (terminal.Terminating()) return std::nullopt;
         const std::string& key = pressed.text;
