@@ -14,7 +14,7 @@ namespace telvaran {
 
 class ConfigImage;
 
-// The file probes of the dialogue; neither ever fails.
+// The file probes of the name rules; neither ever fails.
 // The length in bytes of a readable plain file, or 0 (missing, a folder, unreadable).
 long FileLength(const std::string& name);
 // True when the name is a plain file that can be opened for reading.
