@@ -1,12 +1,14 @@
 // --check: every fault of a HEX dump, or the verdict on a cache.
 #include "cli/Modes.h"
 
+#include <unistd.h>
+
 #include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "cli/HeadlessRun.h"
+#include "cli/DumpLoading.h"
 #include "image/ConfigImage.h"
 #include "image/DumpFiles.h"
 #include "image/HexCheck.h"

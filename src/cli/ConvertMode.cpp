@@ -7,7 +7,7 @@
 #include <string>
 
 #include "cli/CommandLine.h"
-#include "cli/HeadlessRun.h"
+#include "cli/DumpLoading.h"
 #include "image/ConfigImage.h"
 #include "image/DumpFiles.h"
 #include "image/ImageCache.h"

@@ -10,9 +10,11 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"
 #include "cli/ManyDumps.h"
+#include "cli/PlainListing.h"
 #include "cli/SettingsRun.h"
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"

@@ -3,6 +3,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/SettingsDiff.h"
 #include "image/DumpFiles.h"

@@ -10,8 +10,10 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
+#include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/ManyDumps.h"
+#include "cli/PlainListing.h"
 #include "cli/SettingsRun.h"
 #include "image/ConfigImage.h"
 #include "image/DumpFiles.h"

@@ -5,6 +5,7 @@
 #include <ostream>
 
 #include "cli/CommandLine.h"
+#include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/SettingJson.h"
 #include "cli/SettingsRun.h"

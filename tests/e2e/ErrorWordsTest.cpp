@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "cli/HeadlessRun.h"
+#include "cli/DumpLoading.h"
 #include "image/DumpFiles.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"

@@ -29,14 +29,8 @@ HEIGHT = 900
 # message, and this only bounds how long one may take to come.
 MESSAGE_LIMIT_SECONDS = 60
 
-
-def skip(reason):
-    if os.environ.get("CI"):
-        print(f"FAIL: would skip under CI={os.environ['CI']}: {reason}")
-        sys.exit(1)
-    print("SKIP:", reason)
-    sys.exit(77)
-
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from skipping import skip  # noqa: E402
 
 browser = shutil.which("chromium")
 if browser is None:

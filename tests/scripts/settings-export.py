@@ -20,15 +20,7 @@ import tempfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from random_images import write_random_images  # noqa: E402
-
-
-
-def skip(reason):
-    if os.environ.get("CI"):
-        print(f"FAIL: would skip under CI={os.environ['CI']}: {reason}")
-        sys.exit(1)
-    print("SKIP:", reason)
-    sys.exit(77)
+from skipping import skip  # noqa: E402
 
 
 try:

@@ -1,6 +1,5 @@
 #include "support/CollectedSettings.h"
 
-#include "cli/HeadlessRun.h"
 #include "support/PlainLines.h"
 #include "tables/Decoders.h"
 

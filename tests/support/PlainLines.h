@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/HeadlessRun.h"
+#include "cli/PlainListing.h"
 #include "reports/ReportContext.h"
 
 namespace telvaran::testing {

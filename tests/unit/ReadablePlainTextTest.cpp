@@ -5,9 +5,9 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/HeadlessRun.h"
-#include "support/PlainLines.h"
+#include "cli/PlainListing.h"
 #include "platform/Channel.h"
+#include "support/PlainLines.h"
 
 namespace telvaran {
 namespace {

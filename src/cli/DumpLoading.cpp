@@ -1,0 +1,123 @@
+#include "cli/DumpLoading.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <ostream>
+
+#include "cli/CommandLine.h"
+#include "image/DumpFiles.h"
+#include "image/HexCheck.h"
+#include "image/HexLines.h"
+#include "image/ImageCache.h"
+#include "image/StandardInput.h"
+#include "platform/HostError.h"
+#include "tables/Decoders.h"
+
+namespace telvaran {
+
+namespace {
+
+// "-": standard input, read whole and loaded as its content says.
+LoadResult LoadFromStandardInput(ConfigImage& image, const StopFn& stopRequested) {
+    StandardInputDump input;
+    if (const int error = input.Read(STDIN_FILENO, stopRequested); error != 0) {
+        LoadResult failure;
+        failure.status = error == EINTR ? LoadStatus::Interrupted : LoadStatus::ReadError;
+        failure.systemError = error;
+        return failure;
+    }
+    return LoadStandardInput(input, image, {}, stopRequested);
+}
+
+}  // namespace
+
+int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
+             bool* incomplete) {
+    const bool standardInput = IsStandardInput(typed);
+    const std::string name = standardInput ? std::string(StandardInputName) : ResolveFileName(typed);
+    const LoadResult result =
+        standardInput ? LoadFromStandardInput(image, stopRequested) : LoadDumpFile(name, image, {}, stopRequested);
+    if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
+    if (incomplete) *incomplete = result.Incomplete();
+    // A cut-off or disordered download still loads; the reports show its missing memory
+    // as zeros, and the settings after a break in the order in the wrong places.
+    const std::string shown = WithoutControlCharacters(name);
+    if (result.Incomplete()) err << "telvaran: " << shown << ": " << IncompleteText(result) << ": the download looks incomplete\n";
+    if (result.OutOfOrder()) {
+        const OrderBreak& order = result.orderBreak;
+        err << "telvaran: ";
+        WriteFaultPlace(shown, {order.line, 0, SequenceFaultText(order.address, order.expected)}, err);
+        err << "; the settings after it are most likely shifted\n";
+    }
+    return exitstatus::Success;
+}
+
+void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out) {
+    out << shownName;
+    if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
+    if (fault.column > 0) out << ", column " << fault.column;
+    out << ": " << fault.text;
+}
+
+int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
+    err << "telvaran: " << WithoutControlCharacters(name) << ": " << HostErrorText(systemError != 0 ? systemError : HostErrnoFor(errorCode)) << "\n";
+    return exitstatus::OutputFailed;
+}
+
+int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err) {
+    const std::string shown = WithoutControlCharacters(name);
+    const std::string what = "telvaran: " + shown;
+    switch (result.status) {
+        case LoadStatus::Loaded: return exitstatus::Success;
+        case LoadStatus::ChecksumError: {
+            // In the words --check has for the record.
+            DumpFault fault{result.failingLine, 0, {}};
+            DescribeRefusedRecord({result.failingRecord, result.failingRecord.size()}, fault);
+            err << "telvaran: ";
+            WriteFaultPlace(shown, fault, err);
+            err << "\n";
+            return exitstatus::Checksum;
+        }
+        case LoadStatus::Interrupted: return exitstatus::Unreadable;  // the caller that asked for the stop knows why
+        case LoadStatus::NotAFile:
+            // Missing or a folder has the system's words; a device or named pipe has none.
+            if (!result.sameButCase.empty()) {
+                err << what << ": the name is ambiguous (";
+                for (size_t index = 0; index < result.sameButCase.size(); ++index)
+                    err << (index == 0 ? "" : ", ") << WithoutControlCharacters(result.sameButCase[index]);
+                err << ")\n";
+            } else if (result.systemError != 0) {
+                err << what << ": " << HostErrorText(result.systemError) << "\n";
+            } else {
+                err << what << ": not a plain file\n";
+            }
+            break;
+        case LoadStatus::ReadError: {
+            const int reason = result.systemError != 0 ? result.systemError : HostErrnoFor(result.errorCode);
+            err << what << ": " << HostErrorText(reason) << "\n";
+            break;
+        }
+        case LoadStatus::Empty: err << what << ": is empty\n"; break;
+        case LoadStatus::NotADump: err << what << ": not a dump (the name must end in .HEX or .DAT)\n"; break;
+        case LoadStatus::NoDataRecords: err << what << ": no data records\n"; break;
+        case LoadStatus::TooShort: err << what << ": too short for an image cache\n"; break;
+        case LoadStatus::DamagedCache:
+            err << what << ": damaged: " << CacheDamageText(result.damage, result.cacheSize, result.cacheRows) << ". "
+                << CacheRebuildAdvice << "\n";
+            break;
+    }
+    return exitstatus::Unreadable;
+}
+
+int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err) {
+    const SpeechFileOpening opening = OpenSpeechFile(speech, executablePath);
+    if (opening) return exitstatus::Success;
+    const std::string what = "telvaran: " + WithoutControlCharacters(opening.path);
+    if (opening.path.empty()) err << "telvaran: speech.dat: not found\n";
+    else if (!opening.status.refusal.empty()) err << what << ": not a vocabulary: " << opening.status.refusal << "\n";
+    else err << what << ": " << HostErrorText(opening.status.systemError) << "\n";
+    return exitstatus::Unreadable;
+}
+
+}  // namespace telvaran

@@ -1,0 +1,37 @@
+#pragma once
+// How the command line's modes load a dump and open the vocabulary, and how they say what
+// failed: one line "telvaran: NAME: REASON" on err, the same words whatever the mode.
+#include <iosfwd>
+#include <string>
+
+#include "image/ConfigImage.h"
+#include "image/HexDump.h"
+#include "tables/SpeechVocabulary.h"
+
+namespace telvaran {
+
+struct DumpFault;
+struct LoadResult;
+
+// Says on err that the named output could not be written, in the system's words, and
+// returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
+int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err);
+// Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
+// without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
+// reading ends at once when stopRequested says so (nothing is written to err then).
+// incomplete, when given, says whether the download looks cut off (it was warned about).
+int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {},
+             bool* incomplete = nullptr);
+// Says on err why the named file did not load or could not be checked, in one line
+// "telvaran: NAME: REASON", the system's own reason when the file could not be had at
+// all, and returns the exit status that goes with it. Every mode says a file's failure
+// through it, so one file gets the same words whatever the mode.
+int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err);
+// A fault found in a file as --check writes it: "NAME, line N, column C: TEXT", the line
+// and column when the fault has them (the name already shown without control characters).
+void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out);
+// Opens speech.dat as the dialogue would find it; errors are written to err, a file
+// that is no vocabulary named with what is wrong with it.
+int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
+
+}  // namespace telvaran
