@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/ConfigImage.h"
@@ -195,8 +196,8 @@ FileKind KindOfFile(const std::string& name) {
 
 namespace {
 
-LoadResult LoadHexDump(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
-    const HexResult hex = ReadHexDump(name, image, progress, stop);
+LoadResult LoadHexDump(int descriptor, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    const HexResult hex = ReadHexDumpFrom(descriptor, image, progress, stop);
     LoadResult result;
     switch (hex.status) {
         case HexStatus::Loaded:
@@ -221,8 +222,8 @@ LoadResult LoadHexDump(const std::string& name, ConfigImage& image, const Progre
     return result;
 }
 
-LoadResult LoadCache(const std::string& name, ConfigImage& image, const ProgressFn& progress) {
-    const CacheResult cache = ReadImageCache(name, image, progress);
+LoadResult LoadCache(int descriptor, ConfigImage& image, const ProgressFn& progress) {
+    const CacheResult cache = ReadImageCacheFrom(descriptor, image, progress);
     LoadResult result;
     if (cache.ok) {
         result.status = LoadStatus::Loaded;
@@ -240,8 +241,9 @@ LoadResult LoadCache(const std::string& name, ConfigImage& image, const Progress
     return result;
 }
 
-// AccessFailure, keeping what the look found for the load's next step.
-std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& info) {
+// AccessFailure, keeping what the look found and the file it opened (else -1).
+std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& info, int& opened) {
+    opened = -1;
     LoadResult failure;
     failure.status = LoadStatus::NotAFile;
     // Looked at before it is opened, so that a named pipe cannot hold the load.
@@ -255,8 +257,8 @@ std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& in
         if (failure.folder) failure.systemError = EISDIR;
         return failure;
     }
-    // Opened once here, so that a file that may not be read is told by the system's own
-    // reason: the readers that open it next keep only the program's code.
+    // Opened here, so that a file that may not be read is told by the system's own
+    // reason; the load reads it from this descriptor.
     const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
         failure.status = LoadStatus::ReadError;
@@ -264,38 +266,54 @@ std::optional<LoadResult> AccessFailure(const std::string& name, struct stat& in
         failure.errorCode = HostErrorCode(failure.systemError);
         return failure;
     }
-    ::close(fd);
+    opened = fd;
     return std::nullopt;
 }
 
 }  // namespace
 
-std::optional<LoadResult> AccessFailure(const std::string& name) {
+DumpFile::DumpFile(const std::string& name, FileKind kind) : name_(name), kind_(kind) {
     struct stat info {};
-    return AccessFailure(name, info);
+    failure_ = AccessFailure(name_, info, descriptor_);
+    if (!failure_) length_ = static_cast<long>(info.st_size);
+}
+
+DumpFile::~DumpFile() {
+    if (descriptor_ >= 0) ::close(descriptor_);
+}
+
+DumpFile::DumpFile(DumpFile&& other) noexcept
+    : name_(std::move(other.name_)), kind_(other.kind_), failure_(std::move(other.failure_)),
+      length_(other.length_), descriptor_(std::exchange(other.descriptor_, -1)) {}
+
+std::optional<LoadResult> AccessFailure(const std::string& name) { return DumpFile(name).Failure(); }
+
+LoadResult LoadDumpFile(const DumpFile& dump, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
+    if (dump.Failure()) return *dump.Failure();
+    LoadResult result;
+    if (dump.Length() == 0) {
+        result.status = LoadStatus::Empty;
+        return result;
+    }
+    switch (dump.Kind()) {
+        case FileKind::HexDump: result = LoadHexDump(dump.Descriptor(), image, progress, stop); break;
+        case FileKind::Cache: result = LoadCache(dump.Descriptor(), image, progress); break;
+        case FileKind::Unknown: result.status = LoadStatus::NotADump; break;
+    }
+    if (result.status == LoadStatus::Loaded) image.SetInputFileName(dump.Name());
+    return result;
 }
 
 LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image, const ProgressFn& progress,
                               const StopFn& stop) {
-    struct stat info {};
-    if (std::optional<LoadResult> failure = AccessFailure(path, info)) return *failure;
-    LoadResult result;
-    if (info.st_size == 0) {
-        result.status = LoadStatus::Empty;
-        return result;
-    }
-    switch (kind) {
-        case FileKind::HexDump: result = LoadHexDump(path, image, progress, stop); break;
-        case FileKind::Cache: result = LoadCache(path, image, progress); break;
-        case FileKind::Unknown: result.status = LoadStatus::NotADump; break;
-    }
+    const std::string kept = image.InputFileName();
+    LoadResult result = LoadDumpFile(DumpFile(path, kind), image, progress, stop);
+    if (result.status == LoadStatus::Loaded) image.SetInputFileName(kept);
     return result;
 }
 
 LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
-    LoadResult result = LoadDumpFileOfKind(name, KindOfFile(name), image, progress, stop);
-    if (result.status == LoadStatus::Loaded) image.SetInputFileName(name);
-    return result;
+    return LoadDumpFile(DumpFile(name), image, progress, stop);
 }
 
 std::string IncompleteText(const LoadResult& result) {

@@ -14,7 +14,7 @@ namespace telvaran {
 
 class ConfigImage;
 
-// The file probes of the dialogue; neither ever fails.
+// The file probes of the name rules; neither ever fails.
 // The length in bytes of a readable plain file, or 0 (missing, a folder, unreadable).
 long FileLength(const std::string& name);
 // True when the name is a plain file that can be opened for reading.
@@ -83,6 +83,44 @@ std::string IncompleteText(const LoadResult& result);
 // reading), with the errno when the system gave one. The file is looked at and a plain
 // file opened, nothing read.
 std::optional<LoadResult> AccessFailure(const std::string& name);
+
+// A named file (already resolved: see ResolveFileName) looked at once and, when it is a
+// plain file, held open for reading: what a dialogue's checks need and what the load
+// reads, so the load does not look the name up again.
+class DumpFile {
+public:
+    // The kind by the name's extension.
+    explicit DumpFile(const std::string& name) : DumpFile(name, KindOfFile(name)) {}
+    // A kind known otherwise than by the name (standard input).
+    DumpFile(const std::string& name, FileKind kind);
+    ~DumpFile();
+    DumpFile(DumpFile&& other) noexcept;
+    DumpFile& operator=(DumpFile&&) = delete;
+    DumpFile(const DumpFile&) = delete;
+    DumpFile& operator=(const DumpFile&) = delete;
+
+    const std::string& Name() const { return name_; }
+    FileKind Kind() const { return kind_; }
+    // Why it cannot be read at all, as AccessFailure has it, or nothing when it is open.
+    const std::optional<LoadResult>& Failure() const { return failure_; }
+    bool Open() const { return !failure_; }
+    // Its length in bytes when it is open, else 0.
+    long Length() const { return length_; }
+    int Descriptor() const { return descriptor_; }
+
+private:
+    std::string name_;
+    FileKind kind_;
+    std::optional<LoadResult> failure_;
+    long length_ = 0;
+    int descriptor_ = -1;
+};
+
+// Reads the open file by its kind into the image, which changes only when the status is
+// Loaded; its InputFileName is the file's name then. The file is read where it was
+// opened, whatever its name stands for by now.
+LoadResult LoadDumpFile(const DumpFile& dump, ConfigImage& image, const ProgressFn& progress = {},
+                        const StopFn& stop = {});
 
 // Reads the named file (already resolved: see ResolveFileName) by its kind into the
 // image, which changes only when the status is Loaded; its InputFileName is the name then.

@@ -1,5 +1,7 @@
 #include "image/HexDump.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -125,30 +127,27 @@ std::string ExpectedChecksum(const HexLine& line) {
 
 bool ChecksumMatches(const HexLine& line) { return Matches(line.text.data(), CheckedSum(line.text.data())); }
 
-HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress,
-                      const StopFn& stopRequested) {
+namespace {
+
+// The dump from the stream's place (its start) to its end.
+HexResult ReadHexFile(std::FILE* file, ConfigImage& image, const ProgressFn& progress, const StopFn& stopRequested) {
     auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     HexResult result;
-    FilePtr file(std::fopen(path.c_str(), "rb"));
-    if (!file) {
-        result.errorCode = HostErrorCode(errno);
-        return result;
-    }
 
     // Only a progress function needs the total before the first line: the counting pass
     // reads the whole file once more. Without one, the lines are counted as they are read.
     const bool counted = static_cast<bool>(progress);
     if (counted) {
-        HexLineReader counter(file.get());
+        HexLineReader counter(file);
         if (!CountRemainingLines(counter, stopRequested, result, result.totalLines)) return result;
-        std::rewind(file.get());
+        std::rewind(file);
     }
 
     // The image is filled only when the whole dump has passed its checks, so a failed
     // load never leaves part of a dump behind.
     ConfigImage loaded;
     int stored = 0;
-    HexLineReader reader(file.get());
+    HexLineReader reader(file);
     HexLineView line;
     long linesRead = 0;
     int expectedAddress = 0;  // the address the next record should carry, until the first break
@@ -211,6 +210,35 @@ HexResult ReadHexDump(const std::string& path, ConfigImage& image, const Progres
     image = loaded;
     result.status = HexStatus::Loaded;
     return result;
+}
+
+}  // namespace
+
+HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress,
+                      const StopFn& stopRequested) {
+    FilePtr file(std::fopen(path.c_str(), "rb"));
+    if (!file) {
+        HexResult result;
+        result.errorCode = HostErrorCode(errno);
+        return result;
+    }
+    return ReadHexFile(file.get(), image, progress, stopRequested);
+}
+
+HexResult ReadHexDumpFrom(int descriptor, ConfigImage& image, const ProgressFn& progress,
+                          const StopFn& stopRequested) {
+    // A stream of its own on a copy of the descriptor, which the caller keeps.
+    const int copy = ::dup(descriptor);
+    FilePtr file(copy >= 0 ? ::fdopen(copy, "rb") : nullptr);
+    if (!file) {
+        const int error = errno;
+        if (copy >= 0) ::close(copy);
+        HexResult result;
+        result.errorCode = HostErrorCode(error);
+        return result;
+    }
+    std::rewind(file.get());
+    return ReadHexFile(file.get(), image, progress, stopRequested);
 }
 
 bool HexResult::Incomplete() const { return records < ConfigImage::StandardRows || !endRecord; }

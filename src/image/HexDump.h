@@ -55,6 +55,10 @@ using StopFn = std::function<bool()>;
 // without one the file is read once.
 HexResult ReadHexDump(const std::string& path, ConfigImage& image, const ProgressFn& progress = {},
                       const StopFn& stopRequested = {});
+// The same from a file already open for reading, from its start; the descriptor stays
+// open and the caller's.
+HexResult ReadHexDumpFrom(int descriptor, ConfigImage& image, const ProgressFn& progress = {},
+                          const StopFn& stopRequested = {});
 
 // A line of exactly 43 characters starting with ":" is a record; every other line is skipped.
 bool IsRecordLine(const HexLine& line);

@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <limits>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "image/ConfigImage.h"
@@ -47,30 +48,26 @@ float GetValue(const unsigned char* in) {
     return std::bit_cast<float>(bits);
 }
 
-// Reads the rows a cache's length calls for and judges every value; `bytes` holds them,
-// row by row, when the cache is good.
-CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) {
+// Reads the rows a cache's length calls for from an open file's start and judges every
+// value; `bytes` holds them, row by row, when the cache is good.
+CacheResult ReadOpenCacheRows(int fd, std::vector<uint8_t>& bytes) {
     CacheResult result;
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        result.errorCode = HostErrorCode(errno);
-        return result;
-    }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
         result.errorCode = HostErrorCode(errno);
-        ::close(fd);
         return result;
     }
     if (S_ISDIR(info.st_mode)) {
         result.errorCode = HostErrorCode(EISDIR);
-        ::close(fd);
         return result;
     }
     result.size = static_cast<long>(info.st_size);
     if (info.st_size < StandardCacheBytes) {
         result.tooShort = true;
-        ::close(fd);
+        return result;
+    }
+    if (::lseek(fd, 0, SEEK_SET) < 0) {
+        result.errorCode = HostErrorCode(errno);
         return result;
     }
 
@@ -80,7 +77,6 @@ CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) 
     std::vector<unsigned char> data(static_cast<size_t>(rows) * RowFileBytes, 0);
     size_t got = 0;
     const int readError = ReadAll(fd, data.data(), data.size(), got);
-    ::close(fd);
     if (readError != 0) {
         result.errorCode = HostErrorCode(readError);
         return result;
@@ -107,11 +103,21 @@ CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) 
     return result;
 }
 
-}  // namespace
+CacheResult ReadCacheRows(const std::string& path, std::vector<uint8_t>& bytes) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        CacheResult result;
+        result.errorCode = HostErrorCode(errno);
+        return result;
+    }
+    CacheResult result = ReadOpenCacheRows(fd, bytes);
+    ::close(fd);
+    return result;
+}
 
-CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
-    std::vector<uint8_t> bytes;
-    CacheResult result = ReadCacheRows(path, bytes);
+// The image from the rows read, when they are good.
+CacheResult LoadCacheRows(CacheResult result, const std::vector<uint8_t>& bytes, ConfigImage& image,
+                          const ProgressFn& progress) {
     if (!result.ok) return result;
 
     ConfigImage loaded;
@@ -124,6 +130,20 @@ CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const Pr
     loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     return result;
+}
+
+}  // namespace
+
+CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress) {
+    std::vector<uint8_t> bytes;
+    CacheResult result = ReadCacheRows(path, bytes);
+    return LoadCacheRows(std::move(result), bytes, image, progress);
+}
+
+CacheResult ReadImageCacheFrom(int descriptor, ConfigImage& image, const ProgressFn& progress) {
+    std::vector<uint8_t> bytes;
+    CacheResult result = ReadOpenCacheRows(descriptor, bytes);
+    return LoadCacheRows(std::move(result), bytes, image, progress);
 }
 
 CacheResult CheckImageCache(const std::string& path) {

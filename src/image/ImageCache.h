@@ -35,6 +35,9 @@ constexpr long CacheFileBytes(int rows) { return rows * 16L * 4; }
 
 // The image changes only when the cache is good: every value of its rows a byte.
 CacheResult ReadImageCache(const std::string& path, ConfigImage& image, const ProgressFn& progress = {});
+// The same from a file already open for reading, from its start; the descriptor stays
+// open and the caller's.
+CacheResult ReadImageCacheFrom(int descriptor, ConfigImage& image, const ProgressFn& progress = {});
 // The same verdict without loading anything.
 CacheResult CheckImageCache(const std::string& path);
 // The damage in words, for instance "row 1, offset 1 holds 1.5, not a whole number 0-255".

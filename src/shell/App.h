@@ -1,18 +1,19 @@
 #pragma once
-// The run's shared state, owned in one place: the console, the shell state, the image,
-// the vocabulary, the report writer and the screen channel. Routines take it by
-// reference; reports take only their narrow context (reports/ReportContext.h). A menu
-// round's printer job or report file belongs to the round (shell/MainMenu.cpp).
+// The run's shared state, owned in one place: the console and its terminal, the shell
+// state, the image, the vocabulary, the report writer and the screen channel. Only the
+// run takes it whole (shell/Program.cpp, and the menu's rounds in shell/MainMenu.cpp,
+// where a round's printer job or report file belongs to the round); the screens take the
+// Terminal and the parts they need, reports their narrow context (reports/ReportContext.h).
 #include <string>
 
 #include "image/ConfigImage.h"
-#include "shell/ProgressBar.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"
 #include "shell/ReportScreen.h"
 #include "shell/ScreenScheme.h"
 #include "shell/ShellState.h"
+#include "shell/Terminal.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -29,7 +30,7 @@ struct HostSettings {
 };
 
 struct App {
-    explicit App(Console& console) : console(console), pages(*this), writer(pages, &pages), screen(console) {}
+    explicit App(Console& console) : console(console), pages(terminal), writer(pages, &pages), screen(console) {}
     // The writer holds this App's own page screen.
     App(const App&) = delete;
     App& operator=(const App&) = delete;
@@ -37,14 +38,19 @@ struct App {
     Console& console;
     ScreenScheme scheme = MakeScreenScheme(false);
     ShellState shell;
+    Terminal terminal{console, scheme, shell.TerminationSignal};
     ConfigImage image;
     SpeechVocabulary speech;
     ScreenPages pages;  // the writer's page headers, waits and printing notice on the console
     ReportWriter writer;
-    ProgressBar progress;
     HostSettings settings;
 
     ScreenChannel screen;
 };
+
+// The context of a report run by the shell: the run's image, vocabulary and writer.
+inline ReportContext ShellReportContext(App& app, ReportQuestions& questions) {
+    return {app.image, app.speech, app.writer, questions};
+}
 
 }  // namespace telvaran

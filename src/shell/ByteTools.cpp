@@ -5,9 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "shell/App.h"
 #include "shell/LineEntry.h"
-#include "shell/Services.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -16,11 +14,11 @@ namespace {
 
 // A number from first to last; others are refused with the error tone and asked again,
 // since they name no byte of the image.
-std::optional<long> InputInRange(App& app, std::string_view prompt, long first, long last) {
+std::optional<long> InputInRange(Terminal& terminal, std::string_view prompt, long first, long last) {
     while (true) {
-        std::optional<long> number = InputNumber(app, prompt);
+        std::optional<long> number = InputNumber(terminal, prompt, EscapeKey::Ignored, Clock::Shown);
         if (!number || (*number >= first && *number <= last)) return number;
-        ErrorTone(app);
+        terminal.ErrorTone();
     }
 }
 
@@ -31,15 +29,15 @@ bool IsHexPair(const std::string& text) {
 
 }  // namespace
 
-void BitCalculator(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void BitCalculator(Terminal& terminal) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     console.write("\n\n");
-    std::optional<long> number = InputNumber(app, "Please enter DECIMAL number (0-255) :");
+    std::optional<long> number = InputNumber(terminal, "Please enter DECIMAL number (0-255) :", EscapeKey::Ignored, Clock::Shown);
     if (!number) return;
     console.write("\n");
-    std::optional<long> bit = InputNumber(app, "Please enter BIT POS'N (0-7) :");
+    std::optional<long> bit = InputNumber(terminal, "Please enter BIT POS'N (0-7) :", EscapeKey::Ignored, Clock::Shown);
     if (!bit) return;
 
     BitsResult result = ByteBits(static_cast<int>(*number), static_cast<int>(*bit));
@@ -48,20 +46,18 @@ void BitCalculator(App& app) {
     console.write("\n");
     console.write("Binary = " + result.bits + "\n");
     console.write("BIT      76543210\n");
-    app.shell.ClockShown = false;
-    WaitForKey(app);
+    terminal.WaitForKey();
 }
 
-void ByteViewer(App& app) {
-    Console& console = app.console;
-    ConfigImage& image = app.image;
-    console.setAttr(app.scheme.NormalColors());
+void ByteViewer(Terminal& terminal, ConfigImage& image) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
-    std::optional<long> offset = InputInRange(app, "Please enter byte offset (1-16) ", 1, 16);
+    std::optional<long> offset = InputInRange(terminal, "Please enter byte offset (1-16) ", 1, 16);
     if (!offset) return;
     // Rows past a standard image's end can be looked at too; only 1-512 exist.
     std::optional<long> row = InputInRange(
-        app, image.Expanded() ? "Please enter row (1-512)" : "Please enter row (1-384)", 1,
+        terminal, image.Expanded() ? "Please enter row (1-512)" : "Please enter row (1-384)", 1,
         ConfigImage::MaxRows);
     if (!row) return;
 
@@ -77,11 +73,11 @@ void ByteViewer(App& app) {
     console.write(hexLine);
     console.write("\n");
 
-    std::string answer = InputText(app, "Change it? (Y/N)");
-    if (Terminating(app)) return;
+    std::string answer = InputText(terminal, "Change it? (Y/N)", Clock::Shown);
+    if (terminal.Terminating()) return;
     if (UpperCase(answer) == "Y") {
-        std::string newValue = InputText(app, "New Value (hex):");
-        if (Terminating(app)) return;
+        std::string newValue = InputText(terminal, "New Value (hex):", Clock::Shown);
+        if (terminal.Terminating()) return;
         if (newValue.size() == 1) newValue = "0" + newValue;
         newValue = UpperCase(newValue);
         if (IsHexPair(newValue)) {
@@ -90,9 +86,8 @@ void ByteViewer(App& app) {
         }
     }
 
-    PressAnyKey(app);
-    app.shell.ClockShown = false;
-    WaitForKey(app);
+    terminal.PressAnyKey();
+    terminal.WaitForKey();
 }
 
 }  // namespace telvaran

@@ -5,8 +5,6 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "shell/App.h"
-#include "shell/Services.h"
 
 namespace telvaran {
 
@@ -73,15 +71,15 @@ std::optional<double> ParseNumber(std::string_view text) {
 }
 
 // The typed line; nothing when the wait was given up or ESC left the question.
-std::optional<std::string> ReadLine(App& app, std::string_view prompt, EscapeKey escape) {
-    Console& console = app.console;
+std::optional<std::string> ReadLine(Terminal& terminal, std::string_view prompt, EscapeKey escape, Clock clock) {
+    Console& console = terminal.console;
     console.write(prompt);
     console.write("? ");
     std::string line;
     while (true) {
-        WaitForKey(app);
-        if (Terminating(app)) return std::nullopt;
-        const std::string& key = app.shell.LastKey;
+        const Key pressed = terminal.WaitForKey(clock);
+        if (terminal.Terminating()) return std::nullopt;
+        const std::string& key = pressed.text;
         if (key.size() != 1) continue;  // extended keys have no place in a typed line
         char ch = key[0];
         if (ch == keys::Escape && escape == EscapeKey::Leaves) return std::nullopt;
@@ -104,22 +102,22 @@ std::optional<std::string> ReadLine(App& app, std::string_view prompt, EscapeKey
 
 }  // namespace
 
-std::string InputText(App& app, std::string_view prompt) {
-    return ReadLine(app, prompt, EscapeKey::Ignored).value_or(std::string());
+std::string InputText(Terminal& terminal, std::string_view prompt, Clock clock) {
+    return ReadLine(terminal, prompt, EscapeKey::Ignored, clock).value_or(std::string());
 }
 
-std::optional<long> InputNumber(App& app, std::string_view prompt, EscapeKey escape) {
+std::optional<long> InputNumber(Terminal& terminal, std::string_view prompt, EscapeKey escape, Clock clock) {
     // Whole numbers only are used; larger magnitudes than these are refused like text.
     constexpr double Largest = 2147483647.0;
     while (true) {
-        const std::optional<std::string> typed = ReadLine(app, prompt, escape);
+        const std::optional<std::string> typed = ReadLine(terminal, prompt, escape, clock);
         if (!typed) return std::nullopt;
         const std::string& line = *typed;
         if (auto number = ParseNumber(line)) {
             double rounded = std::round(*number);  // halves away from zero
             if (std::fabs(rounded) <= Largest) return static_cast<long>(rounded);
         }
-        app.console.write("Redo from start\n");
+        terminal.console.write("Redo from start\n");
     }
 }
 

@@ -10,9 +10,6 @@
 #include "image/ImageCache.h"
 #include "platform/ChannelIo.h"
 #include "reports/SettingsChanges.h"
-#include "shell/App.h"
-#include "shell/ProgressBar.h"
-#include "shell/Services.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -25,22 +22,17 @@ constexpr int BarWidth = 70;
 constexpr long StandardCacheBytes = CacheFileBytes(ConfigImage::StandardRows);
 
 // Progress cells are filled in colour slot 14 on the normal background.
-void UseProgressColors(App& app) {
-    app.console.setAttr({app.scheme.ProgressForeground(), app.scheme.NormalColors().background, false});
+void UseProgressColors(Terminal& terminal) {
+    terminal.console.setAttr({terminal.scheme.ProgressForeground(), terminal.scheme.NormalColors().background, false});
 }
 
-ProgressFn BarSteps(App& app) {
-    return [&app](long total, long current) { ProgressStep(app, total, current); };
+ProgressFn BarSteps(Terminal& terminal) {
+    return [&terminal](long total, long current) { terminal.Progress().Step(total, current); };
 }
 
-void WaitWithoutClock(App& app) {
-    app.shell.ClockShown = false;
-    WaitForKey(app);
-}
-
-void DrawDialogue(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void DrawDialogue(Terminal& terminal) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     console.writeAt(1, 25, "QUORVANE INC");
     console.writeAt(4, 1, "         This program will read information from a file sent by the");
@@ -48,67 +40,69 @@ void DrawDialogue(App& app) {
     console.writeAt(6, 1, "         the programming configuration of the '613.");
     console.writeAt(8, 1, "         If the above file is renamed, ensure that you use a proper");
     console.writeAt(9, 1, "         DOS filename format [drive: \\filename.ext]");
-    WriteInColors(app, app.scheme.BlinkColors(), 24, 30, "[Touch ESC to abort]");
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 24, 30, "[Touch ESC to abort]");
     console.writeAt(15, 10, "Please enter filename: ");
     console.writeAt(15, 33, std::string(DefaultField));
     console.setCursor(15, 33);
 }
 
-void ShowInvalidName(App& app) {
-    app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteInColors(app, app.scheme.BlinkColors(), 15, 32, "Invalid File Name");
-    app.console.writeAt(17, 34, "Touch Any Key");
-    WaitWithoutClock(app);
+void ShowInvalidName(Terminal& terminal) {
+    terminal.console.writeAt(15, 1, std::string(80, ' '));
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 15, 32, "Invalid File Name");
+    terminal.console.writeAt(17, 34, "Touch Any Key");
+    terminal.WaitForKey();
 }
 
 // A refusal that sends the user back to the dialogue: the text on row 15, then a key.
-void ShowRefusal(App& app, const std::string& text) {
-    app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, text);
-    app.console.writeAt(17, 15, "Touch Any Key");
-    WaitWithoutClock(app);
+void ShowRefusal(Terminal& terminal, const std::string& text) {
+    terminal.console.writeAt(15, 1, std::string(80, ' '));
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 15, 15, text);
+    terminal.console.writeAt(17, 15, "Touch Any Key");
+    terminal.WaitForKey();
 }
 
 // A cache whose rows do not all hold bytes, in the refusal's style: what is wrong, where,
 // and how to get a good cache again.
-void ShowDamagedCache(App& app, const std::string& name, const LoadResult& result) {
-    app.console.writeAt(15, 1, std::string(80, ' '));
-    WriteInColors(app, app.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
-    app.console.writeAt(16, 15, CacheDamageText(result.damage, result.cacheSize, result.cacheRows) + ".");
-    app.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
-    app.console.writeAt(19, 15, "Touch Any Key");
-    WaitWithoutClock(app);
+void ShowDamagedCache(Terminal& terminal, const std::string& name, const LoadResult& result) {
+    terminal.console.writeAt(15, 1, std::string(80, ' '));
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 15, 15, "File " + name + " is damaged:");
+    terminal.console.writeAt(16, 15, CacheDamageText(result.damage, result.cacheSize, result.cacheRows) + ".");
+    terminal.console.writeAt(17, 15, std::string(CacheRebuildAdvice));
+    terminal.console.writeAt(19, 15, "Touch Any Key");
+    terminal.WaitForKey();
 }
 
-// The dialogue until a usable file is named; nothing when the user aborted with ESC. A
-// given name stands for the first round's field, and is used up by it.
-std::optional<std::string> AskFileName(App& app, std::string& givenName) {
-    while (!Terminating(app)) {
-        DrawDialogue(app);  // also behind a refusal of a given name
+// The dialogue until a usable file is named, that file open; nothing when the user aborted
+// with ESC. A given name stands for the first round's field, and is used up by it.
+std::optional<DumpFile> AskFileName(Terminal& terminal, std::string& givenName) {
+    while (!terminal.Terminating()) {
+        DrawDialogue(terminal);  // also behind a refusal of a given name
         std::string typed;
+        bool done = false;  // ESC: the name is still tested, then the end
         if (!givenName.empty()) {
             typed = std::exchange(givenName, {});
-            app.shell.AbortRequested = false;
         } else {
-            SetCursorVisible(app, true);
-            typed = TrimRight(LineEditor(app, DefaultField, true, false));
-            SetCursorVisible(app, false);
+            terminal.SetCursorVisible(true);
+            const Field field = terminal.EditField(DefaultField, true, false);
+            terminal.SetCursorVisible(false);
+            typed = TrimRight(field.text);
+            done = field.Left();
         }
-        const bool done = app.shell.AbortRequested;  // ESC: the name is still tested, then the end
-        const std::string name = ResolveFileName(typed);
+        // Looked at once: the checks here and the load take this one look and open file.
+        DumpFile dump(ResolveFileName(typed));
+        const std::string& name = dump.Name();
 
         // Only names that end in DAT or HEX have a defined way to be read; a folder
         // is no file either.
-        if (!CanOpenFile(name) || KindOfFile(name) == FileKind::Unknown) {
-            ShowInvalidName(app);
-            app.shell.AbortRequested = true;
-        } else if (!done && FileLength(name) == 0 && !app.shell.AbortRequested) {
-            ShowRefusal(app, "File " + name + " not found.");
+        if (!dump.Open() || dump.Kind() == FileKind::Unknown) {
+            ShowInvalidName(terminal);
+        } else if (!done && dump.Length() == 0) {
+            ShowRefusal(terminal, "File " + name + " not found.");
         } else if (!done) {
-            if (KindOfFile(name) == FileKind::Cache && FileLength(name) < StandardCacheBytes) {
-                ShowRefusal(app, "File " + name + " is damaged (too short).");
+            if (dump.Kind() == FileKind::Cache && dump.Length() < StandardCacheBytes) {
+                ShowRefusal(terminal, "File " + name + " is damaged (too short).");
             } else {
-                return name;
+                return dump;
             }
         }
         if (done) return std::nullopt;
@@ -116,47 +110,47 @@ std::optional<std::string> AskFileName(App& app, std::string& givenName) {
     return std::nullopt;
 }
 
-void ShowChecksumError(App& app, const std::string& name, int lineNumber) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void ShowChecksumError(Terminal& terminal, const std::string& name, int lineNumber) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     console.writeAt(14, 20, "Checksum error in LINE " + (" " + std::to_string(lineNumber)));
     console.writeAt(16, 20, "Your downloaded file has been corrupted!");
     console.writeAt(18, 20, "Please erase ");
-    WriteInColors(app, app.scheme.BarColors(), 18, 33, name);
+    terminal.WriteInColors(terminal.scheme.BarColors(), 18, 33, name);
     console.writeAt(18, 33 + static_cast<int>(name.size()), " now, and try");
     console.writeAt(19, 20, "your download again.");
-    PressAnyKey(app);
-    WaitWithoutClock(app);
+    terminal.PressAnyKey();
+    terminal.WaitForKey();
 }
 
 // What a cache that cannot be written means for the user.
 constexpr std::string_view kNoCacheAdvice = "The dump is loaded all the same; the next start converts it again.";
 
-void ShowFileError(App& app, int code, const std::string& reason = {}) {
-    app.console.setAttr(app.scheme.NormalColors());
-    app.console.clear();
-    GeneralErrorReport(app, code, reason);
+void ShowFileError(Terminal& terminal, int code, const std::string& reason = {}) {
+    terminal.console.setAttr(terminal.scheme.NormalColors());
+    terminal.console.clear();
+    terminal.GeneralErrorReport(code, reason);
 }
 
 enum class Step { Loaded, AskAgain, ChecksumFailed, Interrupted };
 
 // A termination signal ends a long conversion or cache write at once, and so does a
 // Ctrl-C typed meanwhile: no key is read until the load ends.
-StopFn SignalStop(App& app) {
-    return [&app] {
-        app.console.checkInterruptKey();
-        if (const int signal = app.console.pendingSignal(); signal != 0) app.shell.TerminationSignal = signal;
-        return Terminating(app);
+StopFn SignalStop(Terminal& terminal) {
+    return [&terminal] {
+        terminal.console.checkInterruptKey();
+        terminal.NoteSignal(terminal.console.pendingSignal());
+        return terminal.Terminating();
     };
 }
 
 // A new download that replaced a cache of another image, in the notice's style: how many
 // settings changed, and how to see them; the menu follows the key. The words run on to
 // the next row where the first has no room.
-void ShowChangedSettings(App& app, const std::string& text) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void ShowChangedSettings(Terminal& terminal, const std::string& text) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     constexpr size_t Room = 80 - 15 + 1;
     // Broken before the parenthesis where it can be, else at the last blank that fits.
@@ -169,59 +163,59 @@ void ShowChangedSettings(App& app, const std::string& text) {
     console.writeAt(15, 15, text.substr(0, split));
     if (split < text.size()) console.writeAt(16, 15, text.substr(split + (text[split] == ' ' ? 1 : 0), Room));
     console.writeAt(18, 15, "Touch Any Key");
-    WaitWithoutClock(app);
+    terminal.WaitForKey();
 }
 
 // False when a termination signal stopped the write; the old cache is kept then.
-bool WriteCache(App& app, const std::string& name) {
-    Console& console = app.console;
+bool WriteCache(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech, const std::string& name) {
+    Console& console = terminal.console;
     const std::string cacheName = CacheFileFor(name);
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(terminal.scheme.NormalColors());
     console.writeAt(15, 10, "Writing Data File: " + cacheName);
     console.writeAt(13, 34, std::string(14, ' '));
-    WriteInColors(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
-    DrawProgressBar(app, 18, 5, BarWidth, true);
-    UseProgressColors(app);
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 17, 34, "Please Standby");
+    terminal.Progress().Draw(18, 5, BarWidth, true);
+    UseProgressColors(terminal);
     console.setCursor(19, 6);
     int systemError = 0;
     // The download the cache holds now stays beside it; without that copy it is not replaced.
     std::optional<ConfigImage> previous;
     const std::string previousName = PreviousCacheName(cacheName);
-    if (const int code = KeepPreviousCache(cacheName, app.image, previous, &systemError); code != 0) {
-        console.setAttr(app.scheme.NormalColors());
-        ShowFileError(app, code, CannotWriteWords(previousName, systemError, kNoCacheAdvice));
+    if (const int code = KeepPreviousCache(cacheName, image, previous, &systemError); code != 0) {
+        console.setAttr(terminal.scheme.NormalColors());
+        ShowFileError(terminal, code, CannotWriteWords(previousName, systemError, kNoCacheAdvice));
         return true;
     }
-    const int code = WriteImageCache(cacheName, app.image, BarSteps(app), SignalStop(app), &systemError);
-    console.setAttr(app.scheme.NormalColors());
+    const int code = WriteImageCache(cacheName, image, BarSteps(terminal), SignalStop(terminal), &systemError);
+    console.setAttr(terminal.scheme.NormalColors());
     if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
-    if (code != 0) ShowFileError(app, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
-    else if (previous) ShowChangedSettings(app, ChangedSinceText(ChangedSettingCount(*previous, app.image, app.speech), previousName, name));
+    if (code != 0) ShowFileError(terminal, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
+    else if (previous) ShowChangedSettings(terminal, ChangedSinceText(ChangedSettingCount(*previous, image, speech), previousName, name));
     return true;
 }
 
 // The conversion's notice and its bar, the cursor on the bar's first cell.
-void ShowConversionScreen(App& app) {
-    Console& console = app.console;
+void ShowConversionScreen(Terminal& terminal) {
+    Console& console = terminal.console;
     console.writeAt(3, 15, "             Processing file...");
     console.writeAt(9, 5, "    If your system has a Veskor Computer Performance Index ");
     console.writeAt(10, 1, "    of 1.0, this will take about 6 minutes and 5 seconds ");
     console.writeAt(11, 1, "    to process and error check the file and 1 minute to write");
     console.writeAt(12, 1, "    the new .DAT file");
-    WriteInColors(app, app.scheme.BlinkColors(), 13, 34, "Please Standby");
-    DrawProgressBar(app, 6, 5, BarWidth, true);
-    UseProgressColors(app);
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 13, 34, "Please Standby");
+    terminal.Progress().Draw(6, 5, BarWidth, true);
+    UseProgressColors(terminal);
     console.setCursor(7, 6);
 }
 
-void ShowCacheReadScreen(App& app, const std::string& name) {
-    Console& console = app.console;
-    DrawProgressBar(app, 20, 5, BarWidth, true);
+void ShowCacheReadScreen(Terminal& terminal, const std::string& name) {
+    Console& console = terminal.console;
+    terminal.Progress().Draw(20, 5, BarWidth, true);
     console.writeAt(15, 10, "Reading Data File: " + name);
-    WriteInColors(app, app.scheme.BlinkColors(), 17, 34, "Please Standby");
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 17, 34, "Please Standby");
     console.setCursor(21, 6);
-    UseProgressColors(app);
+    UseProgressColors(terminal);
 }
 
 std::string AddressText(int address) {
@@ -232,12 +226,12 @@ std::string AddressText(int address) {
 
 // A dump that loaded but most likely did not arrive whole, or not in order, in the
 // refusal's style; the user may still look at it, so the menu follows the key.
-void ShowDoubtfulDownload(App& app, const std::string& name, const LoadResult& result) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void ShowDoubtfulDownload(Terminal& terminal, const std::string& name, const LoadResult& result) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     const bool incomplete = result.Incomplete();
-    WriteInColors(app, app.scheme.BlinkColors(), 15, 15,
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 15, 15,
                   "File " + name + (incomplete ? " looks incomplete:" : " is out of order:"));
     int row = 16;
     if (result.records < ConfigImage::StandardRows)
@@ -253,55 +247,57 @@ void ShowDoubtfulDownload(App& app, const std::string& name, const LoadResult& r
     console.writeAt(row + 1, 15, incomplete ? "The download was most likely cut off; load it again."
                                             : "A record was most likely lost or moved; load it again.");
     console.writeAt(row + 3, 15, "Touch Any Key");
-    WaitWithoutClock(app);
+    terminal.WaitForKey();
 }
 
-// Loads the named file under its screen; a converted dump then gets its cache.
-Step LoadNamedFile(App& app, const std::string& name) {
-    Console& console = app.console;
-    const FileKind kind = KindOfFile(name);
-    if (kind == FileKind::HexDump) ShowConversionScreen(app);
-    else ShowCacheReadScreen(app, name);
+// Loads the opened file under its screen; a converted dump then gets its cache.
+Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech, const DumpFile& dump) {
+    Console& console = terminal.console;
+    const std::string& name = dump.Name();
+    const FileKind kind = dump.Kind();
+    if (kind == FileKind::HexDump) ShowConversionScreen(terminal);
+    else ShowCacheReadScreen(terminal, name);
     // No cache is written after a conversion a signal ended.
-    const LoadResult result = LoadDumpFile(name, app.image, BarSteps(app), SignalStop(app));
-    console.setAttr(app.scheme.NormalColors());
+    const LoadResult result = LoadDumpFile(dump, image, BarSteps(terminal), SignalStop(terminal));
+    console.setAttr(terminal.scheme.NormalColors());
 
     switch (result.status) {
         case LoadStatus::Loaded:
             if (kind != FileKind::HexDump) return Step::Loaded;
-            if (!WriteCache(app, name)) return Step::Interrupted;
-            if (result.Incomplete() || result.OutOfOrder()) ShowDoubtfulDownload(app, name, result);
+            if (!WriteCache(terminal, image, speech, name)) return Step::Interrupted;
+            if (result.Incomplete() || result.OutOfOrder()) ShowDoubtfulDownload(terminal, name, result);
             return Step::Loaded;
         case LoadStatus::ChecksumError:
-            ShowChecksumError(app, name, result.failingLine);
+            ShowChecksumError(terminal, name, result.failingLine);
             return Step::ChecksumFailed;
         case LoadStatus::NoDataRecords:
             // Writing a cache of nothing would replace a good one with zeros.
             console.clear();
-            ShowRefusal(app, "No data records in " + name);
+            ShowRefusal(terminal, "No data records in " + name);
             return Step::AskAgain;
         case LoadStatus::TooShort:
             console.clear();
-            ShowRefusal(app, "File " + name + " is damaged (too short).");
+            ShowRefusal(terminal, "File " + name + " is damaged (too short).");
             return Step::AskAgain;
         case LoadStatus::DamagedCache:
             console.clear();
-            ShowDamagedCache(app, name, result);
+            ShowDamagedCache(terminal, name, result);
             return Step::AskAgain;
         case LoadStatus::ReadError:
-            ShowFileError(app, result.errorCode);
+            ShowFileError(terminal, result.errorCode);
             return Step::AskAgain;
         case LoadStatus::Interrupted:
             return Step::Interrupted;
-        // The dialogue's probes passed a moment ago: the file changed since.
+        // Not told by the load of a file the dialogue opened and checked; shown as the
+        // dialogue shows them.
         case LoadStatus::NotAFile:
         case LoadStatus::NotADump:
             console.clear();
-            ShowInvalidName(app);
+            ShowInvalidName(terminal);
             return Step::AskAgain;
         case LoadStatus::Empty:
             console.clear();
-            ShowRefusal(app, "File " + name + " not found.");
+            ShowRefusal(terminal, "File " + name + " not found.");
             return Step::AskAgain;
     }
     return Step::AskAgain;
@@ -309,23 +305,24 @@ Step LoadNamedFile(App& app, const std::string& name) {
 
 }  // namespace
 
-LoadOutcome LoadImage(App& app, const std::string& givenName) {
+LoadOutcome LoadImage(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech,
+                      const std::string& givenName) {
     std::string pending = givenName;
     while (true) {
-        const std::optional<std::string> name = AskFileName(app, pending);
-        if (!name || Terminating(app)) {
-            app.console.clear();  // in the colours of the moment; the shell then ends the program
+        const std::optional<DumpFile> dump = AskFileName(terminal, pending);
+        if (!dump || terminal.Terminating()) {
+            terminal.console.clear();  // in the colours of the moment; the shell then ends the program
             return LoadOutcome::Aborted;
         }
-        app.console.setAttr(app.scheme.NormalColors());
-        app.console.clear();
-        const Step step = LoadNamedFile(app, *name);
+        terminal.console.setAttr(terminal.scheme.NormalColors());
+        terminal.console.clear();
+        const Step step = LoadNamedFile(terminal, image, speech, *dump);
         if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
         if (step == Step::Loaded) {
-            app.console.setAttr(app.scheme.NormalColors());
+            terminal.console.setAttr(terminal.scheme.NormalColors());
             return LoadOutcome::Loaded;
         }
-        if (Terminating(app)) return LoadOutcome::Aborted;
+        if (terminal.Terminating()) return LoadOutcome::Aborted;
     }
 }
 

@@ -14,7 +14,7 @@
 #include "platform/Cp437.h"
 #include "shell/App.h"
 #include "shell/ByteTools.h"
-#include "shell/Services.h"
+#include "shell/Terminal.h"
 #include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -45,9 +45,9 @@ std::string CategoryLine(int row, bool expanded) {
 
 bool IsKey(const std::string& key, char code) { return key.size() == 1 && key[0] == code; }
 
-void DrawMenu(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.NormalColors());
+void DrawMenu(Terminal& terminal, const ConfigImage& image) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     console.writeAt(1, 1, "                     Quorvane Inc.        ");
     console.writeAt(2, 1, "                     KV-613 Repeater Controller");
@@ -56,97 +56,98 @@ void DrawMenu(App& app) {
     const std::string rule = "    " + std::string(70, cp437::Horizontal);
     console.writeAt(7, 1, rule);
     console.writeAt(9, 1, rule);
-    console.setAttr(app.scheme.BoxColors());
+    console.setAttr(terminal.scheme.BoxColors());
     console.writeAt(11, 1, "           A V A I L A B L E    R E P O R T    C A T E G O R I E S");
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(terminal.scheme.NormalColors());
     for (int row = kFirstCategoryRow; row <= kLastCategoryRow; ++row)
-        console.writeAt(row, 1, CategoryLine(row, app.image.Expanded()));
+        console.writeAt(row, 1, CategoryLine(row, image.Expanded()));
     console.writeAt(23, 1, "      What is your choice               x: EXIT");
 }
 
-void DrawStatusBar(App& app) {
-    Console& console = app.console;
-    console.setAttr(app.scheme.StatusColors());
+void DrawStatusBar(Terminal& terminal, const ConfigImage& image) {
+    Console& console = terminal.console;
+    console.setAttr(terminal.scheme.StatusColors());
     console.writeAt(25, 1, std::string(80, ' '));
-    console.writeAt(25, 1, app.image.Expanded() ? "[EXP]" : "[STD]");
-    console.writeAt(25, 7, "   Input File: " + app.image.InputFileName());
+    console.writeAt(25, 1, image.Expanded() ? "[EXP]" : "[STD]");
+    console.writeAt(25, 7, "   Input File: " + image.InputFileName());
     console.writeAt(25, 67, console.timeText());
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(terminal.scheme.NormalColors());
 }
 
 // A one-cell field in the bar colours at the cursor; waits for a key with the clock running.
-void WaitInField(App& app) {
-    Console& console = app.console;
+Key WaitInField(Terminal& terminal) {
+    Console& console = terminal.console;
     const CursorPos field = console.cursor();
-    WriteInColors(app, app.scheme.BarColors(), field.row, field.column, " ");
+    terminal.WriteInColors(terminal.scheme.BarColors(), field.row, field.column, " ");
     console.setCursor(field.row, field.column);
-    SetCursorVisible(app, true);
-    app.shell.ClockShown = true;
-    WaitForKey(app);
-    SetCursorVisible(app, false);
+    terminal.SetCursorVisible(true);
+    Key key = terminal.WaitForKey(Clock::Shown);
+    terminal.SetCursorVisible(false);
+    return key;
 }
 
 // The row under the choice line, free on the menu: a word about the round before.
 constexpr int kNoticeRow = 24;
 
-void ShowNotice(App& app, const std::string& notice) {
-    app.console.setAttr(app.scheme.NormalColors());
-    app.console.writeAt(kNoticeRow, 7, notice);
+void ShowNotice(Terminal& terminal, const std::string& notice) {
+    terminal.console.setAttr(terminal.scheme.NormalColors());
+    terminal.console.writeAt(kNoticeRow, 7, notice);
 }
 
 // The upper-cased menu choice, or nothing when the program is ending. The notice of the
 // round before goes with the first key, whatever that key does.
-std::optional<char> ReadChoice(App& app, bool noticeShown) {
+std::optional<char> ReadChoice(Terminal& terminal, bool noticeShown) {
+    Console& console = terminal.console;
     while (true) {
-        app.console.setCursor(23, 27);
-        WaitInField(app);
+        console.setCursor(23, 27);
+        const Key pressed = WaitInField(terminal);
         if (noticeShown) {
-            app.console.setAttr(app.scheme.NormalColors());
-            app.console.writeAt(kNoticeRow, 1, std::string(80, ' '));
-            app.console.setCursor(23, 27);
+            console.setAttr(terminal.scheme.NormalColors());
+            console.writeAt(kNoticeRow, 1, std::string(80, ' '));
+            console.setCursor(23, 27);
             noticeShown = false;
         }
-        if (Terminating(app)) return std::nullopt;
-        const std::string& key = app.shell.LastKey;
+        if (terminal.Terminating()) return std::nullopt;
+        const std::string& key = pressed.text;
         if (key.size() == 1) {
             const char choice = UpperCase(key[0]);
             if (IsReportChoice(LowerCase(choice)) || kOtherChoiceKeys.find(choice) != std::string_view::npos)
                 return choice;
         }
-        ErrorTone(app);
+        terminal.ErrorTone();
     }
 }
 
 // Redraws the chosen menu line in the highlight colours from what the screen shows.
-void HighlightChoice(App& app, char choice) {
-    Console& console = app.console;
+void HighlightChoice(Terminal& terminal, char choice) {
+    Console& console = terminal.console;
     const char letter = LowerCase(choice);
     const ReportEntry* entry = FindReport(letter);
     const MenuPlace place = entry ? entry->place : PrintAllPlace;
     // From the blank before the letter to the end of its half of the menu.
     const int row = place.row, firstColumn = place.column - 1, lastColumn = place.column < 40 ? 36 : 73;
-    console.setAttr(app.scheme.HighlightColors());
+    console.setAttr(terminal.scheme.HighlightColors());
     for (int column = firstColumn; column <= lastColumn; ++column)
         console.writeAt(row, column, std::string(1, static_cast<char>(console.codeAt(row, column))));
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(terminal.scheme.NormalColors());
 }
 
 // 'S', 'P' or 'F' (a blank already resolved to its default), or nothing when ending.
-std::optional<char> ReadDestination(App& app, bool printAll) {
+std::optional<char> ReadDestination(Terminal& terminal, bool printAll) {
     while (true) {
-        app.console.setAttr(app.scheme.NormalColors());
-        app.console.writeAt(23, 7, printAll ? "(P)rinter  or  (F)ile   (Printer=Default): "
-                                            : "(S)creen  (P)rinter  or  (F)ile  (Screen=Default): ");
-        WaitInField(app);
-        if (Terminating(app)) return std::nullopt;
-        const std::string& key = app.shell.LastKey;
+        terminal.console.setAttr(terminal.scheme.NormalColors());
+        terminal.console.writeAt(23, 7, printAll ? "(P)rinter  or  (F)ile   (Printer=Default): "
+                                                 : "(S)creen  (P)rinter  or  (F)ile  (Screen=Default): ");
+        const Key pressed = WaitInField(terminal);
+        if (terminal.Terminating()) return std::nullopt;
+        const std::string& key = pressed.text;
         if (IsKey(key, keys::Escape)) continue;  // ignored without a tone
         if (key.size() == 1) {
             const char answer = IsKey(key, keys::Enter) ? ' ' : UpperCase(key[0]);
             if (answer == ' ') return printAll ? 'P' : 'S';
             if (answer == 'P' || answer == 'F' || (answer == 'S' && !printAll)) return answer;
         }
-        ErrorTone(app);
+        terminal.ErrorTone();
     }
 }
 
@@ -159,24 +160,25 @@ bool ValidPrefix(std::string_view prefix) {
 }
 
 // The report file's prefix as typed, or nothing when the field was left with ESC.
-std::optional<std::string> ReadFilePrefix(App& app) {
-    Console& console = app.console;
+std::optional<std::string> ReadFilePrefix(Terminal& terminal) {
+    Console& console = terminal.console;
     while (true) {
-        console.setAttr(app.scheme.NormalColors());
+        console.setAttr(terminal.scheme.NormalColors());
         console.writeAt(23, 7, std::string(72, ' '));
         console.writeAt(23, 7, "Enter filename prefix: ");
         console.setCursor(23, 30);
-        const std::string prefix = LineEditor(app, "        ", true, false);
-        SetCursorVisible(app, false);
-        if (app.shell.AbortRequested || Terminating(app)) return std::nullopt;
-        if (ValidPrefix(prefix)) return prefix;
-        ErrorTone(app);
+        // The menu's clock runs on in the field.
+        const Field prefix = terminal.EditField("        ", true, false, Clock::Shown);
+        terminal.SetCursorVisible(false);
+        if (prefix.Left() || terminal.Terminating()) return std::nullopt;
+        if (ValidPrefix(prefix.text)) return prefix.text;
+        terminal.ErrorTone();
     }
 }
 
 // The first failure of the round: the writer's, else what the channel itself kept.
-int RoundFailureCode(const App& app, const Channel& channel) {
-    return app.writer.FailureCode() != 0 ? app.writer.FailureCode() : channel.errorCode();
+int RoundFailureCode(const ReportWriter& writer, const Channel& channel) {
+    return writer.FailureCode() != 0 ? writer.FailureCode() : channel.errorCode();
 }
 
 // A round that did not run to its end (a termination signal, a printer job cancelled or
@@ -184,26 +186,26 @@ int RoundFailureCode(const App& app, const Channel& channel) {
 // partial print job is queued and a report file keeps its old self. ESC during a scan is
 // no early end: the whole pages written so far are the report.
 bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) {
-    return Terminating(app) || questionLeft || RoundFailureCode(app, channel) != 0;
+    return app.terminal.Terminating() || questionLeft || RoundFailureCode(app.writer, channel) != 0;
 }
 
 // The files of the run no report file or printer path may name: the dump, its cache, and
 // every place the vocabulary is looked for (one written there would be found next time).
-std::vector<std::string> RunFiles(const App& app) {
-    const std::string& dump = app.image.InputFileName();
-    std::vector<std::string> files = {dump, CacheNameFor(dump), FindSpeechFile(app.settings.executablePath)};
-    for (std::string& place : SpeechFilePlaces(app.settings.executablePath)) files.push_back(std::move(place));
+std::vector<std::string> RunFiles(const ConfigImage& image, const HostSettings& settings) {
+    const std::string& dump = image.InputFileName();
+    std::vector<std::string> files = {dump, CacheNameFor(dump), FindSpeechFile(settings.executablePath)};
+    for (std::string& place : SpeechFilePlaces(settings.executablePath)) files.push_back(std::move(place));
     return files;
 }
 
 // ESC at the printing notice gave the round up: a spooler is stopped before the end of
 // its input, but what a device, a named pipe or a file as printer took stays there.
-void ShowCancelled(App& app, ChannelKind destination, bool partKept, const std::string& fileName) {
+void ShowCancelled(Terminal& terminal, ChannelKind destination, bool partKept, const std::string& fileName) {
     std::string notice;
     if (destination == ChannelKind::File) notice = "Writing cancelled: " + fileName + " did not get the whole report.";
     else notice = partKept ? "Printing cancelled: part of the report was sent." : "Printing cancelled: nothing was printed.";
     const int column = std::max(1, (Console::Columns - static_cast<int>(notice.size())) / 2 + 1);
-    ShowNoticeScreen(app, {12, column, notice}, {14, 34, "Touch Any Key"});
+    terminal.ShowNotice({12, column, notice}, {14, 34, "Touch Any Key"});
 }
 
 // --- the round: choose, open, run, close ---
@@ -223,16 +225,16 @@ struct RoundOutput {
 };
 
 // The menu choice, its line highlighted; nothing when the program is ending.
-std::optional<char> ChooseMenuItem(App& app, bool noticeShown) {
-    const std::optional<char> choice = ReadChoice(app, noticeShown);
-    if (choice && *choice <= 'P') HighlightChoice(app, *choice);
+std::optional<char> ChooseMenuItem(Terminal& terminal, bool noticeShown) {
+    const std::optional<char> choice = ReadChoice(terminal, noticeShown);
+    if (choice && *choice <= 'P') HighlightChoice(terminal, *choice);
     return choice;
 }
 
 // The destination of a report choice and, for a file, its name; nothing when the round
 // ends without a report (ESC in the prefix, the end of the program).
-std::optional<RoundChoice> ChooseDestination(App& app, char report) {
-    const std::optional<char> destination = ReadDestination(app, report == 'P');
+std::optional<RoundChoice> ChooseDestination(Terminal& terminal, char report) {
+    const std::optional<char> destination = ReadDestination(terminal, report == 'P');
     if (!destination) return std::nullopt;
     RoundChoice round;
     round.report = report;
@@ -241,7 +243,7 @@ std::optional<RoundChoice> ChooseDestination(App& app, char report) {
                                               : ChannelKind::File;
     if (round.destination == ChannelKind::File) {
         // ESC leaves before any file is created, so an existing report of that name is kept.
-        const std::optional<std::string> prefix = ReadFilePrefix(app);
+        const std::optional<std::string> prefix = ReadFilePrefix(terminal);
         if (!prefix) return std::nullopt;
         round.fileName = TrimRight(*prefix) + ".PRT";
     }
@@ -254,10 +256,12 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
     std::unique_ptr<Channel> owned;
     if (round.destination == ChannelKind::Printer) {
-        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app, printCancelled), RunFiles(app));
+        owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app.terminal, printCancelled),
+                            RunFiles(app.image, app.settings));
     } else if (round.destination == ChannelKind::File) {
         // A report file that is a device or named pipe can stall like a printer.
-        owned = OpenReportFile(round.fileName, RunFiles(app), PrinterKeepWaiting(app, printCancelled));
+        owned = OpenReportFile(round.fileName, RunFiles(app.image, app.settings),
+                               PrinterKeepWaiting(app.terminal, printCancelled));
     }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
     app.writer.SetChannel(&channel);
@@ -268,11 +272,11 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
 // Returns true when a report's question was left with ESC.
 bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel) {
     const bool printAll = round.report == 'P';
-    ScreenQuestions questions(app, printAll);
+    ScreenQuestions questions(app.terminal, printAll);
     ReportContext report = ShellReportContext(app, questions);
     if (printAll) {
         for (const ReportEntry& entry : ReportCatalog) {
-            if (RoundFailureCode(app, channel) != 0 || Terminating(app)) break;
+            if (RoundFailureCode(app.writer, channel) != 0 || app.terminal.Terminating()) break;
             entry.run(report);
             // ESC stops the whole run: the stopped report has ended its page, and no
             // later report starts one.
@@ -293,19 +297,19 @@ bool CloseRound(App& app, const RoundChoice& round, RoundOutput& output, const b
     if (output.owned) {
         if (RoundEndedEarly(app, output.channel, questionLeft)) output.channel.abandon(); else output.channel.close();
     }
-    const int failure = RoundFailureCode(app, output.channel);
+    const int failure = RoundFailureCode(app.writer, output.channel);
     const std::string reason = output.channel.errorReason();  // the writer's failure is the channel's too
     const bool partKept = output.channel.keepsPartOfAbandonedJob();
     app.writer.EndOutput();
     output.owned.reset();
-    if (Terminating(app)) return false;
+    if (app.terminal.Terminating()) return false;
     if (printCancelled) {
-        ShowCancelled(app, round.destination, partKept, round.fileName);
+        ShowCancelled(app.terminal, round.destination, partKept, round.fileName);
     } else if (failure != 0) {
         // Nothing of the printing notice, or of the menu, stays beside the error's words.
         app.console.setAttr(app.scheme.NormalColors());
         app.console.clear();
-        GeneralErrorReport(app, failure, reason);
+        app.terminal.GeneralErrorReport(failure, reason);
     }
     return failure == 0 && !printCancelled && !questionLeft;
 }
@@ -314,34 +318,37 @@ std::string PagesText(int pages) { return std::to_string(pages) + (pages == 1 ? 
 
 // The confirmation of a round that went whole to its report file or printer, for the
 // menu's row 24: the printer as the setting names it, or the default spooler.
-std::string RoundNotice(const App& app, const RoundChoice& round, int pages) {
+std::string RoundNotice(const HostSettings& settings, const RoundChoice& round, int pages) {
     if (round.destination == ChannelKind::File) return "Wrote " + round.fileName + ": " + PagesText(pages) + ".";
-    const std::string& setting = app.settings.printer;
+    const std::string& setting = settings.printer;
     const bool named = setting.find_first_not_of(" \t") != std::string::npos;
     return "Sent " + PagesText(pages) + " to " + (named ? setting : std::string("lp")) + ".";
 }
 
-// One menu round; returns the notice the next round shows on row 24 (empty: none).
-std::string RunRound(App& app, const std::string& notice) {
-    app.shell.AbortRequested = false;
-    DrawMenu(app);
-    DrawStatusBar(app);
-    if (!notice.empty()) ShowNotice(app, notice);
+// How a menu round ended: the notice the next round shows on row 24 (empty: none), or
+// the exit chosen.
+struct RoundEnd {
+    std::string notice;
+    bool exit = false;
+};
 
-    const std::optional<char> choice = ChooseMenuItem(app, !notice.empty());
+RoundEnd RunRound(App& app, const std::string& notice) {
+    Terminal& terminal = app.terminal;
+    DrawMenu(terminal, app.image);
+    DrawStatusBar(terminal, app.image);
+    if (!notice.empty()) ShowNotice(terminal, notice);
+
+    const std::optional<char> choice = ChooseMenuItem(terminal, !notice.empty());
     if (!choice) return {};
-    if (*choice == 'X') {
-        app.shell.ExitRequested = true;
-        return {};
-    }
+    if (*choice == 'X') return {{}, true};
     if (*choice == 'Y' || *choice == 'Z') {
-        SetCursorVisible(app, true);
-        if (*choice == 'Y') BitCalculator(app); else ByteViewer(app);
-        SetCursorVisible(app, false);
+        terminal.SetCursorVisible(true);
+        if (*choice == 'Y') BitCalculator(terminal); else ByteViewer(terminal, app.image);
+        terminal.SetCursorVisible(false);
         return {};
     }
 
-    const std::optional<RoundChoice> round = ChooseDestination(app, *choice);
+    const std::optional<RoundChoice> round = ChooseDestination(terminal, *choice);
     if (!round) return {};
     bool printCancelled = false;  // ESC at the printing notice gave the job up
     RoundOutput output = OpenRound(app, *round, printCancelled);
@@ -350,15 +357,15 @@ std::string RunRound(App& app, const std::string& notice) {
     const bool complete = CloseRound(app, *round, output, printCancelled, questionLeft);
     // The writer's page count is the pages the output received: one footer per page.
     if (complete && round->destination != ChannelKind::Screen)
-        return RoundNotice(app, *round, app.writer.PageNumber() - 1);
+        return {RoundNotice(app.settings, *round, app.writer.PageNumber() - 1)};
     return {};
 }
 
 }  // namespace
 
 void RunMainMenu(App& app) {
-    std::string notice;
-    while (!app.shell.ExitRequested && !Terminating(app)) notice = RunRound(app, notice);
+    RoundEnd last;
+    while (!last.exit && !app.terminal.Terminating()) last = RunRound(app, last.notice);
 }
 
 }  // namespace telvaran

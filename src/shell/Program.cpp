@@ -7,7 +7,6 @@
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/MainMenu.h"
-#include "shell/Services.h"
 #include "shell/Splash.h"
 #include "tables/SpeechVocabulary.h"
 
@@ -24,32 +23,31 @@ void SetInitialState(App& app) {
         app.image.Clear();
         app.image.SetRowCount(ConfigImage::StandardRows);
     }
-    SetCursorVisible(app, false);
+    app.terminal.SetCursorVisible(false);
 }
 
-void ShowSpeechFailure(App& app) {
-    ShowNoticeScreen(app, {12, 30, "Can't Find SPEECH.DAT File"}, {14, 32, "Touch ANY Key To Exit"});
+void ShowSpeechFailure(Terminal& terminal) {
+    terminal.ShowNotice({12, 30, "Can't Find SPEECH.DAT File"}, {14, 32, "Touch ANY Key To Exit"});
 }
 
 // Centred on its row, cut to the screen's width.
-void WriteCentred(App& app, int row, std::string text) {
+void WriteCentred(Terminal& terminal, int row, std::string text) {
     text.resize(std::min<size_t>(text.size(), 80));
-    app.console.writeAt(row, static_cast<int>(80 - text.size()) / 2 + 1, text);
+    terminal.console.writeAt(row, static_cast<int>(80 - text.size()) / 2 + 1, text);
 }
 
 // A vocabulary that is there but cannot serve: which file, and what is wrong with it,
 // below the notice.
-void ShowSpeechRefusal(App& app, const SpeechFileOpening& opening) {
+void ShowSpeechRefusal(Terminal& terminal, const SpeechFileOpening& opening) {
     const std::string why = !opening.status.refusal.empty() ? "It is no vocabulary: " + opening.status.refusal + "."
                                                            : "It cannot be read: " + HostErrorText(opening.status.systemError) + ".";
-    app.console.setAttr(app.scheme.NormalColors());
-    app.console.clear();
-    WriteInColors(app, app.scheme.BlinkColors(), 12, 30, "Can't Use SPEECH.DAT File");
-    app.console.writeAt(14, 32, "Touch ANY Key To Exit");
-    WriteCentred(app, 17, "File " + opening.path);
-    WriteCentred(app, 18, why);
-    app.shell.ClockShown = false;
-    WaitForKey(app);
+    terminal.console.setAttr(terminal.scheme.NormalColors());
+    terminal.console.clear();
+    terminal.WriteInColors(terminal.scheme.BlinkColors(), 12, 30, "Can't Use SPEECH.DAT File");
+    terminal.console.writeAt(14, 32, "Touch ANY Key To Exit");
+    WriteCentred(terminal, 17, "File " + opening.path);
+    WriteCentred(terminal, 18, why);
+    terminal.WaitForKey();
 }
 
 // White on black, a cleared screen, and the exit status: the given one, or 128 + the
@@ -69,25 +67,24 @@ int RunProgram(App& app) {
     SetInitialState(app);
     app.scheme = MakeScreenScheme(app.settings.monochrome || app.settings.noColor);
     app.console.setAttr(app.scheme.NormalColors());
-    ShowSplash(app);
-    if (Terminating(app)) return ExitProgram(app);
+    ShowSplash(app.terminal, app.settings.splashPauseMs);
+    if (app.terminal.Terminating()) return ExitProgram(app);
 
     if (const SpeechFileOpening opening = OpenSpeechFile(app.speech, app.settings.executablePath); !opening) {
-        if (opening.path.empty()) ShowSpeechFailure(app);
-        else ShowSpeechRefusal(app, opening);
+        if (opening.path.empty()) ShowSpeechFailure(app.terminal);
+        else ShowSpeechRefusal(app.terminal, opening);
         return ExitProgram(app);
     }
 
-    app.shell.ClockShown = false;
     app.console.write("\n\n");
     if (!app.settings.imagePreloaded) {
-        switch (LoadImage(app, app.settings.dumpName)) {
+        switch (LoadImage(app.terminal, app.image, app.speech, app.settings.dumpName)) {
             case LoadOutcome::Loaded: break;
             case LoadOutcome::ChecksumFailed: return ExitProgram(app, ChecksumErrorStatus);
             case LoadOutcome::Aborted: return ExitProgram(app);
         }
     }
-    if (Terminating(app)) return ExitProgram(app);
+    if (app.terminal.Terminating()) return ExitProgram(app);
 
     app.console.setAttr(app.scheme.NormalColors());
     RunMainMenu(app);

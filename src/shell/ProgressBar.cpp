@@ -3,13 +3,12 @@
 #include <string>
 
 #include "platform/Cp437.h"
-#include "shell/App.h"
 
 namespace telvaran {
 
-void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
-    Console& console = app.console;
-    app.progress.width = width;
+void ProgressBar::Draw(int row, int column, int width, bool framed) {
+    Console& console = console_;
+    width_ = width;
     const std::string cells(width + 1, cp437::LightShade);
     if (framed) {
         const std::string line(width + 1, cp437::Horizontal);
@@ -23,17 +22,17 @@ void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
     console.present();
 }
 
-void ProgressStep(App& app, long total, long current) {
-    Console& console = app.console;
-    const long interval = app.progress.width > 0 ? total / app.progress.width : 0;
+void ProgressBar::Step(long total, long current) {
+    Console& console = console_;
+    const long interval = width_ > 0 ? total / width_ : 0;
     // With a total smaller than the width there is no interval; the bar stays empty.
     if (interval <= 0 || current % interval != 0) return;
     const CursorPos at = console.cursor();
     if (console.codeAt(at.row, at.column) != static_cast<uint8_t>(cp437::LightShade)) return;
     const TextAttr saved = console.attr();
-    console.setAttr({app.scheme.ProgressForeground(), saved.background, false});
+    console.setAttr({scheme_.ProgressForeground(), saved.background, false});
     console.writeAt(at.row, at.column, std::string(1, cp437::FullBlock));
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(scheme_.NormalColors());
     console.setCursor(at.row, at.column + 1);
     console.present();  // at most one refresh per cell: the bar moves while the work runs
 }

@@ -1,16 +1,23 @@
 #pragma once
+// A progress bar on the console: it keeps its width from its drawing to its last step.
+#include "platform/Console.h"
+#include "shell/ScreenScheme.h"
+
 namespace telvaran {
 
-struct App;
+class ProgressBar {
+public:
+    ProgressBar(Console& console, const ScreenScheme& scheme) : console_(console), scheme_(scheme) {}
+    // Framed: the frame with its top-left corner at (row, column); the caller then puts
+    // the cursor on the first cell. Unframed: only the row of width + 1 empty cells.
+    void Draw(int row, int column, int width, bool framed);
+    // Fills the cell under the cursor when current is a multiple of total / width.
+    void Step(long total, long current);
 
-struct ProgressBar {
-    int width = 70;
+private:
+    Console& console_;
+    const ScreenScheme& scheme_;
+    int width_ = 70;
 };
-
-// Framed: the frame with its top-left corner at (row, column); the caller then puts the
-// cursor on the first cell. Unframed: only the row of width + 1 empty cells.
-void DrawProgressBar(App& app, int row, int column, int width, bool framed);
-// Fills the cell under the cursor when current is a multiple of total / width.
-void ProgressStep(App& app, long total, long current);
 
 }  // namespace telvaran

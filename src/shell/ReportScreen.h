@@ -10,16 +10,15 @@
 #include "platform/Channel.h"
 #include "platform/Console.h"
 #include "reports/ReportContext.h"
+#include "shell/Terminal.h"
 
 namespace telvaran {
-
-struct App;
 
 // The writer's screen work: page headers, the page-end wait, the printing notice, and
 // the console's clock for printed headers.
 class ScreenPages : public PageScreen, public PageClock {
 public:
-    explicit ScreenPages(App& app) : app_(app) {}
+    explicit ScreenPages(Terminal& terminal) : terminal_(terminal) {}
     void PageHeader(std::string_view title, bool keepPromptRow) override;
     bool PageEnd(bool stopped) override;
     void PrintingNotice(std::string_view title) override;
@@ -27,7 +26,7 @@ public:
     std::string TimeText() const override;
 
 private:
-    App& app_;
+    Terminal& terminal_;
     // The printing notice as last drawn, and the console's cell revision right after.
     bool noticeDrawn_ = false;
     std::string noticeTitle_;
@@ -39,7 +38,7 @@ private:
 // asked on expanded images.
 class ScreenQuestions : public ReportQuestions {
 public:
-    ScreenQuestions(App& app, bool printAll) : app_(app), printAll_(printAll) {}
+    ScreenQuestions(Terminal& terminal, bool printAll) : terminal_(terminal), printAll_(printAll) {}
     std::optional<int> MacroSet() override;
     char TollList() override;
     RemoteBaseAnswer RemoteBaseType() override;
@@ -55,7 +54,7 @@ public:
     bool QuestionLeft() const { return questionLeft_; }
 
 private:
-    App& app_;
+    Terminal& terminal_;
     bool printAll_;
     bool questionLeft_ = false;
     // The scan's bar moves the cursor away for each step; with the list on the screen
@@ -67,9 +66,6 @@ private:
 // The printer's "keep waiting?" while it does not take the text or does not end its job:
 // no after a termination signal, and no on ESC, which cancels the job (cancelled is set;
 // it must outlive the printer channel).
-KeepWaiting PrinterKeepWaiting(App& app, bool& cancelled);
-
-// The context of a report run by the shell: the run's image, vocabulary and writer.
-ReportContext ShellReportContext(App& app, ReportQuestions& questions);
+KeepWaiting PrinterKeepWaiting(Terminal& terminal, bool& cancelled);
 
 }  // namespace telvaran

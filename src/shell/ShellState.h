@@ -1,6 +1,4 @@
 #pragma once
-#include <string>
-
 namespace telvaran {
 
 // The version the menu shows: the system's own text, which stays as it is. The build's
@@ -8,11 +6,8 @@ namespace telvaran {
 // carry; the two happen to agree today and need not.
 inline constexpr const char* VersionText = "2.2";
 
+// What the run keeps beside its parts; what a wait or a field read is returned to its caller.
 struct ShellState {
-    bool AbortRequested = false;
-    std::string LastKey;
-    bool ClockShown = false;
-    bool ExitRequested = false;
     // Set when a termination signal (or, on the memory console, the end of the key
     // script) arrived: every wait and prompt then gives up so the program can leave.
     int TerminationSignal = 0;

@@ -3,8 +3,7 @@
 #include <string>
 
 #include "platform/Cp437.h"
-#include "shell/App.h"
-#include "shell/Services.h"
+#include "shell/ShellState.h"
 
 namespace telvaran {
 
@@ -24,13 +23,13 @@ void DrawFrame(Console& console) {
 
 }  // namespace
 
-void ShowSplash(App& app) {
-    Console& console = app.console;
-    SetCursorVisible(app, false);
-    console.setAttr(app.scheme.NormalColors());
+void ShowSplash(Terminal& terminal, int pauseMs) {
+    Console& console = terminal.console;
+    terminal.SetCursorVisible(false);
+    console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     // The first phase steps 7.5 times slower than the other two.
-    const int fastPause = app.settings.splashPauseMs;
+    const int fastPause = pauseMs;
     const int slowPause = fastPause * 15 / 2;
 
     // The odd letters come down from row 1, the even ones up from row 25; they meet on row 13.
@@ -40,7 +39,7 @@ void ShowSplash(App& app) {
             console.writeAt(25 - k, 35 + 4 * letter, std::string(1, kName[2 * letter + 1]));
         }
         console.pause(slowPause);
-        if (Terminating(app)) return;
+        if (terminal.Terminating()) return;
         if (k < 12) {
             console.writeAt(1 + k, 33, std::string(15, ' '));
             console.writeAt(25 - k, 33, std::string(15, ' '));
@@ -49,20 +48,20 @@ void ShowSplash(App& app) {
     for (int column = 66; column >= 33; --column) {
         console.writeAt(14, column, "Program Loading");
         console.pause(fastPause);
-        if (Terminating(app)) return;
+        if (terminal.Terminating()) return;
         if (column > 33) console.writeAt(14, column + 14, " ");
     }
     const std::string version = std::string(" Ver ") + VersionText;
     for (int column = 1; column <= 36; ++column) {
         console.writeAt(15, column, version);
         console.pause(fastPause);
-        if (Terminating(app)) return;
+        if (terminal.Terminating()) return;
         if (column < 36) console.writeAt(15, column, std::string(8, ' '));
     }
-    console.setAttr(app.scheme.BlinkColors());
+    console.setAttr(terminal.scheme.BlinkColors());
     console.writeAt(14, 31, std::string(1, cp437::RightPointer));
     console.writeAt(14, 49, std::string(1, cp437::LeftPointer));
-    console.setAttr(app.scheme.NormalColors());
+    console.setAttr(terminal.scheme.NormalColors());
     DrawFrame(console);
     console.present();
 }

@@ -10,6 +10,8 @@
 #include "platform/MemoryConsole.h"
 #include "reports/ReportContext.h"
 #include "shell/App.h"
+#include "shell/LoadDialogue.h"
+#include "shell/Splash.h"
 #include "support/Files.h"
 
 namespace telvaran::testing {
@@ -18,7 +20,7 @@ namespace telvaran::testing {
 class AnsweredQuestions : public ScreenQuestions {
 public:
     AnsweredQuestions(App& app, const ReportAnswers& answers, bool printAll)
-        : ScreenQuestions(app, printAll), answers_(answers) {}
+        : ScreenQuestions(app.terminal, printAll), answers_(answers) {}
     std::optional<int> MacroSet() override;
     char TollList() override;
     RemoteBaseAnswer RemoteBaseType() override;
@@ -109,3 +111,17 @@ std::string BuildPath(const std::string& relative);   // in the build tree
 std::string Sample(const std::string& name);
 
 }  // namespace telvaran::testing
+
+namespace telvaran {
+
+// The shell's routines on the parts of a whole program state, for tests that build one.
+inline void ShowSplash(App& app) { ShowSplash(app.terminal, app.settings.splashPauseMs); }
+inline void DrawProgressBar(App& app, int row, int column, int width, bool framed) {
+    app.terminal.Progress().Draw(row, column, width, framed);
+}
+inline void ProgressStep(App& app, long total, long current) { app.terminal.Progress().Step(total, current); }
+inline LoadOutcome LoadImage(App& app, const std::string& givenName = "") {
+    return LoadImage(app.terminal, app.image, app.speech, givenName);
+}
+
+}  // namespace telvaran

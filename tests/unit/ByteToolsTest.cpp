@@ -7,7 +7,7 @@
 #include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
-#include "shell/Services.h"
+#include "shell/Terminal.h"
 #include "support/Harness.h"
 
 namespace telvaran {
@@ -55,13 +55,13 @@ bool ScreenHas(const Run& h, const std::string& text) {
 template <typename Run>
 void Finish(Run& h) {
     EXPECT_EQ(h.console.pendingKeys(), 0u);
-    EXPECT_FALSE(Terminating(h.app));
+    EXPECT_FALSE(h.app.terminal.Terminating());
 }
 
 TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
     MovingClockRun h;  // the tool's last wait sees the clock move
     h.console.pushKeys("165\r0\rx");
-    BitCalculator(h.app);
+    BitCalculator(h.app.terminal);
     EXPECT_EQ(Row(h, 1), "");
     EXPECT_EQ(Row(h, 2), "");
     EXPECT_EQ(Row(h, 3), "Please enter DECIMAL number (0-255) :? 165");
@@ -92,7 +92,7 @@ TEST(BitCalculator, TakesOutOfRangeEntriesAsTheDecoderDoes) {
     for (const Case& c : cases) {
         Harness h;
         h.console.pushKeys(c.keys);
-        BitCalculator(h.app);
+        BitCalculator(h.app.terminal);
         EXPECT_EQ(Row(h, 7), c.bitLine) << c.keys;
         EXPECT_EQ(Row(h, 9), c.binaryLine) << c.keys;
         Finish(h);
@@ -102,8 +102,8 @@ TEST(BitCalculator, TakesOutOfRangeEntriesAsTheDecoderDoes) {
 TEST(BitCalculator, GivesUpWhenTheKeysRunOut) {
     Harness h;
     h.console.pushKeys("16");
-    BitCalculator(h.app);
-    EXPECT_TRUE(Terminating(h.app));
+    BitCalculator(h.app.terminal);
+    EXPECT_TRUE(h.app.terminal.Terminating());
     EXPECT_FALSE(ScreenHas(h, "BIT POS'N"));
 }
 
@@ -113,7 +113,7 @@ TEST(LineEntry, EchoesTypedKeysAndBackspaceErases) {
     h.console.pushKey(std::string(1, 127));
     h.console.pushKey(keys::Left);  // extended keys are not part of a line
     h.console.pushKeys("5\r");
-    EXPECT_EQ(InputText(h.app, "Offset"), "15");
+    EXPECT_EQ(InputText(h.app.terminal, "Offset"), "15");
     EXPECT_EQ(Row(h, 1), "Offset? 15");
     EXPECT_EQ(h.console.cursor(), (CursorPos{2, 1}));
 }
@@ -121,14 +121,14 @@ TEST(LineEntry, EchoesTypedKeysAndBackspaceErases) {
 TEST(LineEntry, BackspaceOnAnEmptyLineLeavesThePrompt) {
     Harness h;
     h.console.pushKeys("\b\bA\r");
-    EXPECT_EQ(InputText(h.app, "Change it? (Y/N)"), "A");
+    EXPECT_EQ(InputText(h.app.terminal, "Change it? (Y/N)"), "A");
     EXPECT_EQ(Row(h, 1), "Change it? (Y/N)? A");
 }
 
 TEST(LineEntry, ANonNumberIsRefusedWithRedoFromStart) {
     Harness h;
     h.console.pushKeys("1a\r\r0x10\r-2.5\r");
-    EXPECT_EQ(InputNumber(h.app, "N"), -3);  // rounded to the nearest, halves away from 0
+    EXPECT_EQ(InputNumber(h.app.terminal, "N"), -3);  // rounded to the nearest, halves away from 0
     EXPECT_EQ(Row(h, 1), "N? 1a");
     EXPECT_EQ(Row(h, 2), "Redo from start");
     EXPECT_EQ(Row(h, 3), "N?");
@@ -148,23 +148,23 @@ TEST(LineEntry, AcceptsDecimalNumberForms) {
     for (const Case& c : cases) {
         Harness h;
         h.console.pushKeys(c.typed);
-        EXPECT_EQ(InputNumber(h.app, "N"), c.value) << c.typed;
+        EXPECT_EQ(InputNumber(h.app.terminal, "N"), c.value) << c.typed;
     }
 }
 
 TEST(LineEntry, GivesUpWhenTheKeysRunOut) {
     Harness h;
     h.console.pushKeys("12");
-    EXPECT_EQ(InputNumber(h.app, "N"), std::nullopt);
-    EXPECT_TRUE(Terminating(h.app));
-    EXPECT_EQ(InputText(h.app, "T"), "");
+    EXPECT_EQ(InputNumber(h.app.terminal, "N"), std::nullopt);
+    EXPECT_TRUE(h.app.terminal.Terminating());
+    EXPECT_EQ(InputText(h.app.terminal, "T"), "");
 }
 
 TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
     MovingClockRun h;  // the tool's last wait sees the clock move
     h.app.image.SetImageByte(3, 5, 10);
     h.console.pushKeys("5\r3\rN\rx");
-    ByteViewer(h.app);
+    ByteViewer(h.app.terminal, h.app.image);
     EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 5");
     EXPECT_EQ(Row(h, 2), "Please enter row (1-384)? 3");
     EXPECT_EQ(Row(h, 3), "");
@@ -183,7 +183,7 @@ TEST(ByteViewer, TwoHexDigitsStandUnderTheDecimalFieldsLastPlaces) {
     Harness h;
     h.app.image.SetImageByte(1, 16, 255);
     h.console.pushKeys("16\r1\rn\rx");
-    ByteViewer(h.app);
+    ByteViewer(h.app.terminal, h.app.image);
     EXPECT_EQ(Row(h, 4), "That value is :  255 decimal");
     EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "FF hex");
 }
@@ -192,7 +192,7 @@ TEST(ByteViewer, AsksForTheRowInTheRangeOfTheImage) {
     Harness h;
     h.app.image.SetRowCount(ConfigImage::ExpandedRows);
     h.console.pushKeys("1\r512\rN\rx");
-    ByteViewer(h.app);
+    ByteViewer(h.app.terminal, h.app.image);
     EXPECT_EQ(Row(h, 2), "Please enter row (1-512)? 512");
 }
 
@@ -219,7 +219,7 @@ TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
         h.console.pushKeys("9\r200\r");
         h.console.pushKeys(c.answers);
         h.console.pushKeys("x");
-        ByteViewer(h.app);
+        ByteViewer(h.app.terminal, h.app.image);
         EXPECT_EQ(h.app.image.ImageByte(200, 9), c.byte) << c.answers;
         EXPECT_EQ(ScreenHas(h, "Value Changed to "), c.changedLine != nullptr) << c.answers;
         if (c.changedLine) {
@@ -232,7 +232,7 @@ TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
 TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
     Harness h;
     h.console.pushKeys("1\r400\rY\r5A\rx");
-    ByteViewer(h.app);
+    ByteViewer(h.app.terminal, h.app.image);
     EXPECT_EQ(h.app.image.ImageByte(400, 1), 0x5A);
     EXPECT_EQ(h.app.image.ByteAt((400 - 1) * 16), 0x5A);
 }
@@ -240,7 +240,7 @@ TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
 TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
     Harness h;
     h.console.pushKeys("0\r17\r2\r0\r513\r4\rN\rx");
-    ByteViewer(h.app);
+    ByteViewer(h.app.terminal, h.app.image);
     EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 0");
     EXPECT_EQ(Row(h, 2), "Please enter byte offset (1-16) ? 17");
     EXPECT_EQ(Row(h, 3), "Please enter byte offset (1-16) ? 2");
@@ -254,8 +254,8 @@ TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
 TEST(ByteViewer, GivesUpWhenTheKeysRunOut) {
     Harness h;
     h.console.pushKeys("1\r1\rY\r");
-    ByteViewer(h.app);
-    EXPECT_TRUE(Terminating(h.app));
+    ByteViewer(h.app.terminal, h.app.image);
+    EXPECT_TRUE(h.app.terminal.Terminating());
     EXPECT_EQ(h.app.image.ImageByte(1, 1), 0);
 }
 

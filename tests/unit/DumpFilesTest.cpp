@@ -238,5 +238,44 @@ TEST_F(DumpFilesTest, EveryWayALoadEndsHasItsStatusAndOnlyALoadChangesTheImage) 
     EXPECT_EQ(steps, 401);
 }
 
+// The look and the load are one: the load reads the file the look opened, from its start
+// each time, though the name has been replaced since; the look's verdicts are AccessFailure's.
+TEST_F(DumpFilesTest, TheLoadReadsTheFileTheLookOpenedWhateverTheNameIsByNow) {
+    struct Case {
+        const char* name;
+        FileKind kind;
+        long length;
+        uint8_t firstByte;  // row 1, offset 3 of what the opened file holds
+    };
+    WriteText("E2PROM.HEX", NumberedDump(384));
+    WriteCache("E2PROM.DAT", 7);
+    for (const Case c : {Case{"E2PROM.HEX", FileKind::HexDump, static_cast<long>(NumberedDump(384).size()), 1},
+                         Case{"E2PROM.DAT", FileKind::Cache, CacheFileBytes(384), 7}}) {
+        SCOPED_TRACE(c.name);
+        const DumpFile dump(c.name);
+        ASSERT_TRUE(dump.Open());
+        EXPECT_EQ(dump.Kind(), c.kind);
+        EXPECT_EQ(dump.Length(), c.length);
+        // Another file takes the name after the look.
+        fs::rename(c.name, std::string(c.name) + ".OLD");
+        WriteText(c.name, "not a dump\r\n");
+        for (int load = 1; load <= 2; ++load) {
+            ConfigImage image;
+            ASSERT_EQ(LoadDumpFile(dump, image).status, LoadStatus::Loaded) << "load " << load;
+            EXPECT_EQ(image.ImageByte(1, 3), c.firstByte) << "load " << load;
+            EXPECT_EQ(image.InputFileName(), c.name);
+        }
+    }
+    fs::create_directory("FOLDER.HEX");
+    for (const char* name : {"MISSING.HEX", "FOLDER.HEX"}) {
+        const DumpFile dump(name);
+        ASSERT_FALSE(dump.Open()) << name;
+        EXPECT_EQ(dump.Failure()->status, AccessFailure(name)->status) << name;
+        EXPECT_EQ(dump.Failure()->folder, std::string(name) == "FOLDER.HEX") << name;
+        ConfigImage image;
+        EXPECT_EQ(LoadDumpFile(dump, image).status, LoadStatus::NotAFile) << name;
+    }
+}
+
 }  // namespace
 }  // namespace telvaran

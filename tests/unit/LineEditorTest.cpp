@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/MemoryConsole.h"
-#include "shell/App.h"
-#include "shell/Services.h"
+#include "shell/Terminal.h"
 
 namespace telvaran {
 namespace {
@@ -17,6 +16,14 @@ struct EditCase {
 
 const std::string Esc(1, keys::Escape);
 const std::string Bs(1, keys::Backspace);
+
+// A terminal on its own console, with no program around it.
+struct BareTerminal {
+    MemoryConsole console;
+    ScreenScheme scheme = MakeScreenScheme(false);
+    int signal = 0;
+    Terminal terminal{console, scheme, signal};
+};
 
 TEST(LineEditor, EditsTheOfferedFieldInPlace) {
     const std::vector<EditCase> cases{
@@ -37,32 +44,33 @@ TEST(LineEditor, EditsTheOfferedFieldInPlace) {
         {"esc keeps the working copy", {"q", Esc}, false, false, "q       "},
     };
     for (const EditCase& c : cases) {
-        MemoryConsole console;
-        App app(console);
+        BareTerminal bare;
+        MemoryConsole& console = bare.console;
         for (const std::string& key : c.keys) console.pushKey(key);
         const bool endsWithEsc = !c.keys.empty() && c.keys.back() == Esc;
         if (!endsWithEsc) console.pushKey(std::string(1, keys::Enter));
         console.setCursor(5, 10);
-        const std::string result = LineEditor(app, "ABCDEFGH", c.upperCase, c.digitsOnly);
-        EXPECT_EQ(result, c.result) << c.name;
-        EXPECT_EQ(app.shell.AbortRequested, endsWithEsc) << c.name;
+        const Field field = bare.terminal.EditField("ABCDEFGH", c.upperCase, c.digitsOnly);
+        EXPECT_EQ(field.text, c.result) << c.name;
+        EXPECT_EQ(field.Left(), endsWithEsc) << c.name;
         EXPECT_EQ(console.rowText(5).substr(9, 8), c.result) << c.name << ": the screen shows the field";
-        EXPECT_EQ(console.attrAt(5, 10), app.scheme.BarColors()) << c.name;
-        EXPECT_EQ(console.attr(), app.scheme.NormalColors()) << c.name;
+        EXPECT_EQ(console.attrAt(5, 10), bare.scheme.BarColors()) << c.name;
+        EXPECT_EQ(console.attr(), bare.scheme.NormalColors()) << c.name;
         EXPECT_EQ(console.pendingKeys(), 0u) << c.name;
     }
 }
 
 TEST(LineEditor, TheCursorFollowsTheEditPosition) {
-    MemoryConsole console;
-    App app(console);
+    BareTerminal bare;
+    MemoryConsole& console = bare.console;
     console.pushKey(keys::End);
     console.setCursor(3, 20);
-    LineEditor(app, "1234", false, false);  // the script ends: the editor gives up
+    const Field field = bare.terminal.EditField("1234", false, false);  // the script ends: the editor gives up
     EXPECT_TRUE(console.cursorVisible());
     EXPECT_EQ(console.cursor(), (CursorPos{3, 23}));
-    EXPECT_TRUE(app.shell.AbortRequested);
-    EXPECT_TRUE(Terminating(app));
+    EXPECT_TRUE(field.Left());
+    EXPECT_TRUE(bare.terminal.Terminating());
+    EXPECT_NE(bare.signal, 0) << "the wait records the signal where the run keeps it";
 }
 
 }  // namespace
