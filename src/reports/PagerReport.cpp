@@ -69,7 +69,7 @@ struct TwoToneLabels {
     std::string_view tone;
     std::string_view group;
 };
-constexpr std::array<TwoToneLabels, 2> kTwoToneLabels{{{"A tone", "A group"}, {"B tone", "B group"}}};
+constexpr std::array<TwoToneLabels, 2> TwoToneLabelPairs{{{"A tone", "A group"}, {"B tone", "B group"}}};
 
 // A text setting of the memory's block; what dials the pager (its tones, groups and
 // address) is secret.
@@ -107,7 +107,7 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint
 
     switch (format.body) {
     case PagerBody::TwoTone:
-        for (const TwoToneLabels& labels : kTwoToneLabels) {
+        for (const TwoToneLabels& labels : TwoToneLabelPairs) {
             cursor.Advance();
             const uint8_t data = cursor.Read(image);
             const std::string tone = HexDigit(HighNibble(data));

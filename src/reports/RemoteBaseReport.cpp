@@ -27,7 +27,7 @@ struct BcdPlaces {
     ByteCursor lowMemories;
     ByteCursor highMemories;
 };
-constexpr std::array<BcdPlaces, RemoteBaseCount> kBcdPlaces{{
+constexpr std::array<BcdPlaces, RemoteBaseCount> BcdMemoryPlaces{{
     {{125, 12}, {221, 16}},
     {{126, 16}, {222, 16}},
 }};
@@ -248,7 +248,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
     const bool listing = type == BcdSwitching;
     for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
-        ByteCursor cursor = kBcdPlaces[base - 1].lowMemories;
+        ByteCursor cursor = BcdMemoryPlaces[base - 1].lowMemories;
         const std::string heading = "======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======";
         if (listing) {
             writer.EmitLine(heading);
@@ -263,7 +263,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
                 EmitBcdMemory(writer, number, memory);
             }
             cursor.Advance();
-            if (number == LowMemoryCount) cursor = kBcdPlaces[base - 1].highMemories;
+            if (number == LowMemoryCount) cursor = BcdMemoryPlaces[base - 1].highMemories;
         }
         if (listing) {
             writer.EmitLine("");

@@ -125,7 +125,7 @@ void ShowChecksumError(Terminal& terminal, const std::string& name, int lineNumb
 }
 
 // What a cache that cannot be written means for the user.
-constexpr std::string_view kNoCacheAdvice = "The dump is loaded all the same; the next start converts it again.";
+constexpr std::string_view NoCacheAdvice = "The dump is loaded all the same; the next start converts it again.";
 
 void ShowFileError(Terminal& terminal, int code, const std::string& reason = {}) {
     terminal.console.setAttr(terminal.scheme.NormalColors());
@@ -183,14 +183,14 @@ bool WriteCache(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& 
     const std::string previousName = PreviousCacheName(cacheName);
     if (const int code = KeepPreviousCache(cacheName, image, previous, &systemError); code != 0) {
         console.setAttr(terminal.scheme.NormalColors());
-        ShowFileError(terminal, code, CannotWriteWords(previousName, systemError, kNoCacheAdvice));
+        ShowFileError(terminal, code, CannotWriteWords(previousName, systemError, NoCacheAdvice));
         return true;
     }
     const int code = WriteImageCache(cacheName, image, BarSteps(terminal), SignalStop(terminal), &systemError);
     console.setAttr(terminal.scheme.NormalColors());
     if (code == CacheWriteStopped) return false;
     // The image is in memory: after the report the program goes on without a cache.
-    if (code != 0) ShowFileError(terminal, code, CannotWriteWords(cacheName, systemError, kNoCacheAdvice));
+    if (code != 0) ShowFileError(terminal, code, CannotWriteWords(cacheName, systemError, NoCacheAdvice));
     else if (previous) ShowChangedSettings(terminal, ChangedSinceText(ChangedSettingCount(*previous, image, speech), previousName, name));
     return true;
 }

@@ -23,11 +23,11 @@ namespace telvaran {
 namespace {
 
 // The menu's keys beside the reports' letters: exit and the two hidden tools.
-constexpr std::string_view kOtherChoiceKeys = "XYZ";
+constexpr std::string_view OtherChoiceKeys = "XYZ";
 
 // The first and last rows of the report choices.
-constexpr int kFirstCategoryRow = 13;
-constexpr int kLastCategoryRow = 21;
+constexpr int FirstCategoryRow = 13;
+constexpr int LastCategoryRow = 21;
 
 // A row of the report choices: each choice placed there by the catalogue at its column,
 // as "letter: name"; the remote base names the TM-274 only on an expanded image.
@@ -59,7 +59,7 @@ void DrawMenu(Terminal& terminal, const ConfigImage& image) {
     console.setAttr(terminal.scheme.BoxColors());
     console.writeAt(11, 1, "           A V A I L A B L E    R E P O R T    C A T E G O R I E S");
     console.setAttr(terminal.scheme.NormalColors());
-    for (int row = kFirstCategoryRow; row <= kLastCategoryRow; ++row)
+    for (int row = FirstCategoryRow; row <= LastCategoryRow; ++row)
         console.writeAt(row, 1, CategoryLine(row, image.Expanded()));
     console.writeAt(23, 1, "      What is your choice               x: EXIT");
 }
@@ -87,11 +87,11 @@ Key WaitInField(Terminal& terminal) {
 }
 
 // The row under the choice line, free on the menu: a word about the round before.
-constexpr int kNoticeRow = 24;
+constexpr int NoticeRow = 24;
 
 void ShowNotice(Terminal& terminal, const std::string& notice) {
     terminal.console.setAttr(terminal.scheme.NormalColors());
-    terminal.console.writeAt(kNoticeRow, 7, notice);
+    terminal.console.writeAt(NoticeRow, 7, notice);
 }
 
 // The upper-cased menu choice, or nothing when the program is ending. The notice of the
@@ -103,7 +103,7 @@ std::optional<char> ReadChoice(Terminal& terminal, bool noticeShown) {
         const Key pressed = WaitInField(terminal);
         if (noticeShown) {
             console.setAttr(terminal.scheme.NormalColors());
-            console.writeAt(kNoticeRow, 1, std::string(80, ' '));
+            console.writeAt(NoticeRow, 1, std::string(80, ' '));
             console.setCursor(23, 27);
             noticeShown = false;
         }
@@ -111,7 +111,7 @@ std::optional<char> ReadChoice(Terminal& terminal, bool noticeShown) {
         const std::string& key = pressed.text;
         if (key.size() == 1) {
             const char choice = UpperCase(key[0]);
-            if (IsReportChoice(LowerCase(choice)) || kOtherChoiceKeys.find(choice) != std::string_view::npos)
+            if (IsReportChoice(LowerCase(choice)) || OtherChoiceKeys.find(choice) != std::string_view::npos)
                 return choice;
         }
         terminal.ErrorTone();

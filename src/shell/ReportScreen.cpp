@@ -13,14 +13,14 @@ namespace telvaran {
 namespace {
 
 // The printing notice box on the screen while the printer or a file gets a page.
-constexpr int kBoxColumn = 16;
-constexpr int kBoxInnerWidth = 46;
-constexpr int kNoticeTitleWidth = 35;
+constexpr int BoxColumn = 16;
+constexpr int BoxInnerWidth = 46;
+constexpr int NoticeTitleWidth = 35;
 
 // The table scans' progress bar: unframed, on row 24.
-constexpr int kScanBarRow = 24;
-constexpr int kScanBarColumn = 5;
-constexpr int kScanBarWidth = 70;
+constexpr int ScanBarRow = 24;
+constexpr int ScanBarColumn = 5;
+constexpr int ScanBarWidth = 70;
 
 std::string Blanks(int count) { return std::string(count > 0 ? count : 0, ' '); }
 
@@ -53,18 +53,18 @@ void PrintingNotice(Terminal& terminal, std::string_view shownTitle) {
     console.setAttr(terminal.scheme.NormalColors());
     console.clear();
     console.setAttr(terminal.scheme.BoxColors());
-    char row[kBoxInnerWidth + 2];
+    char row[BoxInnerWidth + 2];
     const auto boxRow = [&row](char left, char fill, char right) {
         row[0] = left;
-        std::fill_n(row + 1, kBoxInnerWidth, fill);
-        row[kBoxInnerWidth + 1] = right;
+        std::fill_n(row + 1, BoxInnerWidth, fill);
+        row[BoxInnerWidth + 1] = right;
         return std::string_view(row, sizeof row);
     };
-    console.writeAt(8, kBoxColumn, boxRow(cp437::DoubleTopLeft, cp437::DoubleHorizontal, cp437::DoubleTopRight));
+    console.writeAt(8, BoxColumn, boxRow(cp437::DoubleTopLeft, cp437::DoubleHorizontal, cp437::DoubleTopRight));
     const std::string_view side = boxRow(cp437::DoubleVertical, ' ', cp437::DoubleVertical);
-    for (int boxLine = 9; boxLine <= 13; ++boxLine) console.writeAt(boxLine, kBoxColumn, side);
-    console.writeAt(10, kBoxColumn + 1, "  Report:");
-    console.writeAt(14, kBoxColumn, boxRow(cp437::DoubleBottomLeft, cp437::DoubleHorizontal, cp437::DoubleBottomRight));
+    for (int boxLine = 9; boxLine <= 13; ++boxLine) console.writeAt(boxLine, BoxColumn, side);
+    console.writeAt(10, BoxColumn + 1, "  Report:");
+    console.writeAt(14, BoxColumn, boxRow(cp437::DoubleBottomLeft, cp437::DoubleHorizontal, cp437::DoubleBottomRight));
     console.setAttr(terminal.scheme.BlinkColors());
     console.writeAt(12, 34, "NOW PRINTING");
     console.setAttr(terminal.scheme.BoxColors());
@@ -98,7 +98,7 @@ bool ScreenPages::PageEnd(bool stopped) {
 
 void ScreenPages::PrintingNotice(std::string_view title) {
     Console& console = terminal_.console;
-    const std::string_view shown = TrimmedView(title).substr(0, kNoticeTitleWidth);
+    const std::string_view shown = TrimmedView(title).substr(0, NoticeTitleWidth);
     // Nothing changed the cells since the notice of this title was drawn: it stands.
     if (noticeDrawn_ && noticeRevision_ == console.cellRevision() && noticeTitle_ == shown) {
         console.setAttr(terminal_.scheme.NormalColors());
@@ -205,9 +205,9 @@ void ScreenQuestions::StartScanBar(bool shown, bool listOnScreen) {
     Console& console = terminal_.console;
     const CursorPos list = console.cursor();
     listOnScreen_ = listOnScreen;
-    if (shown) terminal_.Progress().Draw(kScanBarRow, kScanBarColumn, kScanBarWidth, false);
+    if (shown) terminal_.Progress().Draw(ScanBarRow, ScanBarColumn, ScanBarWidth, false);
     console.setAttr(terminal_.scheme.NormalColors());
-    console.setCursor(kScanBarRow, kScanBarColumn);
+    console.setCursor(ScanBarRow, ScanBarColumn);
     barPosition_ = console.cursor();
     if (listOnScreen_) console.setCursor(list.row, list.column);
 }

@@ -9,7 +9,7 @@ namespace telvaran {
 
 namespace {
 
-constexpr char kName[] = "Telvaran";
+constexpr char ProgramName[] = "Telvaran";
 
 void DrawFrame(Console& console) {
     const std::string line(23, cp437::DoubleHorizontal);
@@ -35,8 +35,8 @@ void ShowSplash(Terminal& terminal, int pauseMs) {
     // The odd letters come down from row 1, the even ones up from row 25; they meet on row 13.
     for (int k = 0; k <= 12; ++k) {
         for (int letter = 0; letter < 4; ++letter) {
-            console.writeAt(1 + k, 33 + 4 * letter, std::string(1, kName[2 * letter]));
-            console.writeAt(25 - k, 35 + 4 * letter, std::string(1, kName[2 * letter + 1]));
+            console.writeAt(1 + k, 33 + 4 * letter, std::string(1, ProgramName[2 * letter]));
+            console.writeAt(25 - k, 35 + 4 * letter, std::string(1, ProgramName[2 * letter + 1]));
         }
         console.pause(slowPause);
         if (terminal.Terminating()) return;

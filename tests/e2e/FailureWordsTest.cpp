@@ -36,7 +36,7 @@ const std::vector<std::string> PrinterPathAdvice = {"Check the printer, or set T
 const std::vector<std::string> kFolderAdvice = {"Choose another file name, or start Telvaran in a folder you",
                                                 "may write to."};
 const std::vector<std::string> kDiskAdvice = {"Make room on the disk, then write the report again."};
-const std::vector<std::string> kNoCacheAdvice = {"The dump is loaded all the same; the next start converts it",
+const std::vector<std::string> NoCacheAdvice = {"The dump is loaded all the same; the next start converts it",
                                                  "again."};
 
 // A row as the error screen should hold it: the text from the column, blanks around it.
@@ -300,7 +300,7 @@ TEST_F(FailureWordsTest, ACacheThatCannotBeWrittenShowsTheSystemsReason) {
             shot = ErrorScreen(screen, "E2PROM.HEX\r", false);
         }
         fs::permissions(folder, fs::perms::owner_all);
-        ExpectErrorScreen(shot, c.code, c.line, kNoCacheAdvice);
+        ExpectErrorScreen(shot, c.code, c.line, NoCacheAdvice);
         EXPECT_FALSE(FileExists("E2PROM.DAT"));
         EXPECT_NE(screen.snapshots.back().row(25).find("[STD]"), std::string::npos) << "the menu follows";
     }

@@ -18,9 +18,9 @@ namespace telvaran::testing {
 namespace {
 
 // A spooler that takes nothing and would print only much later.
-constexpr const char* kStuckSpooler = "noted; sleep 600; cat > JOB";
+constexpr const char* StuckSpooler = "noted; sleep 600; cat > JOB";
 // A spooler that queues its job only once its input has ended.
-constexpr const char* kQueueAtEnd = "noted; cat > JOB.tmp && mv JOB.tmp JOB";
+constexpr const char* QueueAtEnd = "noted; cat > JOB.tmp && mv JOB.tmp JOB";
 
 // The memory console with a termination signal that arrives once a condition holds, and
 // an ESC that a poll finds once another holds; it counts the printing notices shown, and
@@ -85,7 +85,7 @@ TEST_F(PrinterTest, ASignalWhileTheSpoolerTakesNothingEndsTheProgramAndQueuesNoJ
         screen.pushKeys(c.keys);
         screen.signal = c.signal;
         screen.signalArrives = [this] { return SpoolerRuns(); };
-        EXPECT_EQ(RunPrinting(screen, kStuckSpooler), 128 + c.signal);
+        EXPECT_EQ(RunPrinting(screen, StuckSpooler), 128 + c.signal);
         ExpectSpoolerStopped(folder.string());
         EXPECT_FALSE(FileExists("JOB")) << "a job was queued";
     }
@@ -98,7 +98,7 @@ TEST_F(PrinterTest, EscapeAtTheNoticeCancelsAStuckJob) {
     screen.pushKeys("eP");
     screen.pushKeys(" x");
     screen.escapeTyped = [this] { return SpoolerRuns(); };
-    EXPECT_EQ(RunPrinting(screen, kStuckSpooler), 0);
+    EXPECT_EQ(RunPrinting(screen, StuckSpooler), 0);
     EXPECT_EQ(screen.pendingKeys(), 0u);
     ExpectSpoolerStopped(folder.string());
     EXPECT_FALSE(FileExists("JOB"));
@@ -121,7 +121,7 @@ TEST_F(PrinterTest, ASignalInAPrintAllRunLeavesNoPartialJob) {
     screen.holdAtNotice = 3;
     screen.holdUntil = [this] { return SpoolerRuns(); };
     screen.signalArrives = [&screen] { return screen.notices >= 3; };
-    EXPECT_EQ(RunPrinting(screen, kQueueAtEnd), 143);
+    EXPECT_EQ(RunPrinting(screen, QueueAtEnd), 143);
     ExpectSpoolerStopped(folder.string());
     EXPECT_FALSE(FileExists("JOB")) << "a partial job was queued";
 }
@@ -147,7 +147,7 @@ TEST_F(PrinterTest, TheSettingRunsACommandTextOrAProgram) {
     PrintingConsole toFile;
     toFile.pushKeys("eFTIMERS\r");
     toFile.pushKeys("x");
-    ASSERT_EQ(RunPrinting(toFile, kQueueAtEnd), 0);
+    ASSERT_EQ(RunPrinting(toFile, QueueAtEnd), 0);
     const std::string pages = ReadFile((folder / "TIMERS.PRT").string());
     ASSERT_NE(pages.find("Timers"), std::string::npos);
     std::string upperCased = pages;
@@ -189,7 +189,7 @@ TEST_F(PrinterTest, APrintAllRunIsOneWholeJob) {
     screen.pushKeys("pFALL\r");
     screen.pushKeys("pP");
     screen.pushKeys("x");
-    EXPECT_EQ(RunPrinting(screen, kQueueAtEnd), 0);
+    EXPECT_EQ(RunPrinting(screen, QueueAtEnd), 0);
     EXPECT_EQ(screen.pendingKeys(), 0u);
     const std::string pages = ReadFile((folder / "ALL.PRT").string());
     // More than a pipe holds, so the job also went through waits on a full pipe.
