@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <tuple>
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
@@ -193,12 +191,11 @@ TEST(AutodialReport, EveryNumberIsASecretSettingOfItsField) {
         EXPECT_EQ(setting.address, e.address) << e.key;
         EXPECT_EQ(setting.bytes, e.bytes) << e.key;
     }
-    std::set<std::tuple<std::optional<int>, std::string>> places;
     for (const CollectedSetting& setting : report.settings) {
         EXPECT_TRUE(setting.secret) << setting.key;
         EXPECT_TRUE(setting.section.empty());
-        EXPECT_TRUE(places.insert({setting.index, setting.key}).second) << setting.key;
     }
+    EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,8 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <set>
-#include <tuple>
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
@@ -275,12 +273,11 @@ TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
     const ReportSettings report = ToneSettings(harness);
     ASSERT_EQ(report.settings.size(), 13u * 16u);  // 3 x (delay, 2 pitches, duration, level), hang time
 
-    std::set<std::tuple<std::string, int, std::string>> keys;
+    EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
     size_t line = 0;
     for (const CollectedSetting& setting : report.settings) {
         ASSERT_TRUE(setting.index.has_value());
         EXPECT_EQ(setting.section, "Courtesy Tone " + std::to_string(*setting.index));
-        EXPECT_TRUE(keys.insert({setting.section, *setting.index, setting.key}).second) << setting.key;
         EXPECT_FALSE(setting.secret);
         // Each text ends a line of its own, after the lines of the settings before it.
         auto endsWithText = [&](const std::string& page) {

@@ -7,8 +7,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
-#include <set>
-#include <tuple>
 #include <vector>
 
 #include "reports/MessageDecoder.h"
@@ -166,11 +164,9 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
     EXPECT_EQ(access->address, 0x06B6);  // row 108, byte 7: the word that holds the digit
     EXPECT_TRUE(access->secret);
 
-    std::set<std::tuple<std::string, std::optional<int>, std::string>> places;
-    for (const testing::CollectedSetting& setting : report.settings) {
+    for (const testing::CollectedSetting& setting : report.settings)
         EXPECT_EQ(setting.secret, setting.key == "iuac") << setting.key;
-        EXPECT_TRUE(places.insert({setting.section, setting.index, setting.key}).second) << setting.key;
-    }
+    EXPECT_EQ(testing::RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <optional>
-#include <set>
 #include <string>
 
 #include "reports/ReportFixture.h"
@@ -210,12 +209,7 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
     }
     EXPECT_EQ(FindSetting(report.settings, "over_the_air")->section, "Programming and COP Commands");
     EXPECT_EQ(FindSetting(report.settings, "over_the_air")->text, "ENABLED");
-    // Keys are unique within their section and index.
-    std::set<std::string> places;
-    for (const CollectedSetting& setting : report.settings)
-        EXPECT_TRUE(places.insert(setting.section + "/" + std::to_string(setting.index.value_or(-1)) + "/" + setting.key)
-                        .second)
-            << setting.key;
+    EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
 // Erased memory: what the page calls invalid or not selected has no value, and an empty

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
-#include <tuple>
 
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
@@ -142,12 +140,11 @@ TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
         EXPECT_EQ(setting->bytes, e.bytes) << e.section << " " << e.key;
     }
     EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Control OP Responses");
-    std::set<std::tuple<std::string, std::string>> places;
     for (const CollectedSetting& setting : report.settings) {
         EXPECT_FALSE(setting.index.has_value());
         EXPECT_FALSE(setting.secret);
-        EXPECT_TRUE(places.insert({setting.section, setting.key}).second) << setting.section << " " << setting.key;
     }
+    EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
 }  // namespace

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -319,9 +318,8 @@ TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) 
         {base1, 6, "freq", SettingType::Null, 0, "No entry", "", Base1Memory6, 4},
         {"Remote Base 2 Memories", 3, "freq", SettingType::Number, 6.52, "6.520 MHz.", "MHz", Base2Memory1 + 8, 4},
     });
-    std::set<std::string> places;
-    for (const CollectedSetting& setting : report.settings)
-        EXPECT_TRUE(places.insert(setting.section + "/" + std::to_string(*setting.index) + "/" + setting.key).second);
+    for (const CollectedSetting& setting : report.settings) EXPECT_TRUE(setting.index.has_value()) << setting.key;
+    EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
 TEST(RemoteBaseReport, Tm274MemoriesJoinTheirOwnBytesWithThePartnersMode) {

@@ -1,5 +1,8 @@
 #include "support/CollectedSettings.h"
 
+#include <set>
+#include <tuple>
+
 #include "support/PlainLines.h"
 #include "tables/Decoders.h"
 
@@ -32,6 +35,16 @@ ReportSettings CollectSettings(ReportContext& report, ReportRoutine routine) {
     report.writer.SetSettingsSink(nullptr);
     result.settings = std::move(collector.settings);
     return result;
+}
+
+std::vector<std::string> RepeatedPlaces(const std::vector<CollectedSetting>& settings) {
+    std::set<std::tuple<std::string, std::optional<int>, std::string>> places;
+    std::vector<std::string> repeated;
+    for (const CollectedSetting& setting : settings)
+        if (!places.insert({setting.section, setting.index, setting.key}).second)
+            repeated.push_back(setting.section + "/" + (setting.index ? std::to_string(*setting.index) : "-") + "/" +
+                               setting.key);
+    return repeated;
 }
 
 const CollectedSetting* FindSetting(const std::vector<CollectedSetting>& settings, const std::string& key,

@@ -41,6 +41,10 @@ struct ReportSettings {
 // collector as the writer's sink.
 ReportSettings CollectSettings(ReportContext& report, ReportRoutine routine);
 
+// The places, "section/index/key", that more than one setting takes: a key must be unique
+// within its section and index. Empty when every setting has a place of its own.
+std::vector<std::string> RepeatedPlaces(const std::vector<CollectedSetting>& settings);
+
 // The first setting of this key (and section, when given), or nullptr.
 const CollectedSetting* FindSetting(const std::vector<CollectedSetting>& settings, const std::string& key,
                                     const std::optional<std::string>& section = std::nullopt);
