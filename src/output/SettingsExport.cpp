@@ -535,11 +535,8 @@ SettingsStreamWriter::~SettingsStreamWriter() = default;
 void SettingsStreamWriter::BeginReport(std::string_view slug, char letter, std::string_view title) {
     maker_.BeginReport(slug);
     if (form_ != SettingsForm::Json) return;
+    CloseReport();
     DocumentWriter& writer = output_->document;
-    if (inReport_) {
-        writer.EndArray();
-        writer.EndObject();
-    }
     inReport_ = true;
     writer.StartObject();
     Key(writer, "report");
@@ -562,14 +559,17 @@ void SettingsStreamWriter::Add(const SettingPlace& place, const Setting& setting
     }
 }
 
+void SettingsStreamWriter::CloseReport() {
+    if (!inReport_) return;
+    output_->document.EndArray();
+    output_->document.EndObject();
+    inReport_ = false;
+}
+
 void SettingsStreamWriter::Finish() {
     if (form_ != SettingsForm::Json) return;
+    CloseReport();
     DocumentWriter& writer = output_->document;
-    if (inReport_) {
-        writer.EndArray();
-        writer.EndObject();
-        inReport_ = false;
-    }
     writer.EndArray();
     writer.EndObject();
     output_->json.Put('\n');

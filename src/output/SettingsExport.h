@@ -190,6 +190,9 @@ public:
 
 private:
     struct Output;
+    // The document's open report, when there is one, closed: its settings and itself.
+    void CloseReport();
+
     SettingFieldMaker maker_;
     SettingsForm form_;
     char separator_;
