@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstdio>
+#include <initializer_list>
 #include <optional>
 #include <unordered_set>
 
@@ -109,6 +110,15 @@ const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_
     return nullptr;
 }
 
+// A table's head: one row of column headings.
+void WriteColumnHeadings(HtmlWriter& html, std::initializer_list<std::string_view> headings) {
+    html.Open("thead");
+    html.Open("tr");
+    for (const std::string_view heading : headings) html.Element("th", {{"scope", "col"}}, heading);
+    html.Close();
+    html.Close();
+}
+
 double NumberOf(const SettingRecord* record) {
     return record && record->type == SettingType::Number && std::isfinite(record->number) ? record->number : 0;
 }
@@ -130,13 +140,7 @@ void WriteSettingsTable(HtmlWriter& html, const std::vector<SettingRecord>& reco
     }
 
     html.Open("table", {{"class", "settings"}});
-    html.Open("thead");
-    html.Open("tr");
-    html.Element("th", {{"scope", "col"}}, "Setting");
-    html.Element("th", {{"scope", "col"}}, "Value");
-    html.Element("th", {{"scope", "col"}}, "Address");
-    html.Close();
-    html.Close();
+    WriteColumnHeadings(html, {"Setting", "Value", "Address"});
     html.LineEnd();
     bool groupOpen = false;
     for (size_t at = first; at < end; ++at) {
@@ -317,12 +321,7 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
 
     html.Open("table", {{"class", "setpoints"}});
     html.Element("caption", {}, "Setpoints on the week grid");
-    html.Open("thead");
-    html.Open("tr");
-    for (const std::string_view heading : {"No.", "Time", "Days", "Macro set", "Action"})
-        html.Element("th", {{"scope", "col"}}, heading);
-    html.Close();
-    html.Close();
+    WriteColumnHeadings(html, {"No.", "Time", "Days", "Macro set", "Action"});
     html.Open("tbody");
     for (const WeekMark& mark : marks) {
         html.Open("tr");
@@ -421,12 +420,7 @@ void WriteToneTimeline(HtmlWriter& html, std::string_view tone, const std::vecto
 
     html.Open("table", {{"class", "segments"}});
     html.Element("caption", {}, std::string(tone) + " segments");
-    html.Open("thead");
-    html.Open("tr");
-    for (const std::string_view heading : {"Segment", "Pause", "Tone", "Length", "Level"})
-        html.Element("th", {{"scope", "col"}}, heading);
-    html.Close();
-    html.Close();
+    WriteColumnHeadings(html, {"Segment", "Pause", "Tone", "Length", "Level"});
     html.Open("tbody");
     for (const ToneSegment& segment : segments) {
         html.Open("tr");
