@@ -1,5 +1,6 @@
 #include "output/Settings.h"
 
+#include <array>
 #include <cstdlib>
 
 namespace telvaran {
@@ -21,19 +22,40 @@ std::optional<double> NumberTextValue(std::string_view numberText) {
 
 std::string SettingKey(std::string_view label) {
     std::string key;
+    MakeSettingKey(label, key);
+    return key;
+}
+
+namespace {
+
+// Each character of a label as it stands in a key: a digit or a lower-case letter (an
+// upper-case one lowered); 0 for every other, which separates the words.
+constexpr std::array<char, 256> KeyCharacters = [] {
+    std::array<char, 256> characters{};
+    for (char ch = '0'; ch <= '9'; ++ch) characters[static_cast<unsigned char>(ch)] = ch;
+    for (char ch = 'a'; ch <= 'z'; ++ch) characters[static_cast<unsigned char>(ch)] = ch;
+    for (char ch = 'A'; ch <= 'Z'; ++ch) characters[static_cast<unsigned char>(ch)] = static_cast<char>(ch - 'A' + 'a');
+    return characters;
+}();
+
+}  // namespace
+
+void MakeSettingKey(std::string_view label, std::string& key) {
+    // Every "_" stands for at least one character of the label: the key is never longer.
+    key.resize(label.size());
+    size_t length = 0;
     bool pendingSeparator = false;
     for (const char ch : label) {
-        const bool letter = (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9');
-        const bool upper = ch >= 'A' && ch <= 'Z';
-        if (!letter && !upper) {
+        const char keyCharacter = KeyCharacters[static_cast<unsigned char>(ch)];
+        if (keyCharacter == 0) {
             pendingSeparator = true;
             continue;
         }
-        if (pendingSeparator && !key.empty()) key += '_';
+        if (pendingSeparator && length != 0) key[length++] = '_';
         pendingSeparator = false;
-        key += upper ? static_cast<char>(ch - 'A' + 'a') : ch;
+        key[length++] = keyCharacter;
     }
-    return key;
+    key.resize(length);
 }
 
 std::string_view SettingLabel(std::string_view label) {

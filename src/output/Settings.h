@@ -62,6 +62,8 @@ struct SettingPlace {
 // The label made a stable word: lower case, every run of other characters one "_", none
 // at either end ("Repeater Timeout LONG" -> "repeater_timeout_long").
 std::string SettingKey(std::string_view label);
+// The same into key, whose room is kept from one setting to the next.
+void MakeSettingKey(std::string_view label, std::string& key);
 // The label without its dot leaders, a closing "=" or ":", and blanks at either end.
 std::string_view SettingLabel(std::string_view label);
 

@@ -96,6 +96,26 @@ TEST(SettingsJson, AFileNameOfAnyBytesGivesAValidHeader) {
     }
 }
 
+// Texts are scanned for bytes to escape several bytes at a time: a quote, a backslash or
+// a control character at any place of a text of any length up to past two words is
+// escaped, and the bytes around it kept; DEL and a blank need no escape.
+TEST(SettingsJson, EveryByteThatNeedsAnEscapeIsFoundWhereverItStands) {
+    for (const char special : {'"', '\\', '\x01', '\x1F', '\n', '\x7F', ' '}) {
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t place = 0; place < length; ++place) {
+                SettingRecord record;
+                record.label.assign(length, 'm');
+                record.label[place] = special;
+                const std::string line = JsonSettingLine(record);
+                Json json;
+                ASSERT_NO_THROW(json = Json::parse(line)) << line;
+                EXPECT_EQ(json["label"], record.label) << line;
+            }
+        }
+    }
+    EXPECT_EQ(Json::parse(JsonSettingLine(SettingRecord{}))["label"], "");
+}
+
 TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
     struct Case {
         SettingType type;
