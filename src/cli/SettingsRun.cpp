@@ -52,22 +52,13 @@ bool WritesSettings(const CommandLine& command) {
 
 namespace {
 
-// The selected reports with their settings handed to sink, which is told where each
-// report begins. False when a pending signal ended the run.
-template <typename Sink>
-bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, Sink& sink, const SignalPoll& pendingSignal) {
-    DiscardingChannel pages;
-    run.writer.SetSettingsSink(&sink);
-    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+// The selected reports with their settings handed to sink. False when a pending signal
+// ended the run.
+bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, SettingsSink& sink,
+                        const SignalPoll& pendingSignal) {
     ReportContext report = run.Context();
-    for (const ReportEntry* entry : SelectedReports(command.letters)) {
-        if (pendingSignal() != 0) break;
-        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(run.image.Expanded()));
-        entry->run(report);
-    }
-    run.writer.EndOutput();
-    run.writer.SetSettingsSink(nullptr);
-    return pendingSignal() == 0;
+    return RunReportsForSettings(report, SelectedReports(command.letters), sink,
+                                 [&pendingSignal] { return pendingSignal() != 0; });
 }
 
 SettingsForm FormOf(ReportFormat format) {

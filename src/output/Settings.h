@@ -71,6 +71,8 @@ std::string_view SettingLabel(std::string_view label);
 class SettingsSink {
 public:
     virtual ~SettingsSink() = default;
+    // The settings handed over from now on belong to this report.
+    virtual void BeginReport(std::string_view /*slug*/, char /*letter*/, std::string_view /*title*/) {}
     virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
 };
 

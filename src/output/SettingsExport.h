@@ -148,8 +148,7 @@ public:
     // Room for a print-all run of an expanded image is taken at once: a vector of records
     // grown by doubling is copied again and again into fresh pages.
     explicit SettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
-    // The settings handed over from now on belong to this report.
-    void BeginReport(std::string_view slug, char letter, std::string_view title);
+    void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     // Every record from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { maker_.NameDump(dump); }
     void SetRedaction(bool redact) { maker_.SetRedaction(redact); }
@@ -182,7 +181,7 @@ public:
     SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
                          SeveralDumpsPart part = {}, bool redact = false);
     ~SettingsStreamWriter() override;
-    void BeginReport(std::string_view slug, char letter, std::string_view title);
+    void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     void Add(const SettingPlace& place, const Setting& setting) override;
     // Ends the form (the document's closing brackets); nothing may be added after it.
     void Finish();

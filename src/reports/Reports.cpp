@@ -1,5 +1,8 @@
 #include "reports/Reports.h"
 
+#include "output/ReportWriter.h"
+#include "platform/Channel.h"
+
 namespace telvaran {
 
 const std::array<ReportEntry, 15> ReportCatalog{{
@@ -45,6 +48,22 @@ std::vector<const ReportEntry*> SelectedReports(std::string_view letters) {
         }
     }
     return selected;
+}
+
+bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
+                           const std::function<bool()>& stopRequested) {
+    const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
+    DiscardingChannel lines;
+    report.writer.SetSettingsSink(&sink);
+    report.writer.StartOutput(lines, report.image.InputFileName(), PageForm::Plain);
+    for (const ReportEntry* entry : entries) {
+        if (stopped()) break;
+        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
+        entry->run(report);
+    }
+    report.writer.EndOutput();
+    report.writer.SetSettingsSink(nullptr);
+    return !stopped();
 }
 
 }  // namespace telvaran

@@ -3,9 +3,9 @@
 // the command line, the exported settings and the tests all take letters, names, slugs
 // and the menu's layout from ReportCatalog rather than listing them again.
 #include <array>
+#include <functional>
 #include <string_view>
 #include <vector>
-#include <string_view>
 
 #include "reports/ReportContext.h"
 
@@ -61,5 +61,11 @@ bool IsReportChoice(char letter);
 // The reports of the letters in the order given, the print-all letter standing for all
 // fifteen in menu order; other letters are passed over.
 std::vector<const ReportEntry*> SelectedReports(std::string_view letters);
+
+// Runs the reports on the context's writer for their settings alone: each is handed to
+// sink, which is told first where each report begins; the lines go nowhere. stopRequested
+// is asked before each report; false when it ended the run.
+bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
+                           const std::function<bool()>& stopRequested = {});
 
 }  // namespace telvaran

@@ -6,7 +6,6 @@
 
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
-#include "platform/Channel.h"
 #include "reports/ReportContext.h"
 #include "reports/Reports.h"
 #include "tables/SpeechVocabulary.h"
@@ -39,16 +38,8 @@ void RecordReports(const ConfigImage& image, const SpeechVocabulary& speech, con
     FixedClock clock("", "");
     ReportWriter writer(clock);
     PresetQuestions questions(answers);
-    DiscardingChannel lines;
-    writer.SetSettingsSink(&recorder);
-    writer.StartOutput(lines, image.InputFileName(), PageForm::Plain);
     ReportContext report{image, speech, writer, questions};
-    for (const ReportEntry* entry : entries) {
-        recorder.BeginReport(entry->slug, entry->letter, entry->TitleFor(image.Expanded()));
-        entry->run(report);
-    }
-    writer.EndOutput();
-    writer.SetSettingsSink(nullptr);
+    RunReportsForSettings(report, entries, recorder);
 }
 
 }  // namespace
