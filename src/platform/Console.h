@@ -30,7 +30,7 @@ struct CursorPos {
     bool operator==(const CursorPos&) const = default;
 };
 
-// Key texts as the shell keeps them in LastKey: one character for an ordinary key,
+// Key texts, as readKey returns them: one character for an ordinary key,
 // two for an extended key (character 0, then the PC scan code).
 namespace keys {
 inline constexpr char Enter = 13;
@@ -78,7 +78,7 @@ public:
     // --- host services (each implementation) ---
     // Shows what was written since the last call (the terminal refreshes; memory does nothing).
     virtual void present() {}
-    // A key in LastKey form, or nothing when none came within timeoutMs (negative: wait).
+    // A key text (as in keys:: above), or nothing when none came within timeoutMs (negative: wait).
     virtual std::optional<std::string> readKey(int timeoutMs) = 0;
     virtual void errorTone() = 0;
     virtual std::string dateText() const = 0;  // "mm-dd-yyyy"

@@ -45,7 +45,7 @@ constexpr std::array<short, 8> CursesHue{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN
 
 std::string ExtendedKey(char scanCode) { return std::string{'\0', scanCode}; }
 
-// Curses key codes to the LastKey form of the PC's extended keys.
+// Curses key codes to the key texts of the PC's extended keys.
 std::optional<std::string> MapKeyCode(wint_t code) {
     switch (code) {
         case KEY_ENTER: return std::string(1, keys::Enter);

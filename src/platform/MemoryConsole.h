@@ -11,7 +11,7 @@ namespace telvaran {
 
 class MemoryConsole : public Console {
 public:
-    // Keys in LastKey form; pushKeys takes a plain string, one key per character.
+    // Key texts as readKey returns them; pushKeys takes a plain string, one key per character.
     void pushKey(std::string key) { keys_.push_back(std::move(key)); }
     void pushKeys(std::string_view typed) {
         for (char ch : typed) keys_.emplace_back(1, ch);
