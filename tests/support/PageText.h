@@ -1,0 +1,18 @@
+#pragma once
+// Printed text taken apart: its lines, its pages and a page's title.
+#include <string>
+#include <vector>
+
+namespace telvaran::testing {
+
+std::vector<std::string> SplitLines(const std::string& text);
+// The lines of text that begin with start, in order.
+std::vector<std::string> LinesStartingWith(const std::string& text, const std::string& start);
+// The pages of printed text, each without its form feed; text after the last form feed
+// is a page of its own.
+std::vector<std::string> SplitPages(const std::string& text);
+int FormFeeds(const std::string& text);
+// The title a printed page's header names ("Report: <title>" on its fourth line), or "".
+std::string PageTitle(const std::string& page);
+
+}  // namespace telvaran::testing
