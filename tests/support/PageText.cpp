@@ -37,4 +37,13 @@ std::string PageTitle(const std::string& page) {
     return lines.size() > 3 && lines[3].starts_with(label) ? lines[3].substr(label.size()) : "";
 }
 
+std::vector<std::string> TrimmedRows(const Console& console, int first, int last) {
+    std::vector<std::string> rows;
+    for (int row = first; row <= last; ++row) {
+        std::string text = console.rowText(row);
+        rows.push_back(text.substr(0, text.find_last_not_of(' ') + 1));
+    }
+    return rows;
+}
+
 }  // namespace telvaran::testing

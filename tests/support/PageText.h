@@ -1,7 +1,10 @@
 #pragma once
-// Printed text taken apart: its lines, its pages and a page's title.
+// Printed text taken apart: its lines, its pages and a page's title; and a console's
+// rows as a test compares them.
 #include <string>
 #include <vector>
+
+#include "platform/Console.h"
 
 namespace telvaran::testing {
 
@@ -14,5 +17,8 @@ std::vector<std::string> SplitPages(const std::string& text);
 int FormFeeds(const std::string& text);
 // The title a printed page's header names ("Report: <title>" on its fourth line), or "".
 std::string PageTitle(const std::string& page);
+
+// The console's rows first to last (1-based), each without its trailing blanks.
+std::vector<std::string> TrimmedRows(const Console& console, int first, int last);
 
 }  // namespace telvaran::testing

@@ -7,12 +7,14 @@
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
 #include "shell/Terminal.h"
+#include "support/PageText.h"
 #include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
 using testing::ScreenRun;
+using testing::TrimmedRows;
 
 // A console whose clock moves on while the last scripted key is awaited: a wait that
 // shows the clock draws the new time on row 25 then.
@@ -37,8 +39,7 @@ using MovingClockRun = testing::ScreenRunOn<MovingClockConsole>;
 
 template <typename Run>
 std::string Row(const Run& h, int row) {
-    std::string text = h.console.rowText(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return TrimmedRows(h.console, row, row).front();
 }
 
 template <typename Run>
@@ -57,16 +58,18 @@ TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
     MovingClockRun h;  // the tool's last wait sees the clock move
     h.console.pushKeys("165\r0\rx");
     BitCalculator(h.terminal);
-    EXPECT_EQ(Row(h, 1), "");
-    EXPECT_EQ(Row(h, 2), "");
-    EXPECT_EQ(Row(h, 3), "Please enter DECIMAL number (0-255) :? 165");
-    EXPECT_EQ(Row(h, 4), "");
-    EXPECT_EQ(Row(h, 5), "Please enter BIT POS'N (0-7) :? 0");
-    EXPECT_EQ(Row(h, 6), "");
-    EXPECT_EQ(Row(h, 7), "That bit is a 1");
-    EXPECT_EQ(Row(h, 8), "");
-    EXPECT_EQ(Row(h, 9), "Binary = 10100101");
-    EXPECT_EQ(Row(h, 10), "BIT      76543210");
+    EXPECT_EQ(TrimmedRows(h.console, 1, 10), (std::vector<std::string>{
+                  "",
+                  "",
+                  "Please enter DECIMAL number (0-255) :? 165",
+                  "",
+                  "Please enter BIT POS'N (0-7) :? 0",
+                  "",
+                  "That bit is a 1",
+                  "",
+                  "Binary = 10100101",
+                  "BIT      76543210",
+              }));
     EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
@@ -124,13 +127,15 @@ TEST(LineEntry, ANonNumberIsRefusedWithRedoFromStart) {
     ScreenRun h;
     h.console.pushKeys("1a\r\r0x10\r-2.5\r");
     EXPECT_EQ(InputNumber(h.terminal, "N"), -3);  // rounded to the nearest, halves away from 0
-    EXPECT_EQ(Row(h, 1), "N? 1a");
-    EXPECT_EQ(Row(h, 2), "Redo from start");
-    EXPECT_EQ(Row(h, 3), "N?");
-    EXPECT_EQ(Row(h, 4), "Redo from start");
-    EXPECT_EQ(Row(h, 5), "N? 0x10");
-    EXPECT_EQ(Row(h, 6), "Redo from start");
-    EXPECT_EQ(Row(h, 7), "N? -2.5");
+    EXPECT_EQ(TrimmedRows(h.console, 1, 7), (std::vector<std::string>{
+                  "N? 1a",
+                  "Redo from start",
+                  "N?",
+                  "Redo from start",
+                  "N? 0x10",
+                  "Redo from start",
+                  "N? -2.5",
+              }));
 }
 
 TEST(LineEntry, AcceptsDecimalNumberForms) {
@@ -160,14 +165,16 @@ TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
     h.image.SetImageByte(3, 5, 10);
     h.console.pushKeys("5\r3\rN\rx");
     ByteViewer(h.terminal, h.image);
-    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 5");
-    EXPECT_EQ(Row(h, 2), "Please enter row (1-384)? 3");
-    EXPECT_EQ(Row(h, 3), "");
-    EXPECT_EQ(Row(h, 4), "That value is :   10 decimal");
-    EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "A  hex");
-    EXPECT_EQ(Row(h, 6), "");
-    EXPECT_EQ(Row(h, 7), "Change it? (Y/N)? N");
-    EXPECT_EQ(Row(h, 8), "");
+    EXPECT_EQ(TrimmedRows(h.console, 1, 8), (std::vector<std::string>{
+                  "Please enter byte offset (1-16) ? 5",
+                  "Please enter row (1-384)? 3",
+                  "",
+                  "That value is :   10 decimal",
+                  std::string(18, ' ') + "A  hex",
+                  "",
+                  "Change it? (Y/N)? N",
+                  "",
+              }));
     EXPECT_NE(Row(h, 25).find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
     EXPECT_EQ(h.image.ImageByte(3, 5), 10);
     EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
@@ -236,12 +243,14 @@ TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
     ScreenRun h;
     h.console.pushKeys("0\r17\r2\r0\r513\r4\rN\rx");
     ByteViewer(h.terminal, h.image);
-    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 0");
-    EXPECT_EQ(Row(h, 2), "Please enter byte offset (1-16) ? 17");
-    EXPECT_EQ(Row(h, 3), "Please enter byte offset (1-16) ? 2");
-    EXPECT_EQ(Row(h, 4), "Please enter row (1-384)? 0");
-    EXPECT_EQ(Row(h, 5), "Please enter row (1-384)? 513");
-    EXPECT_EQ(Row(h, 6), "Please enter row (1-384)? 4");
+    EXPECT_EQ(TrimmedRows(h.console, 1, 6), (std::vector<std::string>{
+                  "Please enter byte offset (1-16) ? 0",
+                  "Please enter byte offset (1-16) ? 17",
+                  "Please enter byte offset (1-16) ? 2",
+                  "Please enter row (1-384)? 0",
+                  "Please enter row (1-384)? 513",
+                  "Please enter row (1-384)? 4",
+              }));
     EXPECT_EQ(h.console.tones(), 4);
     Finish(h);
 }
