@@ -4,7 +4,7 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

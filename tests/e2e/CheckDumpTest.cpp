@@ -13,8 +13,10 @@
 #include "cli/CommandLine.h"
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

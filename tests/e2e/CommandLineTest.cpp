@@ -16,8 +16,9 @@
 #include "cli/CommandLine.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {

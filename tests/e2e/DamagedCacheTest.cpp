@@ -9,7 +9,6 @@
 #include <string>
 
 #include "e2e/ProgramFixture.h"
-#include "support/Harness.h"
 #include "support/ImageFiles.h"
 
 namespace telvaran::testing {

@@ -16,7 +16,6 @@
 #include "cli/CommandLine.h"
 #include "e2e/ProgramFixture.h"
 #include "image/ImageCache.h"
-#include "support/Harness.h"
 #include "support/ImageFiles.h"
 
 namespace telvaran::testing {

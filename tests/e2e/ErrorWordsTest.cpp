@@ -20,7 +20,7 @@
 #include "image/DumpFiles.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 
 namespace telvaran::testing {
 namespace {

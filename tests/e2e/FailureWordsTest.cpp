@@ -18,9 +18,8 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
-#include "support/SpoolerScript.h"
 #include "support/ImageFiles.h"
+#include "support/SpoolerScript.h"
 
 namespace telvaran::testing {
 namespace {

@@ -16,7 +16,6 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
 #include "support/ImageFiles.h"
 
 namespace telvaran::testing {

@@ -13,8 +13,9 @@
 
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

@@ -9,8 +9,10 @@
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/ProgressBar.h"
-#include "support/Harness.h"
+#include "support/AppRoutines.h"
+#include "support/Files.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 #include "support/RecordingConsole.h"
 
 namespace telvaran {

@@ -6,7 +6,6 @@
 #include <fstream>
 
 #include "e2e/ProgramFixture.h"
-#include "support/Harness.h"
 
 namespace telvaran::testing {
 namespace {

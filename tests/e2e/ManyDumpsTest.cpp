@@ -16,8 +16,9 @@
 #include "e2e/ProgramFixture.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 #include "tables/Decoders.h"
 
 namespace telvaran::testing {

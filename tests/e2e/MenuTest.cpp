@@ -9,7 +9,8 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 #include "support/SpoolerScript.h"
 
 namespace telvaran::testing {

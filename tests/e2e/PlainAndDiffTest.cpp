@@ -13,7 +13,9 @@
 
 #include "cli/CommandLine.h"
 #include "support/CommandLineRun.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 
 namespace telvaran {
 namespace {

@@ -7,7 +7,8 @@
 
 #include "e2e/ProgramFixture.h"
 #include "support/CommandLineRun.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

@@ -11,7 +11,6 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
 #include "support/SpoolerScript.h"
 
 namespace telvaran::testing {

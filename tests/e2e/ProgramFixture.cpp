@@ -3,7 +3,7 @@
 #include <fstream>
 
 #include "shell/Program.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 
 namespace telvaran::testing {
 

@@ -11,7 +11,6 @@
 
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
-#include "support/Harness.h"
 
 namespace telvaran::testing {
 namespace {

@@ -12,10 +12,12 @@
 #include <sstream>
 #include <string>
 
-#include "cli/Modes.h"
 #include "cli/CommandLine.h"
+#include "cli/Modes.h"
 #include "support/ChildReaper.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

@@ -10,7 +10,8 @@
 
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 #include "tables/Decoders.h"
 
 namespace telvaran::testing {

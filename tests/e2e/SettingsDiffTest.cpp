@@ -15,11 +15,12 @@
 #include "cli/SettingsDiff.h"
 #include "image/HexDump.h"
 #include "reports/SettingsChanges.h"
-#include "tables/SpeechVocabulary.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
+#include "tables/SpeechVocabulary.h"
 
 namespace telvaran::testing {
 namespace {

@@ -21,8 +21,9 @@
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
 #include "support/ChildReaper.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {

@@ -15,13 +15,13 @@
 #include <sstream>
 #include <string>
 
-#include "cli/Modes.h"
 #include "cli/CommandLine.h"
+#include "cli/Modes.h"
 #include "e2e/ProgramFixture.h"
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
 #include "support/ChildReaper.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 #include "support/Stall.h"
 
 namespace telvaran::testing {

@@ -6,7 +6,8 @@
 #include "e2e/ProgramFixture.h"
 #include "shell/Program.h"
 #include "shell/Splash.h"
-#include "support/Harness.h"
+#include "support/AppRoutines.h"
+#include "support/Golden.h"
 
 namespace telvaran::testing {
 namespace {

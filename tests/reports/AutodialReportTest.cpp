@@ -4,6 +4,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {
@@ -15,7 +16,7 @@ size_t EmergencyLine(int n) { return static_cast<size_t>(n); }
 size_t LocationLine(int location) { return location < 200 ? location + 1 : location + 2; }
 size_t AntidialLine(int n) { return 253 + static_cast<size_t>(n); }
 
-std::vector<std::string> ReportOf(Harness& harness) {
+std::vector<std::string> ReportOf(ReportRun& harness) {
     auto lines = PlainLines(harness, AutodialReport);
     EXPECT_EQ(lines.size(), ReportLines);
     lines.resize(ReportLines);
@@ -34,8 +35,8 @@ std::vector<uint8_t> Packed(const std::string& codes, size_t bytes) {
 }
 
 TEST(AutodialReport, LabelsAndSectionsOfAnEmptyMemory) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
     const auto lines = ReportOf(harness);
     EXPECT_EQ(lines[EmergencyLine(0)], "Emergency Autodial #  0...... ");
     EXPECT_EQ(lines[EmergencyLine(9)], "Emergency Autodial #  9...... ");
@@ -53,8 +54,8 @@ TEST(AutodialReport, LabelsAndSectionsOfAnEmptyMemory) {
 }
 
 TEST(AutodialReport, EveryGroupReadsItsFieldsFromItsRun) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
     struct Place {
         size_t line;
         int address;
@@ -72,7 +73,7 @@ TEST(AutodialReport, EveryGroupReadsItsFieldsFromItsRun) {
         {AntidialLine(4), 0x05F8, 6, "504"},       {AntidialLine(5), 0x169C, 6, "505"},
         {AntidialLine(9), 0x16B4, 6, "509"},
     };
-    for (const Place& place : places) SetBytes(harness.app.image, place.address, Packed(place.digits, place.bytes));
+    for (const Place& place : places) SetBytes(harness.image, place.address, Packed(place.digits, place.bytes));
     const auto lines = ReportOf(harness);
     for (const Place& place : places) {
         const std::string& line = lines[place.line];
@@ -105,18 +106,18 @@ TEST(AutodialReport, DigitCodesAndGrouping) {
         {{0xFF, 0x21}, ""},                                  // ended before its first digit
     };
     for (const Case& c : cases) {
-        Harness harness;
-        FillImage(harness.app.image, 0xFF);
-        SetBytes(harness.app.image, 0x0400, c.bytes);
+        ScreenRun harness;
+        FillImage(harness.image, 0xFF);
+        SetBytes(harness.image, 0x0400, c.bytes);
         EXPECT_EQ(ReportOf(harness)[EmergencyLine(0)], std::string("Emergency Autodial #  0...... ") + c.text);
     }
 }
 
 TEST(AutodialReport, FieldLengthsLimitTheDigitsShown) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
-    SetBytes(harness.app.image, 0x04F0, Packed("15550123", 4));              // location 40: all 8 codes
-    SetBytes(harness.app.image, 0x1278, Packed(std::string(36, '7'), 18));  // location 200: 35 of 36
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
+    SetBytes(harness.image, 0x04F0, Packed("15550123", 4));              // location 40: all 8 codes
+    SetBytes(harness.image, 0x1278, Packed(std::string(36, '7'), 18));  // location 200: 35 of 36
     const auto lines = ReportOf(harness);
     EXPECT_EQ(lines[LocationLine(40)], "User Autodial Loc. #  40..... 1-555-0123");
     EXPECT_EQ(lines[LocationLine(200)], "User Autodial Loc. #  200.... " + std::string(35, '7'));
@@ -134,16 +135,16 @@ TEST(AutodialReport, AntidialCodesAreNotGrouped) {
         {Packed("CDE", 6), R"(<???> <???> <???> )"},
     };
     for (const Case& c : cases) {
-        Harness harness;
-        FillImage(harness.app.image, 0xFF);
-        SetBytes(harness.app.image, 0x05F2, c.bytes);  // antidial 3
+        ScreenRun harness;
+        FillImage(harness.image, 0xFF);
+        SetBytes(harness.image, 0x05F2, c.bytes);  // antidial 3
         EXPECT_EQ(ReportOf(harness)[AntidialLine(3)], std::string("Antidial #  3....... ") + c.text);
     }
 }
 
 TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
-    Harness harness;
-    StoppingFile file(harness.app.writer, 7);  // stopped after the header and the first line
+    ScreenRun harness;
+    StoppingFile file(harness.writer, 7);  // stopped after the header and the first line
     harness.RunTo(file, AutodialReport);
     const auto lines = SplitLines(file.text());
     ASSERT_EQ(lines.size(), 7u);
@@ -154,14 +155,12 @@ TEST(AutodialReport, AStopEndsTheReportWithoutItsPageEnd) {
 // Every number is a secret setting under its number: the value as stored, the text as
 // the page groups it, the place its whole field.
 TEST(AutodialReport, EveryNumberIsASecretSettingOfItsField) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
-    SetBytes(harness.app.image, 0x0400 + 6 * 4, Packed("9B5550142", 6));     // emergency 4
-    SetBytes(harness.app.image, 0x1020 + 6 * 20, Packed("2125550187", 6));   // location 120
-    SetBytes(harness.app.image, 0x169C + 6 * 2, Packed("1A", 6));            // antidial 7
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = CollectSettings(context, AutodialReport);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
+    SetBytes(harness.image, 0x0400 + 6 * 4, Packed("9B5550142", 6));     // emergency 4
+    SetBytes(harness.image, 0x1020 + 6 * 20, Packed("2125550187", 6));   // location 120
+    SetBytes(harness.image, 0x169C + 6 * 2, Packed("1A", 6));            // antidial 7
+    const ReportSettings report = harness.Settings(AutodialReport);
     ASSERT_EQ(report.settings.size(), 260u);
 
     struct Expected {

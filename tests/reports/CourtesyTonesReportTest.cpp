@@ -5,6 +5,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {
@@ -38,8 +39,8 @@ std::vector<std::string> ToneLines(const std::vector<std::string>& lines, int to
 }
 
 TEST(CourtesyTonesReport, OneToneDecoded) {
-    Harness harness;
-    SetTone(harness.app.image, 1, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
+    ScreenRun harness;
+    SetTone(harness.image, 1, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     const std::vector<std::string> expected = {
@@ -69,8 +70,8 @@ TEST(CourtesyTonesReport, OneToneDecoded) {
 }
 
 TEST(CourtesyTonesReport, ErasedRecord) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     const std::vector<std::string> segmentLines = {
@@ -90,8 +91,8 @@ TEST(CourtesyTonesReport, ErasedRecord) {
 
 // Segment 1 of tone 1 with one field changed; returns tone 1's lines.
 std::vector<std::string> ToneOneWith(const Segment& first, int hangCount = 50) {
-    Harness harness;
-    SetTone(harness.app.image, 1, {first, {0, 6189, 6189, 2118}, {0, 6189, 6189, 2118}}, hangCount);
+    ScreenRun harness;
+    SetTone(harness.image, 1, {first, {0, 6189, 6189, 2118}, {0, 6189, 6189, 2118}}, hangCount);
     return ToneLines(PlainLines(harness, CourtesyTonesReport), 1);
 }
 
@@ -168,12 +169,12 @@ TEST(CourtesyTonesReport, HangTimeTexts) {
 
 // Every valid hang count prints its value to the hundredth, never a long binary tail.
 TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
-    Harness harness;
+    ScreenRun harness;
     for (int count = 0; count <= 539; count += 13) {
         std::vector<std::string> expected, got;
         for (int tone = 1; tone <= 13; ++tone) {
             const int hang = std::min(539, count + tone - 1);
-            SetWord(harness.app.image, ToneAddress(tone) + 21, hang);
+            SetWord(harness.image, ToneAddress(tone) + 21, hang);
             const int hundredths = (200 * hang + 36) / 72;  // exact rounding of hang / 36
             std::string number = hundredths >= 100 ? std::to_string(hundredths / 100) : "";
             if (int fraction = hundredths % 100; fraction != 0) {
@@ -190,10 +191,10 @@ TEST(CourtesyTonesReport, HangTimeHasAtMostTwoDecimalsOverItsValidRange) {
 }
 
 TEST(CourtesyTonesReport, ThirteenRecordsInTwoRuns) {
-    Harness harness;
+    ScreenRun harness;
     // Tone n holds n seconds of hang time and n x 100 Hz pitch A.
     for (int tone = 1; tone <= 13; ++tone)
-        SetTone(harness.app.image, tone, {{0, 619 * tone, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 36 * tone);
+        SetTone(harness.image, tone, {{0, 619 * tone, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}}, 36 * tone);
     const auto lines = PlainLines(harness, CourtesyTonesReport);
     ASSERT_EQ(lines.size(), 13 * LinesPerTone);
     for (int tone = 1; tone <= 13; ++tone) {
@@ -206,7 +207,7 @@ TEST(CourtesyTonesReport, ThirteenRecordsInTwoRuns) {
 }
 
 TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
-    Harness harness;
+    ScreenRun harness;
     const std::string text = harness.RunToFile(CourtesyTonesReport);
     EXPECT_EQ(FormFeeds(text), 13);
     const auto lines = SplitLines(text);
@@ -219,8 +220,8 @@ TEST(CourtesyTonesReport, EachToneHasItsOwnPageAndTitle) {
 }
 
 TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
-    Harness harness;
-    StoppingFile file(harness.app.writer, 7);  // stopped after the header and the tone's first line
+    ScreenRun harness;
+    StoppingFile file(harness.writer, 7);  // stopped after the header and the tone's first line
     harness.RunTo(file, CourtesyTonesReport);
     const std::string& text = file.text();
     // The tone's page end still happens; the rest of its lines and no further tone follow.
@@ -231,7 +232,7 @@ TEST(CourtesyTonesReport, AStopEndsTheReportAfterTheCurrentTone) {
 }
 
 TEST(CourtesyTonesReport, OnTheScreenEveryToneWaitsForAKey) {
-    Harness harness;
+    ScreenRun harness;
     harness.console.pushKeys(std::string(13, ' '));
     harness.RunOnScreen(CourtesyTonesReport);
     EXPECT_EQ(harness.console.pendingKeys(), 0u);
@@ -240,11 +241,11 @@ TEST(CourtesyTonesReport, OnTheScreenEveryToneWaitsForAKey) {
 }
 
 TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
-    Harness harness;
+    ScreenRun harness;
     harness.console.pushKeys(" ");
     harness.console.pushKey(std::string(1, keys::Escape));
     harness.RunOnScreen(CourtesyTonesReport);
-    EXPECT_TRUE(harness.app.writer.Stopped());
+    EXPECT_TRUE(harness.writer.Stopped());
     EXPECT_FALSE(harness.console.scriptExhausted());
     EXPECT_NE(harness.console.rowText(25).find("Report: Courtesy Tone 2"), std::string::npos);
 }
@@ -252,10 +253,8 @@ TEST(CourtesyTonesReport, EscapeAtAToneEndsTheReportWithoutMoreWaits) {
 
 // --- the settings behind the lines ---
 
-ReportSettings ToneSettings(Harness& harness) {
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    return CollectSettings(context, CourtesyTonesReport);
+ReportSettings ToneSettings(ReportRun& harness) {
+    return harness.Settings(CourtesyTonesReport);
 }
 
 // Of one tone: the setting of this key.
@@ -267,9 +266,9 @@ const CollectedSetting& ToneSetting(const ReportSettings& report, int tone, cons
 }
 
 TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
-    Harness harness;
+    ScreenRun harness;
     // Tone 12 lies in the second run: its second segment starts 7 bytes into its record.
-    SetTone(harness.app.image, 12, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
+    SetTone(harness.image, 12, {{0x09, 6189, 0, 2118}, {0x84, 4951, 7427, 21177}, {0x00, 0, 0, 0}}, 50);
     const ReportSettings report = ToneSettings(harness);
     ASSERT_EQ(report.settings.size(), 13u * 16u);  // 3 x (delay, 2 pitches, duration, level), hang time
 
@@ -317,8 +316,8 @@ TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
 }
 
 TEST(CourtesyTonesReport, AnInvalidValueIsASettingWithoutValue) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
     const ReportSettings report = ToneSettings(harness);
     for (const char* key : {"segment_3_pitch_b", "hang_time"}) {
         const CollectedSetting& invalid = ToneSetting(report, 13, key);

@@ -10,7 +10,8 @@
 #include <string>
 
 #include "reports/Reports.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
+#include "support/ReportRun.h"
 
 namespace telvaran::testing {
 namespace {
@@ -82,12 +83,12 @@ const GoldenPage GoldenPages[] = {
 // The report file's text of a golden page's run.
 std::string PagesOf(const GoldenPage& page) {
     if (page.setup == Setup::NoConsole) {
-        ConsoleFreeRun run(page.sample);
+        ReportRun run(page.sample);
         const std::string text = run.RunToFile(page.report);
         EXPECT_FALSE(run.writer.Stopped());
         return text;
     }
-    Harness harness;
+    ScreenRun harness;
     harness.LoadSample(page.sample);
     harness.OpenSpeech();
     harness.printAll = true;
@@ -96,7 +97,7 @@ std::string PagesOf(const GoldenPage& page) {
     const std::string text = harness.RunToFile(page.report);
     EXPECT_EQ(harness.console.pendingKeys(), 0u) << "keys typed for a question that was not asked";
     EXPECT_FALSE(harness.console.scriptExhausted()) << "a question was asked that nothing answered";
-    EXPECT_FALSE(harness.app.writer.Stopped());
+    EXPECT_FALSE(harness.writer.Stopped());
     return text;
 }
 

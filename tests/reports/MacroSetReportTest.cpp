@@ -11,13 +11,14 @@
 #include "reports/Reports.h"
 #include "reports/macro/MacroCatalog.h"
 #include "support/CollectedSettings.h"
-#include "support/Harness.h"
 #include "support/ImageBytes.h"
+#include "support/PageText.h"
+#include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
-using testing::Harness;
+using testing::ScreenRun;
 
 const std::string Prompt = " which macro set ? ( 0-9) to examine ";
 
@@ -34,7 +35,7 @@ std::vector<std::string> Repeated(const std::string& title, int pages) { return 
 constexpr int PagesPerSet = 3;
 
 TEST(MacroSetReport, PrintAllReportsTheTenSetsEachOnItsOwnPagesWithoutAsking) {
-    Harness harness;
+    ScreenRun harness;
     harness.printAll = true;
     const std::string text = harness.RunToFile(MacroSetReport);
     std::vector<std::string> expected;
@@ -53,7 +54,7 @@ size_t Count(const std::string& text, const std::string& part) {
 }
 
 TEST(MacroSetReport, AsksForASetAgainUntilItIsZeroToNine) {
-    Harness harness;
+    ScreenRun harness;
     harness.console.pushKeys("12\r-1\r3\r");
     const std::string text = harness.RunToFile(MacroSetReport);
     EXPECT_EQ(PageTitles(text), Repeated("Macro set 3", PagesPerSet));
@@ -62,7 +63,7 @@ TEST(MacroSetReport, AsksForASetAgainUntilItIsZeroToNine) {
 }
 
 TEST(MacroSetReport, TheQuestionStandsOnTheScreenEachTimeItIsAsked) {
-    Harness harness;
+    ScreenRun harness;
     harness.console.pushKeys("12\r-1\r");  // then the keys run out: the wait gives up
     const std::string text = harness.RunToFile(MacroSetReport);
     EXPECT_EQ(text, "");
@@ -71,7 +72,7 @@ TEST(MacroSetReport, TheQuestionStandsOnTheScreenEachTimeItIsAsked) {
 }
 
 TEST(MacroSetReport, APresetAnswerTakesThePlaceOfTheQuestion) {
-    Harness harness;
+    ScreenRun harness;
     harness.answers.macroSet = 7;
     const std::string text = harness.RunToFile(MacroSetReport);
     EXPECT_EQ(PageTitles(text), Repeated("Macro set 7", PagesPerSet));
@@ -79,14 +80,14 @@ TEST(MacroSetReport, APresetAnswerTakesThePlaceOfTheQuestion) {
 }
 
 TEST(MacroSetReport, APresetAnswerNarrowsAPrintAllRunToItsSet) {
-    Harness harness;
+    ScreenRun harness;
     harness.printAll = true;
     harness.answers.macroSet = 2;
     EXPECT_EQ(PageTitles(harness.RunToFile(MacroSetReport)), Repeated("Macro set 2", PagesPerSet));
 }
 
 TEST(MacroSetReport, GivingUpAtTheQuestionWritesNothing) {
-    Harness harness;  // no keys: the wait counts as a hang-up
+    ScreenRun harness;  // no keys: the wait counts as a hang-up
     const std::string text = harness.RunToFile(MacroSetReport);
     EXPECT_EQ(text, "");
     EXPECT_NE(harness.console.screenText().find(Prompt), std::string::npos);
@@ -106,7 +107,7 @@ void PrintTo(const EscCase& escCase, std::ostream* os) { *os << escCase.name; }
 class MacroSetEsc : public ::testing::TestWithParam<EscCase> {};
 
 TEST_P(MacroSetEsc, EndsTheReportWithoutAnotherWait) {
-    Harness harness;
+    ScreenRun harness;
     harness.printAll = GetParam().printAll;
     if (!GetParam().printAll) harness.answers.macroSet = 4;  // a preset set would narrow print-all too
     harness.console.pushKeys(GetParam().keysBeforeEsc);
@@ -114,10 +115,10 @@ TEST_P(MacroSetEsc, EndsTheReportWithoutAnotherWait) {
     harness.console.pushKeys("zz");  // would be taken by any further wait
     harness.RunOnScreen(MacroSetReport);
     EXPECT_EQ(harness.console.pendingKeys(), 2u);
-    EXPECT_TRUE(harness.app.writer.Stopped());
+    EXPECT_TRUE(harness.writer.Stopped());
     const std::string title = std::string(GetParam().lastTitle) + " ";
     EXPECT_EQ(harness.console.rowText(25).substr(0, title.size()), title);
-    EXPECT_EQ(harness.app.writer.Title(), GetParam().stoppedIn);
+    EXPECT_EQ(harness.writer.Title(), GetParam().stoppedIn);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -131,22 +132,22 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<EscCase>& info) { return info.param.name; });
 
 TEST(MacroSetReport, OneSetOnTheScreenWaitsAtEachPageAndAtItsEnd) {
-    Harness harness;
+    ScreenRun harness;
     harness.answers.macroSet = 5;
     harness.console.pushKeys("abcdef" "zz");
     harness.RunOnScreen(MacroSetReport);
     EXPECT_EQ(harness.console.pendingKeys(), 2u);
-    EXPECT_FALSE(harness.app.writer.Stopped());
+    EXPECT_FALSE(harness.writer.Stopped());
 }
 
 TEST(MacroSetReport, AFailedReportFileEndsThePrintAllRunInTheFirstSet) {
-    Harness harness;
+    ScreenRun harness;
     StringChannel file(ChannelKind::File);
     file.failWith(errorcode::DiskFull);
     harness.printAll = true;
     harness.RunTo(file, MacroSetReport);
-    EXPECT_EQ(harness.app.writer.FailureCode(), errorcode::DiskFull);
-    EXPECT_EQ(harness.app.writer.Title(), "Macro set 0");
+    EXPECT_EQ(harness.writer.FailureCode(), errorcode::DiskFull);
+    EXPECT_EQ(harness.writer.Title(), "Macro set 0");
     EXPECT_EQ(file.text(), "");
 }
 
@@ -159,8 +160,8 @@ using testing::ReportSettings;
 constexpr int ExtensionRowsAddress = 0x1C80;  // row 457, set 0's extension
 
 TEST(MacroSetReport, EveryLineOfEverySetHandsOverItsSettingsUnderTheSet) {
-    testing::ConsoleFreeRun run("expanded");  // all ten sets
-    const ReportSettings report = testing::CollectSettings(run.report, MacroSetReport);
+    testing::ReportRun run("expanded");  // all ten sets
+    const ReportSettings report = run.Settings(MacroSetReport);
     // Every line but the separating one, and a tone's frequency beside its table number.
     size_t expected = 0;
     for (const std::string& line : report.plainLines)
@@ -206,8 +207,8 @@ struct ExpectedSetting {
 constexpr int Extension = 0x10000;
 
 TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
-    Harness harness;
-    ConfigImage& image = harness.app.image;
+    ScreenRun harness;
+    ConfigImage& image = harness.image;
     image.SetRowCount(ConfigImage::ExpandedRows);
     testing::FillImage(image, 0);
     constexpr int Set = 4;
@@ -219,9 +220,8 @@ TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
     testing::SetBytes(image, extension + 4, {12});                 // link 1 band not selected
     testing::SetBytes(image, extension + 8, {0x4D, 0});            // tone 12, tone off
 
-    testing::AnsweredQuestions questions(harness.app, ReportAnswers{.macroSet = Set}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = testing::CollectSettings(context, MacroSetReport);
+    harness.answers = {.macroSet = Set};
+    const ReportSettings report = harness.Settings(MacroSetReport);
 
     using T = SettingType;
     const ExpectedSetting expected[] = {

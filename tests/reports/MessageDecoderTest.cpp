@@ -12,14 +12,14 @@
 #include "reports/MessageDecoder.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
-#include "support/Harness.h"
 #include "support/ImageBytes.h"
+#include "support/ReportRun.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
 namespace {
 
-using testing::Harness;
+using testing::ScreenRun;
 
 // Records 1 to 1000 hold "r<n>", except the ones a case needs to be a digit word or empty.
 // Record numbers above 1000 lie beyond the file's end.
@@ -101,12 +101,12 @@ const std::vector<DecodeCase> Cases = {
 TEST(MessageDecoder, DecodesByteSequences) {
     NumberedVocabulary vocabulary;
     for (const DecodeCase& c : Cases) {
-        Harness h;
-        ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
-        testing::FillImage(h.app.image, 0xFF);
-        testing::SetBytes(h.app.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
+        ScreenRun h;
+        ASSERT_TRUE(h.speech.Open(vocabulary.Path()));
+        testing::FillImage(h.image, 0xFF);
+        testing::SetBytes(h.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
-        EXPECT_EQ(DecodeMessage(h.app.image, h.app.speech, entry), Head(c.name) + c.expected) << c.what;
+        EXPECT_EQ(DecodeMessage(h.image, h.speech, entry), Head(c.name) + c.expected) << c.what;
     }
 }
 
@@ -114,11 +114,11 @@ TEST(MessageDecoder, DecodesByteSequences) {
 // once more by the report's end.
 TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
     NumberedVocabulary vocabulary;
-    Harness h;
-    ASSERT_TRUE(h.app.speech.Open(vocabulary.Path()));
+    ScreenRun h;
+    ASSERT_TRUE(h.speech.Open(vocabulary.Path()));
     h.console.pushKey(std::string(1, keys::Escape));
     h.RunOnScreen(MessagesReport);
-    EXPECT_TRUE(h.app.writer.Stopped());
+    EXPECT_TRUE(h.writer.Stopped());
     EXPECT_FALSE(h.console.scriptExhausted()) << "the report waited again after ESC";
     EXPECT_EQ(h.console.rowText(2).substr(0, 28), Head("INITIAL ID1"));
     EXPECT_EQ(h.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
@@ -127,8 +127,8 @@ TEST(MessagesReport, EscapeAtFirstPageWaitStops) {
 // Each message is a text setting under its catalogue number; a call sign's access code is
 // a second, secret setting of its own.
 TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
-    testing::ConsoleFreeRun run("standard");
-    const testing::ReportSettings report = testing::CollectSettings(run.report, MessagesReport);
+    testing::ReportRun run("standard");
+    const testing::ReportSettings report = run.Settings(MessagesReport);
     const auto accessLines = std::count_if(report.plainLines.begin(), report.plainLines.end(),
                                            [](const std::string& line) { return line.find("[IUAC = ") != line.npos; });
     ASSERT_GT(accessLines, 0);

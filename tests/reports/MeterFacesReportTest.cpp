@@ -3,6 +3,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {
@@ -85,9 +86,7 @@ TEST_F(ImageFixture, MeterFacesAreSettingsUnderTheirNumbers) {
     Erase();
     SetBytes(image, 0x074F, {0, 34});  // faces 5 and 6
     SetBytes(image, 0x0765, {0x2A, 0x70});
-    AnsweredQuestions questions(app, {}, false);
-    ReportContext context = ShellReportContext(app, questions);
-    const ReportSettings report = CollectSettings(context, MeterFacesReport);
+    const ReportSettings report = harness.Settings(MeterFacesReport);
     ASSERT_EQ(report.settings.size(), 17u);
     for (int face = 1; face <= 16; ++face) {
         const CollectedSetting& setting = report.settings[face - 1];

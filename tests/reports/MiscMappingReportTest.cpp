@@ -171,8 +171,8 @@ struct MappingSetting {
 };
 
 TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
-    ConsoleFreeRun run("standard");
-    const ReportSettings report = CollectSettings(run.report, MiscMappingReport);
+    ReportRun run("standard");
+    const ReportSettings report = run.Settings(MiscMappingReport);
     const MappingSetting expected[] = {
         {"remote_link_1_assigned_to", {}, SettingType::Text, "REMOTE BASE", 0x001E, 1, false},
         {"remote_base_link_2_command_capability_is", {}, SettingType::Text, "USER COMMANDS ONLY", 0x001F, 1, false},
@@ -216,9 +216,7 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
 // command log gives no setting.
 TEST_F(ImageFixture, MappingValuesThePageCallsInvalidHaveNone) {
     Erase();
-    AnsweredQuestions questions(app, {}, false);
-    ReportContext context = ShellReportContext(app, questions);
-    const ReportSettings report = CollectSettings(context, MiscMappingReport);
+    const ReportSettings report = harness.Settings(MiscMappingReport);
     for (const char* key : {"remote_link_1_assigned_to", "remote_base_link_4_command_capability_is", "unlock_code_1",
                             "unlock_code_2", "aux_touch_tone_decoder_1_assigned_to"}) {
         const CollectedSetting* setting = FindSetting(report.settings, key);

@@ -18,9 +18,9 @@ void SetMorseRecord(ConfigImage& image, int record, int toneValue, int speed, in
 }
 
 TEST(MorseParametersReport, SevenRecordsInTwentyLines) {
-    Harness harness;
+    ScreenRun harness;
     const int tones[7] = {6189, 4951, 4000, 7427, 3713, 6500, 9284};
-    for (int i = 0; i < 7; ++i) SetMorseRecord(harness.app.image, i, tones[i], 15 + i, i % 4);
+    for (int i = 0; i < 7; ++i) SetMorseRecord(harness.image, i, tones[i], 15 + i, i % 4);
     const std::vector<std::string> expected = {
         "Forced CW ID...........   1000 Hz  at  0 dB", "Speed =  15 words/minute", "",
         "Initial ID.............   800 Hz  at  -3 dB", "Speed =  16 words/minute", "",
@@ -34,11 +34,11 @@ TEST(MorseParametersReport, SevenRecordsInTwentyLines) {
 }
 
 TEST(MorseParametersReport, RecordsThatCrossARowEnd) {
-    Harness harness;
+    ScreenRun harness;
     // Record 2's speed and record 5's level lie in byte 1 of the next row.
-    harness.app.image.SetImageByte(38, 1, 33);
-    harness.app.image.SetImageByte(39, 1, 3);
-    SetWord(harness.app.image, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
+    harness.image.SetImageByte(38, 1, 33);
+    harness.image.SetImageByte(39, 1, 3);
+    SetWord(harness.image, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
     const auto lines = PlainLines(harness, MorseParametersReport);
     ASSERT_EQ(lines.size(), 20u);
     EXPECT_EQ(lines[6], "Anxious ID.............   1000 Hz  at  0 dB");
@@ -64,8 +64,8 @@ TEST(MorseParametersReport, FrequencyRoundingInTwoSteps) {
         {65535, " 1059"},  // 10590 cut to five characters
     };
     for (const Case& c : cases) {
-        Harness harness;
-        SetMorseRecord(harness.app.image, 0, c.toneValue, 20, 0);
+        ScreenRun harness;
+        SetMorseRecord(harness.image, 0, c.toneValue, 20, 0);
         const auto lines = PlainLines(harness, MorseParametersReport);
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[0], std::string("Forced CW ID...........  ") + c.frequency + " Hz  at  0 dB") << c.toneValue;
@@ -88,8 +88,8 @@ TEST(MorseParametersReport, SpeedAndLevelTexts) {
         {5, 255, "Speed =  5 words/minute", "0"},
     };
     for (const Case& c : cases) {
-        Harness harness;
-        SetMorseRecord(harness.app.image, 6, 6189, c.speed, c.level);
+        ScreenRun harness;
+        SetMorseRecord(harness.image, 6, 6189, c.speed, c.level);
         const auto lines = PlainLines(harness, MorseParametersReport);
         ASSERT_EQ(lines.size(), 20u);
         EXPECT_EQ(lines[18], std::string("Control OP Responses...   1000 Hz  at  ") + c.levelText + " dB");
@@ -100,13 +100,11 @@ TEST(MorseParametersReport, SpeedAndLevelTexts) {
 // Each record is a section of three settings: frequency and level from its first line,
 // speed from its second, each at its own byte.
 TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
-    Harness harness;
-    SetMorseRecord(harness.app.image, 0, 6189, 20, 1);
-    SetMorseRecord(harness.app.image, 2, 4000, 36, 0);   // speed in row 38, byte 1: invalid
-    SetMorseRecord(harness.app.image, 5, 65535, 5, 3);   // level in row 39, byte 1
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = CollectSettings(context, MorseParametersReport);
+    ScreenRun harness;
+    SetMorseRecord(harness.image, 0, 6189, 20, 1);
+    SetMorseRecord(harness.image, 2, 4000, 36, 0);   // speed in row 38, byte 1: invalid
+    SetMorseRecord(harness.image, 5, 65535, 5, 3);   // level in row 39, byte 1
+    const ReportSettings report = harness.Settings(MorseParametersReport);
     ASSERT_EQ(report.settings.size(), 21u);
 
     struct Expected {

@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
-#include "support/PlainLines.h"
 #include "reports/Reports.h"
-#include "support/Harness.h"
+#include "support/PlainLines.h"
+#include "support/ReportRun.h"
 
 namespace telvaran::testing {
 namespace {
@@ -21,11 +21,11 @@ TEST(ReportsWithoutAConsole, PlainLinesAreThoseOfTheProgram) {
     for (const char* sample : {"standard", "expanded"}) {
         for (const ReportEntry& entry : ReportCatalog) {
             SCOPED_TRACE(std::string(sample) + " " + entry.letter);
-            ConsoleFreeRun run(sample, answers);
-            const std::vector<std::string> lines = PlainReportLines(run.report, entry.run);
+            ReportRun run(sample, answers);
+            const std::vector<std::string> lines = run.RunPlain(entry.run);
             EXPECT_FALSE(lines.empty());
 
-            Harness harness;
+            ScreenRun harness;
             harness.LoadSample(sample);
             harness.OpenSpeech();
             harness.answers = answers;

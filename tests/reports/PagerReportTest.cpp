@@ -6,6 +6,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {
@@ -94,9 +95,7 @@ TEST_F(ImageFixture, PagerSettingsStandUnderTheirMemoryWithWhatDialsThePagerSecr
     SetBytes(image, 0x0F09, {0x47, 0x05, 0x00});  // memory 5: CTCSS, voice over CTCSS
     SetBytes(image, 0x0F1E, {0x14, 0xBA, 0xED});  // memory 12: DTMF, data in the next row
     SetBytes(image, 0x0F99, {0x48, 0x21, 0x43});  // memory 53: hexadecimal sequential coding
-    AnsweredQuestions questions(app, {}, false);
-    ReportContext context = ShellReportContext(app, questions);
-    const ReportSettings report = CollectSettings(context, PagerReport);
+    const ReportSettings report = harness.Settings(PagerReport);
 
     struct Expected {
         int index;
@@ -145,10 +144,10 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     Erase();
     SetBytes(image, 0x0EFA, {0x0B, 0x21, 0x43});
     StringChannel file(ChannelKind::File);
-    app.writer.StartOutput(file, "E2PROM.HEX");
-    app.writer.SetLayout(2, 17, 0);  // as the report before left them
-    RunReport(app, PagerReport);
-    app.writer.EndOutput();
+    harness.writer.StartOutput(file, "E2PROM.HEX");
+    harness.writer.SetLayout(2, 17, 0);  // as the report before left them
+    harness.Run(PagerReport);
+    harness.writer.EndOutput();
 
     const Lines lines = SplitLines(file.text());
     ASSERT_GE(lines.size(), 10u);
@@ -156,7 +155,7 @@ TEST_F(ImageFixture, PagerFirstLineComesBeforeItsOwnSpacingAndIndents) {
     EXPECT_EQ(lines[7], "");
     EXPECT_EQ(lines[8], "     Pager Location  0");
     EXPECT_EQ(lines[9], "        HSC Board Activate   ");
-    EXPECT_EQ(app.writer.WrapIndent(), 2);
+    EXPECT_EQ(harness.writer.WrapIndent(), 2);
 }
 
 }  // namespace

@@ -9,7 +9,7 @@ namespace {
 
 constexpr size_t PatchIndent = 15;
 
-std::vector<std::string> PatchLines(Harness& harness) {
+std::vector<std::string> PatchLines(ReportRun& harness) {
     auto lines = PlainLines(harness, PatchUtilitiesReport, PatchIndent);
     EXPECT_EQ(lines.size(), 8u);
     lines.resize(8);
@@ -17,9 +17,9 @@ std::vector<std::string> PatchLines(Harness& harness) {
 }
 
 TEST(PatchUtilitiesReport, EightLinesInOrder) {
-    Harness harness;
-    SetBytes(harness.app.image, 0x0019, {4, 3, 2, 1, 3});
-    SetBytes(harness.app.image, 0x0373, {0x20, 0x23});
+    ScreenRun harness;
+    SetBytes(harness.image, 0x0019, {4, 3, 2, 1, 3});
+    SetBytes(harness.image, 0x0373, {0x20, 0x23});
     const std::vector<std::string> expected = {
         "Primary patch assigned to REMOTE 3",
         "Secondary patch assigned to REMOTE 2",
@@ -49,9 +49,9 @@ TEST(PatchUtilitiesReport, CodeTexts) {
         {255, "INVALID", "INVALID", "INVALID"},
     };
     for (const Case& c : cases) {
-        Harness harness;
+        ScreenRun harness;
         const auto code = static_cast<uint8_t>(c.code);
-        SetBytes(harness.app.image, 0x0019, {code, code, code, code, code});
+        SetBytes(harness.image, 0x0019, {code, code, code, code, code});
         const auto lines = PatchLines(harness);
         EXPECT_EQ(lines[0], std::string("Primary patch assigned to ") + c.port);
         EXPECT_EQ(lines[1], std::string("Secondary patch assigned to ") + c.port);
@@ -76,8 +76,8 @@ TEST(PatchUtilitiesReport, DialingTypeAndModeBits) {
         {0xFF, "SLOW DTMF", "SHARED"},
     };
     for (const Case& c : cases) {
-        Harness harness;
-        SetBytes(harness.app.image, 0x0374, {c.modeByte});
+        ScreenRun harness;
+        SetBytes(harness.image, 0x0374, {c.modeByte});
         const auto lines = PatchLines(harness);
         EXPECT_EQ(lines[5], std::string("Dialing type is ") + c.dialing) << int(c.modeByte);
         EXPECT_EQ(lines[6], std::string("Patch dedicated/shared mode is ") + c.mode) << int(c.modeByte);
@@ -92,20 +92,18 @@ TEST(PatchUtilitiesReport, OffHookLogicTypeIsBitFiveOnly) {
         {0xFF, "NON-REGISTERED (TP-2,3)"},
     };
     for (const auto& [offHookByte, text] : cases) {
-        Harness harness;
-        SetBytes(harness.app.image, 0x0373, {offHookByte, 0x20});
+        ScreenRun harness;
+        SetBytes(harness.image, 0x0373, {offHookByte, 0x20});
         EXPECT_EQ(PatchLines(harness)[7], std::string("Patch off-hook logic type is ") + text);
     }
 }
 
 // One setting a line, each at the byte it is read from; an invalid code has no value.
 TEST(PatchUtilitiesReport, EachLineIsASettingOfItsByte) {
-    Harness harness;
-    SetBytes(harness.app.image, 0x0019, {4, 5, 2, 1, 3});
-    SetBytes(harness.app.image, 0x0373, {0x20, 0x23});
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = CollectSettings(context, PatchUtilitiesReport);
+    ScreenRun harness;
+    SetBytes(harness.image, 0x0019, {4, 5, 2, 1, 3});
+    SetBytes(harness.image, 0x0373, {0x20, 0x23});
+    const ReportSettings report = harness.Settings(PatchUtilitiesReport);
     struct Expected {
         const char* key;
         const char* text;

@@ -5,13 +5,13 @@
 
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
-#include "support/Harness.h"
 #include "support/ImageBytes.h"
+#include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
-using testing::Harness;
+using testing::ScreenRun;
 using testing::SetBytes;
 
 // The memory from first to last (both included) erased (FF).
@@ -42,9 +42,9 @@ TEST(CommandPrefixReport, BlocksOfPairedPrefixes) {
          PrefixLine("User A/D Bank 0 Load/Erase", "", ""), PrefixLine("Hangup", "90", "NO PL CGI")},
     };
     for (const Case& c : cases) {
-        Harness h;
-        Erase(h.app.image, 0x0380, 0x03F7);
-        SetBytes(h.app.image, 0x0380 + 8 * c.block, c.bytes);
+        ScreenRun h;
+        Erase(h.image, 0x0380, 0x03F7);
+        SetBytes(h.image, 0x0380 + 8 * c.block, c.bytes);
         const auto lines = h.RunPlain(CommandPrefixReport);
         ASSERT_EQ(lines.size(), 30u);
         EXPECT_EQ(lines[2 * c.block], c.low) << c.what;
@@ -53,12 +53,10 @@ TEST(CommandPrefixReport, BlocksOfPairedPrefixes) {
 }
 
 TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
-    Harness h;
-    Erase(h.app.image, 0x0380, 0x03F7);
-    SetBytes(h.app.image, 0x03A0, {0xF1, 0xF2, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5});  // block 4
-    testing::AnsweredQuestions questions(h.app, {}, false);
-    ReportContext context = ShellReportContext(h.app, questions);
-    const testing::ReportSettings report = testing::CollectSettings(context, CommandPrefixReport);
+    ScreenRun h;
+    Erase(h.image, 0x0380, 0x03F7);
+    SetBytes(h.image, 0x03A0, {0xF1, 0xF2, 0xFB, 0xFF, 0xFF, 0xFF, 0xFF, 0xF5});  // block 4
+    const testing::ReportSettings report = h.Settings(CommandPrefixReport);
     ASSERT_EQ(report.settings.size(), 60u);
 
     // Primary Autopatch: the low nibbles of the block at 0x03A0.
@@ -125,11 +123,11 @@ TEST(SchedulerReport, SetpointLines) {
         {"changeover UF", 0x30, 0x02, 0x31, 0x08, "  0    02:30 am     MON     Macroset 3  Changeover UF only"},
     };
     for (const SetpointCase& c : cases) {
-        Harness h;
-        Erase(h.app.image, 0x0700, 0x0E40);
+        ScreenRun h;
+        Erase(h.image, 0x0700, 0x0E40);
         // Setpoint 0: minute in row 124, byte 16; hour and day carry into row 125.
-        SetBytes(h.app.image, 0x07BF, {c.minute, c.hour, c.day});
-        SetBytes(h.app.image, 0x0E0D, {c.action});
+        SetBytes(h.image, 0x07BF, {c.minute, c.hour, c.day});
+        SetBytes(h.image, 0x0E0D, {c.action});
         std::vector<std::string> expected = {"", Heading};
         if (!c.line.empty()) expected.push_back(c.line);
         EXPECT_EQ(h.RunPlain(SchedulerReport), expected) << c.what;
@@ -137,18 +135,18 @@ TEST(SchedulerReport, SetpointLines) {
 }
 
 TEST(SchedulerReport, ThreeRunsOfTimeBytes) {
-    Harness h;
-    Erase(h.app.image, 0x0700, 0x0E40);
-    SetBytes(h.app.image, 0x07BF + 3 * 3, {0x15, 0x08, 0x01});         // setpoint 3
-    SetBytes(h.app.image, 0x098C + 3 * 1, {0x30, 0x52, 0x31});         // setpoint 5
-    SetBytes(h.app.image, 0x098C + 3 * 15, {0x45, 0x11, 0x66});        // setpoint 19
-    SetBytes(h.app.image, 0x0DEF, {0x00, 0x46, 0x88});                 // setpoint 20
-    SetBytes(h.app.image, 0x0DEF + 3 * 9, {0x59, 0x51, 0x29});         // setpoint 29
-    SetBytes(h.app.image, 0x0E0D + 3, {0x00});
-    SetBytes(h.app.image, 0x0E0D + 5, {0x0C});
-    SetBytes(h.app.image, 0x0E0D + 19, {0x02});
-    SetBytes(h.app.image, 0x0E0D + 20, {0x07});
-    SetBytes(h.app.image, 0x0E0D + 29, {0x25});
+    ScreenRun h;
+    Erase(h.image, 0x0700, 0x0E40);
+    SetBytes(h.image, 0x07BF + 3 * 3, {0x15, 0x08, 0x01});         // setpoint 3
+    SetBytes(h.image, 0x098C + 3 * 1, {0x30, 0x52, 0x31});         // setpoint 5
+    SetBytes(h.image, 0x098C + 3 * 15, {0x45, 0x11, 0x66});        // setpoint 19
+    SetBytes(h.image, 0x0DEF, {0x00, 0x46, 0x88});                 // setpoint 20
+    SetBytes(h.image, 0x0DEF + 3 * 9, {0x59, 0x51, 0x29});         // setpoint 29
+    SetBytes(h.image, 0x0E0D + 3, {0x00});
+    SetBytes(h.image, 0x0E0D + 5, {0x0C});
+    SetBytes(h.image, 0x0E0D + 19, {0x02});
+    SetBytes(h.image, 0x0E0D + 20, {0x07});
+    SetBytes(h.image, 0x0E0D + 29, {0x25});
     EXPECT_EQ(h.RunPlain(SchedulerReport),
               (std::vector<std::string>{"", Heading,
                                         "  3    08:15 am     MON     Macroset 0  Changeover COP only",
@@ -159,8 +157,8 @@ TEST(SchedulerReport, ThreeRunsOfTimeBytes) {
 }
 
 TEST(SchedulerReport, ErasedMemoryGivesOnlyTheHeading) {
-    Harness h;
-    Erase(h.app.image, 0x0700, 0x0E40);
+    ScreenRun h;
+    Erase(h.image, 0x0700, 0x0E40);
     EXPECT_EQ(h.RunPlain(SchedulerReport), (std::vector<std::string>{"", Heading}));
 }
 

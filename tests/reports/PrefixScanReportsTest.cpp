@@ -7,15 +7,14 @@
 #include "output/ReportWriter.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
-#include "support/Harness.h"
 #include "support/ImageBytes.h"
 #include "support/RecordingConsole.h"
+#include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
-using testing::AnsweredQuestions;
-using testing::Harness;
+using testing::ScreenRun;
 
 constexpr int TollMode = 0x0374;
 constexpr int LocalTable = 0x09BC;
@@ -24,7 +23,7 @@ constexpr int AccessTable = 0x0F9C;
 constexpr uint8_t FullBlock = 219;
 
 // The 100 bytes of a prefix or code table.
-void FillTable(App& app, int start, uint8_t value) { testing::FillBytes(app.image, start, 100, value); }
+void FillTable(ConfigImage& image, int start, uint8_t value) { testing::FillBytes(image, start, 100, value); }
 
 std::string FullLine(int first) {
     std::string line;
@@ -47,17 +46,11 @@ public:
     }
 };
 
-struct ScanRig {
-    ScanConsole console;
-    App app{console};
+// A report run on that console, to the screen or to a report file of its own.
+struct ScanRig : testing::ScreenRunOn<ScanConsole> {
     StringChannel file{ChannelKind::File};
-    ReportAnswers answers;
-    bool printAll = false;
 
-    ScanRig() { app.console.setAttr(app.scheme.NormalColors()); }
-    void Run(ReportRoutine report, bool toScreen) {
-        testing::RunReportTo(app, toScreen ? static_cast<Channel&>(app.screen) : file, report, answers, printAll);
-    }
+    void Run(ReportRoutine report, bool toScreen) { RunTo(toScreen ? static_cast<Channel&>(screen) : file, report); }
 };
 
 // --- lists and bit positions (plain output) ---
@@ -72,9 +65,9 @@ TEST(TollRestrictionReport, AllBitsSetListsEverythingOrNothing) {
     ASSERT_EQ(permitted.size(), 3u + 58 + 1 + 58);
 
     for (const char list : {'L', 'D'}) {
-        Harness h;
-        FillTable(h.app, LocalTable, 0xFF);
-        FillTable(h.app, AdjacentTable, 0xFF);
+        ScreenRun h;
+        FillTable(h.image, LocalTable, 0xFF);
+        FillTable(h.image, AdjacentTable, 0xFF);
         h.answers.tollList = list;
         const auto lines = h.RunPlain(TollRestrictionReport);
         if (list == 'L') {
@@ -101,10 +94,10 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
         {AdjacentTable, 99, 7, "", "999  "},
     };
     for (const Case& c : cases) {
-        Harness h;
-        FillTable(h.app, LocalTable, 0);
-        FillTable(h.app, AdjacentTable, 0);
-        testing::SetBytes(h.app.image, c.table + c.byteIndex, {1 << c.bit});
+        ScreenRun h;
+        FillTable(h.image, LocalTable, 0);
+        FillTable(h.image, AdjacentTable, 0);
+        testing::SetBytes(h.image, c.table + c.byteIndex, {1 << c.bit});
         h.answers.tollList = 'L';
         const auto lines = h.RunPlain(TollRestrictionReport);
         ASSERT_EQ(lines.size(), 6u);
@@ -114,8 +107,8 @@ TEST(TollRestrictionReport, ModeAndTableBitPositions) {
     for (const auto& [modeByte, line] : std::vector<std::pair<uint8_t, std::string>>{
              {0x04, "Toll Restrict Mode B is currently selected."},
              {0xFB, "Toll Restrict Mode A is currently selected."}}) {
-        Harness h;
-        testing::SetBytes(h.app.image, TollMode, {modeByte});
+        ScreenRun h;
+        testing::SetBytes(h.image, TollMode, {modeByte});
         h.answers.tollList = 'D';
         EXPECT_EQ(h.RunPlain(TollRestrictionReport).at(0), line);
     }
@@ -139,9 +132,9 @@ TEST(AccessCodesReport, ListsEnabledCodes) {
         {"all", 100, 0, all},
     };
     for (const Case& c : cases) {
-        Harness h;
-        FillTable(h.app, AccessTable, c.byteIndex == 100 ? 0xFF : 0);
-        if (c.byteIndex >= 0 && c.byteIndex < 100) testing::SetBytes(h.app.image, AccessTable + c.byteIndex, {1 << c.bit});
+        ScreenRun h;
+        FillTable(h.image, AccessTable, c.byteIndex == 100 ? 0xFF : 0);
+        if (c.byteIndex >= 0 && c.byteIndex < 100) testing::SetBytes(h.image, AccessTable + c.byteIndex, {1 << c.bit});
         EXPECT_EQ(h.RunPlain(AccessCodesReport), c.lines) << c.what;
     }
 }
@@ -174,14 +167,12 @@ void ExpectListedNumbers(const std::vector<testing::CollectedSetting>& settings,
 }
 
 TEST(AccessCodesReport, EachEnabledCodeIsASecretSettingAtItsTableByte) {
-    Harness h;
-    FillTable(h.app, AccessTable, 0);
-    testing::SetBytes(h.app.image, AccessTable, {0x01});         // 200
-    testing::SetBytes(h.app.image, AccessTable + 23, {0x08});    // 523
-    testing::SetBytes(h.app.image, AccessTable + 99, {0x80});    // 999
-    AnsweredQuestions questions(h.app, {}, false);
-    ReportContext context = ShellReportContext(h.app, questions);
-    const testing::ReportSettings report = testing::CollectSettings(context, AccessCodesReport);
+    ScreenRun h;
+    FillTable(h.image, AccessTable, 0);
+    testing::SetBytes(h.image, AccessTable, {0x01});         // 200
+    testing::SetBytes(h.image, AccessTable + 23, {0x08});    // 523
+    testing::SetBytes(h.image, AccessTable + 99, {0x80});    // 999
+    const testing::ReportSettings report = h.Settings(AccessCodesReport);
     ExpectListedNumbers(report.settings, "user_access_code", true,
                         {{"", 200, 0x0F9C}, {"", 523, 0x0FB3}, {"", 999, 0x0FFF}});
     EXPECT_EQ(report.settings[0].label, "User Access Code");
@@ -198,15 +189,14 @@ TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
     for (const Case& c : {Case{'L', 0x00, "Permitted Local Telephone Prefixes", "Permitted Adjacent Telephone Prefixes"},
                           Case{'D', 0xFF, "Disallowed Local Telephone Prefixes",
                                "Disallowed Adjacent Telephone Prefixes"}}) {
-        Harness h;
-        FillTable(h.app, LocalTable, c.tableByte);
-        FillTable(h.app, AdjacentTable, c.tableByte);
-        testing::SetBytes(h.app.image, LocalTable + 23, {static_cast<uint8_t>(c.tableByte ^ 0x08)});
-        testing::SetBytes(h.app.image, AdjacentTable + 99, {static_cast<uint8_t>(c.tableByte ^ 0x01)});
-        testing::SetBytes(h.app.image, TollMode, {0x04});
-        AnsweredQuestions questions(h.app, {.tollList = c.list}, false);
-        ReportContext context = ShellReportContext(h.app, questions);
-        testing::ReportSettings report = testing::CollectSettings(context, TollRestrictionReport);
+        ScreenRun h;
+        FillTable(h.image, LocalTable, c.tableByte);
+        FillTable(h.image, AdjacentTable, c.tableByte);
+        testing::SetBytes(h.image, LocalTable + 23, {static_cast<uint8_t>(c.tableByte ^ 0x08)});
+        testing::SetBytes(h.image, AdjacentTable + 99, {static_cast<uint8_t>(c.tableByte ^ 0x01)});
+        testing::SetBytes(h.image, TollMode, {0x04});
+        h.answers = {.tollList = c.list};
+        testing::ReportSettings report = h.Settings(TollRestrictionReport);
 
         ASSERT_FALSE(report.settings.empty());
         const testing::CollectedSetting mode = report.settings.front();
@@ -242,15 +232,15 @@ TEST(TollRestrictionReport, QuestionKeys) {
     };
     for (const Case& c : cases) {
         ScanRig rig;
-        FillTable(rig.app, LocalTable, 0x0F);
+        FillTable(rig.image, LocalTable, 0x0F);
         for (const std::string& key : c.keys) rig.console.pushKey(key);
         rig.Run(TollRestrictionReport, false);
-        EXPECT_EQ(rig.app.writer.Title(), c.title) << c.keys.back();
+        EXPECT_EQ(rig.writer.Title(), c.title) << c.keys.back();
         EXPECT_EQ(rig.console.tones(), c.tones) << c.keys.back();
         EXPECT_EQ(rig.console.pendingKeys(), 0u);
         // ESC at the question is no answer and must not stop the report.
         EXPECT_NE(rig.file.text().find(c.title), std::string::npos) << c.keys.back();
-        EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
+        EXPECT_FALSE(rig.writer.KeepsPromptRow());
     }
 }
 
@@ -286,7 +276,7 @@ TEST(TollRestrictionReport, NoQuestionUnderPrintAllOrAPresetAnswer) {
         rig.answers.tollList = c.preset;
         rig.Run(TollRestrictionReport, false);
         EXPECT_FALSE(rig.console.scriptExhausted()) << "asked a question";
-        EXPECT_EQ(rig.app.writer.Title(), c.title) << c.printAll << " " << c.preset;
+        EXPECT_EQ(rig.writer.Title(), c.title) << c.printAll << " " << c.preset;
     }
 }
 
@@ -295,7 +285,7 @@ TEST(TollRestrictionReport, GivesUpWhenTerminatedAtTheQuestion) {
     rig.Run(TollRestrictionReport, false);
     EXPECT_TRUE(rig.console.scriptExhausted());
     EXPECT_EQ(rig.file.text(), "");
-    EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
+    EXPECT_FALSE(rig.writer.KeepsPromptRow());
 }
 
 // --- the screen ---
@@ -313,7 +303,7 @@ TEST(TollRestrictionReport, ProgressBarOnRow24SurvivesPageHeaders) {
     EXPECT_EQ(BarCells(rig.console), std::string(71, static_cast<char>(FullBlock)));
     EXPECT_EQ(rig.console.rowText(24).substr(75, 1), " ");
     EXPECT_EQ(rig.console.polls, 1600);
-    EXPECT_FALSE(rig.app.writer.KeepsPromptRow());
+    EXPECT_FALSE(rig.writer.KeepsPromptRow());
 }
 
 TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
@@ -321,7 +311,7 @@ TEST(TollRestrictionReport, FirstFullLineOnScreenAndEscapeDuringTheScan) {
     rig.console.pushKey("d");
     rig.console.escapeAtPoll = 30;  // while prefix 229 is scanned
     rig.Run(TollRestrictionReport, true);
-    EXPECT_TRUE(rig.app.writer.Stopped());
+    EXPECT_TRUE(rig.writer.Stopped());
     // The local scan stops after 229, the adjacent one after its first prefix.
     EXPECT_EQ(rig.console.polls, 31);
     EXPECT_FALSE(rig.console.scriptExhausted()) << "waited after ESC";
@@ -345,7 +335,7 @@ TEST(PrefixScanReports, ProgressBarOnFileOutputOnlyForAccessCodes) {
 
 TEST(AccessCodesReport, EscapeDuringTheScanKeepsTheCodesFound) {
     ScanRig rig;
-    FillTable(rig.app, AccessTable, 0xFF);
+    FillTable(rig.image, AccessTable, 0xFF);
     rig.console.escapeAtPoll = 16;  // code 215
     rig.Run(AccessCodesReport, false);
     EXPECT_EQ(rig.console.polls, 16);

@@ -7,6 +7,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 #include "support/RecordingConsole.h"
 
 namespace telvaran::testing {
@@ -109,7 +110,7 @@ TEST_F(ImageFixture, RemoteBaseRecordsSitInTwoPlacesPerBaseAndAreAlwaysFourBytes
     expected[40] = " 9. Freq: 26.300 MHz.  CTCSS: off";
     expected[41] = simplexOn;
     EXPECT_EQ(ReportLines(RemoteBaseReport, Indent), expected);
-    EXPECT_EQ(app.writer.Title(), "Remote Base/Link");
+    EXPECT_EQ(harness.writer.Title(), "Remote Base/Link");
 }
 
 // Expanded images: the type dialogue.
@@ -134,23 +135,22 @@ protected:
 
 // The screen as the dialogue's first key is read.
 TEST(RemoteBaseDialogue, OffersTwoPreFilled) {
-    RecordingConsole console;
-    App app(console);
-    app.image.SetRowCount(ConfigImage::ExpandedRows);
-    console.pushKey(std::string(1, keys::Escape));
+    ScreenRunOn<RecordingConsole> run;
+    run.image.SetRowCount(ConfigImage::ExpandedRows);
+    run.console.pushKey(std::string(1, keys::Escape));
     StringChannel file(ChannelKind::File);
-    RunReportTo(app, file, RemoteBaseReport);
+    run.RunTo(file, RemoteBaseReport);
 
-    ASSERT_EQ(console.snapshots.size(), 1u);
-    const Snapshot& dialogue = console.snapshots[0];
+    ASSERT_EQ(run.console.snapshots.size(), 1u);
+    const Snapshot& dialogue = run.console.snapshots[0];
     EXPECT_EQ(dialogue.row(10).substr(29, 36), "Please select Remote Base Type --> 2");
     EXPECT_EQ(dialogue.row(11).substr(31, 27), "(1) BCD Frequency Switching");
     EXPECT_EQ(dialogue.row(12).substr(31, 21), "(2) TM-274-Controlled");
-    EXPECT_EQ(dialogue.at(10, 65).attr, app.scheme.BarColors());
+    EXPECT_EQ(dialogue.at(10, 65).attr, run.scheme.BarColors());
     EXPECT_TRUE(dialogue.cursorVisible);
     EXPECT_EQ(dialogue.cursor, (CursorPos{10, 65}));
-    EXPECT_EQ(app.writer.Title(), "Remote Base/Link & TM-274 Data");
-    EXPECT_FALSE(console.cursorVisible());
+    EXPECT_EQ(run.writer.Title(), "Remote Base/Link & TM-274 Data");
+    EXPECT_FALSE(run.console.cursorVisible());
 }
 
 TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
@@ -158,7 +158,7 @@ TEST_F(RemoteBaseType, AnswerOneGivesTheBcdListingOnly) {
     ASSERT_EQ(lines.size(), 44u);
     EXPECT_EQ(lines[0], "       ======= Remote Base 1 Memories =======");
     EXPECT_EQ(lines[2], BcdLine);
-    EXPECT_FALSE(app.writer.Stopped());
+    EXPECT_FALSE(harness.writer.Stopped());
 }
 
 TEST_F(RemoteBaseType, AnswerTwoGivesOnlyTheTm274Sections) {
@@ -190,7 +190,7 @@ TEST_F(RemoteBaseType, EscapeEndsTheReportWithoutOutput) {
         harness.console.pushKey(std::string(1, keys::Escape));
         harness.RunTo(file, RemoteBaseReport);
         EXPECT_EQ(file.text(), "") << typed;
-        EXPECT_TRUE(app.writer.Stopped()) << typed;
+        EXPECT_TRUE(harness.writer.Stopped()) << typed;
     }
 }
 
@@ -305,8 +305,8 @@ void ExpectMemorySettings(const ReportSettings& report, const std::vector<Memory
 }
 
 TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) {
-    ConsoleFreeRun run("expanded", {.remoteBaseType = 1});
-    const ReportSettings report = CollectSettings(run.report, RemoteBaseReport);
+    ReportRun run("expanded", {.remoteBaseType = 1});
+    const ReportSettings report = run.Settings(RemoteBaseReport);
     const char* base1 = "Remote Base 1 Memories";
     ExpectMemorySettings(report, {
         {base1, 1, "ctcss", SettingType::Flag, 0, "off", "", Base1Memory1 + 2, 1},
@@ -323,8 +323,8 @@ TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) 
 }
 
 TEST(RemoteBaseReport, Tm274MemoriesJoinTheirOwnBytesWithThePartnersMode) {
-    ConsoleFreeRun run("expanded", {.remoteBaseType = 2});
-    const ReportSettings report = CollectSettings(run.report, RemoteBaseReport);
+    ReportRun run("expanded", {.remoteBaseType = 2});
+    const ReportSettings report = run.Settings(RemoteBaseReport);
     const char* base1 = "TM-274 Remote Base # 1 Memories";
     ExpectMemorySettings(report, {
         {base1, 1, "freq", SettingType::Number, 146.52, "146.520 MHz.", "MHz", FirstTm274, 1},

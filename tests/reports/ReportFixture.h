@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
-#include "support/Harness.h"
 #include "support/ImageBytes.h"
+#include "support/ReportRun.h"
 
 namespace telvaran::testing {
 
 // Plain lines of a report, each with the report's left indent of `indent` blanks taken
 // off (it must be there).
-inline std::vector<std::string> PlainLines(Harness& harness, ReportRoutine report, size_t indent = 0) {
+inline std::vector<std::string> PlainLines(ReportRun& harness, ReportRoutine report, size_t indent = 0) {
     std::vector<std::string> lines = harness.RunPlain(report);
     for (std::string& line : lines) {
         const size_t blanks = std::min(indent, line.size());
@@ -24,11 +24,10 @@ inline std::vector<std::string> PlainLines(Harness& harness, ReportRoutine repor
     return lines;
 }
 
-// A program state whose image a test fills byte by byte.
+// A report run on the screen whose image a test fills byte by byte.
 struct ImageFixture : ::testing::Test {
-    Harness harness;
-    App& app = harness.app;
-    ConfigImage& image = harness.app.image;
+    ScreenRun harness;
+    ConfigImage& image = harness.image;
 
     // Every byte erased (FF), as in a controller that was never programmed.
     void Erase(bool expanded = false) {

@@ -14,17 +14,15 @@ namespace {
 // Every shown setpoint's cells are settings under its number; a setpoint left out of the
 // page has none, and an action that drops the macro set leaves it out of the settings too.
 TEST(SchedulerReport, EachSetpointsCellsAreSettingsUnderItsNumber) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
-    SetBytes(harness.app.image, 0x07BF, {0x30, 0x52, 0x31});           // setpoint 0
-    SetBytes(harness.app.image, 0x07BF + 3 * 3, {0x15, 0xEA, 0x71});   // setpoint 3, every hour
-    SetBytes(harness.app.image, 0x0DEF, {0x30, 0x02, 0x31});           // setpoint 20
-    SetBytes(harness.app.image, 0x0E0D, {0x0C});
-    SetBytes(harness.app.image, 0x0E0D + 3, {0x03});
-    SetBytes(harness.app.image, 0x0E0D + 20, {0x61});
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = CollectSettings(context, SchedulerReport);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
+    SetBytes(harness.image, 0x07BF, {0x30, 0x52, 0x31});           // setpoint 0
+    SetBytes(harness.image, 0x07BF + 3 * 3, {0x15, 0xEA, 0x71});   // setpoint 3, every hour
+    SetBytes(harness.image, 0x0DEF, {0x30, 0x02, 0x31});           // setpoint 20
+    SetBytes(harness.image, 0x0E0D, {0x0C});
+    SetBytes(harness.image, 0x0E0D + 3, {0x03});
+    SetBytes(harness.image, 0x0E0D + 20, {0x61});
+    const ReportSettings report = harness.Settings(SchedulerReport);
 
     struct Expected {
         int index;

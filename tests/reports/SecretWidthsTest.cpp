@@ -7,20 +7,20 @@
 
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
-#include "support/Harness.h"
+#include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
 using testing::CollectSettings;
-using testing::ConsoleFreeRun;
+using testing::ReportRun;
 
 TEST(SecretWidths, EverySecretOfBothSamplesIsNoWiderThanItsField) {
     for (const char* sample : {"standard", "expanded"}) {
-        ConsoleFreeRun run(sample);
+        ReportRun run(sample);
         int secrets = 0;
         for (const ReportEntry& entry : ReportCatalog) {
-            for (const testing::CollectedSetting& setting : CollectSettings(run.report, entry.run).settings) {
+            for (const testing::CollectedSetting& setting : run.Settings(entry.run).settings) {
                 if (!setting.secret) continue;
                 ++secrets;
                 EXPECT_GT(setting.width, 0) << sample << " " << entry.slug << " " << setting.key;
@@ -39,10 +39,10 @@ TEST(SecretWidths, EverySecretOfBothSamplesIsNoWiderThanItsField) {
 // The same field gives the same stars whatever its value: a redacted autodial line is its
 // label and its field's width in stars, nothing else.
 TEST(SecretWidths, RedactedPlainLinesKeepEverythingButTheSecrets) {
-    ConsoleFreeRun run("expanded");
-    const testing::ReportSettings whole = CollectSettings(run.report, AutodialReport);
+    ReportRun run("expanded");
+    const testing::ReportSettings whole = run.Settings(AutodialReport);
     run.writer.SetRedaction(true);
-    const testing::ReportSettings redacted = CollectSettings(run.report, AutodialReport);
+    const testing::ReportSettings redacted = run.Settings(AutodialReport);
     run.writer.SetRedaction(false);
     ASSERT_EQ(whole.plainLines.size(), redacted.plainLines.size());
     size_t withheld = 0;

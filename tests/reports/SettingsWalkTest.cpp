@@ -17,10 +17,12 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
-#include "support/PlainLines.h"
 #include "output/SettingsExport.h"
 #include "reports/Reports.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/Golden.h"
+#include "support/PlainLines.h"
+#include "support/ReportRun.h"
 #include "tables/Decoders.h"
 
 namespace telvaran::testing {
@@ -36,12 +38,12 @@ struct ReportRecords {
 
 // One report of a sample in plain form with a recorder as the writer's sink.
 ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, ReportAnswers answers = {}) {
-    ConsoleFreeRun run(sample, answers);
+    ReportRun run(sample, answers);
     SettingsRecorder recorder(run.image);
     recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
     run.writer.SetSettingsSink(&recorder);
     ReportRecords result{&entry, {}, run.image.Expanded(), recorder.Records(), {}};
-    for (const std::string& line : PlainReportLines(run.report, entry.run)) result.lines.push_back(Utf8FromCp437(line));
+    for (const std::string& line : run.RunPlain(entry.run)) result.lines.push_back(Utf8FromCp437(line));
     run.writer.SetSettingsSink(nullptr);
     result.records = recorder.Records();
     if (answers.tollList) result.answers = std::string("toll ") + answers.tollList;
@@ -206,8 +208,8 @@ TEST(ReportCatalogTable, LettersSlugsPlacesAndTitlesAgreeWithTheReportsAndTheSch
         EXPECT_TRUE(places.insert({entry.place.row, entry.place.column}).second) << "two choices at one place";
         EXPECT_EQ(FindReport(entry.letter), &entry);
         for (const char* sample : {"standard", "expanded"}) {
-            ConsoleFreeRun run(sample);
-            (void)PlainReportLines(run.report, entry.run);
+            ReportRun run(sample);
+            (void)run.RunPlain(entry.run);
             ASSERT_FALSE(run.writer.TitleStarts().empty());
             // The courtesy tones, the macro sets and the toll lists title their pages by
             // the entry or list they show.

@@ -3,6 +3,7 @@
 #include "reports/ReportFixture.h"
 #include "reports/Reports.h"
 #include "support/CollectedSettings.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 namespace {
@@ -34,9 +35,9 @@ const TimerPlace TimerPlaces[27] = {
 constexpr int TransmitterDelay = 24;  // index of the milliseconds timer
 
 TEST(TimersReport, EveryTimerIsReadFromItsPlaceInOrder) {
-    Harness harness;
+    ScreenRun harness;
     // Timer i holds (i + 1) seconds, so a timer read from the wrong bytes shows.
-    for (int i = 0; i < 27; ++i) SetWord(harness.app.image, TimerPlaces[i].lowAddress, 36 * (i + 1));
+    for (int i = 0; i < 27; ++i) SetWord(harness.image, TimerPlaces[i].lowAddress, 36 * (i + 1));
     const auto lines = PlainLines(harness, TimersReport, TimersIndent);
     ASSERT_EQ(lines.size(), 27u);
     for (int i = 0; i < 27; ++i) {
@@ -49,8 +50,8 @@ TEST(TimersReport, EveryTimerIsReadFromItsPlaceInOrder) {
 TEST(TimersReport, HighByteComesFromTheNextRowAfterARowEnd) {
     // Timers 2, 10 and 18 have their low byte in byte 16 of a row.
     for (int index : {1, 9, 17}) {
-        Harness harness;
-        SetWord(harness.app.image, TimerPlaces[index].lowAddress, 0x0100 + 36);  // 292 counts
+        ScreenRun harness;
+        SetWord(harness.image, TimerPlaces[index].lowAddress, 0x0100 + 36);  // 292 counts
         const auto lines = PlainLines(harness, TimersReport, TimersIndent);
         ASSERT_EQ(lines.size(), 27u);
         EXPECT_EQ(lines[index], std::string(TimerPlaces[index].label) + " 8.111111 sec.");
@@ -76,11 +77,11 @@ TEST(TimersReport, CountsGiveTheirNumberTexts) {
         {65535, " 1820.417 sec.", " NOT PROGRAMMED.", " 1820417 msec."},
     };
     for (const CountCase& c : cases) {
-        Harness harness;
-        SetWord(harness.app.image, TimerPlaces[0].lowAddress, c.count);
-        SetWord(harness.app.image, TimerPlaces[22].lowAddress, c.count);
-        SetWord(harness.app.image, TimerPlaces[23].lowAddress, c.count);
-        SetWord(harness.app.image, TimerPlaces[TransmitterDelay].lowAddress, c.count);
+        ScreenRun harness;
+        SetWord(harness.image, TimerPlaces[0].lowAddress, c.count);
+        SetWord(harness.image, TimerPlaces[22].lowAddress, c.count);
+        SetWord(harness.image, TimerPlaces[23].lowAddress, c.count);
+        SetWord(harness.image, TimerPlaces[TransmitterDelay].lowAddress, c.count);
         const auto lines = PlainLines(harness, TimersReport, TimersIndent);
         ASSERT_EQ(lines.size(), 27u);
         EXPECT_EQ(lines[0], std::string(TimerPlaces[0].label) + c.secondsLine) << c.count;
@@ -92,8 +93,8 @@ TEST(TimersReport, CountsGiveTheirNumberTexts) {
 }
 
 TEST(TimersReport, ErasedMemoryIsNotProgrammedOnlyForTheSerialPorts) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
     const auto lines = PlainLines(harness, TimersReport, TimersIndent);
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[21], "Command Activity............... 1820.417 sec.");
@@ -103,24 +104,24 @@ TEST(TimersReport, ErasedMemoryIsNotProgrammedOnlyForTheSerialPorts) {
 }
 
 TEST(TimersReport, StartsWithTheStopFlagCleared) {
-    Harness harness;
+    ScreenRun harness;
     StringChannel file(ChannelKind::File);
-    harness.app.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
-    harness.app.writer.Stop();  // left over from an earlier report
-    RunReport(harness.app, TimersReport);
+    harness.writer.StartOutput(file, "E2PROM.HEX", PageForm::Plain);
+    harness.writer.Stop();  // left over from an earlier report
+    harness.Run(TimersReport);
     EXPECT_EQ(SplitLines(file.text()).size(), 27u);
 }
 
 TEST(TimersReport, LinesAreIndentedSeventeenBlanks) {
-    Harness harness;
+    ScreenRun harness;
     const auto lines = harness.RunPlain(TimersReport);
     ASSERT_EQ(lines.size(), 27u);
     EXPECT_EQ(lines[0], std::string(17, ' ') + "Initial ID..................... 0 sec.");
 }
 
 TEST(TimersReport, EachTimerIsASettingWithItsRoundedValueAndPlace) {
-    ConsoleFreeRun run("standard");
-    const ReportSettings report = CollectSettings(run.report, TimersReport);
+    ReportRun run("standard");
+    const ReportSettings report = run.Settings(TimersReport);
     ASSERT_EQ(report.settings.size(), 27u);
     const CollectedSetting* initialId = FindSetting(report.settings, "initial_id");
     ASSERT_NE(initialId, nullptr);
@@ -137,11 +138,9 @@ TEST(TimersReport, EachTimerIsASettingWithItsRoundedValueAndPlace) {
 }
 
 TEST(TimersReport, AnErasedSerialTimerHasNoValue) {
-    Harness harness;
-    FillImage(harness.app.image, 0xFF);
-    AnsweredQuestions questions(harness.app, {}, false);
-    ReportContext context = ShellReportContext(harness.app, questions);
-    const ReportSettings report = CollectSettings(context, TimersReport);
+    ScreenRun harness;
+    FillImage(harness.image, 0xFF);
+    const ReportSettings report = harness.Settings(TimersReport);
     const CollectedSetting* serial = FindSetting(report.settings, "serial_port_1_control_activity");
     ASSERT_NE(serial, nullptr);
     EXPECT_EQ(serial->type, SettingType::Null);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/CommandLine.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
 
 namespace telvaran::testing {
 

@@ -1,7 +1,7 @@
 #include "support/PlainLines.h"
 
 #include "platform/Channel.h"
-#include "support/Harness.h"
+#include "support/PageText.h"
 
 namespace telvaran::testing {
 

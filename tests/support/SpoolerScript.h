@@ -15,7 +15,6 @@
 #include <fstream>
 #include <string>
 
-#include "support/Harness.h"
 
 namespace telvaran::testing {
 

@@ -4,16 +4,17 @@
 #include <string>
 
 #include "platform/MemoryConsole.h"
-#include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
 #include "shell/Terminal.h"
-#include "support/Harness.h"
+#include "support/PageText.h"
+#include "support/ReportRun.h"
 
 namespace telvaran {
 namespace {
 
-using testing::Harness;
+using testing::ScreenRun;
+using testing::TrimmedRows;
 
 // A console whose clock moves on while the last scripted key is awaited: a wait that
 // shows the clock draws the new time on row 25 then.
@@ -33,17 +34,12 @@ private:
     bool moved_ = false;
 };
 
-// The program state on that console.
-struct MovingClockRun {
-    MovingClockRun() { console.setAttr(app.scheme.NormalColors()); }
-    MovingClockConsole console;
-    App app{console};
-};
+// The terminal on that console.
+using MovingClockRun = testing::ScreenRunOn<MovingClockConsole>;
 
 template <typename Run>
 std::string Row(const Run& h, int row) {
-    std::string text = h.console.rowText(row);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
+    return TrimmedRows(h.console, row, row).front();
 }
 
 template <typename Run>
@@ -55,23 +51,25 @@ bool ScreenHas(const Run& h, const std::string& text) {
 template <typename Run>
 void Finish(Run& h) {
     EXPECT_EQ(h.console.pendingKeys(), 0u);
-    EXPECT_FALSE(h.app.terminal.Terminating());
+    EXPECT_FALSE(h.terminal.Terminating());
 }
 
 TEST(BitCalculator, ShowsTheBitAndTheBinaryFormUnderTheBitRuler) {
     MovingClockRun h;  // the tool's last wait sees the clock move
     h.console.pushKeys("165\r0\rx");
-    BitCalculator(h.app.terminal);
-    EXPECT_EQ(Row(h, 1), "");
-    EXPECT_EQ(Row(h, 2), "");
-    EXPECT_EQ(Row(h, 3), "Please enter DECIMAL number (0-255) :? 165");
-    EXPECT_EQ(Row(h, 4), "");
-    EXPECT_EQ(Row(h, 5), "Please enter BIT POS'N (0-7) :? 0");
-    EXPECT_EQ(Row(h, 6), "");
-    EXPECT_EQ(Row(h, 7), "That bit is a 1");
-    EXPECT_EQ(Row(h, 8), "");
-    EXPECT_EQ(Row(h, 9), "Binary = 10100101");
-    EXPECT_EQ(Row(h, 10), "BIT      76543210");
+    BitCalculator(h.terminal);
+    EXPECT_EQ(TrimmedRows(h.console, 1, 10), (std::vector<std::string>{
+                  "",
+                  "",
+                  "Please enter DECIMAL number (0-255) :? 165",
+                  "",
+                  "Please enter BIT POS'N (0-7) :? 0",
+                  "",
+                  "That bit is a 1",
+                  "",
+                  "Binary = 10100101",
+                  "BIT      76543210",
+              }));
     EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
@@ -90,9 +88,9 @@ TEST(BitCalculator, TakesOutOfRangeEntriesAsTheDecoderDoes) {
         {"164.6\r0.4\rx", "That bit is a 1", "Binary = 10100101"},  // rounded to 165 and 0
     };
     for (const Case& c : cases) {
-        Harness h;
+        ScreenRun h;
         h.console.pushKeys(c.keys);
-        BitCalculator(h.app.terminal);
+        BitCalculator(h.terminal);
         EXPECT_EQ(Row(h, 7), c.bitLine) << c.keys;
         EXPECT_EQ(Row(h, 9), c.binaryLine) << c.keys;
         Finish(h);
@@ -100,42 +98,44 @@ TEST(BitCalculator, TakesOutOfRangeEntriesAsTheDecoderDoes) {
 }
 
 TEST(BitCalculator, GivesUpWhenTheKeysRunOut) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("16");
-    BitCalculator(h.app.terminal);
-    EXPECT_TRUE(h.app.terminal.Terminating());
+    BitCalculator(h.terminal);
+    EXPECT_TRUE(h.terminal.Terminating());
     EXPECT_FALSE(ScreenHas(h, "BIT POS'N"));
 }
 
 TEST(LineEntry, EchoesTypedKeysAndBackspaceErases) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("1x\b6");
     h.console.pushKey(std::string(1, 127));
     h.console.pushKey(keys::Left);  // extended keys are not part of a line
     h.console.pushKeys("5\r");
-    EXPECT_EQ(InputText(h.app.terminal, "Offset"), "15");
+    EXPECT_EQ(InputText(h.terminal, "Offset"), "15");
     EXPECT_EQ(Row(h, 1), "Offset? 15");
     EXPECT_EQ(h.console.cursor(), (CursorPos{2, 1}));
 }
 
 TEST(LineEntry, BackspaceOnAnEmptyLineLeavesThePrompt) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("\b\bA\r");
-    EXPECT_EQ(InputText(h.app.terminal, "Change it? (Y/N)"), "A");
+    EXPECT_EQ(InputText(h.terminal, "Change it? (Y/N)"), "A");
     EXPECT_EQ(Row(h, 1), "Change it? (Y/N)? A");
 }
 
 TEST(LineEntry, ANonNumberIsRefusedWithRedoFromStart) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("1a\r\r0x10\r-2.5\r");
-    EXPECT_EQ(InputNumber(h.app.terminal, "N"), -3);  // rounded to the nearest, halves away from 0
-    EXPECT_EQ(Row(h, 1), "N? 1a");
-    EXPECT_EQ(Row(h, 2), "Redo from start");
-    EXPECT_EQ(Row(h, 3), "N?");
-    EXPECT_EQ(Row(h, 4), "Redo from start");
-    EXPECT_EQ(Row(h, 5), "N? 0x10");
-    EXPECT_EQ(Row(h, 6), "Redo from start");
-    EXPECT_EQ(Row(h, 7), "N? -2.5");
+    EXPECT_EQ(InputNumber(h.terminal, "N"), -3);  // rounded to the nearest, halves away from 0
+    EXPECT_EQ(TrimmedRows(h.console, 1, 7), (std::vector<std::string>{
+                  "N? 1a",
+                  "Redo from start",
+                  "N?",
+                  "Redo from start",
+                  "N? 0x10",
+                  "Redo from start",
+                  "N? -2.5",
+              }));
 }
 
 TEST(LineEntry, AcceptsDecimalNumberForms) {
@@ -146,53 +146,55 @@ TEST(LineEntry, AcceptsDecimalNumberForms) {
     const Case cases[] = {{" 12 \r", 12}, {"+7\r", 7}, {".6\r", 1}, {"1E2\r", 100},
                           {"2.5d1\r", 25}, {"-0.4\r", 0}};
     for (const Case& c : cases) {
-        Harness h;
+        ScreenRun h;
         h.console.pushKeys(c.typed);
-        EXPECT_EQ(InputNumber(h.app.terminal, "N"), c.value) << c.typed;
+        EXPECT_EQ(InputNumber(h.terminal, "N"), c.value) << c.typed;
     }
 }
 
 TEST(LineEntry, GivesUpWhenTheKeysRunOut) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("12");
-    EXPECT_EQ(InputNumber(h.app.terminal, "N"), std::nullopt);
-    EXPECT_TRUE(h.app.terminal.Terminating());
-    EXPECT_EQ(InputText(h.app.terminal, "T"), "");
+    EXPECT_EQ(InputNumber(h.terminal, "N"), std::nullopt);
+    EXPECT_TRUE(h.terminal.Terminating());
+    EXPECT_EQ(InputText(h.terminal, "T"), "");
 }
 
 TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
     MovingClockRun h;  // the tool's last wait sees the clock move
-    h.app.image.SetImageByte(3, 5, 10);
+    h.image.SetImageByte(3, 5, 10);
     h.console.pushKeys("5\r3\rN\rx");
-    ByteViewer(h.app.terminal, h.app.image);
-    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 5");
-    EXPECT_EQ(Row(h, 2), "Please enter row (1-384)? 3");
-    EXPECT_EQ(Row(h, 3), "");
-    EXPECT_EQ(Row(h, 4), "That value is :   10 decimal");
-    EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "A  hex");
-    EXPECT_EQ(Row(h, 6), "");
-    EXPECT_EQ(Row(h, 7), "Change it? (Y/N)? N");
-    EXPECT_EQ(Row(h, 8), "");
+    ByteViewer(h.terminal, h.image);
+    EXPECT_EQ(TrimmedRows(h.console, 1, 8), (std::vector<std::string>{
+                  "Please enter byte offset (1-16) ? 5",
+                  "Please enter row (1-384)? 3",
+                  "",
+                  "That value is :   10 decimal",
+                  std::string(18, ' ') + "A  hex",
+                  "",
+                  "Change it? (Y/N)? N",
+                  "",
+              }));
     EXPECT_NE(Row(h, 25).find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-    EXPECT_EQ(h.app.image.ImageByte(3, 5), 10);
+    EXPECT_EQ(h.image.ImageByte(3, 5), 10);
     EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
 
 TEST(ByteViewer, TwoHexDigitsStandUnderTheDecimalFieldsLastPlaces) {
-    Harness h;
-    h.app.image.SetImageByte(1, 16, 255);
+    ScreenRun h;
+    h.image.SetImageByte(1, 16, 255);
     h.console.pushKeys("16\r1\rn\rx");
-    ByteViewer(h.app.terminal, h.app.image);
+    ByteViewer(h.terminal, h.image);
     EXPECT_EQ(Row(h, 4), "That value is :  255 decimal");
     EXPECT_EQ(Row(h, 5), std::string(18, ' ') + "FF hex");
 }
 
 TEST(ByteViewer, AsksForTheRowInTheRangeOfTheImage) {
-    Harness h;
-    h.app.image.SetRowCount(ConfigImage::ExpandedRows);
+    ScreenRun h;
+    h.image.SetRowCount(ConfigImage::ExpandedRows);
     h.console.pushKeys("1\r512\rN\rx");
-    ByteViewer(h.app.terminal, h.app.image);
+    ByteViewer(h.terminal, h.image);
     EXPECT_EQ(Row(h, 2), "Please enter row (1-512)? 512");
 }
 
@@ -214,13 +216,13 @@ TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
         {"\r", 10, nullptr},
     };
     for (const Case& c : cases) {
-        Harness h;
-        h.app.image.SetImageByte(200, 9, 10);
+        ScreenRun h;
+        h.image.SetImageByte(200, 9, 10);
         h.console.pushKeys("9\r200\r");
         h.console.pushKeys(c.answers);
         h.console.pushKeys("x");
-        ByteViewer(h.app.terminal, h.app.image);
-        EXPECT_EQ(h.app.image.ImageByte(200, 9), c.byte) << c.answers;
+        ByteViewer(h.terminal, h.image);
+        EXPECT_EQ(h.image.ImageByte(200, 9), c.byte) << c.answers;
         EXPECT_EQ(ScreenHas(h, "Value Changed to "), c.changedLine != nullptr) << c.answers;
         if (c.changedLine) {
             EXPECT_EQ(Row(h, 9), c.changedLine) << c.answers;
@@ -230,33 +232,35 @@ TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
 }
 
 TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("1\r400\rY\r5A\rx");
-    ByteViewer(h.app.terminal, h.app.image);
-    EXPECT_EQ(h.app.image.ImageByte(400, 1), 0x5A);
-    EXPECT_EQ(h.app.image.ByteAt((400 - 1) * 16), 0x5A);
+    ByteViewer(h.terminal, h.image);
+    EXPECT_EQ(h.image.ImageByte(400, 1), 0x5A);
+    EXPECT_EQ(h.image.ByteAt((400 - 1) * 16), 0x5A);
 }
 
 TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("0\r17\r2\r0\r513\r4\rN\rx");
-    ByteViewer(h.app.terminal, h.app.image);
-    EXPECT_EQ(Row(h, 1), "Please enter byte offset (1-16) ? 0");
-    EXPECT_EQ(Row(h, 2), "Please enter byte offset (1-16) ? 17");
-    EXPECT_EQ(Row(h, 3), "Please enter byte offset (1-16) ? 2");
-    EXPECT_EQ(Row(h, 4), "Please enter row (1-384)? 0");
-    EXPECT_EQ(Row(h, 5), "Please enter row (1-384)? 513");
-    EXPECT_EQ(Row(h, 6), "Please enter row (1-384)? 4");
+    ByteViewer(h.terminal, h.image);
+    EXPECT_EQ(TrimmedRows(h.console, 1, 6), (std::vector<std::string>{
+                  "Please enter byte offset (1-16) ? 0",
+                  "Please enter byte offset (1-16) ? 17",
+                  "Please enter byte offset (1-16) ? 2",
+                  "Please enter row (1-384)? 0",
+                  "Please enter row (1-384)? 513",
+                  "Please enter row (1-384)? 4",
+              }));
     EXPECT_EQ(h.console.tones(), 4);
     Finish(h);
 }
 
 TEST(ByteViewer, GivesUpWhenTheKeysRunOut) {
-    Harness h;
+    ScreenRun h;
     h.console.pushKeys("1\r1\rY\r");
-    ByteViewer(h.app.terminal, h.app.image);
-    EXPECT_TRUE(h.app.terminal.Terminating());
-    EXPECT_EQ(h.app.image.ImageByte(1, 1), 0);
+    ByteViewer(h.terminal, h.image);
+    EXPECT_TRUE(h.terminal.Terminating());
+    EXPECT_EQ(h.image.ImageByte(1, 1), 0);
 }
 
 }  // namespace

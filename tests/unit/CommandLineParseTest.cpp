@@ -13,7 +13,8 @@
 #include "cli/SourceDate.h"
 #include "support/CommandLineRun.h"
 #include "support/Files.h"
-#include "support/Harness.h"
+#include "support/Golden.h"
+#include "support/PageText.h"
 
 namespace telvaran {
 namespace {

@@ -10,8 +10,10 @@
 #include "image/HexDump.h"
 #include "image/HexLines.h"
 #include "platform/HostError.h"
-#include "support/Harness.h"
+#include "support/Files.h"
+#include "support/Golden.h"
 #include "support/ImageFiles.h"
+#include "support/PageText.h"
 #include "unit/SlowReference.h"
 
 namespace telvaran {

@@ -13,7 +13,6 @@
 #include "image/ImageCache.h"
 #include "platform/HostError.h"
 #include "platform/TerminationSignal.h"
-#include "support/Harness.h"
 #include "support/Files.h"
 #include "support/OldFiles.h"
 

@@ -15,7 +15,6 @@
 
 #include "platform/Channel.h"
 #include "platform/HostError.h"
-#include "support/Harness.h"
 #include "support/OldFiles.h"
 
 namespace telvaran {

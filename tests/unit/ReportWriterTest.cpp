@@ -6,7 +6,7 @@
 
 #include "output/ReportWriter.h"
 #include "platform/HostError.h"
-#include "support/Harness.h"
+#include "support/PageText.h"
 #include "support/PageWriter.h"
 
 namespace telvaran {

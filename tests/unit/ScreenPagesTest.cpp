@@ -5,9 +5,8 @@
 
 #include "output/ReportWriter.h"
 #include "platform/MemoryConsole.h"
-#include "shell/App.h"
 #include "shell/ReportScreen.h"
-#include "support/Harness.h"
+#include "support/ReportRun.h"
 
 // The writer's pages on the console (the shell's ScreenPages): screen pages and their
 // waits, the page header's colours, and the printing notice shown while a file or the
@@ -15,21 +14,21 @@
 namespace telvaran {
 namespace {
 
-using testing::Harness;
+using testing::ScreenRun;
 
 std::string Line(int number) { return "line " + std::to_string(number); }
 
 class ScreenPagesTest : public ::testing::Test {
 protected:
-    void ToScreen() { Destination(h.app.screen); }
+    void ToScreen() { Destination(h.screen); }
     void ToFile() { Destination(file); }
-    void Destination(Channel& channel) { h.app.writer.StartOutput(channel, "E2PROM.HEX"); }
+    void Destination(Channel& channel) { h.writer.StartOutput(channel, "E2PROM.HEX"); }
     void EmitLines(int count) {
-        for (int number = 1; number <= count; ++number) h.app.writer.EmitLine(Line(number));
+        for (int number = 1; number <= count; ++number) h.writer.EmitLine(Line(number));
     }
     std::string ScreenRow(int row) const { return h.console.rowText(row); }
 
-    Harness h;
+    ScreenRun h;
     StringChannel file{ChannelKind::File};
 };
 
@@ -46,12 +45,12 @@ TEST(ScreenPages, ScreenPageHoldsTwentyTwoLinesAndWaitsAtEachPageEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.lines);
-        Harness run;
-        run.app.writer.StartOutput(run.app.screen, "E2PROM.HEX");
+        ScreenRun run;
+        run.writer.StartOutput(run.screen, "E2PROM.HEX");
         run.console.pushKeys("          ");
-        run.app.writer.BeginReport("Timers", c.spacing, 0, 0);
-        for (int number = 1; number <= c.lines; ++number) run.app.writer.EmitLine(Line(number));
-        run.app.writer.EndReport();
+        run.writer.BeginReport("Timers", c.spacing, 0, 0);
+        for (int number = 1; number <= c.lines; ++number) run.writer.EmitLine(Line(number));
+        run.writer.EndReport();
         EXPECT_EQ(10 - run.console.pendingKeys(), static_cast<size_t>(c.waits));
         EXPECT_EQ(run.console.rowText(c.lastLineRow).substr(0, Line(c.lines).size() + 1), Line(c.lines) + " ");
         EXPECT_EQ(run.console.rowText(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
@@ -61,17 +60,17 @@ TEST(ScreenPages, ScreenPageHoldsTwentyTwoLinesAndWaitsAtEachPageEnd) {
 TEST_F(ScreenPagesTest, ScreenHeaderShowsDateBarAndTitleRow) {
     ToScreen();
     h.console.pushKeys(" ");
-    h.app.writer.BeginReport("  Timers  ", 1, 17, 0);
-    h.app.writer.EmitLine("first");
+    h.writer.BeginReport("  Timers  ", 1, 17, 0);
+    h.writer.EmitLine("first");
     EXPECT_EQ(ScreenRow(1), "12-22-2026" + std::string(62, ' ') + "10:00:00");
     EXPECT_EQ(ScreenRow(2), std::string(17, ' ') + "first" + std::string(58, ' '));
     EXPECT_EQ(ScreenRow(25).substr(0, 15), "Report: Timers ");
-    for (int column = 1; column <= 80; ++column) EXPECT_EQ(h.console.attrAt(1, column), h.app.scheme.BarColors());
-    EXPECT_EQ(h.console.attrAt(25, 14), h.app.scheme.BarColors());
-    EXPECT_EQ(h.console.attrAt(25, 15), h.app.scheme.NormalColors());
-    EXPECT_EQ(h.console.attrAt(2, 18), h.app.scheme.NormalColors());
-    h.app.writer.EndReport();
-    EXPECT_EQ(h.console.attrAt(25, 56), h.app.scheme.BlinkColors());
+    for (int column = 1; column <= 80; ++column) EXPECT_EQ(h.console.attrAt(1, column), h.scheme.BarColors());
+    EXPECT_EQ(h.console.attrAt(25, 14), h.scheme.BarColors());
+    EXPECT_EQ(h.console.attrAt(25, 15), h.scheme.NormalColors());
+    EXPECT_EQ(h.console.attrAt(2, 18), h.scheme.NormalColors());
+    h.writer.EndReport();
+    EXPECT_EQ(h.console.attrAt(25, 56), h.scheme.BlinkColors());
 }
 
 TEST_F(ScreenPagesTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
@@ -80,9 +79,9 @@ TEST_F(ScreenPagesTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
         ToScreen();
         h.console.writeAt(24, 1, "Which list?");
         h.console.writeAt(23, 1, "old row 23");
-        h.app.writer.KeepPromptRow(keep);
-        h.app.writer.BeginReport("Toll", 1, 0, 0);
-        h.app.writer.EmitLine("first");
+        h.writer.KeepPromptRow(keep);
+        h.writer.BeginReport("Toll", 1, 0, 0);
+        h.writer.EmitLine("first");
         EXPECT_EQ(ScreenRow(24).substr(0, 11), keep ? "Which list?" : std::string(11, ' '));
         EXPECT_EQ(ScreenRow(23).substr(0, 10), std::string(10, ' '));
         EXPECT_EQ(ScreenRow(25).substr(0, 12), "Report: Toll");
@@ -93,13 +92,13 @@ TEST_F(ScreenPagesTest, KeepPromptRowKeepsRowTwentyFourOnlyWhenSet) {
 TEST_F(ScreenPagesTest, EscAtFirstScreenWaitDropsTheRestAndRewritesThePromptWithoutWaiting) {
     ToScreen();
     h.console.pushKey(std::string(1, keys::Escape));
-    h.app.writer.BeginReport("Messages", 1, 0, 0);
+    h.writer.BeginReport("Messages", 1, 0, 0);
     EmitLines(80);
-    EXPECT_TRUE(h.app.writer.Stopped());
+    EXPECT_TRUE(h.writer.Stopped());
     EXPECT_EQ(ScreenRow(2).substr(0, 7), "line 1 ");  // no second page was started
     EXPECT_EQ(ScreenRow(23).substr(0, 7), "line 22");
     h.console.clearRows(25, 25);
-    h.app.writer.EndReport();
+    h.writer.EndReport();
     EXPECT_EQ(ScreenRow(25).substr(55, 25), "PRESS ANY KEY TO CONTINUE");
     EXPECT_FALSE(h.console.scriptExhausted()) << "a wait after the ESC";
 }
@@ -108,8 +107,8 @@ TEST_F(ScreenPagesTest, PrintingNoticeBoxOnTheScreen) {
     ToFile();
     h.console.setCursor(5, 7);
     const std::string title = "Remote Base/Link & TM-274 Data and more text";
-    h.app.writer.BeginReport("  " + title, 1, 0, 0);
-    h.app.writer.EmitLine("first");
+    h.writer.BeginReport("  " + title, 1, 0, 0);
+    h.writer.EmitLine("first");
     const std::string inner(46, static_cast<char>(205));
     const std::string blanks(46, ' ');
     const std::string side = "\xBA" + blanks + "\xBA";
@@ -121,9 +120,9 @@ TEST_F(ScreenPagesTest, PrintingNoticeBoxOnTheScreen) {
     EXPECT_EQ(ScreenRow(13).substr(15, 48), side);
     EXPECT_EQ(ScreenRow(14).substr(15, 48), "\xC8" + inner + "\xBC");
     EXPECT_EQ(ScreenRow(7), std::string(80, ' '));
-    EXPECT_EQ(h.console.attrAt(12, 34), h.app.scheme.BlinkColors());
-    EXPECT_EQ(h.console.attrAt(12, 33), h.app.scheme.BoxColors());
-    EXPECT_EQ(h.console.attrAt(10, 27), h.app.scheme.BoxColors());
+    EXPECT_EQ(h.console.attrAt(12, 34), h.scheme.BlinkColors());
+    EXPECT_EQ(h.console.attrAt(12, 33), h.scheme.BoxColors());
+    EXPECT_EQ(h.console.attrAt(10, 27), h.scheme.BoxColors());
     EXPECT_EQ(h.console.cursor(), (CursorPos{5, 7}));
 }
 
@@ -137,25 +136,25 @@ TEST_F(ScreenPagesTest, EveryPrintedPageShowsTheNoticeAsDrawn) {
         return all;
     };
     ToFile();
-    h.app.writer.BeginReport("Timers", 1, 0, 0);
-    h.app.writer.EmitLine("first");
+    h.writer.BeginReport("Timers", 1, 0, 0);
+    h.writer.EmitLine("first");
     const std::vector<Cell> drawn = cells();
     // A progress bar and other colours between pages.
-    h.console.setAttr(h.app.scheme.BarColors());
+    h.console.setAttr(h.scheme.BarColors());
     h.console.writeAt(24, 5, "progress");
     h.console.setCursor(3, 4);
     EmitLines(51);  // the 51st line opens page 2
     EXPECT_EQ(cells(), drawn);
-    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
+    EXPECT_EQ(h.console.attr(), h.scheme.NormalColors());
     EXPECT_EQ(h.console.cursor(), (CursorPos{3, 4}));
     // Only the colours changed: the page finds the notice and restores them.
-    h.console.setAttr(h.app.scheme.BlinkColors());
+    h.console.setAttr(h.scheme.BlinkColors());
     EmitLines(51);
     EXPECT_EQ(cells(), drawn);
-    EXPECT_EQ(h.console.attr(), h.app.scheme.NormalColors());
-    h.app.writer.EndReport();
-    h.app.writer.BeginReport("Second", 1, 0, 0);
-    h.app.writer.EmitLine("first");
+    EXPECT_EQ(h.console.attr(), h.scheme.NormalColors());
+    h.writer.EndReport();
+    h.writer.BeginReport("Second", 1, 0, 0);
+    h.writer.EmitLine("first");
     EXPECT_EQ(ScreenRow(10).substr(15, 48), "\xBA  Report: Second" + std::string(30, ' ') + "\xBA");
 }
 
@@ -179,12 +178,12 @@ private:
 };
 
 TEST(ScreenPages, PrintingNoticeReachesTheTerminalBeforeThePageGoesOut) {
-    PresentingConsole console;
-    App app(console);
+    testing::ScreenRunOn<PresentingConsole> run;
+    const PresentingConsole& console = run.console;
     WatchingChannel printer(console);
-    app.writer.StartOutput(printer, "E2PROM.HEX");
-    app.writer.BeginReport("Timers", 1, 0, 0);
-    for (int number = 1; number <= 60; ++number) app.writer.EmitLine(Line(number));  // two pages
+    run.writer.StartOutput(printer, "E2PROM.HEX");
+    run.writer.BeginReport("Timers", 1, 0, 0);
+    for (int number = 1; number <= 60; ++number) run.writer.EmitLine(Line(number));  // two pages
     ASSERT_FALSE(printer.presentsBeforeWrite.empty());
     ASSERT_GE(printer.presentsBeforeWrite.front(), 1u) << "the first page went out before the notice was shown";
     EXPECT_NE(console.shownRow12.back().find("NOW PRINTING"), std::string::npos);
