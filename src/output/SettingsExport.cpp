@@ -497,27 +497,7 @@ void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::stri
 
 void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
     if (reports_.empty()) BeginReport({}, 0, {});
-    const SettingFields& fields = maker_.Make(place, setting);
-    SettingRecord& record = records_.emplace_back();
-    record.dump = fields.dump;
-    record.report = fields.report;
-    record.section = fields.section;
-    record.index = fields.index;
-    record.key = fields.key;
-    record.keyNumbered = fields.keyNumbered;
-    record.label = fields.label;
-    record.type = fields.type;
-    record.number = fields.number;
-    record.valueText = fields.valueText;
-    record.flag = fields.flag;
-    record.unit = fields.unit;
-    record.text = fields.text;
-    record.address = fields.address;
-    record.bytes = fields.bytes;
-    record.raw = fields.raw;
-    record.secret = fields.secret;
-    record.redacted = fields.redacted;
-    record.withheld = fields.withheld;
+    records_.push_back(maker_.Make(place, setting).As<std::string>());
     ++reports_.back().recordCount;
 }
 

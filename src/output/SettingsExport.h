@@ -25,59 +25,44 @@ std::string WellFormedUtf8(std::string_view text);
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
 inline constexpr int SettingsSchemaVersion = 1;
 
-// One setting's fields as every form writes them: views into a record, or into the field
-// maker's own buffers until its next setting. Texts are UTF-8.
-struct SettingFields {
-    std::string_view dump;  // the dump's name in a run over several dumps; empty: not written
-    std::string_view report;
-    std::string_view section;  // empty: none
+// One setting's fields as every form writes them, in UTF-8, trimmed: as views
+// (SettingFields, into a record or into the field maker's own buffers until its next
+// setting) or owned (SettingRecord, for the runs that keep them whole).
+template <typename Text>
+struct SettingFieldsOf {
+    Text dump;     // the dump's name in a run over several dumps; empty: not written
+    Text report;   // the report's slug
+    Text section;  // empty: none
     std::optional<int> index;
-    std::string_view key;
-    bool keyNumbered = false;
-    std::string_view label;
+    Text key;                  // unique within (report, section, index)
+    bool keyNumbered = false;  // the key was taken in its place: "_2", "_3", ... added
+    Text label;
     SettingType type = SettingType::Null;
     double number = 0;
-    std::string_view valueText;
+    Text valueText;
     bool flag = false;
-    std::string_view unit;  // empty: none
-    std::string_view text;
+    Text unit;  // empty: none
+    Text text;
     int address = 0;
     int bytes = 0;
-    std::string_view raw;
+    Text raw;  // the stored bytes in memory order, upper-case hex
     bool secret = false;
     // The run withholds its secrets (--redact): every form says whether this setting's
     // value, text and raw bytes are withheld (they are then null, and empty here).
     bool redacted = false;
     bool withheld = false;
-};
 
-// One setting as exported: owned, trimmed, in UTF-8.
-struct SettingRecord {
-    std::string dump;    // the dump's name in a run over several dumps; empty: not written
-    std::string report;  // the report's slug
-    std::string section;  // empty: none
-    std::optional<int> index;
-    std::string key;  // unique within (report, section, index)
-    bool keyNumbered = false;  // the key was taken in its place: "_2", "_3", ... added
-    std::string label;
-    SettingType type = SettingType::Null;
-    double number = 0;
-    std::string valueText;
-    bool flag = false;
-    std::string unit;  // empty: none
-    std::string text;
-    int address = 0;
-    int bytes = 0;
-    std::string raw;  // the stored bytes in memory order, upper-case hex
-    bool secret = false;
-    bool redacted = false;  // as SettingFields has them
-    bool withheld = false;
-
-    SettingFields Fields() const {
-        return {dump, report, section, index, key, keyNumbered, label, type, number, valueText, flag, unit, text,
-                address, bytes, raw, secret, redacted, withheld};
+    // The same fields with their texts as OtherText: views of these, or copies.
+    template <typename OtherText>
+    SettingFieldsOf<OtherText> As() const {
+        return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
+                OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
+                address, bytes, OtherText(raw), secret, redacted, withheld};
     }
+    SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
 };
+using SettingFields = SettingFieldsOf<std::string_view>;
+using SettingRecord = SettingFieldsOf<std::string>;
 
 // A report of the run and where its records are.
 struct ExportedReport {
