@@ -16,14 +16,18 @@ namespace {
 class PrintAllTest : public ProgramTest, public ::testing::WithParamInterface<const char*> {
 protected:
     std::string Sample() const { return GetParam(); }
+    // Loads the sample as the offered E2PROM.HEX and asks for every report into the file ALL.
+    void TypePrintAllToFile() {
+        CopySample(Sample());
+        console.pushKey(std::string(1, keys::Enter));
+        console.pushKeys("pF");
+        console.pushKeys("ALL");
+        console.pushKey(std::string(1, keys::Enter));
+    }
 };
 
 TEST_P(PrintAllTest, GoldenPagesThroughTheMenu) {
-    CopySample(Sample());
-    console.pushKey(std::string(1, keys::Enter));  // the offered E2PROM.HEX
-    console.pushKeys("pF");
-    console.pushKeys("ALL");
-    console.pushKey(std::string(1, keys::Enter));
+    TypePrintAllToFile();
     if (Sample() == "expanded") console.pushKey(std::string(1, keys::Enter));  // remote base type 2
     console.pushKeys("x");
     const int status = Run();
@@ -68,11 +72,7 @@ TEST_P(PrintAllTest, GoldenPagesThroughTheCommandLine) {
 // ESC typed while the access codes (k) are scanned stops the whole print-all run: the
 // page of k is ended, and no later report writes a page, not even an empty one.
 TEST_P(PrintAllTest, EscapeDuringTheAccessCodeScanEndsTheRun) {
-    CopySample(Sample());
-    console.pushKey(std::string(1, keys::Enter));  // the offered E2PROM.HEX
-    console.pushKeys("pF");
-    console.pushKeys("ALL");
-    console.pushKey(std::string(1, keys::Enter));
+    TypePrintAllToFile();
     // The menu again; the remote base question (expanded) would take it and then hang up.
     console.pushKeys("x");
     // Typed while the scan works: other keys for codes 200 to 299, then ESC.

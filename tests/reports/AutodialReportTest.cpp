@@ -180,16 +180,10 @@ TEST(AutodialReport, EveryNumberIsASecretSettingOfItsField) {
         {10 + 190, 200, "user_autodial_loc_200", "", "", 0x1278, 18},
         {250 + 7, 7, "antidial_7", "1<wildcard>", "1<wildcard>", 0x16A8, 6},
     };
-    for (const Expected& e : expected) {
-        const CollectedSetting& setting = report.settings[e.order];
-        EXPECT_EQ(setting.index, e.index) << e.key;
-        EXPECT_EQ(setting.key, e.key);
-        EXPECT_EQ(setting.type, SettingType::Text) << e.key;
-        EXPECT_EQ(setting.valueText, e.value) << e.key;
-        EXPECT_EQ(setting.text, e.text) << e.key;
-        EXPECT_EQ(setting.address, e.address) << e.key;
-        EXPECT_EQ(setting.bytes, e.bytes) << e.key;
-    }
+    for (const Expected& e : expected)
+        EXPECT_TRUE(SettingMatches(report.settings[e.order], {.index = e.index, .key = e.key, .type = SettingType::Text,
+                                                              .valueText = e.value, .text = e.text,
+                                                              .address = e.address, .bytes = e.bytes}));
     for (const CollectedSetting& setting : report.settings) {
         EXPECT_TRUE(setting.secret) << setting.key;
         EXPECT_TRUE(setting.section.empty());

@@ -302,31 +302,21 @@ TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
         {"segment_2_level", "Segment 2 Level", "-3 dB", -3, "dB", record + 7, 1},
         {"hang_time", "Hang Time", "1.39 sec", 1.39, "s", record + 21, 2},
     };
-    for (const Expected& want : expected) {
-        const CollectedSetting& got = ToneSetting(report, 12, want.key);
-        EXPECT_EQ(got.index, 12) << want.key;
-        EXPECT_EQ(got.label, want.label);
-        EXPECT_EQ(got.type, SettingType::Number) << want.key;
-        EXPECT_FLOAT_EQ(got.number, want.number) << want.key;
-        EXPECT_EQ(got.text, want.text);
-        EXPECT_EQ(got.unit, want.unit) << want.key;
-        EXPECT_EQ(got.address, want.address) << want.key;
-        EXPECT_EQ(got.bytes, want.bytes) << want.key;
-    }
+    for (const Expected& want : expected)
+        EXPECT_TRUE(SettingMatches(ToneSetting(report, 12, want.key),
+                                   {.index = 12, .label = want.label, .type = SettingType::Number,
+                                    .number = want.number, .unit = want.unit, .text = want.text,
+                                    .address = want.address, .bytes = want.bytes}));
 }
 
 TEST(CourtesyTonesReport, AnInvalidValueIsASettingWithoutValue) {
     ScreenRun harness;
     FillImage(harness.image, 0xFF);
     const ReportSettings report = ToneSettings(harness);
-    for (const char* key : {"segment_3_pitch_b", "hang_time"}) {
-        const CollectedSetting& invalid = ToneSetting(report, 13, key);
-        EXPECT_EQ(invalid.type, SettingType::Null) << key;
-        EXPECT_EQ(invalid.text, "invalid") << key;
-    }
-    const CollectedSetting& duration = ToneSetting(report, 13, "segment_3_duration");
-    EXPECT_EQ(duration.type, SettingType::Number);
-    EXPECT_EQ(duration.number, 3090);
+    for (const char* key : {"segment_3_pitch_b", "hang_time"})
+        EXPECT_TRUE(SettingMatches(ToneSetting(report, 13, key), {.type = SettingType::Null, .text = "invalid"}));
+    EXPECT_TRUE(SettingMatches(ToneSetting(report, 13, "segment_3_duration"),
+                               {.type = SettingType::Number, .number = 3090}));
 }
 
 }  // namespace

@@ -183,18 +183,17 @@ TEST(MacroSetReport, EveryLineOfEverySetHandsOverItsSettingsUnderTheSet) {
         // A digit is the low half of the byte at its place.
         if (setting.key == "link_1_10khz_value_is") {
             const int nibble = run.image.ImageByte(setting.address / 16 + 1, setting.address % 16 + 1) & 0x0F;
-            EXPECT_EQ(setting.type, nibble <= 9 ? SettingType::Number : SettingType::Null);
-            EXPECT_EQ(setting.number, nibble <= 9 ? nibble : 0);
+            EXPECT_TRUE(testing::SettingMatches(setting, {.type = nibble <= 9 ? SettingType::Number : SettingType::Null,
+                                                          .number = nibble <= 9 ? nibble : 0}));
         }
     }
     EXPECT_EQ(keys.size(), report.settings.size());
     const CollectedSetting* first = testing::FindSetting(report.settings, "repeater_system", "Macro set 3");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->address, 0x8CF);
-    EXPECT_EQ(first->type, SettingType::Flag);
+    EXPECT_TRUE(testing::SettingMatches(*first, {.type = SettingType::Flag, .address = 0x8CF}));
 }
 
-struct ExpectedSetting {
+struct MacroLineSetting {
     std::string key, label, text;
     SettingType type;
     double number = 0;       // Number
@@ -224,7 +223,7 @@ TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
     const ReportSettings report = harness.Settings(MacroSetReport);
 
     using T = SettingType;
-    const ExpectedSetting expected[] = {
+    const MacroLineSetting expected[] = {
         {"kerchunk", "Kerchunk", "DISABLED", T::Flag, 0, {}, false},
         {"repeater_system", "Repeater system", "DISABLED", T::Flag, 0, {}, false},
         {"access_mode", "Access mode", "INVALID", T::Null, 0, {}, false, {}, 1},
@@ -240,20 +239,14 @@ TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
         {"ctcss_a_frequency", "CTCSS-A Tone Table Number", "100.0 hz", T::Number, 100, {}, false, "Hz", Extension + 8},
         {"ctcss_b_tone_table_number", "CTCSS-B Tone Table Number", "off", T::Flag, 0, {}, false, {}, Extension + 9},
     };
-    for (const ExpectedSetting& want : expected) {
+    for (const MacroLineSetting& want : expected) {
         const CollectedSetting* got = testing::FindSetting(report.settings, want.key, "Macro set 4");
         ASSERT_NE(got, nullptr) << want.key;
-        EXPECT_EQ(got->index, Set);
-        EXPECT_EQ(got->label, want.label) << want.key;
-        EXPECT_EQ(got->text, want.text) << want.key;
-        EXPECT_EQ(got->type, want.type) << want.key;
-        EXPECT_EQ(got->number, want.number) << want.key;
-        EXPECT_EQ(got->valueText, want.words) << want.key;
-        EXPECT_EQ(got->flag, want.flag) << want.key;
-        EXPECT_EQ(got->unit, want.unit) << want.key;
         const int address = want.address >= Extension ? extension + want.address - Extension : record + want.address;
-        EXPECT_EQ(got->address, address) << want.key;
-        EXPECT_EQ(got->bytes, want.bytes) << want.key;
+        EXPECT_TRUE(testing::SettingMatches(*got, {.index = Set, .label = want.label, .type = want.type,
+                                                   .number = want.number, .valueText = want.words, .flag = want.flag,
+                                                   .unit = want.unit, .text = want.text, .address = address,
+                                                   .bytes = want.bytes}));
     }
 }
 

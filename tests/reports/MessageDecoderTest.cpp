@@ -142,11 +142,9 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
     };
     const testing::CollectedSetting* first = at(0, "initial_id1");
     ASSERT_NE(first, nullptr);
-    EXPECT_EQ(first->label, "INITIAL ID1");
-    EXPECT_EQ(first->type, SettingType::Text);
-    EXPECT_EQ(first->valueText, "THIS IS X X 9 H V R REPEATER");
-    EXPECT_EQ(first->text, first->valueText);
-    EXPECT_EQ(first->address, 0x006E);  // row 7, byte 15
+    EXPECT_TRUE(testing::SettingMatches(*first, {.label = "INITIAL ID1", .type = SettingType::Text,
+                                                 .valueText = "THIS IS X X 9 H V R REPEATER",
+                                                 .text = first->valueText, .address = 0x006E}));  // row 7, byte 15
     // The bytes run to the end code, or to the longest the message may be.
     EXPECT_TRUE(first->bytes == MessageCatalog[0].maximumLength ||
                 run.image.ByteAt(first->address + first->bytes - 1) == 0xFF)
@@ -156,13 +154,11 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
     const testing::CollectedSetting* access = at(169, "iuac");
     ASSERT_NE(callSign, nullptr);
     ASSERT_NE(access, nullptr);
-    EXPECT_EQ(callSign->valueText, "X X 4 K W J");  // the access code's word is not an item
-    EXPECT_FALSE(callSign->secret);
-    EXPECT_EQ(access->label, "IUAC");
-    EXPECT_EQ(access->valueText, "523");
-    EXPECT_EQ(access->text, "523");
-    EXPECT_EQ(access->address, 0x06B6);  // row 108, byte 7: the word that holds the digit
-    EXPECT_TRUE(access->secret);
+    // The access code's word is not an item of the call sign.
+    EXPECT_TRUE(testing::SettingMatches(*callSign, {.valueText = "X X 4 K W J", .secret = false}));
+    // Row 108, byte 7: the word that holds the digit.
+    EXPECT_TRUE(testing::SettingMatches(
+        *access, {.label = "IUAC", .valueText = "523", .text = "523", .address = 0x06B6, .secret = true}));
 
     for (const testing::CollectedSetting& setting : report.settings)
         EXPECT_EQ(setting.secret, setting.key == "iuac") << setting.key;

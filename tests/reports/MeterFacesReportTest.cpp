@@ -88,30 +88,17 @@ TEST_F(ImageFixture, MeterFacesAreSettingsUnderTheirNumbers) {
     SetBytes(image, 0x0765, {0x2A, 0x70});
     const ReportSettings report = harness.Settings(MeterFacesReport);
     ASSERT_EQ(report.settings.size(), 17u);
-    for (int face = 1; face <= 16; ++face) {
-        const CollectedSetting& setting = report.settings[face - 1];
-        EXPECT_EQ(setting.index, face);
-        EXPECT_EQ(setting.address, 0x074B + face - 1) << face;
-        EXPECT_EQ(setting.bytes, 1);
-    }
-    const CollectedSetting& fifth = report.settings[4];
-    EXPECT_EQ(fifth.key, "meter_face_05_assigned");
-    EXPECT_EQ(fifth.label, "Meter Face 05 assigned");
-    EXPECT_EQ(fifth.type, SettingType::Text);
-    EXPECT_EQ(fifth.valueText, "Voltage 0-16 volts");
-    EXPECT_EQ(fifth.text, "Voltage 0-16 volts");
-    const CollectedSetting& sixth = report.settings[5];
-    EXPECT_EQ(sixth.type, SettingType::Null);
-    EXPECT_EQ(sixth.text, "Undefined !");
+    for (int face = 1; face <= 16; ++face)
+        EXPECT_TRUE(
+            SettingMatches(report.settings[face - 1], {.index = face, .address = 0x074B + face - 1, .bytes = 1}));
+    EXPECT_TRUE(SettingMatches(report.settings[4], {.key = "meter_face_05_assigned", .label = "Meter Face 05 assigned",
+                                                    .type = SettingType::Text, .valueText = "Voltage 0-16 volts",
+                                                    .text = "Voltage 0-16 volts"}));
+    EXPECT_TRUE(SettingMatches(report.settings[5], {.type = SettingType::Null, .text = "Undefined !"}));
 
-    const CollectedSetting& constant = report.settings[16];
-    EXPECT_EQ(constant.key, "temperature_calibrate_constant");
-    EXPECT_FALSE(constant.index.has_value());
-    EXPECT_EQ(constant.type, SettingType::Number);
-    EXPECT_EQ(constant.number, 42);
-    EXPECT_EQ(constant.text, "42 UNITS");
-    EXPECT_EQ(constant.address, 0x0765);
-    EXPECT_EQ(constant.bytes, 2);
+    EXPECT_TRUE(SettingMatches(report.settings[16], {.index = NoIndex, .key = "temperature_calibrate_constant",
+                                                     .type = SettingType::Number, .number = 42, .text = "42 UNITS",
+                                                     .address = 0x0765, .bytes = 2}));
 }
 
 }  // namespace

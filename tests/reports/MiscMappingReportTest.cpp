@@ -193,22 +193,14 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
         for (const CollectedSetting& candidate : report.settings)
             if (candidate.key == e.key && candidate.index == e.index) setting = &candidate;
         ASSERT_NE(setting, nullptr) << e.key;
-        EXPECT_EQ(setting->type, e.type) << e.key;
-        if (e.type == SettingType::Text) {
-            EXPECT_EQ(setting->valueText, e.value) << e.key;
-        }
-        if (e.type == SettingType::Flag) {
-            EXPECT_EQ(setting->flag, e.value[0] == '1') << e.key;
-        }
-        if (e.type == SettingType::Number) {
-            EXPECT_EQ(setting->number, std::stod(e.value)) << e.key;
-        }
-        EXPECT_EQ(setting->address, e.address) << e.key;
-        EXPECT_EQ(setting->bytes, e.bytes) << e.key;
-        EXPECT_EQ(setting->secret, e.secret) << e.key;
+        ExpectedSetting want{.type = e.type, .address = e.address, .bytes = e.bytes, .secret = e.secret};
+        if (e.type == SettingType::Text) want.valueText = e.value;
+        if (e.type == SettingType::Flag) want.flag = e.value[0] == '1';
+        if (e.type == SettingType::Number) want.number = std::stod(e.value);
+        EXPECT_TRUE(SettingMatches(*setting, want));
     }
-    EXPECT_EQ(FindSetting(report.settings, "over_the_air")->section, "Programming and COP Commands");
-    EXPECT_EQ(FindSetting(report.settings, "over_the_air")->text, "ENABLED");
+    EXPECT_TRUE(SettingMatches(*FindSetting(report.settings, "over_the_air"),
+                               {.section = "Programming and COP Commands", .text = "ENABLED"}));
     EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
 
@@ -223,8 +215,7 @@ TEST_F(ImageFixture, MappingValuesThePageCallsInvalidHaveNone) {
         ASSERT_NE(setting, nullptr) << key;
         EXPECT_EQ(setting->type, SettingType::Null) << key;
     }
-    EXPECT_EQ(FindSetting(report.settings, "unlock_code_2")->text, "invalid.");
-    EXPECT_TRUE(FindSetting(report.settings, "unlock_code_2")->secret);
+    EXPECT_TRUE(SettingMatches(*FindSetting(report.settings, "unlock_code_2"), {.text = "invalid.", .secret = true}));
     EXPECT_EQ(FindSetting(report.settings, "command_log"), nullptr);
 }
 

@@ -130,12 +130,8 @@ TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
     for (const Expected& e : expected) {
         const CollectedSetting* setting = FindSetting(report.settings, e.key, e.section);
         ASSERT_NE(setting, nullptr) << e.section << " " << e.key;
-        EXPECT_EQ(setting->type, e.type) << e.section << " " << e.key;
-        EXPECT_EQ(setting->number, e.number) << e.section << " " << e.key;
-        EXPECT_EQ(setting->unit, e.unit) << e.section << " " << e.key;
-        EXPECT_EQ(setting->text, e.text) << e.section << " " << e.key;
-        EXPECT_EQ(setting->address, e.address) << e.section << " " << e.key;
-        EXPECT_EQ(setting->bytes, e.bytes) << e.section << " " << e.key;
+        EXPECT_TRUE(SettingMatches(*setting, {.type = e.type, .number = e.number, .unit = e.unit, .text = e.text,
+                                              .address = e.address, .bytes = e.bytes}));
     }
     EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Control OP Responses");
     for (const CollectedSetting& setting : report.settings) {

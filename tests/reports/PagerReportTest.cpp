@@ -124,17 +124,13 @@ TEST_F(ImageFixture, PagerSettingsStandUnderTheirMemoryWithWhatDialsThePagerSecr
     };
     ASSERT_EQ(report.settings.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const CollectedSetting& setting = report.settings[i];
         const Expected& e = expected[i];
-        EXPECT_EQ(setting.section, "Pager Location  " + std::to_string(e.index)) << i;  // the number text's blank
-        EXPECT_EQ(setting.index, e.index) << i;
-        EXPECT_EQ(setting.key, e.key) << i;
-        EXPECT_EQ(setting.type, SettingType::Text) << i;
-        EXPECT_EQ(setting.valueText, e.text) << i;
-        EXPECT_EQ(setting.text, e.text) << i;
-        EXPECT_EQ(setting.address, e.address) << i;
-        EXPECT_EQ(setting.bytes, e.bytes) << i;
-        EXPECT_EQ(setting.secret, e.secret) << i;
+        // The section keeps the blank of the number's text.
+        EXPECT_TRUE(SettingMatches(report.settings[i],
+                                   {.section = "Pager Location  " + std::to_string(e.index), .index = e.index,
+                                    .key = e.key, .type = SettingType::Text, .valueText = e.text, .text = e.text,
+                                    .address = e.address, .bytes = e.bytes, .secret = e.secret}))
+            << i;
     }
 }
 

@@ -121,16 +121,12 @@ TEST(PatchUtilitiesReport, EachLineIsASettingOfItsByte) {
     };
     ASSERT_EQ(report.settings.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
-        const CollectedSetting& setting = report.settings[i];
-        EXPECT_EQ(setting.key, expected[i].key);
-        EXPECT_EQ(setting.text, expected[i].text) << setting.key;
-        EXPECT_EQ(setting.address, expected[i].address) << setting.key;
-        EXPECT_EQ(setting.bytes, 1);
-        EXPECT_FALSE(setting.secret);
-        EXPECT_FALSE(setting.index.has_value());
         const bool invalid = std::string(expected[i].text) == "INVALID";
-        EXPECT_EQ(setting.type, invalid ? SettingType::Null : SettingType::Text) << setting.key;
-        EXPECT_EQ(setting.valueText, invalid ? "" : expected[i].text) << setting.key;
+        EXPECT_TRUE(SettingMatches(report.settings[i], {.index = NoIndex, .key = expected[i].key,
+                                                        .type = invalid ? SettingType::Null : SettingType::Text,
+                                                        .valueText = invalid ? "" : expected[i].text,
+                                                        .text = expected[i].text, .address = expected[i].address,
+                                                        .bytes = 1, .secret = false}));
     }
 }
 

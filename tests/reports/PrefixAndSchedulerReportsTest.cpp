@@ -13,6 +13,7 @@ namespace {
 
 using testing::ScreenRun;
 using testing::SetBytes;
+using testing::SettingMatches;
 
 // The memory from first to last (both included) erased (FF).
 void Erase(ConfigImage& image, int first, int last) { testing::FillBytes(image, first, last - first + 1, 0xFF); }
@@ -60,21 +61,12 @@ TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
     ASSERT_EQ(report.settings.size(), 60u);
 
     // Primary Autopatch: the low nibbles of the block at 0x03A0.
-    const testing::CollectedSetting& digits = report.settings[16];
-    EXPECT_EQ(digits.key, "primary_autopatch");
-    EXPECT_EQ(digits.label, "Primary Autopatch");
-    EXPECT_EQ(digits.valueText, "12*");
-    EXPECT_EQ(digits.text, "12*");
-    EXPECT_EQ(digits.address, 0x03A0);
-    EXPECT_EQ(digits.bytes, 8);
-    EXPECT_TRUE(digits.secret);
-    const testing::CollectedSetting& attributes = report.settings[17];
-    EXPECT_EQ(attributes.key, "primary_autopatch_attributes");
-    EXPECT_EQ(attributes.label, "Primary Autopatch");
-    EXPECT_EQ(attributes.valueText, "IUAC,PL BFJ");
-    EXPECT_EQ(attributes.address, 0x03A7);
-    EXPECT_EQ(attributes.bytes, 1);
-    EXPECT_FALSE(attributes.secret);
+    EXPECT_TRUE(SettingMatches(report.settings[16], {.key = "primary_autopatch", .label = "Primary Autopatch",
+                                                     .valueText = "12*", .text = "12*", .address = 0x03A0, .bytes = 8,
+                                                     .secret = true}));
+    EXPECT_TRUE(SettingMatches(report.settings[17], {.key = "primary_autopatch_attributes",
+                                                     .label = "Primary Autopatch", .valueText = "IUAC,PL BFJ",
+                                                     .address = 0x03A7, .bytes = 1, .secret = false}));
 
     // An empty prefix has no value; the empty Hangup prefix is the "#" the page shows.
     const testing::CollectedSetting* empty = testing::FindSetting(report.settings, "user_a_d_bank_1_load_erase");
@@ -82,9 +74,7 @@ TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
     EXPECT_EQ(empty->type, SettingType::Null);
     const testing::CollectedSetting* hangup = testing::FindSetting(report.settings, "hangup");
     ASSERT_NE(hangup, nullptr);
-    EXPECT_EQ(hangup->type, SettingType::Text);
-    EXPECT_EQ(hangup->valueText, "#");
-    EXPECT_EQ(hangup->address, 0x03B0);
+    EXPECT_TRUE(SettingMatches(*hangup, {.type = SettingType::Text, .valueText = "#", .address = 0x03B0}));
 
     std::set<std::string> keys;
     for (const testing::CollectedSetting& setting : report.settings) EXPECT_TRUE(keys.insert(setting.key).second) << setting.key;

@@ -152,17 +152,12 @@ void ExpectListedNumbers(const std::vector<testing::CollectedSetting>& settings,
                          bool secret, const std::vector<ListedNumber>& expected) {
     ASSERT_EQ(settings.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const testing::CollectedSetting& setting = settings[i];
         const ListedNumber& number = expected[i];
-        EXPECT_EQ(setting.section, number.section) << number.number;
-        EXPECT_EQ(setting.index, number.number);
-        EXPECT_EQ(setting.key, key) << number.number;
-        EXPECT_EQ(setting.type, SettingType::Text) << number.number;
-        EXPECT_EQ(setting.valueText, std::to_string(number.number));
-        EXPECT_EQ(setting.text, std::to_string(number.number));
-        EXPECT_EQ(setting.address, number.address) << number.number;
-        EXPECT_EQ(setting.bytes, 1);
-        EXPECT_EQ(setting.secret, secret) << number.number;
+        EXPECT_TRUE(testing::SettingMatches(settings[i], {.section = number.section, .index = number.number, .key = key,
+                                                          .type = SettingType::Text,
+                                                          .valueText = std::to_string(number.number),
+                                                          .text = std::to_string(number.number),
+                                                          .address = number.address, .bytes = 1, .secret = secret}));
     }
 }
 
@@ -199,12 +194,9 @@ TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
         testing::ReportSettings report = h.Settings(TollRestrictionReport);
 
         ASSERT_FALSE(report.settings.empty());
-        const testing::CollectedSetting mode = report.settings.front();
-        EXPECT_EQ(mode.key, "toll_restrict_mode");
-        EXPECT_EQ(mode.section, "");
-        EXPECT_EQ(mode.valueText, "B");
-        EXPECT_EQ(mode.address, TollMode);
-        EXPECT_FALSE(mode.secret);
+        EXPECT_TRUE(testing::SettingMatches(report.settings.front(), {.section = "", .key = "toll_restrict_mode",
+                                                                      .valueText = "B", .address = TollMode,
+                                                                      .secret = false}));
         report.settings.erase(report.settings.begin());
         ExpectListedNumbers(report.settings, "telephone_prefix", false,
                             {{c.local, 523, LocalTable + 23}, {c.adjacent, 299, AdjacentTable + 99}});

@@ -288,19 +288,11 @@ void ExpectMemorySettings(const ReportSettings& report, const std::vector<Memory
         for (const CollectedSetting& candidate : report.settings)
             if (candidate.section == e.section && candidate.index == e.index && candidate.key == e.key) setting = &candidate;
         ASSERT_NE(setting, nullptr) << e.section << " " << e.index << " " << e.key;
-        const std::string what = std::string(e.section) + " " + std::to_string(e.index) + " " + e.key;
-        EXPECT_EQ(setting->type, e.type) << what;
-        if (e.type == SettingType::Number) {
-            EXPECT_NEAR(setting->number, e.number, 1e-9) << what;
-        }
-        if (e.type == SettingType::Flag) {
-            EXPECT_EQ(setting->flag, e.number != 0) << what;
-        }
-        EXPECT_EQ(setting->text, e.text) << what;
-        EXPECT_EQ(setting->unit, e.unit) << what;
-        EXPECT_EQ(setting->address, e.address) << what;
-        EXPECT_EQ(setting->bytes, e.bytes) << what;
-        EXPECT_FALSE(setting->secret) << what;
+        ExpectedSetting want{
+            .type = e.type, .unit = e.unit, .text = e.text, .address = e.address, .bytes = e.bytes, .secret = false};
+        if (e.type == SettingType::Number) want.number = e.number;
+        if (e.type == SettingType::Flag) want.flag = e.number != 0;
+        EXPECT_TRUE(SettingMatches(*setting, want));
     }
 }
 

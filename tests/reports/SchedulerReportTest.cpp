@@ -48,20 +48,13 @@ TEST(SchedulerReport, EachSetpointsCellsAreSettingsUnderItsNumber) {
     ASSERT_EQ(report.settings.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const Expected& e = expected[i];
-        const CollectedSetting& setting = report.settings[i];
-        EXPECT_EQ(setting.index, e.index) << i;
-        EXPECT_EQ(setting.key, e.key) << i;
-        EXPECT_EQ(setting.type, e.type) << i;
-        EXPECT_EQ(setting.text, e.text) << i;
-        if (e.type == SettingType::Text) {
-            EXPECT_EQ(setting.valueText, e.text) << i;
-        } else {
-            EXPECT_EQ(setting.number, e.index == 0 ? 3 : 7) << i;
-        }
-        EXPECT_EQ(setting.address, e.address) << i;
-        EXPECT_EQ(setting.bytes, e.bytes) << i;
-        EXPECT_FALSE(setting.secret);
-        EXPECT_TRUE(setting.section.empty());
+        ExpectedSetting want{.section = "", .index = e.index, .key = e.key, .type = e.type, .text = e.text,
+                             .address = e.address, .bytes = e.bytes, .secret = false};
+        if (e.type == SettingType::Text)
+            want.valueText = e.text;
+        else
+            want.number = e.index == 0 ? 3 : 7;
+        EXPECT_TRUE(SettingMatches(report.settings[i], want)) << i;
     }
     // The cells stand on the page's lines: the empty line and the heading come first.
     ASSERT_EQ(report.plainLines.size(), 5u);

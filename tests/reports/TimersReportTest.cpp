@@ -125,14 +125,9 @@ TEST(TimersReport, EachTimerIsASettingWithItsRoundedValueAndPlace) {
     ASSERT_EQ(report.settings.size(), 27u);
     const CollectedSetting* initialId = FindSetting(report.settings, "initial_id");
     ASSERT_NE(initialId, nullptr);
-    EXPECT_EQ(initialId->label, "Initial ID");
-    EXPECT_EQ(initialId->type, SettingType::Number);
-    EXPECT_EQ(initialId->number, 600);
-    EXPECT_EQ(initialId->unit, "s");
-    EXPECT_EQ(initialId->text, "600 sec.");
-    EXPECT_EQ(initialId->address, 0x034D);
-    EXPECT_EQ(initialId->bytes, 2);
-    EXPECT_FALSE(initialId->secret);
+    EXPECT_TRUE(SettingMatches(*initialId, {.label = "Initial ID", .type = SettingType::Number, .number = 600,
+                                            .unit = "s", .text = "600 sec.", .address = 0x034D, .bytes = 2,
+                                            .secret = false}));
     for (size_t i = 0; i < 27; ++i) EXPECT_EQ(report.settings[i].address, TimerPlaces[i].lowAddress) << i;
     EXPECT_EQ(FindSetting(report.settings, "transmitter_turn_on_delay")->unit, "ms");
 }
@@ -143,8 +138,7 @@ TEST(TimersReport, AnErasedSerialTimerHasNoValue) {
     const ReportSettings report = harness.Settings(TimersReport);
     const CollectedSetting* serial = FindSetting(report.settings, "serial_port_1_control_activity");
     ASSERT_NE(serial, nullptr);
-    EXPECT_EQ(serial->type, SettingType::Null);
-    EXPECT_EQ(serial->text, "NOT PROGRAMMED.");
+    EXPECT_TRUE(SettingMatches(*serial, {.type = SettingType::Null, .text = "NOT PROGRAMMED."}));
     EXPECT_EQ(FindSetting(report.settings, "command_activity")->number, 1820.417);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // The settings a report hands over, kept as owned copies beside its plain lines, for
 // tests that look at the records of a report.
+#include <gtest/gtest.h>
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -48,5 +50,29 @@ std::vector<std::string> RepeatedPlaces(const std::vector<CollectedSetting>& set
 // The first setting of this key (and section, when given), or nullptr.
 const CollectedSetting* FindSetting(const std::vector<CollectedSetting>& settings, const std::string& key,
                                     const std::optional<std::string>& section = std::nullopt);
+
+// What a test expects of a setting: only the fields it names are compared.
+struct ExpectedSetting {
+    std::optional<std::string> section;
+    std::optional<std::optional<int>> index;  // NoIndex: the setting stands under no number
+    std::optional<std::string> key;
+    std::optional<std::string> label;
+    std::optional<SettingType> type;
+    std::optional<double> number;  // compared exactly: the value is the page's rounded number
+    std::optional<std::string> valueText;
+    std::optional<bool> flag;
+    std::optional<std::string> unit;
+    std::optional<std::string> text;
+    std::optional<int> address;
+    std::optional<int> bytes;
+    std::optional<bool> secret;
+    std::optional<int> width;
+};
+inline constexpr std::optional<int> NoIndex = std::nullopt;
+
+// Success when every field the expectation names matches; otherwise a failure that names
+// the setting and every field that differs, with what it is and what was expected:
+// EXPECT_TRUE(SettingMatches(setting, {.key = "hang_time", .bytes = 2})).
+::testing::AssertionResult SettingMatches(const CollectedSetting& setting, const ExpectedSetting& expected);
 
 }  // namespace telvaran::testing
