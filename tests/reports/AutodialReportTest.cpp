@@ -181,7 +181,7 @@ TEST(AutodialReport, EveryNumberIsASecretSettingOfItsField) {
         {250 + 7, 7, "antidial_7", "1<wildcard>", "1<wildcard>", 0x16A8, 6},
     };
     for (const Expected& e : expected)
-        EXPECT_TRUE(SettingMatches(report.settings[e.order], {.index = e.index, .key = e.key, .type = SettingType::Text,
+        EXPECT_TRUE(SettingIs(report.settings[e.order], {.index = e.index, .key = e.key, .type = SettingType::Text,
                                                               .valueText = e.value, .text = e.text,
                                                               .address = e.address, .bytes = e.bytes}));
     for (const CollectedSetting& setting : report.settings) {

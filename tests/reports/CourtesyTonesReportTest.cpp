@@ -303,7 +303,7 @@ TEST(CourtesyTonesReport, EveryValueIsASettingOfItsToneAndSegmentAtItsPlace) {
         {"hang_time", "Hang Time", "1.39 sec", 1.39, "s", record + 21, 2},
     };
     for (const Expected& want : expected)
-        EXPECT_TRUE(SettingMatches(ToneSetting(report, 12, want.key),
+        EXPECT_TRUE(SettingIs(ToneSetting(report, 12, want.key),
                                    {.index = 12, .label = want.label, .type = SettingType::Number,
                                     .number = want.number, .unit = want.unit, .text = want.text,
                                     .address = want.address, .bytes = want.bytes}));
@@ -314,8 +314,8 @@ TEST(CourtesyTonesReport, AnInvalidValueIsASettingWithoutValue) {
     FillImage(harness.image, 0xFF);
     const ReportSettings report = ToneSettings(harness);
     for (const char* key : {"segment_3_pitch_b", "hang_time"})
-        EXPECT_TRUE(SettingMatches(ToneSetting(report, 13, key), {.type = SettingType::Null, .text = "invalid"}));
-    EXPECT_TRUE(SettingMatches(ToneSetting(report, 13, "segment_3_duration"),
+        EXPECT_TRUE(SettingIs(ToneSetting(report, 13, key), {.type = SettingType::Null, .text = "invalid"}));
+    EXPECT_TRUE(SettingIs(ToneSetting(report, 13, "segment_3_duration"),
                                {.type = SettingType::Number, .number = 3090}));
 }
 

@@ -183,14 +183,14 @@ TEST(MacroSetReport, EveryLineOfEverySetHandsOverItsSettingsUnderTheSet) {
         // A digit is the low half of the byte at its place.
         if (setting.key == "link_1_10khz_value_is") {
             const int nibble = run.image.ImageByte(setting.address / 16 + 1, setting.address % 16 + 1) & 0x0F;
-            EXPECT_TRUE(testing::SettingMatches(setting, {.type = nibble <= 9 ? SettingType::Number : SettingType::Null,
+            EXPECT_TRUE(testing::SettingIs(setting, {.type = nibble <= 9 ? SettingType::Number : SettingType::Null,
                                                           .number = nibble <= 9 ? nibble : 0}));
         }
     }
     EXPECT_EQ(keys.size(), report.settings.size());
     const CollectedSetting* first = testing::FindSetting(report.settings, "repeater_system", "Macro set 3");
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(testing::SettingMatches(*first, {.type = SettingType::Flag, .address = 0x8CF}));
+    EXPECT_TRUE(testing::SettingIs(*first, {.type = SettingType::Flag, .address = 0x8CF}));
 }
 
 struct MacroLineSetting {
@@ -243,7 +243,7 @@ TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
         const CollectedSetting* got = testing::FindSetting(report.settings, want.key, "Macro set 4");
         ASSERT_NE(got, nullptr) << want.key;
         const int address = want.address >= Extension ? extension + want.address - Extension : record + want.address;
-        EXPECT_TRUE(testing::SettingMatches(*got, {.index = Set, .label = want.label, .type = want.type,
+        EXPECT_TRUE(testing::SettingIs(*got, {.index = Set, .label = want.label, .type = want.type,
                                                    .number = want.number, .valueText = want.words, .flag = want.flag,
                                                    .unit = want.unit, .text = want.text, .address = address,
                                                    .bytes = want.bytes}));

@@ -142,7 +142,7 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
     };
     const testing::CollectedSetting* first = at(0, "initial_id1");
     ASSERT_NE(first, nullptr);
-    EXPECT_TRUE(testing::SettingMatches(*first, {.label = "INITIAL ID1", .type = SettingType::Text,
+    EXPECT_TRUE(testing::SettingIs(*first, {.label = "INITIAL ID1", .type = SettingType::Text,
                                                  .valueText = "THIS IS X X 9 H V R REPEATER",
                                                  .text = first->valueText, .address = 0x006E}));  // row 7, byte 15
     // The bytes run to the end code, or to the longest the message may be.
@@ -155,9 +155,9 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
     ASSERT_NE(callSign, nullptr);
     ASSERT_NE(access, nullptr);
     // The access code's word is not an item of the call sign.
-    EXPECT_TRUE(testing::SettingMatches(*callSign, {.valueText = "X X 4 K W J", .secret = false}));
+    EXPECT_TRUE(testing::SettingIs(*callSign, {.valueText = "X X 4 K W J", .secret = false}));
     // Row 108, byte 7: the word that holds the digit.
-    EXPECT_TRUE(testing::SettingMatches(
+    EXPECT_TRUE(testing::SettingIs(
         *access, {.label = "IUAC", .valueText = "523", .text = "523", .address = 0x06B6, .secret = true}));
 
     for (const testing::CollectedSetting& setting : report.settings)

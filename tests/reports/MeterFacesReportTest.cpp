@@ -90,13 +90,13 @@ TEST_F(ImageFixture, MeterFacesAreSettingsUnderTheirNumbers) {
     ASSERT_EQ(report.settings.size(), 17u);
     for (int face = 1; face <= 16; ++face)
         EXPECT_TRUE(
-            SettingMatches(report.settings[face - 1], {.index = face, .address = 0x074B + face - 1, .bytes = 1}));
-    EXPECT_TRUE(SettingMatches(report.settings[4], {.key = "meter_face_05_assigned", .label = "Meter Face 05 assigned",
+            SettingIs(report.settings[face - 1], {.index = face, .address = 0x074B + face - 1, .bytes = 1}));
+    EXPECT_TRUE(SettingIs(report.settings[4], {.key = "meter_face_05_assigned", .label = "Meter Face 05 assigned",
                                                     .type = SettingType::Text, .valueText = "Voltage 0-16 volts",
                                                     .text = "Voltage 0-16 volts"}));
-    EXPECT_TRUE(SettingMatches(report.settings[5], {.type = SettingType::Null, .text = "Undefined !"}));
+    EXPECT_TRUE(SettingIs(report.settings[5], {.type = SettingType::Null, .text = "Undefined !"}));
 
-    EXPECT_TRUE(SettingMatches(report.settings[16], {.index = NoIndex, .key = "temperature_calibrate_constant",
+    EXPECT_TRUE(SettingIs(report.settings[16], {.index = NoIndex, .key = "temperature_calibrate_constant",
                                                      .type = SettingType::Number, .number = 42, .text = "42 UNITS",
                                                      .address = 0x0765, .bytes = 2}));
 }

@@ -197,9 +197,9 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
         if (e.type == SettingType::Text) want.valueText = e.value;
         if (e.type == SettingType::Flag) want.flag = e.value[0] == '1';
         if (e.type == SettingType::Number) want.number = std::stod(e.value);
-        EXPECT_TRUE(SettingMatches(*setting, want));
+        EXPECT_TRUE(SettingIs(*setting, want));
     }
-    EXPECT_TRUE(SettingMatches(*FindSetting(report.settings, "over_the_air"),
+    EXPECT_TRUE(SettingIs(*FindSetting(report.settings, "over_the_air"),
                                {.section = "Programming and COP Commands", .text = "ENABLED"}));
     EXPECT_EQ(RepeatedPlaces(report.settings), std::vector<std::string>{});
 }
@@ -215,7 +215,7 @@ TEST_F(ImageFixture, MappingValuesThePageCallsInvalidHaveNone) {
         ASSERT_NE(setting, nullptr) << key;
         EXPECT_EQ(setting->type, SettingType::Null) << key;
     }
-    EXPECT_TRUE(SettingMatches(*FindSetting(report.settings, "unlock_code_2"), {.text = "invalid.", .secret = true}));
+    EXPECT_TRUE(SettingIs(*FindSetting(report.settings, "unlock_code_2"), {.text = "invalid.", .secret = true}));
     EXPECT_EQ(FindSetting(report.settings, "command_log"), nullptr);
 }
 

@@ -130,7 +130,7 @@ TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
     for (const Expected& e : expected) {
         const CollectedSetting* setting = FindSetting(report.settings, e.key, e.section);
         ASSERT_NE(setting, nullptr) << e.section << " " << e.key;
-        EXPECT_TRUE(SettingMatches(*setting, {.type = e.type, .number = e.number, .unit = e.unit, .text = e.text,
+        EXPECT_TRUE(SettingIs(*setting, {.type = e.type, .number = e.number, .unit = e.unit, .text = e.text,
                                               .address = e.address, .bytes = e.bytes}));
     }
     EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Control OP Responses");

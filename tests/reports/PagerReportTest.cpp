@@ -126,7 +126,7 @@ TEST_F(ImageFixture, PagerSettingsStandUnderTheirMemoryWithWhatDialsThePagerSecr
     for (size_t i = 0; i < std::size(expected); ++i) {
         const Expected& e = expected[i];
         // The section keeps the blank of the number's text.
-        EXPECT_TRUE(SettingMatches(report.settings[i],
+        EXPECT_TRUE(SettingIs(report.settings[i],
                                    {.section = "Pager Location  " + std::to_string(e.index), .index = e.index,
                                     .key = e.key, .type = SettingType::Text, .valueText = e.text, .text = e.text,
                                     .address = e.address, .bytes = e.bytes, .secret = e.secret}))

@@ -122,7 +122,7 @@ TEST(PatchUtilitiesReport, EachLineIsASettingOfItsByte) {
     ASSERT_EQ(report.settings.size(), std::size(expected));
     for (size_t i = 0; i < std::size(expected); ++i) {
         const bool invalid = std::string(expected[i].text) == "INVALID";
-        EXPECT_TRUE(SettingMatches(report.settings[i], {.index = NoIndex, .key = expected[i].key,
+        EXPECT_TRUE(SettingIs(report.settings[i], {.index = NoIndex, .key = expected[i].key,
                                                         .type = invalid ? SettingType::Null : SettingType::Text,
                                                         .valueText = invalid ? "" : expected[i].text,
                                                         .text = expected[i].text, .address = expected[i].address,

@@ -13,7 +13,7 @@ namespace {
 
 using testing::ScreenRun;
 using testing::SetBytes;
-using testing::SettingMatches;
+using testing::SettingIs;
 
 // The memory from first to last (both included) erased (FF).
 void Erase(ConfigImage& image, int first, int last) { testing::FillBytes(image, first, last - first + 1, 0xFF); }
@@ -61,10 +61,10 @@ TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
     ASSERT_EQ(report.settings.size(), 60u);
 
     // Primary Autopatch: the low nibbles of the block at 0x03A0.
-    EXPECT_TRUE(SettingMatches(report.settings[16], {.key = "primary_autopatch", .label = "Primary Autopatch",
+    EXPECT_TRUE(SettingIs(report.settings[16], {.key = "primary_autopatch", .label = "Primary Autopatch",
                                                      .valueText = "12*", .text = "12*", .address = 0x03A0, .bytes = 8,
                                                      .secret = true}));
-    EXPECT_TRUE(SettingMatches(report.settings[17], {.key = "primary_autopatch_attributes",
+    EXPECT_TRUE(SettingIs(report.settings[17], {.key = "primary_autopatch_attributes",
                                                      .label = "Primary Autopatch", .valueText = "IUAC,PL BFJ",
                                                      .address = 0x03A7, .bytes = 1, .secret = false}));
 
@@ -74,7 +74,7 @@ TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
     EXPECT_EQ(empty->type, SettingType::Null);
     const testing::CollectedSetting* hangup = testing::FindSetting(report.settings, "hangup");
     ASSERT_NE(hangup, nullptr);
-    EXPECT_TRUE(SettingMatches(*hangup, {.type = SettingType::Text, .valueText = "#", .address = 0x03B0}));
+    EXPECT_TRUE(SettingIs(*hangup, {.type = SettingType::Text, .valueText = "#", .address = 0x03B0}));
 
     std::set<std::string> keys;
     for (const testing::CollectedSetting& setting : report.settings) EXPECT_TRUE(keys.insert(setting.key).second) << setting.key;

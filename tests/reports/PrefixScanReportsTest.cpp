@@ -153,7 +153,7 @@ void ExpectListedNumbers(const std::vector<testing::CollectedSetting>& settings,
     ASSERT_EQ(settings.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
         const ListedNumber& number = expected[i];
-        EXPECT_TRUE(testing::SettingMatches(settings[i], {.section = number.section, .index = number.number, .key = key,
+        EXPECT_TRUE(testing::SettingIs(settings[i], {.section = number.section, .index = number.number, .key = key,
                                                           .type = SettingType::Text,
                                                           .valueText = std::to_string(number.number),
                                                           .text = std::to_string(number.number),
@@ -194,7 +194,7 @@ TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
         testing::ReportSettings report = h.Settings(TollRestrictionReport);
 
         ASSERT_FALSE(report.settings.empty());
-        EXPECT_TRUE(testing::SettingMatches(report.settings.front(), {.section = "", .key = "toll_restrict_mode",
+        EXPECT_TRUE(testing::SettingIs(report.settings.front(), {.section = "", .key = "toll_restrict_mode",
                                                                       .valueText = "B", .address = TollMode,
                                                                       .secret = false}));
         report.settings.erase(report.settings.begin());

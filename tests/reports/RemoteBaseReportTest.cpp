@@ -292,7 +292,7 @@ void ExpectMemorySettings(const ReportSettings& report, const std::vector<Memory
             .type = e.type, .unit = e.unit, .text = e.text, .address = e.address, .bytes = e.bytes, .secret = false};
         if (e.type == SettingType::Number) want.number = e.number;
         if (e.type == SettingType::Flag) want.flag = e.number != 0;
-        EXPECT_TRUE(SettingMatches(*setting, want));
+        EXPECT_TRUE(SettingIs(*setting, want));
     }
 }
 

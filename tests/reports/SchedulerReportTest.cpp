@@ -54,7 +54,7 @@ TEST(SchedulerReport, EachSetpointsCellsAreSettingsUnderItsNumber) {
             want.valueText = e.text;
         else
             want.number = e.index == 0 ? 3 : 7;
-        EXPECT_TRUE(SettingMatches(report.settings[i], want)) << i;
+        EXPECT_TRUE(SettingIs(report.settings[i], want)) << i;
     }
     // The cells stand on the page's lines: the empty line and the heading come first.
     ASSERT_EQ(report.plainLines.size(), 5u);

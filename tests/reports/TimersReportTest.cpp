@@ -125,7 +125,7 @@ TEST(TimersReport, EachTimerIsASettingWithItsRoundedValueAndPlace) {
     ASSERT_EQ(report.settings.size(), 27u);
     const CollectedSetting* initialId = FindSetting(report.settings, "initial_id");
     ASSERT_NE(initialId, nullptr);
-    EXPECT_TRUE(SettingMatches(*initialId, {.label = "Initial ID", .type = SettingType::Number, .number = 600,
+    EXPECT_TRUE(SettingIs(*initialId, {.label = "Initial ID", .type = SettingType::Number, .number = 600,
                                             .unit = "s", .text = "600 sec.", .address = 0x034D, .bytes = 2,
                                             .secret = false}));
     for (size_t i = 0; i < 27; ++i) EXPECT_EQ(report.settings[i].address, TimerPlaces[i].lowAddress) << i;
@@ -138,7 +138,7 @@ TEST(TimersReport, AnErasedSerialTimerHasNoValue) {
     const ReportSettings report = harness.Settings(TimersReport);
     const CollectedSetting* serial = FindSetting(report.settings, "serial_port_1_control_activity");
     ASSERT_NE(serial, nullptr);
-    EXPECT_TRUE(SettingMatches(*serial, {.type = SettingType::Null, .text = "NOT PROGRAMMED."}));
+    EXPECT_TRUE(SettingIs(*serial, {.type = SettingType::Null, .text = "NOT PROGRAMMED."}));
     EXPECT_EQ(FindSetting(report.settings, "command_activity")->number, 1820.417);
 }
 

@@ -74,7 +74,7 @@ void Compare(std::vector<std::string>& mismatches, const char* field, const Valu
 
 }  // namespace
 
-::testing::AssertionResult SettingMatches(const CollectedSetting& setting, const ExpectedSetting& expected) {
+::testing::AssertionResult SettingIs(const CollectedSetting& setting, const ExpectedSetting& expected) {
     std::vector<std::string> mismatches;
     Compare(mismatches, "section", setting.section, expected.section);
     Compare(mismatches, "index", setting.index, expected.index);

@@ -72,7 +72,7 @@ inline constexpr std::optional<int> NoIndex = std::nullopt;
 
 // Success when every field the expectation names matches; otherwise a failure that names
 // the setting and every field that differs, with what it is and what was expected:
-// EXPECT_TRUE(SettingMatches(setting, {.key = "hang_time", .bytes = 2})).
-::testing::AssertionResult SettingMatches(const CollectedSetting& setting, const ExpectedSetting& expected);
+// EXPECT_TRUE(SettingIs(setting, {.key = "hang_time", .bytes = 2})).
+::testing::AssertionResult SettingIs(const CollectedSetting& setting, const ExpectedSetting& expected);
 
 }  // namespace telvaran::testing
