@@ -11,22 +11,6 @@
 
 namespace telvaran {
 
-void MessagesReport(ReportContext& report);  // menu a
-void MorseParametersReport(ReportContext& report);  // menu b
-void MeterFacesReport(ReportContext& report);  // menu c
-void AutodialReport(ReportContext& report);  // menu d
-void TimersReport(ReportContext& report);  // menu e
-void CourtesyTonesReport(ReportContext& report);  // menu f
-void PatchUtilitiesReport(ReportContext& report);  // menu g
-void SchedulerReport(ReportContext& report);  // menu h
-void MacroSetReport(ReportContext& report);  // menu i
-void CommandPrefixReport(ReportContext& report);  // menu j
-void AccessCodesReport(ReportContext& report);  // menu k
-void TollRestrictionReport(ReportContext& report);  // menu l
-void PagerReport(ReportContext& report);  // menu m
-void MiscMappingReport(ReportContext& report);  // menu n
-void RemoteBaseReport(ReportContext& report);  // menu o
-
 // Where a choice stands on the main menu: its screen row and the column of its letter.
 struct MenuPlace {
     int row;
@@ -46,8 +30,50 @@ struct ReportEntry {
     std::string_view NameFor(bool expanded) const { return expanded && expandedName ? expandedName : name; }
     std::string_view TitleFor(bool expanded) const { return expanded && expandedName ? expandedName : title; }
 };
-// Menu letters a to o in order; print-all runs them in this order.
-extern const std::array<ReportEntry, 15> ReportCatalog;
+
+// The reports, one routine each in a file of its own, and their rows: menu letters a to o
+// in order (print-all runs them in this order); letter, menu name, the name on an
+// expanded image, slug, title, menu place, routine.
+void MessagesReport(ReportContext& report);  // menu a
+void MorseParametersReport(ReportContext& report);  // menu b
+void MeterFacesReport(ReportContext& report);  // menu c
+void AutodialReport(ReportContext& report);  // menu d
+void TimersReport(ReportContext& report);  // menu e
+void CourtesyTonesReport(ReportContext& report);  // menu f
+void PatchUtilitiesReport(ReportContext& report);  // menu g
+void SchedulerReport(ReportContext& report);  // menu h
+void MacroSetReport(ReportContext& report);  // menu i
+void CommandPrefixReport(ReportContext& report);  // menu j
+void AccessCodesReport(ReportContext& report);  // menu k
+void TollRestrictionReport(ReportContext& report);  // menu l
+void PagerReport(ReportContext& report);  // menu m
+void MiscMappingReport(ReportContext& report);  // menu n
+void RemoteBaseReport(ReportContext& report);  // menu o
+
+inline constexpr auto ReportCatalog = std::to_array<ReportEntry>({
+    {'a', "Messages", nullptr, "messages", "Messages", {13, 7}, MessagesReport},
+    {'b', "Morse Code Parameters", nullptr, "morse_code", "Morse Code Parameters", {14, 7}, MorseParametersReport},
+    {'c', "Meter Face Assignments", nullptr, "meter_faces", "Meter Face Assignments", {15, 7}, MeterFacesReport},
+    {'d', "Autodial/Antidial Numbers", nullptr, "autodial", "Autodial/Antidial Numbers", {16, 7}, AutodialReport},
+    {'e', "Timers", nullptr, "timers", "Timers", {17, 7}, TimersReport},
+    {'f', "Courtesy Tone Parameters", nullptr, "courtesy_tones", "Courtesy Tone Parameters", {18, 7},
+     CourtesyTonesReport},
+    {'g', "Patch Utilities", nullptr, "patch_utilities", "Patch Utilities", {19, 7}, PatchUtilitiesReport},
+    {'h', "Scheduler Setpoints", nullptr, "scheduler", "Scheduler Setpoints", {20, 7}, SchedulerReport},
+    {'i', "Macro Sets", nullptr, "macro_sets", "Macro Sets", {13, 41}, MacroSetReport},
+    {'j', "Command Prefix/Attribute", nullptr, "command_prefixes", "Command Prefix/Attributes", {14, 41},
+     CommandPrefixReport},
+    {'k', "Indiv. User Access Codes", nullptr, "access_codes", "Individual User Access Codes", {15, 41},
+     AccessCodesReport},
+    // Its pages are titled by the list they show; the menu's name stands for the report.
+    {'l', "Toll Restrict Mode/Tables", nullptr, "toll_restriction", "Toll Restrict Mode/Tables", {16, 41},
+     TollRestrictionReport},
+    {'m', "Pager Memories", nullptr, "pager", "Pager Memories", {17, 41}, PagerReport},
+    {'n', "Misc. Mapping/Selections", nullptr, "misc_mapping", "Miscellaneous Mapping/Selections", {18, 41},
+     MiscMappingReport},
+    {'o', "Remote Base/Link", "Remote Base/Link & TM-274 Data", "remote_base", "Remote Base/Link", {19, 41},
+     RemoteBaseReport},
+});
 
 // The menu's choice that runs every report, and where it stands.
 inline constexpr char PrintAllLetter = 'p';

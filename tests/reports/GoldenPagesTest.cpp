@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <ostream>
 #include <string>
+#include <vector>
 
 #include "reports/Reports.h"
 #include "support/Golden.h"
@@ -35,50 +36,44 @@ void AllFifteen(ReportContext& report) {
 }
 
 struct GoldenPage {
-    const char* file;  // in tests/golden/
+    std::string file;  // in tests/golden/
     ReportRoutine report;
-    const char* sample;  // build/samples/<sample>/E2PROM.HEX
+    std::string sample;  // build/samples/<sample>/E2PROM.HEX
     Setup setup;
 };
 
 void PrintTo(const GoldenPage& page, std::ostream* out) { *out << page.file; }
 
-const GoldenPage GoldenPages[] = {
-    {"messages-standard.txt", MessagesReport, "standard", Setup::PrintAllAnswers},
-    {"messages-expanded.txt", MessagesReport, "expanded", Setup::PrintAllAnswers},
-    {"morse-parameters-standard.txt", MorseParametersReport, "standard", Setup::PrintAllAnswers},
-    {"morse-parameters-expanded.txt", MorseParametersReport, "expanded", Setup::PrintAllAnswers},
-    {"meter-faces-standard.txt", MeterFacesReport, "standard", Setup::PrintAllAnswers},
-    {"meter-faces-expanded.txt", MeterFacesReport, "expanded", Setup::PrintAllAnswers},
-    {"autodial-standard.txt", AutodialReport, "standard", Setup::PrintAllAnswers},
-    {"autodial-expanded.txt", AutodialReport, "expanded", Setup::PrintAllAnswers},
-    {"timers-standard.txt", TimersReport, "standard", Setup::PrintAllAnswers},
-    {"timers-expanded.txt", TimersReport, "expanded", Setup::PrintAllAnswers},
-    {"courtesy-tones-standard.txt", CourtesyTonesReport, "standard", Setup::PrintAllAnswers},
-    {"courtesy-tones-expanded.txt", CourtesyTonesReport, "expanded", Setup::PrintAllAnswers},
-    {"patch-utilities-standard.txt", PatchUtilitiesReport, "standard", Setup::PrintAllAnswers},
-    {"patch-utilities-expanded.txt", PatchUtilitiesReport, "expanded", Setup::PrintAllAnswers},
-    {"scheduler-standard.txt", SchedulerReport, "standard", Setup::PrintAllAnswers},
-    {"scheduler-expanded.txt", SchedulerReport, "expanded", Setup::PrintAllAnswers},
-    {"macro-sets-standard.txt", MacroSetReport, "standard", Setup::PrintAllAnswers},
-    {"macro-sets-expanded.txt", MacroSetReport, "expanded", Setup::PrintAllAnswers},
-    {"command-prefixes-standard.txt", CommandPrefixReport, "standard", Setup::PrintAllAnswers},
-    {"command-prefixes-expanded.txt", CommandPrefixReport, "expanded", Setup::PrintAllAnswers},
-    {"access-codes-standard.txt", AccessCodesReport, "standard", Setup::PrintAllAnswers},
-    {"access-codes-expanded.txt", AccessCodesReport, "expanded", Setup::PrintAllAnswers},
-    {"toll-restriction-standard.txt", TollRestrictionReport, "standard", Setup::PrintAllAnswers},
-    {"toll-restriction-expanded.txt", TollRestrictionReport, "expanded", Setup::PrintAllAnswers},
-    {"pager-standard.txt", PagerReport, "standard", Setup::PrintAllAnswers},
-    {"pager-expanded.txt", PagerReport, "expanded", Setup::PrintAllAnswers},
-    {"misc-mapping-standard.txt", MiscMappingReport, "standard", Setup::PrintAllAnswers},
-    {"misc-mapping-expanded.txt", MiscMappingReport, "expanded", Setup::PrintAllAnswers},
-    // A standard image is never asked the type.
-    {"remote-base-standard.txt", RemoteBaseReport, "standard", Setup::PrintAllAnswers},
+// The runs whose questions the print-all answers do not settle, and the whole print-all
+// run; each stands in for the catalogue's page of the same file.
+const GoldenPage AnsweredPages[] = {
     {"remote-base-expanded.txt", RemoteBaseReport, "expanded", Setup::OfferedRemoteBaseType},
     {"remote-base-expanded-bcd.txt", RemoteBaseReport, "expanded", Setup::BcdRemoteBaseType},
     {"print-all-standard.txt", AllFifteen, "standard", Setup::NoConsole},
     {"print-all-expanded.txt", AllFifteen, "expanded", Setup::NoConsole},
 };
+
+// Every report of the catalogue on both samples with the print-all answers, its file
+// named by its slug ("morse_code": morse-code-standard.txt), then the answered runs.
+std::vector<GoldenPage> MakeGoldenPages() {
+    std::vector<GoldenPage> pages;
+    for (const ReportEntry& entry : ReportCatalog) {
+        for (const char* sample : {"standard", "expanded"}) {
+            std::string file = entry.slug;
+            std::replace(file.begin(), file.end(), '_', '-');
+            pages.push_back({file + "-" + sample + ".txt", entry.run, sample, Setup::PrintAllAnswers});
+        }
+    }
+    for (const GoldenPage& answered : AnsweredPages) {
+        const auto same = std::find_if(pages.begin(), pages.end(),
+                                       [&](const GoldenPage& page) { return page.file == answered.file; });
+        if (same != pages.end()) *same = answered;
+        else pages.push_back(answered);
+    }
+    return pages;
+}
+
+const std::vector<GoldenPage> GoldenPages = MakeGoldenPages();
 
 // The report file's text of a golden page's run.
 std::string PagesOf(const GoldenPage& page) {
@@ -123,12 +118,12 @@ TEST(GoldenPagesTable, NamesEveryGoldenFileOnce) {
         if (!entry.is_regular_file()) continue;  // settings/ holds the exported keys, not pages
         const std::string name = entry.path().filename().string();
         ++files;
-        EXPECT_EQ(std::count_if(std::begin(GoldenPages), std::end(GoldenPages),
+        EXPECT_EQ(std::count_if(GoldenPages.begin(), GoldenPages.end(),
                                 [&](const GoldenPage& page) { return name == page.file; }),
                   1)
             << name;
     }
-    EXPECT_EQ(files, std::size(GoldenPages));
+    EXPECT_EQ(files, GoldenPages.size());
 }
 
 }  // namespace

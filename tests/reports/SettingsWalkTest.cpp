@@ -334,15 +334,38 @@ std::string FieldsDocument() {
     return text;
 }
 
-TEST(SettingsFieldsGolden, TheFieldsDocumentIsTheModels) {
-    const std::string path = SourcePath("doc/settings-fields.md");
-    const std::string text = FieldsDocument();
-    if (const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN"); update && std::string(update) == "1") {
-        std::ofstream(path, std::ios::binary) << text;
-        return;
+TEST(SettingsFieldsGolden, TheFieldsDocumentIsTheModels) { ExpectMadeFile("doc/settings-fields.md", FieldsDocument()); }
+
+// The schema's report slugs, in menu order, as the catalogue has them: its list written
+// as it stands in the file, wrapped at 100 columns under its first slug.
+std::string SchemaWithCatalogueSlugs(const std::string& schema) {
+    const std::string opening = "\"report\": {\n          \"enum\": [";
+    const size_t start = schema.find(opening);
+    if (start == std::string::npos) return "the schema has no report enum where it is looked for";
+    const size_t listStart = start + opening.size();
+    const size_t listEnd = schema.find(']', listStart);
+    const size_t lineStart = schema.rfind('\n', listStart) + 1;
+    const std::string continuation = "\n" + std::string(listStart - lineStart, ' ');
+    std::string list;
+    size_t column = listStart - lineStart;
+    for (size_t index = 0; index < ReportCatalog.size(); ++index) {
+        const std::string item = std::string("\"") + ReportCatalog[index].slug + "\"" +
+                                 (index + 1 < ReportCatalog.size() ? "," : "");
+        if (index > 0 && column + 1 + item.size() > 100) {
+            list += continuation;
+            column = continuation.size() - 1;
+        } else if (index > 0) {
+            list += ' ';
+            ++column;
+        }
+        list += item;
+        column += item.size();
     }
-    EXPECT_EQ(ReadFile(path), text) << "doc/settings-fields.md no longer matches the reports' settings: "
-                                       "scripts/update-golden remakes it (read the diff)";
+    return schema.substr(0, listStart) + list + schema.substr(listEnd);
+}
+
+TEST(SettingsSchemaGolden, TheSchemasReportSlugsAreTheCatalogues) {
+    ExpectMadeFile("doc/settings.schema.json", SchemaWithCatalogueSlugs(ReadFile(SourcePath("doc/settings.schema.json"))));
 }
 
 }  // namespace

@@ -67,19 +67,39 @@ std::string GoldenPath(const std::string& name) { return SourcePath("tests/golde
 
 std::string GoldenText(const std::string& name) { return ReadFile(GoldenPath(name)); }
 
+namespace {
+
+bool UpdatingGolden() {
+    const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN");
+    return update && std::string(update) == "1";
+}
+
+// True when the file was written.
+bool WriteWhenUpdating(const std::string& path, const std::string& text) {
+    if (!UpdatingGolden()) return false;
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+    out.close();
+    EXPECT_TRUE(out) << "cannot write " << path;
+    return true;
+}
+
+}  // namespace
+
 void ExpectGolden(const std::string& name, const std::string& text) {
     const std::string path = GoldenPath(name);
-    const char* update = std::getenv("TELVARAN_UPDATE_GOLDEN");
-    if (update && std::string(update) == "1") {
-        std::ofstream out(path, std::ios::binary);
-        out << text;
-        out.close();
-        ASSERT_TRUE(out) << "cannot write the golden file " << path;
-        return;
-    }
+    if (WriteWhenUpdating(path, text)) return;
     const std::string expected = ReadFile(path);
     ASSERT_FALSE(expected.empty()) << "no golden file " << path << " (scripts/update-golden makes it)";
     if (expected != text) ADD_FAILURE() << name << " differs at " << FirstDifference(text, expected);
+}
+
+void ExpectMadeFile(const std::string& relative, const std::string& text) {
+    const std::string path = SourcePath(relative);
+    if (WriteWhenUpdating(path, text)) return;
+    if (ReadFile(path) != text)
+        ADD_FAILURE() << relative << " no longer matches the program: scripts/update-golden remakes it (read the diff); "
+                      << "it differs at " << FirstDifference(text, ReadFile(path));
 }
 
 }  // namespace telvaran::testing

@@ -16,5 +16,8 @@ std::string Sample(const std::string& name);
 void ExpectGolden(const std::string& name, const std::string& text);
 // The text of tests/golden/<name>, for a test that compares a part of it.
 std::string GoldenText(const std::string& name);
+// The same for a file of the source tree that the tests make from the program (a
+// document), said by its path from the top; what to do is named on a difference.
+void ExpectMadeFile(const std::string& relative, const std::string& text);
 
 }  // namespace telvaran::testing
