@@ -15,6 +15,7 @@
 #include "shell/App.h"
 #include "shell/ByteTools.h"
 #include "shell/Terminal.h"
+#include "shell/VersionText.h"
 #include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
 

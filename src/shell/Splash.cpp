@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/Cp437.h"
-#include "shell/ShellState.h"
+#include "shell/VersionText.h"
 
 namespace telvaran {
 
