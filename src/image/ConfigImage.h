@@ -18,10 +18,19 @@ public:
     // standard image; only more than that make it expanded.
     static constexpr int RowsForRecords(long records) { return records > 385 ? ExpandedRows : StandardRows; }
 
-    // Bytes outside rows 1-512 / offsets 1-16 read as 0 and are never written.
-    uint8_t ImageByte(int row, int offset) const;
-    void SetImageByte(int row, int offset, uint8_t value);
-    uint8_t ByteAt(int address) const;  // by memory address 0x0000-0x1FFF
+    // The memory address of the byte a table names by row (1-512) and offset (1-16), or
+    // NoAddress for a row or offset outside them, whose byte reads as 0 and is never written.
+    static constexpr int NoAddress = -1;
+    static constexpr int AddressOf(int row, int offset) {
+        return row >= 1 && row <= MaxRows && offset >= 1 && offset <= RowBytes ? (row - 1) * RowBytes + (offset - 1)
+                                                                               : NoAddress;
+    }
+
+    // By memory address 0x0000-0x1FFF; a byte outside the memory reads as 0 and is never written.
+    uint8_t ByteAt(int address) const { return InMemory(address) ? bytes_[address] : 0; }
+    void SetByteAt(int address, uint8_t value) {
+        if (InMemory(address)) bytes_[address] = value;
+    }
 
     int RowCount() const { return rowCount_; }
     bool Expanded() const { return rowCount_ == ExpandedRows; }
@@ -31,34 +40,34 @@ public:
     void Clear() { bytes_.fill(0); }
 
 private:
+    static constexpr bool InMemory(int address) { return address >= 0 && address < MaxRows * RowBytes; }
+
     std::array<uint8_t, MaxRows * RowBytes> bytes_{};
     int rowCount_ = StandardRows;
     std::string inputFileName_;
 };
 
-// A reading position that runs on across row ends: after offset 16 comes offset 1 of
-// the next row.
-struct ByteCursor {
-    int row = 1;
-    int offset = 1;
+// A reading position, a memory address, that runs on across row ends: after offset 16
+// comes offset 1 of the next row. Made from the row and offset a table gives, or from an
+// address.
+class ByteCursor {
+public:
+    constexpr ByteCursor() = default;
+    constexpr ByteCursor(int row, int offset) : address_(ConfigImage::AddressOf(row, offset)) {}
+    static constexpr ByteCursor AtAddress(int address) {
+        ByteCursor cursor;
+        cursor.address_ = address;
+        return cursor;
+    }
 
-    static ByteCursor AtAddress(int address) { return {address / 16 + 1, address % 16 + 1}; }
-    int Address() const { return (row - 1) * 16 + (offset - 1); }
-    void Advance(int count = 1) {
-        for (int i = 0; i < count; ++i) {
-            if (++offset > 16) {
-                offset = 1;
-                ++row;
-            }
-        }
-    }
-    uint8_t Read(const ConfigImage& image) const { return image.ImageByte(row, offset); }
+    constexpr int Address() const { return address_; }
+    constexpr void Advance(int count = 1) { address_ += count; }
+    uint8_t Read(const ConfigImage& image) const { return image.ByteAt(address_); }
     // The byte here, then the cursor moves on by one.
-    uint8_t Take(const ConfigImage& image) {
-        uint8_t value = Read(image);
-        Advance();
-        return value;
-    }
+    uint8_t Take(const ConfigImage& image) { return image.ByteAt(address_++); }
+
+private:
+    int address_ = 0;
 };
 
 }  // namespace telvaran

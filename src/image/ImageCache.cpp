@@ -125,7 +125,8 @@ CacheResult LoadCacheRows(CacheResult result, const std::vector<uint8_t>& bytes,
     for (int row = 1; row <= result.rows; ++row) {
         if (progress) progress(result.rows, row);
         const uint8_t* values = bytes.data() + static_cast<size_t>(row - 1) * ConfigImage::RowBytes;
-        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) loaded.SetImageByte(row, offset, values[offset - 1]);
+        for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
+            loaded.SetByteAt(ConfigImage::AddressOf(row, offset), values[offset - 1]);
     }
     loaded.SetInputFileName(image.InputFileName());
     image = loaded;
@@ -180,7 +181,7 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
         if (progress) progress(rows, row);
         unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
-            PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
+            PutValue(image.ByteAt(ConfigImage::AddressOf(row, offset)), values + (offset - 1) * ValueBytes);
         }
     }
     if (stopped()) return CacheWriteStopped;

@@ -104,7 +104,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
         ScreenRun h;
         ASSERT_TRUE(h.speech.Open(vocabulary.Path()));
         testing::FillImage(h.image, 0xFF);
-        testing::SetBytes(h.image, ByteCursor{c.row, c.offset}.Address(), c.bytes);
+        testing::SetBytes(h.image, ConfigImage::AddressOf(c.row, c.offset), c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
         EXPECT_EQ(DecodeMessage(h.image, h.speech, entry), Head(c.name) + c.expected) << c.what;
     }

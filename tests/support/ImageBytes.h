@@ -10,11 +10,7 @@ namespace telvaran::testing {
 // The bytes from a memory address on.
 template <typename Bytes>
 void SetBytes(ConfigImage& image, int address, const Bytes& bytes) {
-    ByteCursor at = ByteCursor::AtAddress(address);
-    for (const auto value : bytes) {
-        image.SetImageByte(at.row, at.offset, static_cast<uint8_t>(value));
-        at.Advance();
-    }
+    for (const auto value : bytes) image.SetByteAt(address++, static_cast<uint8_t>(value));
 }
 inline void SetBytes(ConfigImage& image, int address, std::initializer_list<int> bytes) {
     SetBytes<std::initializer_list<int>>(image, address, bytes);
@@ -25,8 +21,7 @@ inline void SetWord(ConfigImage& image, int address, int value) { SetBytes(image
 
 // count bytes from a memory address on, all holding value.
 inline void FillBytes(ConfigImage& image, int address, int count, uint8_t value) {
-    ByteCursor at = ByteCursor::AtAddress(address);
-    for (int i = 0; i < count; ++i, at.Advance()) image.SetImageByte(at.row, at.offset, value);
+    for (int i = 0; i < count; ++i) image.SetByteAt(address + i, value);
 }
 
 // Every byte of all 512 rows holding value; 0xFF is memory never programmed.

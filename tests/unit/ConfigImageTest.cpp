@@ -1,0 +1,49 @@
+#include <gtest/gtest.h>
+
+#include "image/ConfigImage.h"
+#include "support/ImageBytes.h"
+
+namespace telvaran {
+namespace {
+
+// A row or offset outside the memory names no byte: it reads as 0 and is never written,
+// even where the formula alone would land on a byte of a neighbouring row.
+TEST(ConfigImageTest, ARowOrOffsetOutsideTheMemoryNamesNoByte) {
+    struct Case {
+        int row, offset;
+    };
+    for (const Case c : {Case{0, 1}, Case{1, 0}, Case{1, 17}, Case{2, 0}, Case{2, -15}, Case{512, 17}, Case{513, 1}}) {
+        ConfigImage image;
+        testing::FillImage(image, 0xA5);
+        EXPECT_EQ(ConfigImage::AddressOf(c.row, c.offset), ConfigImage::NoAddress) << c.row << "/" << c.offset;
+        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(c.row, c.offset)), 0) << c.row << "/" << c.offset;
+        image.SetByteAt(ConfigImage::AddressOf(c.row, c.offset), 0);
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
+            ASSERT_EQ(image.ByteAt(address), 0xA5) << c.row << "/" << c.offset << " wrote " << address;
+    }
+    ConfigImage image;
+    image.SetByteAt(-1, 1);
+    image.SetByteAt(ConfigImage::MaxRows * ConfigImage::RowBytes, 1);
+    EXPECT_EQ(image.ByteAt(-1), 0);
+    EXPECT_EQ(image.ByteAt(ConfigImage::MaxRows * ConfigImage::RowBytes), 0);
+}
+
+// A cursor made from a row and offset reads the byte at their address and runs on from
+// offset 16 to offset 1 of the next row, and off the memory's end into bytes that read 0.
+TEST(ConfigImageTest, ACursorRunsOnAcrossRowEnds) {
+    ConfigImage image;
+    testing::SetBytes(image, ConfigImage::AddressOf(7, 15), {1, 2, 3});
+    testing::SetBytes(image, ConfigImage::AddressOf(512, 16), {9});
+    ByteCursor cursor{7, 15};
+    EXPECT_EQ(cursor.Address(), 0x006E);
+    EXPECT_EQ(cursor.Take(image), 1);
+    EXPECT_EQ(cursor.Take(image), 2);
+    EXPECT_EQ(cursor.Address(), ConfigImage::AddressOf(8, 1));
+    EXPECT_EQ(cursor.Read(image), 3);
+    cursor = ByteCursor{512, 16};
+    EXPECT_EQ(cursor.Take(image), 9);
+    EXPECT_EQ(cursor.Read(image), 0);
+}
+
+}  // namespace
+}  // namespace telvaran
