@@ -19,11 +19,14 @@ void AccessCodesReport(ReportContext& report) {
     writer.EmitLine("");
     // The bar runs on the screen whatever the destination. Each enabled code is a
     // setting, its code the index.
-    writer.EmitLine(ScanPrefixTable(report, {.tableStart = AccessCodeTableStart,
-                                             .listedBit = '1',
-                                             .barOnAnyDestination = true,
-                                             .numberLabel = "User Access Code",
-                                             .secret = true}));
+    LineText line;
+    writer.EmitLine(ScanPrefixTable(report,
+                                    {.tableStart = AccessCodeTableStart,
+                                     .listedBit = '1',
+                                     .barOnAnyDestination = true,
+                                     .numberLabel = "User Access Code",
+                                     .secret = true},
+                                    line));
     writer.EndReport();
 
     writer.KeepPromptRow(false);

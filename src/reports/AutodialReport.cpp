@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -48,40 +49,19 @@ constexpr std::array<NumberGroup, 7> NumberGroups{{
 constexpr int EndOfNumber = 0xF;
 constexpr int FirstCode = 0xA;
 
-// A line is put together on the stack, with room for every code examined shown as the
-// longest code text and for the label, number, separator and grouping marks before it.
-constexpr size_t LongestCodeText = [] {
-    size_t longest = 0;
-    for (const std::string_view text : AutodialCodeTexts) longest = std::max(longest, text.size());
-    for (const std::string_view text : AntidialCodeTexts) longest = std::max(longest, text.size());
-    return longest;
-}();
-constexpr size_t MostCodesExamined = [] {
-    int most = 0;
-    for (const NumberGroup& group : NumberGroups) most = std::max(most, group.codesExamined);
-    return static_cast<size_t>(most);
-}();
-constexpr size_t NumberTextRoom = MostCodesExamined * LongestCodeText;
-constexpr size_t LineRoom = NumberTextRoom + 64;
-// The number is at most " 249" and the grouping adds at most four marks.
-static_assert(std::all_of(NumberGroups.begin(), NumberGroups.end(), [](const NumberGroup& group) {
-    return group.label.size() + 4 + group.separator.size() + 4 <= LineRoom - NumberTextRoom;
-}));
-
-char* Put(char* out, std::string_view text) { return std::copy(text.begin(), text.end(), out); }
-
-// The number's text, its digits and code texts up to the end code, from `text` on;
-// returns its end. Each byte gives its low nibble first, then its high nibble.
-char* NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, char* text) {
+// The number's text, its digits and code texts up to the end code. Each byte gives its
+// low nibble first, then its high nibble.
+std::string_view NumberTextOfCodes(const ConfigImage& image, const NumberGroup& group, int address, LineText& text) {
     const auto& codeTexts = group.kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
+    text.Clear();
     for (int p = 0; p < group.codesExamined && p < 2 * group.bytesPerField; ++p) {
         const int byte = image.ByteAt(address + p / 2);
         const int code = p % 2 == 0 ? byte & 0x0F : byte >> 4;
         if (code == EndOfNumber) break;
-        if (code < FirstCode) *text++ = static_cast<char>('0' + code);
-        else text = Put(text, codeTexts[code - FirstCode]);
+        if (code < FirstCode) text.Add(static_cast<char>('0' + code));
+        else text.Add(codeTexts[code - FirstCode]);
     }
-    return text;
+    return text.View();
 }
 
 bool DigitsAlone(std::string_view text) {
@@ -99,21 +79,27 @@ constexpr std::string_view GroupingFor(size_t digits) {
     }
 }
 
-char* PutGrouped(char* out, std::string_view digits) {
+void AddGrouped(LineText& line, std::string_view digits) {
     const std::string_view grouping = GroupingFor(digits.size());
-    if (grouping.empty() || !DigitsAlone(digits)) return Put(out, digits);
+    if (grouping.empty() || !DigitsAlone(digits)) {
+        line.Add(digits);
+        return;
+    }
     size_t next = 0;
-    for (const char c : grouping) *out++ = c == '#' ? digits[next++] : c;
-    return out;
+    for (const char c : grouping) line.Add(c == '#' ? digits[next++] : c);
 }
 
 // Everything up to the first code (and its blank) stays as it is; the digits after it
 // are grouped, but only when no further code follows among them.
-char* PutAutodialNumber(char* out, std::string_view text) {
+void AddAutodialNumber(LineText& line, std::string_view text) {
     const size_t codeEnd = text.find('>');
-    if (codeEnd == std::string_view::npos) return PutGrouped(out, text);
+    if (codeEnd == std::string_view::npos) {
+        AddGrouped(line, text);
+        return;
+    }
     const size_t restStart = std::min(codeEnd + 2, text.size());
-    return PutGrouped(Put(out, text.substr(0, restStart)), text.substr(restStart));
+    line.Add(text.substr(0, restStart));
+    AddGrouped(line, text.substr(restStart));
 }
 
 // The widest number a field holds as the page shows it: every code it examines a
@@ -132,27 +118,26 @@ void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
 
+    LineText codes, line;
     for (const NumberGroup& group : NumberGroups) {
         if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
-            char codes[NumberTextRoom];
-            const std::string_view text(codes, NumberTextOfCodes(report.image, group, address, codes) - codes);
-            char line[LineRoom];
-            char* end = Put(line, group.label);
-            end = Put(end, NumberTextChars(static_cast<float>(number)).View());
-            char* const labelEnd = Put(end, group.separator);
-            end = group.kind == NumberKind::Autodial ? PutAutodialNumber(labelEnd, text) : Put(labelEnd, text);
+            const std::string_view text = NumberTextOfCodes(report.image, group, address, codes);
+            const size_t labelEnd =
+                line.Of(group.label, NumberTextChars(static_cast<float>(number)), group.separator).size();
+            if (group.kind == NumberKind::Autodial) AddAutodialNumber(line, text);
+            else line.Add(text);
             // The value is the number as stored; the page's text groups its digits.
             writer.SetSection({}, number);
-            writer.Record({.label = std::string_view(line, static_cast<size_t>(labelEnd - line)),
-                           .text = std::string_view(labelEnd, static_cast<size_t>(end - labelEnd)),
+            writer.Record({.label = line.View().substr(0, labelEnd),
+                           .text = line.View().substr(labelEnd),
                            .value = SettingValue::Text(TrimmedView(text)),
                            .address = address,
                            .bytes = group.bytesPerField,
                            .secret = true,
                            .width = WidestNumber(group)});
-            writer.EmitLine(std::string_view(line, static_cast<size_t>(end - line)));
+            writer.EmitLine(line.View());
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;
         }

@@ -6,10 +6,12 @@
 // the two prefixes' attribute bits.
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "output/ReportWriter.h"
 #include "output/Settings.h"
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Tables.h"
 
@@ -73,22 +75,10 @@ std::string_view ShownDigits(std::string_view name, const Prefix& prefix) {
     return prefix.digits;
 }
 
-std::string PrefixLine(std::string_view name, std::string_view digits, std::string_view attributes) {
-    // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
-    // the attributes from column 45.
-    std::string line(name);
-    if (line.size() < 28) line.append(28 - line.size(), '.');
-    line += ' ';
-    line += digits;
-    if (digits.size() < 15) line.append(15 - digits.size(), ' ');
-    line += attributes;
-    return line;
-}
-
 // The prefix's line with its two settings: the digits (nibbles of all 8 bytes of its
 // block) and the attributes (one nibble of the block's last byte). Both stand under
 // the group's name, so the attributes take a key of their own.
-void EmitPrefix(ReportWriter& writer, std::string_view name, const Prefix& prefix, int blockAddress) {
+void EmitPrefix(ReportWriter& writer, LineText& line, std::string_view name, const Prefix& prefix, int blockAddress) {
     const std::string_view digits = ShownDigits(name, prefix);
     if (writer.TakesSettings()) {
         writer.Record({.label = name,
@@ -106,7 +96,9 @@ void EmitPrefix(ReportWriter& writer, std::string_view name, const Prefix& prefi
                        .bytes = 1,
                        .key = attributesKey});
     }
-    writer.EmitLine(PrefixLine(name, digits, prefix.attributes));
+    // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
+    // the attributes from column 45.
+    writer.EmitLine(line.Of(Padded{name, 28, '.'}, ' ', Padded{digits, 15}, prefix.attributes));
 }
 
 }  // namespace
@@ -114,6 +106,7 @@ void EmitPrefix(ReportWriter& writer, std::string_view name, const Prefix& prefi
 void CommandPrefixReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Command Prefix/Attributes", 2, 0, 2);
+    LineText line;
     for (int block = 0; block < BlockCount; ++block) {
         Prefix low, high;  // prefixes 2p and 2p + 1
         for (int index = 0; index < BlockBytes; ++index) {
@@ -128,8 +121,8 @@ void CommandPrefixReport(ReportContext& report) {
             low.Take(byte & 0xF);
         }
         const int blockAddress = FirstBlockAddress + BlockBytes * block;
-        EmitPrefix(writer, CommandPrefixNames[2 * block], low, blockAddress);
-        EmitPrefix(writer, CommandPrefixNames[2 * block + 1], high, blockAddress);
+        EmitPrefix(writer, line, CommandPrefixNames[2 * block], low, blockAddress);
+        EmitPrefix(writer, line, CommandPrefixNames[2 * block + 1], high, blockAddress);
     }
     writer.EndReport();
 }

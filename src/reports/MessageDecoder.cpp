@@ -34,12 +34,10 @@ enum Code : int {
 
 class Decoder {
 public:
-    Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry, std::string& line)
+    Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry, LineText& line)
         : image_(image), speech_(speech), entry_(entry), position_{entry.row, entry.byteOffset}, line_(line) {
-        line_.assign(entry.name.substr(0, MessageNameWidth));
-        line_.resize(MessageNameWidth, ' ');
-        line_ += "...";
-        callSign_ = line_.starts_with("Call");
+        line_.Of(Padded{entry.name.substr(0, MessageNameWidth), MessageNameWidth}, "...");
+        callSign_ = line_.View().starts_with("Call");
     }
 
     MessageParts Run() {
@@ -49,14 +47,14 @@ public:
             Handle(code);
             if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
         }
-        MessageParts parts{.itemsEnd = line_.size(), .bytesTaken = byteCount_ - 1};
+        MessageParts parts{.itemsEnd = line_.Size(), .bytesTaken = byteCount_ - 1};
         // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
         if (accessCodeFound_) {
-            const std::string digits = line_.substr(10, 2);  // a copy: the line grows after it
+            const std::string digits(line_.View().substr(10, 2));  // a copy: the line grows after it
             Put("     [IUAC = ");
-            parts.accessBegin = line_.size();
+            parts.accessBegin = line_.Size();
             Put(accessText_, digits);
-            parts.accessLength = line_.size() - parts.accessBegin;
+            parts.accessLength = line_.Size() - parts.accessBegin;
             Put("]");
         }
         return parts;
@@ -68,9 +66,9 @@ private:
     // Appends the pieces to the line.
     template <typename... Pieces>
     void Put(const Pieces&... pieces) {
-        (line_.append(std::string_view(pieces)), ...);
+        line_.Add(pieces...);
     }
-    void PutNumber(std::string_view tag, int value) { Put(tag, NumberTextChars(static_cast<float>(value)).View(), " "); }
+    void PutNumber(std::string_view tag, int value) { Put(tag, NumberTextChars(static_cast<float>(value)), " "); }
 
     // A prefix code takes the byte after it, even beyond the message's maximum length.
     int TakeNext() {
@@ -112,7 +110,7 @@ private:
             leadingBlankPair_ = true;
             accessCodeFound_ = false;
         } else if (byteCount_ == 3 && callSign_ && leadingBlankPair_) {
-            line_.erase(line_.size() - 2);
+            line_.DropLast(2);
             finished_ = true;
         } else {
             finished_ = true;
@@ -139,7 +137,7 @@ private:
     const SpeechVocabulary& speech_;
     const MessageEntry& entry_;
     ByteCursor position_;
-    std::string& line_;
+    LineText& line_;
     bool callSign_ = false;
     int recordBase_ = SpeechBase;
     int byteCount_ = 1;  // one more than the bytes taken so far
@@ -152,14 +150,14 @@ private:
 }  // namespace
 
 MessageParts DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
-                           std::string& line) {
+                           LineText& line) {
     return Decoder(image, speech, entry, line).Run();
 }
 
 std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry) {
-    std::string line;
+    LineText line;
     DecodeMessage(image, speech, entry, line);
-    return line;
+    return std::string(line.View());
 }
 
 }  // namespace telvaran

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "image/ConfigImage.h"
+#include "reports/LineText.h"
 #include "tables/SpeechVocabulary.h"
 #include "tables/Tables.h"
 
@@ -23,8 +24,8 @@ struct MessageParts {
     size_t accessLength = 0;
     int bytesTaken = 0;  // from the entry's first byte: prefix followers and end code included
 };
-// The same line put into `line` (one string for all the lines of a report).
+// The same line put into `line` (one for all the lines of a report).
 MessageParts DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
-                           std::string& line);
+                           LineText& line);
 
 }  // namespace telvaran

@@ -17,12 +17,12 @@ void MessagesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
     writer.BeginReport("Messages", 1, 0, 28);
-    std::string line;
+    LineText line;
     for (size_t number = 0; number < MessageCatalog.size(); ++number) {
         if (writer.Stopped()) break;
         const MessageEntry& entry = MessageCatalog[number];
         const MessageParts parts = DecodeMessage(report.image, report.speech, entry, line);
-        const std::string_view lineView = line;
+        const std::string_view lineView = line.View();
         // The label is the name with its blank fill and dots; the decoded items follow.
         const size_t itemsBegin = MessageNameWidth + 3;
         const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
@@ -46,7 +46,7 @@ void MessagesReport(ReportContext& report) {
                            // Its first digit is a vocabulary word, the entry's two digits follow.
                            .width = SpeechVocabulary::RecordLength + 2});
         }
-        writer.EmitLine(line);
+        writer.EmitLine(lineView);
     }
     writer.EndReport();
 }

@@ -1,5 +1,4 @@
 // Menu c, "Meter Face Assignments": the meter type of each of the 16 meter faces and the temperature calibration.
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -18,16 +17,9 @@ constexpr int CalibrationLowAddress = 0x0765;   // row 119, byte 6
 constexpr int CalibrationHighAddress = 0x0766;  // row 119, byte 7
 constexpr int CalibrationZero = 28672;
 
-// The label, exactly 30 characters: "Meter Face 01 assigned....... ".
-struct FaceLabel {
-    char text[31];
-    explicit FaceLabel(int face) { std::snprintf(text, sizeof text, "Meter Face %02d assigned....... ", face); }
-    std::string_view View() const { return {text, 30}; }
-};
-
 // A type code without an entry is no meter type: the page says so, the value is none.
-Setting FaceSetting(const FaceLabel& label, int address, uint8_t typeCode) {
-    Setting setting{.label = label.View(), .text = "Undefined !", .address = address};
+Setting FaceSetting(std::string_view label, int address, uint8_t typeCode) {
+    Setting setting{.label = label, .text = "Undefined !", .address = address};
     if (typeCode < MeterFaceTypes.size()) {
         setting.text = MeterFaceTypes[typeCode];
         setting.value = SettingValue::Text(setting.text);
@@ -45,11 +37,13 @@ void MeterFacesReport(ReportContext& report) {
         256 * image.ByteAt(CalibrationHighAddress) + image.ByteAt(CalibrationLowAddress) - CalibrationZero;
 
     report.questions.ClearReportScreen();
+    LineText label;
     for (int face = 1; face <= FaceCount; ++face) {
         const int address = FirstFaceAddress + face - 1;
-        const FaceLabel label(face);
         writer.SetSection({}, face);
-        writer.EmitSetting(FaceSetting(label, address, image.ByteAt(address)));
+        // Exactly 30 characters: "Meter Face 01 assigned....... ".
+        writer.EmitSetting(FaceSetting(label.Of("Meter Face ", Digits{face, 2}, " assigned....... "), address,
+                                       image.ByteAt(address)));
     }
     writer.SetSection({});
     // Written past the writer: not counted on the page and without the left margin.

@@ -83,15 +83,15 @@ Setting PolaritySetting(std::string_view label, const ConfigImage& image, Polari
 }
 
 // The code's line: its hexadecimal digits, or "invalid." once a byte holds no digit.
-void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, const UnlockCode& code) {
-    char digits[UnlockCodeLength];
+void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, LineText& digits, const UnlockCode& code) {
+    digits.Clear();
     bool valid = true;
     for (int i = 0; i < UnlockCodeLength && valid; ++i) {
         const uint8_t value = image.ByteAt(code.address + i);
         valid = value <= 15;
-        digits[i] = HexDigitTable[value & 0x0F][0];
+        digits.Add(HexDigitTable[value & 0x0F][0]);
     }
-    const std::string_view text = valid ? std::string_view(digits, UnlockCodeLength) : "invalid.";
+    const std::string_view text = valid ? digits.View() : "invalid.";
     writer.EmitSetting({.label = code.lineStart,
                         .text = text,
                         .value = valid ? SettingValue::Text(text) : SettingValue::None(),
@@ -118,7 +118,7 @@ void MiscMappingReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Miscellaneous Mapping/Selections", 1, 0, 2);
     const ConfigImage& image = report.image;
-    LineText label;
+    LineText label, digits;
 
     for (int port = 1; port <= 4; ++port) {
         const int address = FirstPortAddress + port - 1;
@@ -135,7 +135,7 @@ void MiscMappingReport(ReportContext& report) {
     }
     writer.EmitLine("");
 
-    for (const UnlockCode& code : UnlockCodes) EmitUnlockCode(writer, image, code);
+    for (const UnlockCode& code : UnlockCodes) EmitUnlockCode(writer, image, digits, code);
     const bool secondActive = ImageBit(image, memoryplace::Selections, 4);
     writer.Record({.label = "Unlock code #",
                    .text = secondActive ? "2" : "1",

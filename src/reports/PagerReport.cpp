@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "reports/ByteText.h"
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -85,20 +86,28 @@ Setting PagerSetting(std::string_view label, std::string_view text, int address,
             .width = secret ? static_cast<int>(text.size()) : 0};
 }
 
+// The memory's lines are built in `line`, a value put together from pieces in `value`.
+struct PagerTexts {
+    LineText line;
+    LineText value;
+};
+
 // Emits the block of one programmed memory, its settings under its heading; the cursor
 // stands on its header and is left on its last data byte.
-void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint8_t header, ByteCursor& cursor) {
+void EmitMemory(const ConfigImage& image, ReportWriter& writer, PagerTexts& texts, int memory, uint8_t header,
+                ByteCursor& cursor) {
     const int code = LowNibble(header);
     const PagerFormat& format = PagerFormats[code];
     const int headerAddress = cursor.Address();
 
-    const std::string heading = "Pager Location " + NumberText(static_cast<float>(memory));
+    LineText& line = texts.line;
+    const std::string_view heading = line.Of("Pager Location ", NumberTextChars(static_cast<float>(memory)));
     writer.SetSection(heading, memory);
     writer.EmitLine(heading);
-    std::string formatText(format.text);
-    if (code == HexSequentialCode) formatText += HexSequentialPageTypes[header >> 6];
+    const std::string_view formatText =
+        code == HexSequentialCode ? texts.value.Of(format.text, HexSequentialPageTypes[header >> 6]) : format.text;
     writer.Record(PagerSetting("Format", formatText, headerAddress));
-    writer.EmitLine((format.labelled ? "   Format: " : "   ") + formatText + "   ");
+    writer.EmitLine(line.Of(format.labelled ? "   Format: " : "   ", formatText, "   "));
     if (format.body == PagerBody::Ctcss) {
         writer.EmitSetting(PagerSetting("   Page Type: ", BitSet(header, 6) ? "voice over CTCSS" : "warble tone",
                                         headerAddress));
@@ -114,28 +123,27 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, int memory, uint
             const std::string group = HexDigit(LowNibble(data));
             writer.Record(PagerSetting(labels.tone, tone, cursor.Address(), 1, true));
             writer.Record(PagerSetting(labels.group, group, cursor.Address(), 1, true));
-            writer.EmitLine("   " + std::string(labels.tone) + " = " + tone + ", " + std::string(labels.group) +
-                            " = " + group);
+            writer.EmitLine(line.Of("   ", labels.tone, " = ", tone, ", ", labels.group, " = ", group));
         }
         break;
     case PagerBody::Address: {
         // The low nibble holds the earlier digit.
-        std::string digits(format.addressStart);
+        LineText& digits = texts.value;
+        digits.Of(format.addressStart);
         const int firstDataAddress = headerAddress + 1;
         for (int i = 0; i < 2; ++i) {
             cursor.Advance();
             const uint8_t data = cursor.Read(image);
-            digits += AddressDigit(LowNibble(data), format.touchToneKeys);
-            digits += AddressDigit(HighNibble(data), format.touchToneKeys);
+            digits.Add(AddressDigit(LowNibble(data), format.touchToneKeys),
+                       AddressDigit(HighNibble(data), format.touchToneKeys));
         }
-        digits += format.addressEnd;
-        writer.EmitSetting(PagerSetting(format.addressLabel, digits, firstDataAddress, 2, true));
+        writer.EmitSetting(PagerSetting(format.addressLabel, digits.Add(format.addressEnd), firstDataAddress, 2, true));
         break;
     }
     case PagerBody::Ctcss: {
         cursor.Advance();
         const uint8_t data = cursor.Read(image);
-        const std::string toneNumber = HexDigit(LowNibble(data)) + HexDigit(HighNibble(data));
+        const std::string_view toneNumber = texts.value.Of(HexDigit(LowNibble(data)), HexDigit(HighNibble(data)));
         writer.EmitSetting(PagerSetting("   CTCSS tone number: ", toneNumber, cursor.Address(), 1, true));
         cursor.Advance();  // the second data byte is not used
         break;
@@ -154,11 +162,12 @@ void PagerReport(ReportContext& report) {
     writer.EmitLine("");
     writer.SetLayout(1, 0, 2);
 
+    PagerTexts texts;
     ByteCursor cursor = ByteCursor::AtAddress(FirstRecordAddress);
     for (int memory = 0; memory < MemoryCount; ++memory) {
         const uint8_t header = cursor.Read(report.image);
         if (LowNibble(header) < static_cast<int>(PagerFormats.size())) {
-            EmitMemory(report.image, writer, memory, header, cursor);
+            EmitMemory(report.image, writer, texts, memory, header, cursor);
         } else {
             cursor.Advance(2);
         }

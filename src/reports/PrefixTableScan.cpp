@@ -10,7 +10,6 @@ constexpr int FirstNumber = 200;
 constexpr int LastNumber = 999;
 // A line holds 14 numbers of 5 characters (three digits, two blanks); it is emitted
 // once it is longer than this.
-constexpr size_t NumberWidth = 5;
 constexpr size_t FullLineLength = 65;
 
 // A listed number: its three digits, held by one bit of the table's byte XX.
@@ -26,13 +25,11 @@ void RecordNumber(ReportWriter& writer, const PrefixTableScan& scan, int number,
 
 }  // namespace
 
-std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) {
+std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan, LineText& line) {
     ReportWriter& writer = report.writer;
     ReportQuestions& screen = report.questions;
     const bool onScreen = writer.OnScreen();
-    // Filled up to FullLineLength, and then by one number more.
-    char line[FullLineLength + NumberWidth];
-    size_t length = 0;
+    line.Clear();  // filled up to FullLineLength, and then by one number more
     bool firstLine = true;
     const bool records = writer.TakesSettings();
 
@@ -43,25 +40,21 @@ std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) 
 
         const uint8_t byte = report.image.ByteAt(scan.tableStart + number % 100);
         if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
-            if (length > FullLineLength) {
+            if (line.Size() > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {
                     firstLine = false;
                     screen.PlaceTollList(scan.firstLineRow);
                 }
-                writer.EmitLine(std::string_view(line, length));
-                length = 0;
+                writer.EmitLine(line.View());
+                line.Clear();
             }
-            char* const entry = line + length;
-            entry[0] = static_cast<char>('0' + number / 100);
-            entry[1] = static_cast<char>('0' + number / 10 % 10);
-            entry[2] = static_cast<char>('0' + number % 10);
-            entry[3] = entry[4] = ' ';
-            length += NumberWidth;
-            if (records) RecordNumber(writer, scan, number, std::string_view(entry, 3));
+            const size_t entry = line.Size();
+            line.Add(Digits{number, 3}, "  ");
+            if (records) RecordNumber(writer, scan, number, line.View().substr(entry, 3));
         }
         if (writer.Stopped()) break;
     }
-    return std::string(line, length);
+    return line.View();
 }
 
 }  // namespace telvaran

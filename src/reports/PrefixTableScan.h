@@ -4,9 +4,9 @@
 // listed fourteen to a line while an unframed progress bar runs on screen row 24.
 // Each listed number is a setting of its own, its number the index, recorded as it joins
 // its line.
-#include <string>
 #include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/ReportContext.h"
 
 namespace telvaran {
@@ -23,8 +23,8 @@ struct PrefixTableScan {
 };
 
 // Scans 200 to 999, emitting every full line; ESC (polled for each number, without
-// waiting) stops the report after the current number. Returns the last, partly filled
-// line, which the caller emits.
-std::string ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan);
+// waiting) stops the report after the current number. The lines are built in `line`;
+// returns the last, partly filled one, which the caller emits.
+std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan, LineText& line);
 
 }  // namespace telvaran

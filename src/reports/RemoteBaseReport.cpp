@@ -110,7 +110,8 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
     return memory;
 }
 
-std::string MemoryNumber(int memory) { return NumberText(static_cast<float>(memory)) + "."; }
+// The memory's number as its line begins with it, before its ".".
+NumberChars MemoryNumber(int memory) { return NumberTextChars(static_cast<float>(memory)); }
 
 // The heading's words without the rules of "=" around them.
 std::string_view HeadingWords(std::string_view heading) {
@@ -131,10 +132,10 @@ SettingValue FrequencyValue(std::string_view number, bool known) {
     return value ? SettingValue::Number(*value) : SettingValue::None();
 }
 
-void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
+void EmitBcdMemory(ReportWriter& writer, LineText& line, int number, const BcdMemory& memory) {
     if (!memory.valid) {
         RecordNoEntry(writer, memory.address, 4);
-        writer.EmitLine(MemoryNumber(number) + " No entry");
+        writer.EmitLine(line.Of(MemoryNumber(number), ". No entry"));
         writer.EmitLine("");
         return;
     }
@@ -151,10 +152,8 @@ void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
                        .value = memory.plOff ? SettingValue::Flag(false) : SettingValue::Number(memory.plCode),
                        .address = memory.address + 2});
     }
-    writer.EmitLine(MemoryNumber(number) + " Freq: " + memory.frequencyText + "  CTCSS: " +
-                        (memory.plOff ? std::string("off") : memory.plText));
-    std::string mode = "    Mode: " + memory.operationText;
-    if (memory.duplex) mode += "  (" + memory.offsetText + ")";
+    writer.EmitLine(line.Of(MemoryNumber(number), ". Freq: ", memory.frequencyText, "  CTCSS: ",
+                            memory.plOff ? std::string_view("off") : std::string_view(memory.plText)));
     if (writer.TakesSettings()) {
         const int modeAddress = memory.carried.modeAddress;
         writer.Record({.label = "Mode",
@@ -172,7 +171,9 @@ void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
                        .value = SettingValue::Flag(on),
                        .address = modeAddress});
     }
-    writer.EmitLine(mode + "  " + memory.stateText);
+    line.Of("    Mode: ", memory.operationText);
+    if (memory.duplex) line.Add("  (", memory.offsetText, ")");
+    writer.EmitLine(line.Add("  ", memory.stateText));
 }
 
 // The 14-character CTCSS field of a TM-274 memory.
@@ -201,10 +202,9 @@ std::string Tm274ModeText(const std::string& modeMark) {
 
 // The settings of a TM-274 memory's two lines: its own band, tone and power bytes, and
 // the digits and mode its BCD partner carries (the frequency's place is the band byte).
-void RecordTm274Memory(ReportWriter& writer, int address, std::string_view frequency, bool frequencyKnown,
-                       uint8_t toneByte, std::string_view tone, std::string_view power, const CarriedMemory& partner,
-                       std::string_view mode) {
-    LineText text;
+void RecordTm274Memory(ReportWriter& writer, LineText& text, int address, std::string_view frequency,
+                       bool frequencyKnown, uint8_t toneByte, std::string_view tone, std::string_view power,
+                       const CarriedMemory& partner, std::string_view mode) {
     writer.Record({.label = "Freq",
                    .text = text.Of(frequency, " MHz."),
                    .value = FrequencyValue(frequency, frequencyKnown),
@@ -246,10 +246,12 @@ void RecordTm274Memory(ReportWriter& writer, int address, std::string_view frequ
 // for type 1. False when an abort ended the report.
 bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedValues& carried) {
     const bool listing = type == BcdSwitching;
+    LineText headingText, line;
     for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         ByteCursor cursor = BcdMemoryPlaces[base - 1].lowMemories;
-        const std::string heading = "======= Remote Base" + NumberText(static_cast<float>(base)) + " Memories =======";
+        const std::string_view heading =
+            headingText.Of("======= Remote Base", NumberTextChars(static_cast<float>(base)), " Memories =======");
         if (listing) {
             writer.EmitLine(heading);
             writer.EmitLine("");
@@ -260,7 +262,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
             carried[base - 1][number - 1] = memory.carried;
             if (listing) {
                 writer.SetSection(HeadingWords(heading), number);
-                EmitBcdMemory(writer, number, memory);
+                EmitBcdMemory(writer, line, number, memory);
             }
             cursor.Advance();
             if (number == LowMemoryCount) cursor = BcdMemoryPlaces[base - 1].highMemories;
@@ -276,11 +278,12 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
 // False when an abort ended the report.
 bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValues& carried) {
     ByteCursor cursor = FirstTm274Record;
+    LineText headingText, line, frequencyText, settingText;
     for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         writer.EmitLine("");
-        const std::string heading =
-            " ===== TM-274 Remote Base #" + NumberText(static_cast<float>(base)) + " Memories =====";
+        const std::string_view heading = headingText.Of(" ===== TM-274 Remote Base #",
+                                                        NumberTextChars(static_cast<float>(base)), " Memories =====");
         writer.EmitLine(heading);
         for (int number = 1; number <= MemoryCount; ++number) {
             if (writer.Stopped()) return false;
@@ -289,23 +292,24 @@ bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValu
             const uint8_t band = cursor.Take(image);
             if (band == Tm274NoEntry) {
                 RecordNoEntry(writer, address, 1);
-                writer.EmitLine(MemoryNumber(number) + " No entry");
+                writer.EmitLine(line.Of(MemoryNumber(number), ". No entry"));
                 writer.EmitLine("");
                 cursor.Advance(2);
                 continue;
             }
             const CarriedMemory& partner = carried[base - 1][number - 1];
-            const std::string frequency = Tm274BandText(band) + partner.digits;
+            const std::string_view frequency = frequencyText.Of(Tm274BandText(band), partner.digits);
             const uint8_t toneByte = cursor.Take(image);
             const std::string tone = Tm274ToneText(toneByte);
             const std::string power = Tm274PowerText(cursor.Take(image));
             const std::string mode = Tm274ModeText(partner.modeMark);
             if (writer.TakesSettings())
-                RecordTm274Memory(writer, address, frequency, band < Tm274Bands.size() && !partner.digits.empty(),
-                                  toneByte, tone, power, partner, mode);
-            writer.EmitLine(MemoryNumber(number) + " Freq: " + frequency + " MHz.  " + "CTCSS: " + tone +
-                            " Power level: " + power);
-            writer.EmitLine("    Mode: " + mode);
+                RecordTm274Memory(writer, settingText, address, frequency,
+                                  band < Tm274Bands.size() && !partner.digits.empty(), toneByte, tone, power, partner,
+                                  mode);
+            writer.EmitLine(line.Of(MemoryNumber(number), ". Freq: ", frequency, " MHz.  ", "CTCSS: ", tone,
+                                    " Power level: ", power));
+            writer.EmitLine(line.Of("    Mode: ", mode));
         }
         writer.EmitLine("");
         writer.EmitLine("");

@@ -11,6 +11,7 @@
 
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"
 
@@ -134,11 +135,13 @@ void SchedulerReport(ReportContext& report) {
 
     ByteCursor time;
     ByteCursor action = ByteCursor::AtAddress(ActionsStart);
+    LineText line, macroSet;
     for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
         for (const TimeRun& run : TimeRuns)
             if (run.firstSetpoint == setpoint) time = ByteCursor::AtAddress(run.start);
 
-        std::string minuteText, hourText, dayText, macroSetText;
+        std::string minuteText, hourText, dayText;
+        std::string_view macroSetText;
         bool pm = false;
         bool skip = false;
 
@@ -175,18 +178,17 @@ void SchedulerReport(ReportContext& report) {
         if (!IsDecimalDigit(dayByte & 0xF)) skip = true;
         if (!skip) dayText = DayTexts.substr(3 * (dayByte & 0xF), 3);
         if (!IsDecimalDigit(dayByte >> 4)) skip = true;
-        if (!skip) macroSetText = "Macroset " + std::to_string(dayByte >> 4) + "  ";
+        if (!skip) macroSetText = macroSet.Of("Macroset ", Digits{dayByte >> 4, 1}, "  ");
 
         const int actionAddress = action.Address();
         const Action act = ActionText(action.Take(image));
-        if (act.dropsMacroSet) macroSetText.clear();
+        if (act.dropsMacroSet) macroSetText = {};
 
-        const std::string numberText =
-            setpoint < 10 ? " " + NumberText(static_cast<float>(setpoint)) : NumberText(static_cast<float>(setpoint));
-        const std::string line = numberText + "    " + hourText + ":" + minuteText + " " + (pm ? "pm" : "am") +
-                                 "     " + dayText + "     " + macroSetText + act.text;
         if (skip) continue;
-        EmitSetpoint(writer, setpoint, line,
+        // The number right-aligned in three characters.
+        line.Of(setpoint < 10 ? " " : "", NumberTextChars(static_cast<float>(setpoint)), "    ", hourText, ":",
+                minuteText, " ", pm ? "pm" : "am", "     ", dayText, "     ", macroSetText, act.text);
+        EmitSetpoint(writer, setpoint, line.View(),
                      {{{timeAddress, hourText.size() + 1 + minuteText.size() + 3, 2},
                        {dayAddress, dayText.size(), 1},
                        {dayAddress, macroSetText.size(), 1},

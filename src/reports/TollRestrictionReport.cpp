@@ -21,12 +21,14 @@ constexpr int AdjacentListRow = 2;
 // The listed prefixes stand under the table's title, each a setting with its prefix the
 // index.
 void ListTable(ReportContext& report, std::string_view title, int tableStart, char listedBit, int firstLineRow) {
-    const std::string last = ScanPrefixTable(report, {.tableStart = tableStart,
-                                                      .listedBit = listedBit,
-                                                      .firstLineRow = firstLineRow,
-                                                      .section = title,
-                                                      .numberLabel = "Telephone Prefix"});
-    report.writer.EmitLine(last);
+    LineText line;
+    report.writer.EmitLine(ScanPrefixTable(report,
+                                           {.tableStart = tableStart,
+                                            .listedBit = listedBit,
+                                            .firstLineRow = firstLineRow,
+                                            .section = title,
+                                            .numberLabel = "Telephone Prefix"},
+                                           line));
     report.writer.EmitLine("", LineMode::LineEndPage);
 }
 

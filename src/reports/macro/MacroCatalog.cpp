@@ -268,37 +268,26 @@ constexpr std::string_view ToneInvalid = "invalid";
 constexpr int AzimuthStepDegrees = 4;
 constexpr int AzimuthMaxDegrees = 360;
 
-std::string_view Joined(std::string& line, std::string_view label, std::string_view text) {
-    line.assign(label);
-    line += text;
-    return line;
-}
-
 // "CTCSS-A Tone Table Number: " and " 12  (100.0 hz)", "off" or "invalid"; the table
 // number and the frequency are marked in the line for its settings.
-void ToneLine(MacroLine& line, std::string& scratch, std::string_view label, unsigned byte) {
+void ToneLine(MacroLine& line, LineText& lineText, std::string_view label, unsigned byte) {
     if (byte == 0) {
-        line.text = Joined(scratch, label, ToneOff);
+        line.text = lineText.Of(label, ToneOff);
         line.listed = false;
         return;
     }
     const ToneCode* tone = ToneCodeForByte(static_cast<uint8_t>(byte));
     if (!tone) {
-        line.text = Joined(scratch, label, ToneInvalid);
+        line.text = lineText.Of(label, ToneInvalid);
         line.listed = false;
         return;
     }
     std::string_view frequency = ToneFrequencyField(*tone).substr(0, 5);
     while (!frequency.empty() && frequency.front() == ' ') frequency.remove_prefix(1);
-    Joined(scratch, label, NumberTextChars(static_cast<float>(tone->index)).View());
-    const size_t numberEnd = scratch.size();
-    scratch += "  (";
-    const size_t frequencyStart = scratch.size();
-    scratch += frequency;
-    scratch += " hz";
-    const size_t frequencyEnd = scratch.size();
-    scratch += ')';
-    line.text = scratch;
+    const size_t numberEnd = lineText.Of(label, NumberTextChars(static_cast<float>(tone->index))).size();
+    const size_t frequencyStart = lineText.Add("  (").size();
+    const size_t frequencyEnd = lineText.Add(frequency, " hz").size();
+    line.text = lineText.Add(')');
     // The label, the tone's digits and its frequency are a few dozen characters.
     line.toneNumberEnd = static_cast<uint8_t>(numberEnd);
     line.frequencyStart = static_cast<uint8_t>(frequencyStart);
@@ -370,7 +359,7 @@ void MacroReader::MoveTo(int offset) {
     }
 }
 
-MacroLine MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch) {
+MacroLine MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item, LineText& lineText) {
     // The bytes are read in rising offset order so the position only ever moves on;
     // an item spans at most two neighbouring offsets.
     const std::span<const ItemBit> bits = item.Bits();
@@ -395,7 +384,7 @@ MacroLine MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item,
     line.value = value;
     auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
     // The line is the label and this text after it.
-    auto labelled = [&](std::string_view text) { line.text = Joined(scratch, item.label, text); };
+    auto labelled = [&](std::string_view text) { line.text = lineText.Of(item.label, text); };
 
     switch (item.kind) {
         case MacroItemKind::FlagItem:
@@ -428,13 +417,11 @@ MacroLine MacroReader::ItemLine(const ConfigImage& image, const MacroItem& item,
                 labelled(AzimuthInvalid);
                 break;
             }
-            Joined(scratch, item.label, number(degrees).View());
-            scratch += AzimuthDegrees;
-            line.text = scratch;
+            line.text = lineText.Of(item.label, number(degrees), AzimuthDegrees);
             break;
         }
         case MacroItemKind::ToneItem:
-            ToneLine(line, scratch, item.label, value);
+            ToneLine(line, lineText, item.label, value);
             break;
     }
     return line;

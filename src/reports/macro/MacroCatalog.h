@@ -15,6 +15,7 @@
 
 #include "image/ConfigImage.h"
 #include "output/Settings.h"
+#include "reports/LineText.h"
 
 namespace telvaran {
 
@@ -308,8 +309,8 @@ class MacroReader {
 public:
     explicit MacroReader(ByteCursor start) : cursor_(start) {}
     // The item's line: a flag's text as the catalogue holds it, any other put together
-    // in `scratch` (one string for all the lines of a walk, so valid until the next line).
-    MacroLine ItemLine(const ConfigImage& image, const MacroItem& item, std::string& scratch);
+    // in `lineText` (one for all the lines of a walk, so valid until the next line).
+    MacroLine ItemLine(const ConfigImage& image, const MacroItem& item, LineText& lineText);
     void MoveTo(int offset);
 
 private:
@@ -323,10 +324,10 @@ namespace macro_walk {
 // the only one to look at.
 template <typename Emit, typename StopTest>
 bool WalkItems(const ConfigImage& image, MacroReader& reader, std::span<const MacroItem> items,
-               std::span<const int> stopChecks, std::string& scratch, Emit& emit, StopTest& stopRequested) {
+               std::span<const int> stopChecks, LineText& lineText, Emit& emit, StopTest& stopRequested) {
     auto nextCheck = stopChecks.begin();
     for (size_t i = 0; i < items.size(); ++i) {
-        emit(reader.ItemLine(image, items[i], scratch));
+        emit(reader.ItemLine(image, items[i], lineText));
         const int line = static_cast<int>(i) + 1;
         while (nextCheck != stopChecks.end() && *nextCheck < line) ++nextCheck;
         if (nextCheck != stopChecks.end() && *nextCheck == line) {
@@ -347,9 +348,9 @@ template <typename Emit, typename StopTest>
 bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog, Emit&& emit,
                   StopTest&& stopRequested) {
     if (set < 0 || set >= MacroSetCount) return true;
-    std::string scratch;
+    LineText lineText;
     MacroReader record(MacroSetPositions[set]);
-    if (!macro_walk::WalkItems(image, record, catalog.recordItems, catalog.recordStopChecks, scratch, emit,
+    if (!macro_walk::WalkItems(image, record, catalog.recordItems, catalog.recordStopChecks, lineText, emit,
                                stopRequested))
         return false;
     // The record's last byte (offset 26) is passed over, never read.
@@ -358,7 +359,7 @@ bool WalkMacroSet(const ConfigImage& image, int set, const MacroCatalog& catalog
     if (!image.Expanded()) return true;
     emit(MacroLine{.text = MacroExtensionHeading});
     MacroReader extension(MacroExtensionPosition(set));
-    return macro_walk::WalkItems(image, extension, catalog.extensionItems, catalog.extensionStopChecks, scratch,
+    return macro_walk::WalkItems(image, extension, catalog.extensionItems, catalog.extensionStopChecks, lineText,
                                  emit, stopRequested);
 }
 

@@ -2,8 +2,9 @@
 // each set on pages of its own, decoded by the item catalogue.
 #include <array>
 #include <optional>
-#include <string>
+#include <string_view>
 
+#include "reports/LineText.h"
 #include "reports/Reports.h"
 #include "reports/macro/MacroCatalog.h"
 
@@ -29,9 +30,10 @@ void MacroSetReport(ReportContext& report) {
         }
         writer.EmitLine(line.text);
     };
+    LineText titleText;
     for (int set = firstSet; set <= lastSet; ++set) {
         // Each set begins a new page under its own title, which heads its settings too.
-        const std::string title = "Macro set " + std::to_string(set);
+        const std::string_view title = titleText.Of("Macro set ", Digits{set, 1});
         writer.NewTitledPage(title);
         writer.SetSection(title, set);
         // ESC at a page wait, or a failed printer or file: the rest of the report is dropped.
