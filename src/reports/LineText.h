@@ -1,10 +1,12 @@
 #pragma once
-// A report line put together from its pieces in one string the report keeps for all its
+// A report line put together from its pieces in one buffer the report keeps for all its
 // lines, so a line costs no string of its own once the longest has been built. Every
 // report builds its lines here; a view of the line, or of a part of it, is valid until
 // the line changes.
-#include <string>
+#include <algorithm>
+#include <iterator>
 #include <string_view>
+#include <vector>
 
 #include "tables/Decoders.h"
 
@@ -28,42 +30,60 @@ public:
     // The line of these pieces (texts, characters, number texts, padded texts, digits).
     template <typename... Pieces>
     std::string_view Of(const Pieces&... pieces) {
-        text_.clear();
+        size_ = 0;
         return Add(pieces...);
     }
     // The line so far with these pieces after it.
     template <typename... Pieces>
     std::string_view Add(const Pieces&... pieces) {
         (Append(pieces), ...);
-        return text_;
+        return View();
     }
-    void Clear() { text_.clear(); }
+    void Clear() { size_ = 0; }
     // The line without its last `count` characters.
-    void DropLast(size_t count) { text_.resize(count < text_.size() ? text_.size() - count : 0); }
+    void DropLast(size_t count) { size_ = count < size_ ? size_ - count : 0; }
 
-    std::string_view View() const { return text_; }
-    size_t Size() const { return text_.size(); }
+    std::string_view View() const { return {buffer_.data(), size_}; }
+    size_t Size() const { return size_; }
 
 private:
-    void Append(std::string_view piece) { text_ += piece; }
-    void Append(char piece) { text_ += piece; }
-    void Append(const NumberChars& number) { text_ += number.View(); }
-    void Append(const Padded& piece) {
-        text_ += piece.text;
-        if (piece.text.size() < piece.width) text_.append(piece.width - piece.text.size(), piece.fill);
+    // Room for `count` more characters at the line's end. The buffer only grows, so
+    // after the longest line a piece is a test and a copy; the prefix scans add a
+    // thousand numbers a run.
+    char* Extend(size_t count) {
+        if (size_ + count > buffer_.size()) Grow(size_ + count);
+        char* const at = buffer_.data() + size_;
+        size_ += count;
+        return at;
     }
+    void Grow(size_t least);
+
+    void Append(std::string_view piece) { piece.copy(Extend(piece.size()), piece.size()); }
+    void Append(char piece) { *Extend(1) = piece; }
+    void Append(const NumberChars& number) { Append(number.View()); }
+    void Append(const Padded& piece) {
+        Append(piece.text);
+        if (piece.text.size() < piece.width) {
+            const size_t fill = piece.width - piece.text.size();
+            std::fill_n(Extend(fill), fill, piece.fill);
+        }
+    }
+    // As many digits as the field is wide, or as the value has if more, written from the
+    // right: the zeros before a value are its digits beyond its top one.
     void Append(Digits digits) {
-        char reversed[12];
-        size_t count = 0;
-        do {
-            reversed[count++] = static_cast<char>('0' + digits.value % 10);
-            digits.value /= 10;
-        } while (digits.value > 0 && count < sizeof reversed);
-        if (count < digits.width) text_.append(digits.width - count, '0');
-        while (count > 0) text_ += reversed[--count];
+        static constexpr unsigned Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+        unsigned value = static_cast<unsigned>(digits.value);
+        size_t count = std::max<size_t>(digits.width, 1);
+        while (count < std::size(Powers) && value >= Powers[count]) ++count;
+        char* out = Extend(count) + count;
+        for (size_t i = 0; i < count; ++i) {
+            *--out = static_cast<char>('0' + value % 10);
+            value /= 10;
+        }
     }
 
-    std::string text_;
+    std::vector<char> buffer_;
+    size_t size_ = 0;
 };
 
 }  // namespace telvaran
