@@ -2,7 +2,7 @@
 // A report line put together from its pieces in one buffer the report keeps for all its
 // lines, so a line costs no string of its own once the longest has been built. Every
 // report builds its lines here; a view of the line, or of a part of it, is valid until
-// the line changes.
+// the line changes, so a piece is never a view of the line it is added to.
 #include <algorithm>
 #include <iterator>
 #include <string_view>
