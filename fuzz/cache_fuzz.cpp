@@ -46,9 +46,8 @@ const fs::path& WorkFolder() {
 
 bool SameImage(const ConfigImage& a, const ConfigImage& b) {
     if (a.RowCount() != b.RowCount()) return false;
-    for (int row = 1; row <= ConfigImage::MaxRows; ++row)
-        for (int offset = 1; offset <= 16; ++offset)
-            if (a.ByteAt(ConfigImage::AddressOf(row, offset)) != b.ByteAt(ConfigImage::AddressOf(row, offset))) return false;
+    for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
+        if (a.ByteAt(address) != b.ByteAt(address)) return false;
     return true;
 }
 
@@ -57,7 +56,7 @@ bool SameImage(const ConfigImage& a, const ConfigImage& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     ConfigImage image;
-    image.SetByteAt(ConfigImage::AddressOf(1, 1), 0x5A);
+    image.SetByteAt(0, 0x5A);
     image.SetInputFileName("KEPT.DAT");
     const CacheResult result = ReadImageCache(file.Fill(data, size), image);
 
@@ -70,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (size < StandardBytes) {
         Check(!result.ok && result.tooShort && !result.damage, "a cache shorter than a standard image is refused");
-        Check(image.ByteAt(ConfigImage::AddressOf(1, 1)) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ByteAt(0) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
         return 0;
     }
     const int rows = size > ExpandedThreshold ? 512 : 384;
@@ -95,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   result.damage->offset == static_cast<int>(firstBad % 16) + 1,
               "the refusal names the first bad value");
         Check(result.damage->missing == (firstBad >= values), "a value past the file's end is named missing");
-        Check(image.ByteAt(ConfigImage::AddressOf(1, 1)) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ByteAt(0) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
         return 0;
     }
     Check(result.ok && !result.damage, "a cache whose rows all hold bytes reads");
@@ -119,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Check(written.size() == static_cast<size_t>(rows) * 16 * ValueBytes, "the written cache holds RowCount x 16 values");
     for (size_t index = 0; index < written.size() / ValueBytes; ++index) {
-        const uint8_t byte = image.ByteAt(ConfigImage::AddressOf(static_cast<int>(index / 16) + 1, static_cast<int>(index % 16) + 1));
+        const uint8_t byte = image.ByteAt(static_cast<int>(index));
         Check(ValueAt(written.data(), index) == static_cast<float>(byte), "each written value is its byte");
     }
     ConfigImage again;

@@ -120,7 +120,8 @@ ExpectedCheck PredictCheck(std::string_view text) {
 // Something the reader must not touch when it refuses a dump.
 void Mark(ConfigImage& image) {
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
-        for (int offset = 1; offset <= 16; ++offset) image.SetByteAt(ConfigImage::AddressOf(row, offset), static_cast<uint8_t>(row * 7 + offset));
+        for (int offset = 1; offset <= 16; ++offset)
+            image.SetByteAt(ConfigImage::AddressOf(row, offset), static_cast<uint8_t>(row * 7 + offset));
     image.SetInputFileName("MARKED.HEX");
 }
 
@@ -129,7 +130,8 @@ bool StillMarked(const ConfigImage& image) {
     Mark(marked);
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
-            if (image.ByteAt(ConfigImage::AddressOf(row, offset)) != marked.ByteAt(ConfigImage::AddressOf(row, offset))) return false;
+            if (image.ByteAt(ConfigImage::AddressOf(row, offset)) != marked.ByteAt(ConfigImage::AddressOf(row, offset)))
+                return false;
     return image.InputFileName() == "MARKED.HEX" && image.RowCount() == ConfigImage::StandardRows;
 }
 
@@ -209,6 +211,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (IsUpperHex(line.substr(1))) Check(Reencode(line, image, row) == line, "an accepted record re-encodes to its line");
     }
     for (int row = stored + 1; row <= ConfigImage::MaxRows; ++row)
-        for (int offset = 1; offset <= 16; ++offset) Check(image.ByteAt(ConfigImage::AddressOf(row, offset)) == 0, "rows past the records hold 0");
+        for (int offset = 1; offset <= 16; ++offset)
+            Check(image.ByteAt(ConfigImage::AddressOf(row, offset)) == 0, "rows past the records hold 0");
     return 0;
 }

@@ -86,7 +86,7 @@ public:
 
 void Prepare(HeadlessRun& run, CountedQuestions& questions, const Setup& setup, const uint8_t* bytes, size_t size) {
     for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index)
-        run.image.SetByteAt(ConfigImage::AddressOf(static_cast<int>(index / 16) + 1, static_cast<int>(index % 16) + 1), bytes[index]);
+        run.image.SetByteAt(static_cast<int>(index), bytes[index]);
     run.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
     run.image.SetInputFileName("E2PROM.HEX");
     // A print-all run leaves the macro set and the toll list to their print-all answers.
@@ -231,9 +231,8 @@ void CheckSettings(HeadlessRun& run, CountedQuestions& questions) {
 }
 
 bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
-    for (int row = 1; row <= ConfigImage::MaxRows; ++row)
-        for (int offset = 1; offset <= 16; ++offset)
-            if (a.ByteAt(ConfigImage::AddressOf(row, offset)) != b.ByteAt(ConfigImage::AddressOf(row, offset))) return false;
+    for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
+        if (a.ByteAt(address) != b.ByteAt(address)) return false;
     return a.RowCount() == b.RowCount();
 }
 

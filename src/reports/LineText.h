@@ -71,7 +71,8 @@ private:
     // As many digits as the field is wide, or as the value has if more, written from the
     // right: the zeros before a value are its digits beyond its top one.
     void Append(Digits digits) {
-        static constexpr unsigned Powers[] = {1, 10, 100, 1000, 10000, 100000, 1000000, 10000000, 100000000, 1000000000};
+        static constexpr unsigned Powers[] = {1,      10,      100,      1000,      10000,
+                                              100000, 1000000, 10000000, 100000000, 1000000000};
         unsigned value = static_cast<unsigned>(digits.value);
         size_t count = std::max<size_t>(digits.width, 1);
         while (count < std::size(Powers) && value >= Powers[count]) ++count;

@@ -87,7 +87,8 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     ConfigImage expanded;
     expanded.SetRowCount(512);
     for (int row = 1; row <= 512; ++row) {
-        for (int offset = 1; offset <= 16; ++offset) expanded.SetByteAt(ConfigImage::AddressOf(row, offset), (row * 7 + offset) & 0xFF);
+        for (int offset = 1; offset <= 16; ++offset)
+            expanded.SetByteAt(ConfigImage::AddressOf(row, offset), (row * 7 + offset) & 0xFF);
     }
     ASSERT_EQ(WriteImageCache(CachePath(), expanded), 0);
     EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
@@ -105,7 +106,8 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     EXPECT_TRUE(back.Expanded());
     EXPECT_EQ(back.InputFileName(), "E2PROM.DAT");
     for (int row = 1; row <= 512; ++row) {
-        for (int offset = 1; offset <= 16; ++offset) ASSERT_EQ(back.ByteAt(ConfigImage::AddressOf(row, offset)), (row * 7 + offset) & 0xFF);
+        for (int offset = 1; offset <= 16; ++offset)
+            ASSERT_EQ(back.ByteAt(ConfigImage::AddressOf(row, offset)), (row * 7 + offset) & 0xFF);
     }
 
     ConfigImage standard;
@@ -221,7 +223,7 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
     ASSERT_TRUE(ReadImageCache(CachePath(), image).ok);
     ASSERT_TRUE(CheckImageCache(CachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, static_cast<int>(i) + 1)), cases[i].second) << "value " << cases[i].first;
+        EXPECT_EQ(image.ByteAt(static_cast<int>(i)), cases[i].second) << "value " << cases[i].first;
     }
 }
 
