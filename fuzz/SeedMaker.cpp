@@ -43,7 +43,7 @@ int main(int argc, char** argv) {
         std::string bytes(1, static_cast<char>(std::strtol(args[1].c_str(), nullptr, 0)));
         for (int row = 1; row <= image.RowCount(); ++row)
             for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
-                bytes += static_cast<char>(image.ByteAt(ConfigImage::AddressOf(row, offset)));
+                bytes += static_cast<char>(image.ImageByte(row, offset));
         std::ofstream out(args[3], std::ios::binary);
         out << bytes;
         return out ? 0 : 1;

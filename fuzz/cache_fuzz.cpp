@@ -47,7 +47,7 @@ const fs::path& WorkFolder() {
 bool SameImage(const ConfigImage& a, const ConfigImage& b) {
     if (a.RowCount() != b.RowCount()) return false;
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (a.ByteAt(address) != b.ByteAt(address)) return false;
+        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
     return true;
 }
 
@@ -56,7 +56,7 @@ bool SameImage(const ConfigImage& a, const ConfigImage& b) {
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     ConfigImage image;
-    image.SetByteAt(0, 0x5A);
+    image.SetImageByte(1, 1, 0x5A);
     image.SetInputFileName("KEPT.DAT");
     const CacheResult result = ReadImageCache(file.Fill(data, size), image);
 
@@ -69,7 +69,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (size < StandardBytes) {
         Check(!result.ok && result.tooShort && !result.damage, "a cache shorter than a standard image is refused");
-        Check(image.ByteAt(0) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
         return 0;
     }
     const int rows = size > ExpandedThreshold ? 512 : 384;
@@ -94,7 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   result.damage->offset == static_cast<int>(firstBad % 16) + 1,
               "the refusal names the first bad value");
         Check(result.damage->missing == (firstBad >= values), "a value past the file's end is named missing");
-        Check(image.ByteAt(0) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
         return 0;
     }
     Check(result.ok && !result.damage, "a cache whose rows all hold bytes reads");
@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (int row = 1; row <= ConfigImage::MaxRows; ++row) {
         for (int offset = 1; offset <= 16; ++offset) {
             const size_t index = static_cast<size_t>(row - 1) * 16 + static_cast<size_t>(offset - 1);
-            const uint8_t byte = image.ByteAt(ConfigImage::AddressOf(row, offset));
+            const uint8_t byte = image.ImageByte(row, offset);
             if (row > rows) {
                 Check(byte == 0, "rows outside the image hold 0");
                 continue;
@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Check(written.size() == static_cast<size_t>(rows) * 16 * ValueBytes, "the written cache holds RowCount x 16 values");
     for (size_t index = 0; index < written.size() / ValueBytes; ++index) {
-        const uint8_t byte = image.ByteAt(static_cast<int>(index));
+        const uint8_t byte = ByteCursor::AtAddress(static_cast<int>(index)).Read(image);
         Check(ValueAt(written.data(), index) == static_cast<float>(byte), "each written value is its byte");
     }
     ConfigImage again;

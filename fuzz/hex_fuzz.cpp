@@ -59,8 +59,8 @@ std::string Reencode(std::string_view original, const ConfigImage& image, int ro
     int sum = 0;
     for (size_t position = 1; position < 9; position += 2) sum += PairValue(original.substr(position, 2));
     for (int offset = 1; offset <= 16; ++offset) {
-        line += Pair(image.ByteAt(ConfigImage::AddressOf(row, offset)));
-        sum += image.ByteAt(ConfigImage::AddressOf(row, offset));
+        line += Pair(image.ImageByte(row, offset));
+        sum += image.ImageByte(row, offset);
     }
     return line + Pair((256 - (sum & 0xFF)) & 0xFF);
 }
@@ -121,7 +121,7 @@ ExpectedCheck PredictCheck(std::string_view text) {
 void Mark(ConfigImage& image) {
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
-            image.SetByteAt(ConfigImage::AddressOf(row, offset), static_cast<uint8_t>(row * 7 + offset));
+            image.SetImageByte(row, offset, static_cast<uint8_t>(row * 7 + offset));
     image.SetInputFileName("MARKED.HEX");
 }
 
@@ -130,7 +130,7 @@ bool StillMarked(const ConfigImage& image) {
     Mark(marked);
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
-            if (image.ByteAt(ConfigImage::AddressOf(row, offset)) != marked.ByteAt(ConfigImage::AddressOf(row, offset)))
+            if (image.ImageByte(row, offset) != marked.ImageByte(row, offset))
                 return false;
     return image.InputFileName() == "MARKED.HEX" && image.RowCount() == ConfigImage::StandardRows;
 }
@@ -212,6 +212,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     for (int row = stored + 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
-            Check(image.ByteAt(ConfigImage::AddressOf(row, offset)) == 0, "rows past the records hold 0");
+            Check(image.ImageByte(row, offset) == 0, "rows past the records hold 0");
     return 0;
 }

@@ -85,8 +85,10 @@ public:
 };
 
 void Prepare(HeadlessRun& run, CountedQuestions& questions, const Setup& setup, const uint8_t* bytes, size_t size) {
-    for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index)
-        run.image.SetByteAt(static_cast<int>(index), bytes[index]);
+    for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index) {
+        const ByteCursor place = ByteCursor::AtAddress(static_cast<int>(index));
+        run.image.SetImageByte(place.Row(), place.Offset(), bytes[index]);
+    }
     run.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
     run.image.SetInputFileName("E2PROM.HEX");
     // A print-all run leaves the macro set and the toll list to their print-all answers.
@@ -232,7 +234,7 @@ void CheckSettings(HeadlessRun& run, CountedQuestions& questions) {
 
 bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (a.ByteAt(address) != b.ByteAt(address)) return false;
+        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
     return a.RowCount() == b.RowCount();
 }
 

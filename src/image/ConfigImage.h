@@ -19,17 +19,17 @@ public:
     static constexpr int RowsForRecords(long records) { return records > 385 ? ExpandedRows : StandardRows; }
 
     // The memory address of the byte a table names by row (1-512) and offset (1-16), or
-    // NoAddress for a row or offset outside them, whose byte reads as 0 and is never written.
+    // NoAddress for a row or offset outside them.
     static constexpr int NoAddress = -1;
     static constexpr int AddressOf(int row, int offset) {
-        return row >= 1 && row <= MaxRows && offset >= 1 && offset <= RowBytes ? (row - 1) * RowBytes + (offset - 1)
-                                                                               : NoAddress;
+        return InMemory(row, offset) ? (row - 1) * RowBytes + (offset - 1) : NoAddress;
     }
 
-    // By memory address 0x0000-0x1FFF; a byte outside the memory reads as 0 and is never written.
-    uint8_t ByteAt(int address) const { return InMemory(address) ? bytes_[address] : 0; }
-    void SetByteAt(int address, uint8_t value) {
-        if (InMemory(address)) bytes_[address] = value;
+    // The one way the image is read, and changed: a byte by its row and offset. A row or
+    // offset outside the memory names no byte, which reads as 0 and is never written.
+    uint8_t ImageByte(int row, int offset) const { return InMemory(row, offset) ? bytes_[AddressOf(row, offset)] : 0; }
+    void SetImageByte(int row, int offset, uint8_t value) {
+        if (InMemory(row, offset)) bytes_[AddressOf(row, offset)] = value;
     }
 
     int RowCount() const { return rowCount_; }
@@ -40,16 +40,18 @@ public:
     void Clear() { bytes_.fill(0); }
 
 private:
-    static constexpr bool InMemory(int address) { return address >= 0 && address < MaxRows * RowBytes; }
+    static constexpr bool InMemory(int row, int offset) {
+        return row >= 1 && row <= MaxRows && offset >= 1 && offset <= RowBytes;
+    }
 
     std::array<uint8_t, MaxRows * RowBytes> bytes_{};
     int rowCount_ = StandardRows;
     std::string inputFileName_;
 };
 
-// A reading position, a memory address, that runs on across row ends: after offset 16
-// comes offset 1 of the next row. Made from the row and offset a table gives, or from an
-// address.
+// A place in the memory that a reading runs on from across row ends (after offset 16
+// comes offset 1 of the next row): made from the row and offset a table gives, or from a
+// memory address, and read through ImageByte.
 class ByteCursor {
 public:
     constexpr ByteCursor() = default;
@@ -61,10 +63,17 @@ public:
     }
 
     constexpr int Address() const { return address_; }
+    // The row and offset of the place; 0 (no row or offset) before the memory's start.
+    constexpr int Row() const { return address_ >= 0 ? address_ / ConfigImage::RowBytes + 1 : 0; }
+    constexpr int Offset() const { return address_ >= 0 ? address_ % ConfigImage::RowBytes + 1 : 0; }
     constexpr void Advance(int count = 1) { address_ += count; }
-    uint8_t Read(const ConfigImage& image) const { return image.ByteAt(address_); }
+    uint8_t Read(const ConfigImage& image) const { return image.ImageByte(Row(), Offset()); }
     // The byte here, then the cursor moves on by one.
-    uint8_t Take(const ConfigImage& image) { return image.ByteAt(address_++); }
+    uint8_t Take(const ConfigImage& image) {
+        const uint8_t value = Read(image);
+        Advance();
+        return value;
+    }
 
 private:
     int address_ = 0;

@@ -193,7 +193,7 @@ HexResult ReadHexFile(std::FILE* file, ConfigImage& image, const ProgressFn& pro
         if (result.records > ConfigImage::MaxRows) continue;
         stored = static_cast<int>(result.records);
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
-            loaded.SetByteAt(ConfigImage::AddressOf(stored, offset), ByteValue(PairAt(record + 9 + 2 * (offset - 1))));
+            loaded.SetImageByte(stored, offset, ByteValue(PairAt(record + 9 + 2 * (offset - 1))));
     }
     if (reader.Failed()) {
         result.errorCode = HostErrorCode(reader.Error());

@@ -126,7 +126,7 @@ CacheResult LoadCacheRows(CacheResult result, const std::vector<uint8_t>& bytes,
         if (progress) progress(result.rows, row);
         const uint8_t* values = bytes.data() + static_cast<size_t>(row - 1) * ConfigImage::RowBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
-            loaded.SetByteAt(ConfigImage::AddressOf(row, offset), values[offset - 1]);
+            loaded.SetImageByte(row, offset, values[offset - 1]);
     }
     loaded.SetInputFileName(image.InputFileName());
     image = loaded;
@@ -181,7 +181,7 @@ int WriteImageCache(const std::string& path, const ConfigImage& image, const Pro
         if (progress) progress(rows, row);
         unsigned char* values = data.data() + static_cast<size_t>(row - 1) * RowFileBytes;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
-            PutValue(image.ByteAt(ConfigImage::AddressOf(row, offset)), values + (offset - 1) * ValueBytes);
+            PutValue(image.ImageByte(row, offset), values + (offset - 1) * ValueBytes);
         }
     }
     if (stopped()) return CacheWriteStopped;
@@ -214,7 +214,7 @@ namespace {
 bool SameImage(const ConfigImage& one, const ConfigImage& other) {
     if (one.RowCount() != other.RowCount()) return false;
     for (int address = 0; address < one.RowCount() * ConfigImage::RowBytes; ++address)
-        if (one.ByteAt(address) != other.ByteAt(address)) return false;
+        if (ByteCursor::AtAddress(address).Read(one) != ByteCursor::AtAddress(address).Read(other)) return false;
     return true;
 }
 

@@ -33,8 +33,9 @@ void MeterFacesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport("Meter Face Assignments", 1, 0, 0);
     const ConfigImage& image = report.image;
-    const int calibration =
-        256 * image.ByteAt(CalibrationHighAddress) + image.ByteAt(CalibrationLowAddress) - CalibrationZero;
+    const int calibrationHigh = ByteCursor::AtAddress(CalibrationHighAddress).Read(image);
+    const int calibrationLow = ByteCursor::AtAddress(CalibrationLowAddress).Read(image);
+    const int calibration = 256 * calibrationHigh + calibrationLow - CalibrationZero;
 
     report.questions.ClearReportScreen();
     LineText label;
@@ -43,7 +44,7 @@ void MeterFacesReport(ReportContext& report) {
         writer.SetSection({}, face);
         // Exactly 30 characters: "Meter Face 01 assigned....... ".
         writer.EmitSetting(FaceSetting(label.Of("Meter Face ", Digits{face, 2}, " assigned....... "), address,
-                                       image.ByteAt(address)));
+                                       ByteCursor::AtAddress(address).Read(image)));
     }
     writer.SetSection({});
     // Written past the writer: not counted on the page and without the left margin.

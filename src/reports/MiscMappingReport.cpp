@@ -62,7 +62,9 @@ std::string_view TableText(int value, const auto& table) {
     return value < static_cast<int>(table.size()) ? table[value] : "INVALID";
 }
 
-bool ImageBit(const ConfigImage& image, int address, int bit) { return BitSet(image.ByteAt(address), bit); }
+bool ImageBit(const ConfigImage& image, int address, int bit) {
+    return BitSet(ByteCursor::AtAddress(address).Read(image), bit);
+}
 
 std::string_view Polarity(const ConfigImage& image, PolarityBit place) {
     return ImageBit(image, place.address, place.bit) ? "HIGH true" : "LOW true";
@@ -87,7 +89,7 @@ void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, LineText& di
     digits.Clear();
     bool valid = true;
     for (int i = 0; i < UnlockCodeLength && valid; ++i) {
-        const uint8_t value = image.ByteAt(code.address + i);
+        const uint8_t value = ByteCursor::AtAddress(code.address + i).Read(image);
         valid = value <= 15;
         digits.Add(HexDigitTable[value & 0x0F][0]);
     }
@@ -122,16 +124,16 @@ void MiscMappingReport(ReportContext& report) {
 
     for (int port = 1; port <= 4; ++port) {
         const int address = FirstPortAddress + port - 1;
+        const uint8_t portByte = ByteCursor::AtAddress(address).Read(image);
         writer.EmitSetting(WordSetting(label.Of("Remote/Link #", Count(port), " assigned to "),
-                                       TableText(LowNibble(image.ByteAt(address)), PortAssignments), "INVALID",
-                                       address));
+                                       TableText(LowNibble(portByte), PortAssignments), "INVALID", address));
     }
     writer.EmitLine("");
     for (int port = 1; port <= 4; ++port) {
         const int address = FirstPortAddress + port - 1;
+        const uint8_t portByte = ByteCursor::AtAddress(address).Read(image);
         writer.EmitSetting(WordSetting(label.Of("Remote Base/Link #", Count(port), " command capability is "),
-                                       TableText(HighNibble(image.ByteAt(address)), PortCapabilities), "INVALID",
-                                       address));
+                                       TableText(HighNibble(portByte), PortCapabilities), "INVALID", address));
     }
     writer.EmitLine("");
 
@@ -147,7 +149,7 @@ void MiscMappingReport(ReportContext& report) {
 
     for (int cop = 0; cop < UserCopCount; ++cop) {
         const int address = FirstUserCopAddress + cop;
-        const std::string number = UserCopNumber(image.ByteAt(address));
+        const std::string number = UserCopNumber(ByteCursor::AtAddress(address).Read(image));
         writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
                             .text = number,
                             .value = SettingValue::Text(number),
@@ -203,7 +205,7 @@ void MiscMappingReport(ReportContext& report) {
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
         const int address = FirstDecoderAddress + decoder - 1;
-        const uint8_t value = image.ByteAt(address);
+        const uint8_t value = ByteCursor::AtAddress(address).Read(image);
         const std::string_view assignment =
             value < DecoderAssignments.size() ? DecoderAssignments[value] : "NOT SELECTED";
         writer.EmitSetting(WordSetting(label.Of("Aux. Touch-Tone Decoder #", Count(decoder), " assigned to "),
@@ -216,7 +218,7 @@ void MiscMappingReport(ReportContext& report) {
     bool anyEnabled = false;
     for (int entry = 0; entry < static_cast<int>(CommandNameTable.size()); ++entry) {
         const int address = FirstCommandLogAddress + entry;
-        if (image.ByteAt(address) != LogEnabled) continue;
+        if (ByteCursor::AtAddress(address).Read(image) != LogEnabled) continue;
         writer.SetSection({}, entry);
         writer.Record({.label = "Command Log",
                        .text = CommandNameTable[entry],

@@ -53,7 +53,7 @@ void TollRestrictionReport(ReportContext& report) {
     const std::string_view localTitle =
         permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes";
     writer.NewTitledPage(localTitle);
-    const bool modeB = BitChar(report.image.ByteAt(memoryplace::Selections), 2) == '1';
+    const bool modeB = BitChar(ByteCursor::AtAddress(memoryplace::Selections).Read(report.image), 2) == '1';
     writer.Record({.label = "Toll Restrict Mode",
                    .text = modeB ? "B" : "A",
                    .value = SettingValue::Text(modeB ? "B" : "A"),

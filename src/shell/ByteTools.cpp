@@ -61,8 +61,8 @@ void ByteViewer(Terminal& terminal, ConfigImage& image) {
         ConfigImage::MaxRows);
     if (!row) return;
 
-    const int address = ConfigImage::AddressOf(static_cast<int>(*row), static_cast<int>(*offset));
-    int value = image.ByteAt(address);
+    const int byteRow = static_cast<int>(*row), byteOffset = static_cast<int>(*offset);
+    int value = image.ImageByte(byteRow, byteOffset);
     char decimalLine[40];
     std::snprintf(decimalLine, sizeof decimalLine, "That value is : %4d decimal\n", value);
     char hexLine[40];
@@ -80,7 +80,7 @@ void ByteViewer(Terminal& terminal, ConfigImage& image) {
         if (newValue.size() == 1) newValue = "0" + newValue;
         newValue = UpperCase(newValue);
         if (IsHexPair(newValue)) {
-            image.SetByteAt(address, static_cast<uint8_t>(HexPairValue(newValue)));
+            image.SetImageByte(byteRow, byteOffset, static_cast<uint8_t>(HexPairValue(newValue)));
             console.write("Value Changed to " + newValue + "\n");
         }
     }

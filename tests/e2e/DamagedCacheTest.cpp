@@ -78,7 +78,7 @@ TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt
         const Snapshot& menu = ScreenAtKey(console.snapshots.size() - 1);
         EXPECT_EQ(menu.row(25).substr(0, 29), "[STD]    Input File: GOOD.DAT");
         EXPECT_EQ(app.image.InputFileName(), "GOOD.DAT");
-        EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(384, 16)), 42);
+        EXPECT_EQ(app.image.ImageByte(384, 16), 42);
         EXPECT_EQ(ReadFile(c.name), c.contents);
     }
 }

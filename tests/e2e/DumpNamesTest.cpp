@@ -42,7 +42,7 @@ timespec Modified(const fs::path& file) {
 void WriteFlatCache(const fs::path& file, int value) {
     ConfigImage image;
     for (int row = 1; row <= ConfigImage::StandardRows; ++row)
-        for (int offset = 1; offset <= 16; ++offset) image.SetByteAt(ConfigImage::AddressOf(row, offset), value);
+        for (int offset = 1; offset <= 16; ++offset) image.SetImageByte(row, offset, value);
     ASSERT_EQ(WriteImageCache(file.string(), image), 0);
 }
 
@@ -50,7 +50,7 @@ void WriteFlatCache(const fs::path& file, int value) {
 int CachedByte(const fs::path& file) {
     ConfigImage image;
     EXPECT_TRUE(ReadImageCache(file.string(), image).ok) << file;
-    return image.ByteAt(ConfigImage::AddressOf(384, 2));
+    return image.ImageByte(384, 2);
 }
 
 std::string Upper(std::string text) {
@@ -104,7 +104,7 @@ TEST_F(DumpNamesTest, ADumpModifiedAfterItsCacheIsConvertedAndTheCacheRewritten)
         ASSERT_EQ(Run(), 0);
         EXPECT_EQ(ScreenShowing(15, "settings changed since the last download") != nullptr, converted);
         EXPECT_EQ(MenuStatus().substr(0, 31), "[STD]    Input File: " + c.loaded);
-        EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(384, 2)), c.byte);
+        EXPECT_EQ(app.image.ImageByte(384, 2), c.byte);
         // The cache holds what was loaded: rewritten from the newer dump, else untouched.
         EXPECT_EQ(CachedByte(folder / "E2PROM.DAT"), c.byte);
         const timespec cacheTime = Modified(folder / "E2PROM.DAT");
@@ -160,7 +160,7 @@ TEST_F(DumpNamesTest, APathThroughALowerCaseFolderTypedInAnyFormLoadsAndTheCache
         // The field showed what was typed, upper-cased.
         EXPECT_EQ(ScreenAtKey(c.typed.size()).row(15).substr(32, c.typed.size()), Upper(c.typed));
         EXPECT_EQ(MenuStatus().substr(0, 21 + c.shown.size()), "[STD]    Input File: " + c.shown);
-        EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(384, 2)), DumpByte);
+        EXPECT_EQ(app.image.ImageByte(384, 2), DumpByte);
         EXPECT_EQ(CachedByte(cache), DumpByte);
         EXPECT_FALSE(fs::exists(folder / "E2PROM.DAT"));
     }

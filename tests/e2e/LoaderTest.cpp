@@ -63,7 +63,7 @@ TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
 
     EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
     EXPECT_EQ(app.image.RowCount(), 512);
-    EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(400, 2)), 400 & 0xFF);
+    EXPECT_EQ(app.image.ImageByte(400, 2), 400 & 0xFF);
     EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 32768u);
 
     EXPECT_EQ(At(console.screenText(), 3, 15), "             Processing file...");
@@ -89,7 +89,7 @@ TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
     EXPECT_EQ(app.image.InputFileName(), "E2PROM.DAT");
     EXPECT_TRUE(app.image.Expanded());
-    EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(512, 16)), 9);
+    EXPECT_EQ(app.image.ImageByte(512, 16), 9);
     EXPECT_EQ(At(console.screenText(), 15, 10), "Reading Data File: E2PROM.DAT");
     EXPECT_EQ(console.codeAt(21, 6), 219);
 }
@@ -99,7 +99,7 @@ TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("E2PROM.HEX\r");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
-    EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(384, 2)), 384 & 0xFF);
+    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
     EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 24576u);
 }
 
@@ -145,7 +145,7 @@ TEST_F(LoaderTest, RefusedNamesShowTheirNoticeAndTheDialogueAsksAgain) {
     // Nothing was written over the good cache when its dump held no records.
     ConfigImage image;
     ASSERT_TRUE(ReadImageCache("BLANK.DAT", image).ok);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 9);
+    EXPECT_EQ(image.ImageByte(1, 1), 9);
 }
 
 TEST_F(LoaderTest, EscStillTestsTheNameThenEndsTheProgram) {
@@ -186,7 +186,7 @@ TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
     console.pushKeys("\r ");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
     EXPECT_FALSE(console.screenWith("ERROR OCCURRED:  75").empty());
-    EXPECT_EQ(app.image.ByteAt(ConfigImage::AddressOf(384, 2)), 384 & 0xFF);
+    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
     EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
     EXPECT_TRUE(fs::exists("E2PROM.DAT/keep"));
 }

@@ -186,18 +186,18 @@ ConfigImage NoisyImage(bool expanded) {
     image.SetRowCount(expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
-            image.SetByteAt(ConfigImage::AddressOf(row, offset), static_cast<uint8_t>(row * 7 + offset * 29 + 0x5A));
+            image.SetImageByte(row, offset, static_cast<uint8_t>(row * 7 + offset * 29 + 0x5A));
     return image;
 }
 
 void SetRecordByte(ConfigImage& image, int set, int recordOffset, uint8_t value) {
     ByteCursor cursor = MacroSetPositions[set];
     cursor.Advance(recordOffset);
-    image.SetByteAt(cursor.Address(), value);
+    image.SetImageByte(cursor.Row(), cursor.Offset(), value);
 }
 
 void SetExtensionByte(ConfigImage& image, int set, int extensionOffset, uint8_t value) {
-    image.SetByteAt(ConfigImage::AddressOf(457 + set, extensionOffset + 1), value);
+    image.SetImageByte(457 + set, extensionOffset + 1, value);
 }
 
 // The set's 27 record bytes and its 14 decoded extension bytes all hold value.
@@ -349,8 +349,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(MacroSetLines, SetThreeRunsOnFromRow141Byte16ToRow142) {
     ConfigImage image = NoisyImage(false);
     FillSet(image, 3, 0x00);
-    image.SetByteAt(ConfigImage::AddressOf(141, 16), 0x02);  // offset 0: repeater system on
-    image.SetByteAt(ConfigImage::AddressOf(142, 1), 0x80);   // offset 1: scheduler on
+    image.SetImageByte(141, 16, 0x02);  // offset 0: repeater system on
+    image.SetImageByte(142, 1, 0x80);   // offset 1: scheduler on
     const auto lines = SetLines(image, 3);
     EXPECT_EQ(lines.at(0), "Repeater system ENABLED");
     EXPECT_EQ(lines.at(5), "Speech ENABLED");
@@ -362,9 +362,9 @@ TEST(MacroSetLines, SetThreeRunsOnFromRow141Byte16ToRow142) {
 TEST(MacroSetLines, SetNineExtensionComesFromRow466) {
     ConfigImage image = NoisyImage(true);
     FillSet(image, 9, 0x00);
-    image.SetByteAt(ConfigImage::AddressOf(466, 1), 0x31);   // link 3: 10 kHz 1, 100 kHz 3
-    image.SetByteAt(ConfigImage::AddressOf(466, 14), 0xFF);  // link 4 power low
-    image.SetByteAt(ConfigImage::AddressOf(465, 14), 0x00);  // set 8's row must not matter
+    image.SetImageByte(466, 1, 0x31);   // link 3: 10 kHz 1, 100 kHz 3
+    image.SetImageByte(466, 14, 0xFF);  // link 4 power low
+    image.SetImageByte(465, 14, 0x00);  // set 8's row must not matter
     const auto lines = SetLines(image, 9);
     EXPECT_EQ(lines.at(ExtensionLine(1) - 1), "Link 3 10khz value is 1");
     EXPECT_EQ(lines.at(ExtensionLine(2) - 1), "Link 3 100khz value is 3");

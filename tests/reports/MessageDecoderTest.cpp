@@ -147,7 +147,7 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
                                                  .text = first->valueText, .address = 0x006E}));  // row 7, byte 15
     // The bytes run to the end code, or to the longest the message may be.
     EXPECT_TRUE(first->bytes == MessageCatalog[0].maximumLength ||
-                run.image.ByteAt(first->address + first->bytes - 1) == 0xFF)
+                ByteCursor::AtAddress(first->address + first->bytes - 1).Read(run.image) == 0xFF)
         << first->bytes;
 
     const testing::CollectedSetting* callSign = at(169, "call_sign_23");

@@ -36,8 +36,8 @@ TEST(MorseParametersReport, SevenRecordsInTwentyLines) {
 TEST(MorseParametersReport, RecordsThatCrossARowEnd) {
     ScreenRun harness;
     // Record 2's speed and record 5's level lie in byte 1 of the next row.
-    harness.image.SetByteAt(ConfigImage::AddressOf(38, 1), 33);
-    harness.image.SetByteAt(ConfigImage::AddressOf(39, 1), 3);
+    harness.image.SetImageByte(38, 1, 33);
+    harness.image.SetImageByte(39, 1, 3);
     SetWord(harness.image, 0x024E, 6189);  // record 2's tone: row 37, bytes 15 and 16
     const auto lines = PlainLines(harness, MorseParametersReport);
     ASSERT_EQ(lines.size(), 20u);

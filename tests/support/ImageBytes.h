@@ -10,7 +10,10 @@ namespace telvaran::testing {
 // The bytes from a memory address on.
 template <typename Bytes>
 void SetBytes(ConfigImage& image, int address, const Bytes& bytes) {
-    for (const auto value : bytes) image.SetByteAt(address++, static_cast<uint8_t>(value));
+    for (ByteCursor place = ByteCursor::AtAddress(address); const auto value : bytes) {
+        image.SetImageByte(place.Row(), place.Offset(), static_cast<uint8_t>(value));
+        place.Advance();
+    }
 }
 inline void SetBytes(ConfigImage& image, int address, std::initializer_list<int> bytes) {
     SetBytes<std::initializer_list<int>>(image, address, bytes);
@@ -21,7 +24,7 @@ inline void SetWord(ConfigImage& image, int address, int value) { SetBytes(image
 
 // count bytes from a memory address on, all holding value.
 inline void FillBytes(ConfigImage& image, int address, int count, uint8_t value) {
-    for (int i = 0; i < count; ++i) image.SetByteAt(address + i, value);
+    for (int i = 0; i < count; ++i) SetBytes(image, address + i, {value});
 }
 
 // Every byte of all 512 rows holding value; 0xFF is memory never programmed.

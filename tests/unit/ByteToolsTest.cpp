@@ -162,7 +162,7 @@ TEST(LineEntry, GivesUpWhenTheKeysRunOut) {
 
 TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
     MovingClockRun h;  // the tool's last wait sees the clock move
-    h.image.SetByteAt(ConfigImage::AddressOf(3, 5), 10);
+    h.image.SetImageByte(3, 5, 10);
     h.console.pushKeys("5\r3\rN\rx");
     ByteViewer(h.terminal, h.image);
     EXPECT_EQ(TrimmedRows(h.console, 1, 8), (std::vector<std::string>{
@@ -176,14 +176,14 @@ TEST(ByteViewer, ShowsTheByteInDecimalAndHexUnderIt) {
                   "",
               }));
     EXPECT_NE(Row(h, 25).find("PRESS ANY KEY TO CONTINUE"), std::string::npos);
-    EXPECT_EQ(h.image.ByteAt(ConfigImage::AddressOf(3, 5)), 10);
+    EXPECT_EQ(h.image.ImageByte(3, 5), 10);
     EXPECT_FALSE(ScreenHas(h, MovingClockConsole::MovedTime)) << "the clock was drawn over the tool";
     Finish(h);
 }
 
 TEST(ByteViewer, TwoHexDigitsStandUnderTheDecimalFieldsLastPlaces) {
     ScreenRun h;
-    h.image.SetByteAt(ConfigImage::AddressOf(1, 16), 255);
+    h.image.SetImageByte(1, 16, 255);
     h.console.pushKeys("16\r1\rn\rx");
     ByteViewer(h.terminal, h.image);
     EXPECT_EQ(Row(h, 4), "That value is :  255 decimal");
@@ -217,12 +217,12 @@ TEST(ByteViewer, ChangesTheByteOnlyForTwoHexDigits) {
     };
     for (const Case& c : cases) {
         ScreenRun h;
-        h.image.SetByteAt(ConfigImage::AddressOf(200, 9), 10);
+        h.image.SetImageByte(200, 9, 10);
         h.console.pushKeys("9\r200\r");
         h.console.pushKeys(c.answers);
         h.console.pushKeys("x");
         ByteViewer(h.terminal, h.image);
-        EXPECT_EQ(h.image.ByteAt(ConfigImage::AddressOf(200, 9)), c.byte) << c.answers;
+        EXPECT_EQ(h.image.ImageByte(200, 9), c.byte) << c.answers;
         EXPECT_EQ(ScreenHas(h, "Value Changed to "), c.changedLine != nullptr) << c.answers;
         if (c.changedLine) {
             EXPECT_EQ(Row(h, 9), c.changedLine) << c.answers;
@@ -235,8 +235,8 @@ TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
     ScreenRun h;
     h.console.pushKeys("1\r400\rY\r5A\rx");
     ByteViewer(h.terminal, h.image);
-    EXPECT_EQ(h.image.ByteAt(ConfigImage::AddressOf(400, 1)), 0x5A);
-    EXPECT_EQ(h.image.ByteAt((400 - 1) * 16), 0x5A);
+    EXPECT_EQ(h.image.ImageByte(400, 1), 0x5A);
+    EXPECT_EQ(ByteCursor::AtAddress((400 - 1) * 16).Read(h.image), 0x5A);
 }
 
 TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {
@@ -260,7 +260,7 @@ TEST(ByteViewer, GivesUpWhenTheKeysRunOut) {
     h.console.pushKeys("1\r1\rY\r");
     ByteViewer(h.terminal, h.image);
     EXPECT_TRUE(h.terminal.Terminating());
-    EXPECT_EQ(h.image.ByteAt(ConfigImage::AddressOf(1, 1)), 0);
+    EXPECT_EQ(h.image.ImageByte(1, 1), 0);
 }
 
 }  // namespace

@@ -16,16 +16,16 @@ TEST(ConfigImageTest, ARowOrOffsetOutsideTheMemoryNamesNoByte) {
         ConfigImage image;
         testing::FillImage(image, 0xA5);
         EXPECT_EQ(ConfigImage::AddressOf(c.row, c.offset), ConfigImage::NoAddress) << c.row << "/" << c.offset;
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(c.row, c.offset)), 0) << c.row << "/" << c.offset;
-        image.SetByteAt(ConfigImage::AddressOf(c.row, c.offset), 0);
+        EXPECT_EQ(image.ImageByte(c.row, c.offset), 0) << c.row << "/" << c.offset;
+        image.SetImageByte(c.row, c.offset, 0);
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-            ASSERT_EQ(image.ByteAt(address), 0xA5) << c.row << "/" << c.offset << " wrote " << address;
+            ASSERT_EQ(ByteCursor::AtAddress(address).Read(image), 0xA5) << c.row << "/" << c.offset << " wrote " << address;
     }
     ConfigImage image;
-    image.SetByteAt(-1, 1);
-    image.SetByteAt(ConfigImage::MaxRows * ConfigImage::RowBytes, 1);
-    EXPECT_EQ(image.ByteAt(-1), 0);
-    EXPECT_EQ(image.ByteAt(ConfigImage::MaxRows * ConfigImage::RowBytes), 0);
+    testing::SetBytes(image, -1, {1});
+    testing::SetBytes(image, ConfigImage::MaxRows * ConfigImage::RowBytes, {1});
+    EXPECT_EQ(ByteCursor::AtAddress(-1).Read(image), 0);
+    EXPECT_EQ(ByteCursor::AtAddress(ConfigImage::MaxRows * ConfigImage::RowBytes).Read(image), 0);
 }
 
 // A cursor made from a row and offset reads the byte at their address and runs on from

@@ -208,7 +208,7 @@ TEST_F(DumpFilesTest, EveryWayALoadEndsHasItsStatusAndOnlyALoadChangesTheImage) 
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ConfigImage image;
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 99);
+        image.SetImageByte(1, 1, 99);
         image.SetInputFileName("BEFORE");
         const LoadResult result = LoadDumpFile(c.name, image);
         EXPECT_EQ(result.status, c.status);
@@ -217,10 +217,10 @@ TEST_F(DumpFilesTest, EveryWayALoadEndsHasItsStatusAndOnlyALoadChangesTheImage) 
         if (c.status == LoadStatus::Loaded) {
             EXPECT_EQ(image.InputFileName(), c.name);
             EXPECT_TRUE(image.Expanded());
-            EXPECT_NE(image.ByteAt(ConfigImage::AddressOf(1, 1)), 99);
+            EXPECT_NE(image.ImageByte(1, 1), 99);
         } else {
             EXPECT_EQ(image.InputFileName(), "BEFORE");
-            EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 99);
+            EXPECT_EQ(image.ImageByte(1, 1), 99);
         }
     }
 
@@ -262,7 +262,7 @@ TEST_F(DumpFilesTest, TheLoadReadsTheFileTheLookOpenedWhateverTheNameIsByNow) {
         for (int load = 1; load <= 2; ++load) {
             ConfigImage image;
             ASSERT_EQ(LoadDumpFile(dump, image).status, LoadStatus::Loaded) << "load " << load;
-            EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 3)), c.firstByte) << "load " << load;
+            EXPECT_EQ(image.ImageByte(1, 3), c.firstByte) << "load " << load;
             EXPECT_EQ(image.InputFileName(), c.name);
         }
     }

@@ -51,28 +51,28 @@ TEST_F(HexDumpTest, RecordCountDecidesTheImageSizeAndRecordsPastRow512AreOnlyChe
         EXPECT_EQ(image.RowCount(), c.rowCount);
         EXPECT_EQ(image.Expanded(), c.rowCount == 512);
         const int lastRow = std::min(c.records, 512);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(lastRow, 2)), lastRow & 0xFF);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(lastRow, 16)), lastRow & 0xFF);
+        EXPECT_EQ(image.ImageByte(lastRow, 2), lastRow & 0xFF);
+        EXPECT_EQ(image.ImageByte(lastRow, 16), lastRow & 0xFF);
         if (c.records < 512) {
-            EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(c.records + 1, 2)), 0);
+            EXPECT_EQ(image.ImageByte(c.records + 1, 2), 0);
         }
     }
     // The 385th record is held in row 385 although the image stays standard.
     image = ConfigImage{};
     Read(NumberedDump(385));
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(385, 1)), 1);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(385, 2)), 385 & 0xFF);
+    EXPECT_EQ(image.ImageByte(385, 1), 1);
+    EXPECT_EQ(image.ImageByte(385, 2), 385 & 0xFF);
 }
 
 TEST_F(HexDumpTest, RecordsFillRowsInFileOrderWhateverTheirAddress) {
     const std::string dump = HexRecord(0x0020, {0xCC}) + "\r\n" + HexRecord(0x0000, {0xAA}) + "\r\n" +
                              HexRecord(0x0010, {0xBB, 0x12, 0xFE}) + "\r\n";
     ASSERT_EQ(Read(dump).status, HexStatus::Loaded);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 0xCC);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(2, 1)), 0xAA);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(3, 1)), 0xBB);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(3, 2)), 0x12);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(3, 3)), 0xFE);
+    EXPECT_EQ(image.ImageByte(1, 1), 0xCC);
+    EXPECT_EQ(image.ImageByte(2, 1), 0xAA);
+    EXPECT_EQ(image.ImageByte(3, 1), 0xBB);
+    EXPECT_EQ(image.ImageByte(3, 2), 0x12);
+    EXPECT_EQ(image.ImageByte(3, 3), 0xFE);
 }
 
 TEST_F(HexDumpTest, LinesThatAreNotRecordsAreSkippedButCountedForProgress) {
@@ -88,7 +88,7 @@ TEST_F(HexDumpTest, LinesThatAreNotRecordsAreSkippedButCountedForProgress) {
     ASSERT_EQ(result.status, HexStatus::Loaded);
     EXPECT_EQ(result.records, 1);
     EXPECT_EQ(result.totalLines, 6);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 2)), 7);  // row 1: the skipped lines did not advance the index
+    EXPECT_EQ(image.ImageByte(1, 2), 7);  // row 1: the skipped lines did not advance the index
     const std::vector<std::pair<int, int>> expected{{6, 1}, {6, 2}, {6, 3}, {6, 4}, {6, 5}, {6, 6}};
     EXPECT_EQ(steps, expected);
 }
@@ -102,7 +102,7 @@ TEST_F(HexDumpTest, EveryLineEndReadsTheSameImage) {
         EXPECT_EQ(result.records, 386);
         EXPECT_EQ(result.totalLines, 387);
         EXPECT_EQ(image.RowCount(), 512);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(386, 2)), 386 & 0xFF);
+        EXPECT_EQ(image.ImageByte(386, 2), 386 & 0xFF);
     }
     // Mixed ends, CR CR as two lines, and a last line without an end.
     image = ConfigImage{};
@@ -110,7 +110,7 @@ TEST_F(HexDumpTest, EveryLineEndReadsTheSameImage) {
     ASSERT_EQ(mixed.status, HexStatus::Loaded);
     EXPECT_EQ(mixed.totalLines, 4);
     EXPECT_EQ(mixed.records, 3);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(3, 2)), 3);
+    EXPECT_EQ(image.ImageByte(3, 2), 3);
 }
 
 TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
@@ -124,15 +124,15 @@ TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
     for (const auto& bad : {lower, wrong}) {
         SCOPED_TRACE(bad);
         image = ConfigImage{};
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 0x77);
+        image.SetImageByte(1, 1, 0x77);
         image.SetInputFileName("KEPT.HEX");
         const HexResult result = Read(NumberedRecord(1) + "\r\n\r\n" + NumberedRecord(2) + "\r\n" + bad + "\r\n" +
                                       NumberedRecord(4) + "\r\n");
         EXPECT_EQ(result.status, HexStatus::ChecksumError);
         EXPECT_EQ(result.failingLine, 4);  // file line, the blank line included
         // The records before the failing one are not kept.
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 0x77);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 2)), 0);
+        EXPECT_EQ(image.ImageByte(1, 1), 0x77);
+        EXPECT_EQ(image.ImageByte(1, 2), 0);
         EXPECT_EQ(image.InputFileName(), "KEPT.HEX");
     }
 }
@@ -145,18 +145,18 @@ TEST_F(HexDumpTest, DigitsOutsideHexThatStillMatchTheirChecksumGiveClampedBytes)
     values[0] = 16;
     values[4] = 272;
     ASSERT_EQ(Read(line + ChecksumText(values) + "\r\n").status, HexStatus::Loaded);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 255);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 2)), 0);
+    EXPECT_EQ(image.ImageByte(1, 1), 255);
+    EXPECT_EQ(image.ImageByte(1, 2), 0);
 }
 
 TEST_F(HexDumpTest, FilesWithoutDataRecordsLeaveTheImageAlone) {
     for (const std::string text : {"", ":00000001FF\r\n", "\r\n\r\n", "hello\n"}) {
         SCOPED_TRACE(text);
         image = ConfigImage{};
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 9);
+        image.SetImageByte(1, 1, 9);
         const HexResult result = Read(text);
         EXPECT_EQ(result.status, HexStatus::NoDataRecords);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 9);
+        EXPECT_EQ(image.ImageByte(1, 1), 9);
     }
 }
 
@@ -175,7 +175,7 @@ TEST_F(HexDumpTest, AHugeLineIsSkippedLikeAnyOtherLength) {
     ASSERT_EQ(result.status, HexStatus::Loaded);
     EXPECT_EQ(result.totalLines, 3);
     EXPECT_EQ(result.records, 1);
-    EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 2)), 1);
+    EXPECT_EQ(image.ImageByte(1, 2), 1);
 }
 
 TEST(HexDumpSamples, TheSampleDumpsLoadAsStandardAndExpanded) {
@@ -202,13 +202,13 @@ TEST(HexDumpStop, AStopRequestEndsTheReadingAndLeavesTheImageAsItWas) {
     for (const int stopAtAsk : {1, 3, 5000}) {
         SCOPED_TRACE(stopAtAsk);
         ConfigImage image;
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 0xAB);
+        image.SetImageByte(1, 1, 0xAB);
         int asks = 0;
         const HexResult result = ReadHexDump(path, image, {}, [&] { return ++asks == stopAtAsk; });
         EXPECT_EQ(result.status, HexStatus::Interrupted);
         EXPECT_EQ(asks, stopAtAsk);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 0xAB);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(2, 2)), 0);
+        EXPECT_EQ(image.ImageByte(1, 1), 0xAB);
+        EXPECT_EQ(image.ImageByte(2, 2), 0);
     }
 }
 
@@ -323,8 +323,10 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(image.RowCount(), expectedImage.RowCount());
         EXPECT_EQ(image.InputFileName(), expectedImage.InputFileName());
         int differentAt = 0;  // the first differing address + 1
-        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address)
-            if (image.ByteAt(address) != expectedImage.ByteAt(address)) differentAt = address + 1;
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address) {
+            const ByteCursor place = ByteCursor::AtAddress(address);
+            if (place.Read(image) != place.Read(expectedImage)) differentAt = address + 1;
+        }
         EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
         // With a progress function the lines are counted in a pass of their own first; the
         // load ends the same, and the bar's steps stop at the line where it ended.
@@ -340,8 +342,10 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(withBar.records, result.records);
         EXPECT_EQ(withBar.totalLines, result.totalLines);
         EXPECT_EQ(lastStep, result.failingLine != 0 ? result.failingLine : result.totalLines);
-        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-            ASSERT_EQ(barImage.ByteAt(address), image.ByteAt(address)) << "address " << address;
+        for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address) {
+            const ByteCursor place = ByteCursor::AtAddress(address);
+            ASSERT_EQ(place.Read(barImage), place.Read(image)) << "address " << address;
+        }
         loaded += result.status == HexStatus::Loaded;
     }
     // The dumps are made so that a fair share passes all checks and a fair share fails.

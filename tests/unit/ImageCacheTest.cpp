@@ -52,7 +52,7 @@ struct ImageCacheTest : ::testing::Test {
     // A cache already in place, as an earlier load left it; returns its bytes.
     std::string WriteOldCache() const {
         ConfigImage old;
-        old.SetByteAt(ConfigImage::AddressOf(1, 1), 42);
+        old.SetImageByte(1, 1, 42);
         EXPECT_EQ(WriteImageCache(CachePath(), old), 0);
         return ReadFile(CachePath());
     }
@@ -60,18 +60,18 @@ struct ImageCacheTest : ::testing::Test {
     static ConfigImage FreshImage() {
         ConfigImage fresh;
         fresh.SetRowCount(512);
-        fresh.SetByteAt(ConfigImage::AddressOf(1, 1), 1);
+        fresh.SetImageByte(1, 1, 1);
         return fresh;
     }
 };
 
 TEST_F(ImageCacheTest, ValuesAreLittleEndianSinglesRowByRow) {
     ConfigImage image;
-    image.SetByteAt(ConfigImage::AddressOf(1, 1), 1);
-    image.SetByteAt(ConfigImage::AddressOf(1, 2), 255);
-    image.SetByteAt(ConfigImage::AddressOf(7, 15), 0x42);
-    image.SetByteAt(ConfigImage::AddressOf(384, 16), 200);
-    image.SetByteAt(ConfigImage::AddressOf(385, 1), 9);  // a 385th record is not part of a standard cache
+    image.SetImageByte(1, 1, 1);
+    image.SetImageByte(1, 2, 255);
+    image.SetImageByte(7, 15, 0x42);
+    image.SetImageByte(384, 16, 200);
+    image.SetImageByte(385, 1, 9);  // a 385th record is not part of a standard cache
     ASSERT_EQ(WriteImageCache(CachePath(), image), 0);
     const std::string file = ReadFile(CachePath());
     ASSERT_EQ(file.size(), 24576u);
@@ -88,7 +88,7 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     expanded.SetRowCount(512);
     for (int row = 1; row <= 512; ++row) {
         for (int offset = 1; offset <= 16; ++offset)
-            expanded.SetByteAt(ConfigImage::AddressOf(row, offset), (row * 7 + offset) & 0xFF);
+            expanded.SetImageByte(row, offset, (row * 7 + offset) & 0xFF);
     }
     ASSERT_EQ(WriteImageCache(CachePath(), expanded), 0);
     EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
@@ -107,18 +107,18 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     EXPECT_EQ(back.InputFileName(), "E2PROM.DAT");
     for (int row = 1; row <= 512; ++row) {
         for (int offset = 1; offset <= 16; ++offset)
-            ASSERT_EQ(back.ByteAt(ConfigImage::AddressOf(row, offset)), (row * 7 + offset) & 0xFF);
+            ASSERT_EQ(back.ImageByte(row, offset), (row * 7 + offset) & 0xFF);
     }
 
     ConfigImage standard;
-    standard.SetByteAt(ConfigImage::AddressOf(1, 1), 5);
+    standard.SetImageByte(1, 1, 5);
     ASSERT_EQ(WriteImageCache(CachePath(), standard), 0);
     EXPECT_EQ(ReadFile(CachePath()).size(), 24576u);
     // Reading it into an image that held expanded data leaves nothing of that behind.
     ASSERT_TRUE(ReadImageCache(CachePath(), back).ok);
     EXPECT_FALSE(back.Expanded());
-    EXPECT_EQ(back.ByteAt(ConfigImage::AddressOf(1, 1)), 5);
-    EXPECT_EQ(back.ByteAt(ConfigImage::AddressOf(500, 3)), 0);
+    EXPECT_EQ(back.ImageByte(1, 1), 5);
+    EXPECT_EQ(back.ImageByte(500, 3), 0);
 }
 
 TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
@@ -141,7 +141,7 @@ TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
         file.resize(c.bytes);
         WriteText(CachePath(), file);
         ConfigImage image;
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 77);
+        image.SetImageByte(1, 1, 77);
         const CacheResult result = ReadImageCache(CachePath(), image);
         const bool good = !c.tooShort && c.missingRow == 0;
         EXPECT_EQ(result.ok, good);
@@ -151,7 +151,7 @@ TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
         EXPECT_EQ(result.rows, c.rowCount);
         ASSERT_EQ(result.damage.has_value(), c.missingRow != 0);
         if (!good) {
-            EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 77);  // untouched
+            EXPECT_EQ(image.ImageByte(1, 1), 77);  // untouched
             if (result.damage) {
                 EXPECT_TRUE(result.damage->missing);
                 EXPECT_EQ(result.damage->row, c.missingRow);
@@ -160,8 +160,8 @@ TEST_F(ImageCacheTest, TheFileSizeDecidesTheImageSizeAndShortFilesAreRefused) {
             continue;
         }
         EXPECT_EQ(image.RowCount(), c.rowCount);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 3);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(c.rowCount, 16)), 3);
+        EXPECT_EQ(image.ImageByte(1, 1), 3);
+        EXPECT_EQ(image.ImageByte(c.rowCount, 16), 3);
     }
 }
 
@@ -195,11 +195,11 @@ TEST_F(ImageCacheTest, AValueThatIsNotAWholeNumberFrom0To255IsRefusedWhereItLies
         WriteText(CachePath(), file);
 
         ConfigImage image;
-        image.SetByteAt(ConfigImage::AddressOf(1, 1), 77);
+        image.SetImageByte(1, 1, 77);
         const CacheResult read = ReadImageCache(CachePath(), image);
         EXPECT_FALSE(read.ok);
         EXPECT_FALSE(read.tooShort);
-        EXPECT_EQ(image.ByteAt(ConfigImage::AddressOf(1, 1)), 77);  // untouched
+        EXPECT_EQ(image.ImageByte(1, 1), 77);  // untouched
         ASSERT_TRUE(read.damage.has_value());
         EXPECT_FALSE(read.damage->missing);
         EXPECT_EQ(read.damage->row, c.row);
@@ -223,7 +223,7 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
     ASSERT_TRUE(ReadImageCache(CachePath(), image).ok);
     ASSERT_TRUE(CheckImageCache(CachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(image.ByteAt(static_cast<int>(i)), cases[i].second) << "value " << cases[i].first;
+        EXPECT_EQ(ByteCursor::AtAddress(static_cast<int>(i)).Read(image), cases[i].second) << "value " << cases[i].first;
     }
 }
 

@@ -147,8 +147,7 @@ inline HexResult ReadHexDump(std::string_view bytes, ConfigImage& image) {
         stored = result.records;
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset) {
             const int value = PairValue(line.text, 10 + 2 * (offset - 1));
-            loaded.SetByteAt(ConfigImage::AddressOf(stored, offset),
-                             static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value));
+            loaded.SetImageByte(stored, offset, static_cast<uint8_t>(value < 0 ? 0 : value > 255 ? 255 : value));
         }
     }
     if (result.records == 0) {
