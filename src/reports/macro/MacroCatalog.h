@@ -99,25 +99,24 @@ constexpr MacroItem Choice(int offset, std::initializer_list<int> bits, std::spa
     return item;
 }
 
-constexpr MacroItem Digit(int offset, std::initializer_list<int> bits, std::string_view label) {
+// A number the bits make, shown after its label.
+constexpr MacroItem NumberItem(MacroItemKind kind, int offset, std::initializer_list<int> bits, std::string_view label) {
     MacroItem item = WithBits({}, offset, bits);
-    item.kind = MacroItemKind::DigitItem;
+    item.kind = kind;
     item.label = label;
     return item;
+}
+
+constexpr MacroItem Digit(int offset, std::initializer_list<int> bits, std::string_view label) {
+    return NumberItem(MacroItemKind::DigitItem, offset, bits, label);
 }
 
 constexpr MacroItem PlCode(int offset, std::initializer_list<int> bits, std::string_view label) {
-    MacroItem item = WithBits({}, offset, bits);
-    item.kind = MacroItemKind::PlCodeItem;
-    item.label = label;
-    return item;
+    return NumberItem(MacroItemKind::PlCodeItem, offset, bits, label);
 }
 
 constexpr MacroItem Azimuth(int offset, std::initializer_list<int> bits, std::string_view label) {
-    MacroItem item = WithBits({}, offset, bits);
-    item.kind = MacroItemKind::AzimuthItem;
-    item.label = label;
-    return item;
+    return NumberItem(MacroItemKind::AzimuthItem, offset, bits, label);
 }
 
 constexpr MacroItem Tone(int offset, std::string_view label, std::string_view frequencyKey) {
