@@ -54,11 +54,6 @@ constexpr std::array<std::string_view, 8> EventConditions = {
 
 bool IsDecimalDigit(int nibble) { return nibble <= 9; }
 
-std::string TwoDigits(int value) {
-    std::string text = std::to_string(value);
-    return value < 10 ? "0" + text : text;
-}
-
 // The value of the bits from `high` down to `low` of a ByteBits text (bit 7 first).
 int BitsValue(const std::string& bits, int high, int low) {
     return BinaryStringValue(std::string_view(bits).substr(7 - high, high - low + 1));
@@ -135,12 +130,14 @@ void SchedulerReport(ReportContext& report) {
 
     ByteCursor time;
     ByteCursor action = ByteCursor::AtAddress(ActionsStart);
-    LineText line, macroSet;
+    LineText line, macroSet, minuteText, hourText;
     for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
         for (const TimeRun& run : TimeRuns)
             if (run.firstSetpoint == setpoint) time = ByteCursor::AtAddress(run.start);
 
-        std::string minuteText, hourText, dayText;
+        minuteText.Clear();
+        hourText.Clear();
+        std::string_view dayText;
         std::string_view macroSetText;
         bool pm = false;
         bool skip = false;
@@ -151,7 +148,7 @@ void SchedulerReport(ReportContext& report) {
         int minute = 0;
         if (minuteValid) {
             minute = 10 * (minuteByte >> 4) + (minuteByte & 0xF);
-            minuteText = TwoDigits(minute);
+            minuteText.Of(Digits{minute, 2});
         } else {
             skip = true;
         }
@@ -159,7 +156,7 @@ void SchedulerReport(ReportContext& report) {
         const int hourByte = time.Take(image);
         if (!skip && (hourByte >> 4) <= 5 && IsDecimalDigit(hourByte & 0xF)) {
             const int hour = (hourByte & 0xF) + ((hourByte & 0x10) ? 10 : 0);
-            hourText = TwoDigits(hour);
+            hourText.Of(Digits{hour, 2});
             pm = (hourByte & 0x40) != 0;
             if (minute + hour == 0) skip = true;
         } else {
@@ -170,7 +167,7 @@ void SchedulerReport(ReportContext& report) {
         if (hourByte == EveryHour && minuteValid) {
             skip = false;
             pm = true;
-            hourText = " *";
+            hourText.Of(" *");
         }
 
         const int dayAddress = time.Address();
@@ -186,10 +183,10 @@ void SchedulerReport(ReportContext& report) {
 
         if (skip) continue;
         // The number right-aligned in three characters.
-        line.Of(setpoint < 10 ? " " : "", NumberTextChars(static_cast<float>(setpoint)), "    ", hourText, ":",
-                minuteText, " ", pm ? "pm" : "am", "     ", dayText, "     ", macroSetText, act.text);
+        line.Of(setpoint < 10 ? " " : "", NumberTextChars(static_cast<float>(setpoint)), "    ", hourText.View(), ":",
+                minuteText.View(), " ", pm ? "pm" : "am", "     ", dayText, "     ", macroSetText, act.text);
         EmitSetpoint(writer, setpoint, line.View(),
-                     {{{timeAddress, hourText.size() + 1 + minuteText.size() + 3, 2},
+                     {{{timeAddress, hourText.Size() + 1 + minuteText.Size() + 3, 2},
                        {dayAddress, dayText.size(), 1},
                        {dayAddress, macroSetText.size(), 1},
                        {actionAddress, act.text.size(), 1}}},
