@@ -76,7 +76,7 @@ void AppendUtf8(std::string& out, char32_t character) {
 bool PrintableAscii(std::string_view text) {
     // Eight bytes at a time (nearly every text is plain): a byte of 0x80 or more, below a
     // blank, or DEL sets its high bit here. (A borrow only ever follows a byte found.)
-    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
+    using json_scan::Highs, json_scan::Ones;
     const char* at = text.data();
     const char* const end = at + text.size();
     for (; end - at >= 8; at += 8) {

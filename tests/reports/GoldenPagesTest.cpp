@@ -45,7 +45,7 @@ struct GoldenPage {
 void PrintTo(const GoldenPage& page, std::ostream* out) { *out << page.file; }
 
 // The runs whose questions the print-all answers do not settle, and the whole print-all
-// run; each stands in for the catalogue's page of the same file.
+// run; one named as a catalogue report's page takes that page's place.
 const GoldenPage AnsweredPages[] = {
     {"remote-base-expanded.txt", RemoteBaseReport, "expanded", Setup::OfferedRemoteBaseType},
     {"remote-base-expanded-bcd.txt", RemoteBaseReport, "expanded", Setup::BcdRemoteBaseType},

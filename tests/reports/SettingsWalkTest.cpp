@@ -338,10 +338,11 @@ TEST(SettingsFieldsGolden, TheFieldsDocumentIsTheModels) { ExpectMadeFile("doc/s
 
 // The schema's report slugs, in menu order, as the catalogue has them: its list written
 // as it stands in the file, wrapped at 100 columns under its first slug.
+// Empty when the schema has no list of reports where it is looked for.
 std::string SchemaWithCatalogueSlugs(const std::string& schema) {
     const std::string opening = "\"report\": {\n          \"enum\": [";
     const size_t start = schema.find(opening);
-    if (start == std::string::npos) return "the schema has no report enum where it is looked for";
+    if (start == std::string::npos) return {};
     const size_t listStart = start + opening.size();
     const size_t listEnd = schema.find(']', listStart);
     const size_t lineStart = schema.rfind('\n', listStart) + 1;
@@ -365,7 +366,10 @@ std::string SchemaWithCatalogueSlugs(const std::string& schema) {
 }
 
 TEST(SettingsSchemaGolden, TheSchemasReportSlugsAreTheCatalogues) {
-    ExpectMadeFile("doc/settings.schema.json", SchemaWithCatalogueSlugs(ReadFile(SourcePath("doc/settings.schema.json"))));
+    const std::string schema = SchemaWithCatalogueSlugs(ReadFile(SourcePath("doc/settings.schema.json")));
+    // Never written over by an update when the list is not where it is looked for.
+    ASSERT_FALSE(schema.empty()) << "doc/settings.schema.json has no report enum in its usual place";
+    ExpectMadeFile("doc/settings.schema.json", schema);
 }
 
 }  // namespace
