@@ -6,15 +6,16 @@
 #include <cctype>
 #include <cerrno>
 #include <cstdlib>
+#include <optional>
 #include <ostream>
 #include <streambuf>
 #include <utility>
 
-#include "cli/Modes.h"
 #include "cli/Compare.h"
 #include "cli/GitDiff.h"
 #include "cli/GitText.h"
 #include "cli/ManyDumps.h"
+#include "cli/Modes.h"
 #include "cli/SettingsDiff.h"
 #include "cli/SettingsRun.h"
 #include "cli/SourceDate.h"
@@ -27,116 +28,337 @@ namespace telvaran {
 
 namespace {
 
-// The codes getopt_long returns. Long-only options have codes beyond any character.
-enum OptionCode : int {
-    InOrderArgument = 1,  // an argument that is no option, returned in its place ("-" leads the short options)
-    HelpOption = 'h',
-    VersionOption = 256,
-    ReportOption,
-    ConvertOption,
-    CheckOption,
-    DiffOption,
-    OutputOption,
-    PlainOption,
-    MacroSetOption,
-    TollOption,
-    RemoteBaseTypeOption,
-    MonoOption,
-    TextConvOption,
-    GitSetupOption,
-    FormatOption,
-    CsvSeparatorOption,
-    SchemaOption,
-    FindOption,
-    CompareOption,
-    AllOption,
-    GitDiffOption,
-    RedactOption,
+// The modes that write reports of one or more dumps and take the reports' answers.
+constexpr ModeSet ReportModes{CliMode::Report, CliMode::Find};
+constexpr ModeSet AnsweringModes{CliMode::Report, CliMode::Find, CliMode::Diff};
+constexpr ModeSet DataModes{CliMode::Report, CliMode::Find, CliMode::Diff, CliMode::Compare};
+
+// The formats' words, in the order the help lists them.
+constexpr std::pair<std::string_view, ReportFormat> FormatWords[] = {
+    {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
+    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
+    {"summary", ReportFormat::Summary},
 };
 
-constexpr option LongOptions[] = {
-    {"help", no_argument, nullptr, HelpOption},
-    {"version", no_argument, nullptr, VersionOption},
-    {"report", required_argument, nullptr, ReportOption},
-    {"convert", no_argument, nullptr, ConvertOption},
-    {"check", no_argument, nullptr, CheckOption},
-    {"diff", no_argument, nullptr, DiffOption},
-    {"output", required_argument, nullptr, OutputOption},
-    {"plain", no_argument, nullptr, PlainOption},
-    {"macro-set", required_argument, nullptr, MacroSetOption},
-    {"toll", required_argument, nullptr, TollOption},
-    {"remote-base-type", required_argument, nullptr, RemoteBaseTypeOption},
-    {"mono", no_argument, nullptr, MonoOption},
-    {"textconv", no_argument, nullptr, TextConvOption},
-    {"git-setup", no_argument, nullptr, GitSetupOption},
-    {"format", required_argument, nullptr, FormatOption},
-    {"csv-separator", required_argument, nullptr, CsvSeparatorOption},
-    {"schema", no_argument, nullptr, SchemaOption},
-    {"find", required_argument, nullptr, FindOption},
-    {"compare", no_argument, nullptr, CompareOption},
-    {"all", no_argument, nullptr, AllOption},
-    {"git-diff", no_argument, nullptr, GitDiffOption},
-    {"redact", no_argument, nullptr, RedactOption},
-    {nullptr, 0, nullptr, 0},
-};
-
-// '-' first: an argument that is no option comes back in its place, so it can be told
-// from those after "--", which getopt_long leaves from optind on. ':' next: a missing
-// value is answered ':' rather than '?'.
-constexpr char ShortOptions[] = "-:h";
-
-const option* LongOptionOf(int code) {
-    for (const option& entry : LongOptions)
-        if (entry.name != nullptr && entry.val == code) return &entry;
-    return nullptr;
+std::optional<ReportFormat> FormatNamed(std::string_view word) {
+    for (const auto& [name, format] : FormatWords)
+        if (word == name) return format;
+    return std::nullopt;
 }
 
-std::string OptionName(int code) { return std::string("--") + LongOptionOf(code)->name; }
+std::string_view FormatWord(ReportFormat format) {
+    for (const auto& [name, each] : FormatWords)
+        if (each == format) return name;
+    return {};
+}
 
-// "/MONO" in any case, as a whole argument only: here "/" also separates folders, so
-// "./monolith/E2PROM.HEX" is a dump.
-bool IsMonoWord(const std::string& argument) { return UpperCase(argument) == "/MONO"; }
+// "a, b or c".
+std::string Listed(const std::vector<std::string>& words) {
+    std::string text;
+    for (size_t i = 0; i < words.size(); ++i) {
+        if (i > 0) text += i + 1 == words.size() ? " or " : ", ";
+        text += words[i];
+    }
+    return text;
+}
+
+std::string FormatList(FormatSet formats) {
+    std::vector<std::string> words;
+    for (const auto& [name, format] : FormatWords)
+        if (formats.Has(format)) words.emplace_back(name);
+    return Listed(words);
+}
+
+// The report letters the catalogue gives: "a to o", and the print-all letter.
+std::string CatalogueLetters() {
+    return std::string(1, ReportCatalog.front().letter) + " to " + std::string(1, ReportCatalog.back().letter);
+}
+
+std::string CatalogueCount() {
+    static constexpr std::string_view CountWords[] = {"zero",  "one",    "two",     "three",    "four",   "five",
+                                                      "six",   "seven",  "eight",   "nine",     "ten",    "eleven",
+                                                      "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen"};
+    const size_t count = ReportCatalog.size();
+    return count < std::size(CountWords) ? std::string(CountWords[count]) : std::to_string(count);
+}
 
 bool ValidLetters(const std::string& letters) {
     return !letters.empty() &&
            std::all_of(letters.begin(), letters.end(), [](char letter) { return IsReportChoice(LowerCase(letter)); });
 }
 
+// The readers of the options' values.
+bool ReadLetters(CommandLine& command, const std::string& value) {
+    if (!ValidLetters(value)) return false;
+    command.letters.clear();
+    for (const char letter : value) command.letters += LowerCase(letter);
+    return true;
+}
+bool ReadOutput(CommandLine& command, const std::string& value) {
+    command.output = value;
+    return !value.empty();
+}
+bool ReadPlain(CommandLine& command, const std::string&) { return command.plain = true; }
+bool ReadFormat(CommandLine& command, const std::string& value) {
+    const std::optional<ReportFormat> format = FormatNamed(value);
+    if (!format) return false;
+    command.format = *format;
+    command.formatGiven = true;
+    if (*format == ReportFormat::Plain) command.plain = true;
+    return true;
+}
+bool ReadCsvSeparator(CommandLine& command, const std::string& value) {
+    if (value.size() != 1 || value[0] == '"' || value[0] == '\r' || value[0] == '\n') return false;
+    command.csvSeparator = value[0];
+    command.csvSeparatorGiven = true;
+    return true;
+}
+bool ReadFind(CommandLine& command, const std::string& value) {
+    command.find = value;
+    return value.find_first_not_of(' ') != std::string::npos;
+}
+bool ReadMacroSet(CommandLine& command, const std::string& value) {
+    if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0]))) return false;
+    command.macroSet = value[0] - '0';
+    return true;
+}
+bool ReadToll(CommandLine& command, const std::string& value) {
+    if (UpperCase(value) != "L" && UpperCase(value) != "D") return false;
+    command.toll = UpperCase(value)[0];
+    return true;
+}
+bool ReadRemoteBaseType(CommandLine& command, const std::string& value) {
+    if (value != "1" && value != "2") return false;
+    command.remoteBaseType = value[0] - '0';
+    return true;
+}
+bool ReadRedact(CommandLine& command, const std::string&) { return command.redact = true; }
+bool ReadAll(CommandLine& command, const std::string&) { return command.all = true; }
+bool ReadMono(CommandLine& command, const std::string&) { return command.mono = true; }
+
+// A mode's row: the option that selects it, the modes it goes with (its own), its help.
+OptionRow ModeOption(std::string_view name, CliMode mode, std::string_view operands, std::string help) {
+    return {.name = name, .operands = operands, .help = std::move(help), .modes = {mode}, .selects = Selects::Mode, .mode = mode};
+}
+
+std::vector<OptionRow> MakeOptionTable() {
+    const std::string letters = CatalogueLetters();
+    const std::string printAll(1, PrintAllLetter);
+    return {
+        {.name = "report", .value = "LETTERS", .needs = "report letters " + std::string(1, ReportCatalog.front().letter) +
+                                                        " to " + printAll,
+         .help = "write the reports " + letters + " named by LETTERS (" + printAll + ": all " + CatalogueCount() +
+                 ") as report-file pages, to FILE or standard output; with --find, only those reports",
+         .read = ReadLetters, .modes = ReportModes, .selects = Selects::ModeWhenAlone, .mode = CliMode::Report},
+        {.name = "output", .value = "FILE", .needs = "a file name",
+         .help = "write the reports to FILE instead of standard output (-)", .read = ReadOutput, .modes = ReportModes},
+        {.name = "plain", .help = "only the report lines: no page headers, footers, form feeds or blanks at line ends; "
+                                  "\"=== TITLE\" before each title's lines when the run has more than one title",
+         .read = ReadPlain, .modes = ReportModes},
+        {.name = "format", .value = "FORMAT", .needs = FormatList(FormatSet{ReportFormat::Text, ReportFormat::Plain,
+                                                                             ReportFormat::JsonLines, ReportFormat::Json,
+                                                                             ReportFormat::Csv, ReportFormat::Html,
+                                                                             ReportFormat::Summary}),
+         .help = "text (the pages), plain (as --plain), or the settings as data: jsonl (a header line, then one JSON "
+                 "record a setting), json (one document) or csv (a header row); or html: one self-contained page to "
+                 "publish or print; summary: --diff's line per changed setting",
+         .read = ReadFormat, .modes = DataModes},
+        {.name = "csv-separator", .value = "C", .needs = "one character other than a quote or a line end",
+         .help = "the CSV field separator instead of \",\" (\";\" for a spreadsheet set to a decimal comma)",
+         .read = ReadCsvSeparator, .modes = DataModes},
+        {.name = "find", .value = "WORDS", .needs = "words to look for",
+         .help = "the settings whose label or section holds every word, any case, of the reports of --report (all "
+                 "without it); exit status 1 when none does",
+         .read = ReadFind, .modes = {CliMode::Find}, .selects = Selects::ModeWhenAlone, .mode = CliMode::Find},
+        ModeOption("schema", CliMode::Schema, "", "show the JSON Schema of the records and the document"),
+        {.name = "macro-set", .value = "N", .needs = "a number from 0 to 9",
+         .help = "the macro set report shows set N (0-9) instead of all ten", .read = ReadMacroSet,
+         .modes = AnsweringModes},
+        {.name = "toll", .value = "L|D", .needs = "L or D",
+         .help = "the toll report lists permitted (L) or disallowed (D) prefixes", .read = ReadToll,
+         .modes = AnsweringModes},
+        {.name = "remote-base-type", .value = "1|2", .needs = "1 or 2",
+         .help = "the remote base type of an expanded image (default 2; --diff compares both)",
+         .read = ReadRemoteBaseType, .modes = AnsweringModes},
+        {.name = "redact",
+         .help = "withhold every secret setting (command prefixes, access, unlock and user access codes, autopatch "
+                 "codes, autodial and pager numbers): on pages \"*\" as wide as its field, as data a null value, text "
+                 "and raw and \"withheld\", in html \"withheld\"",
+         .read = ReadRedact, .modes = {CliMode::Report, CliMode::Find, CliMode::Diff, CliMode::Compare, CliMode::GitDiff, CliMode::GitSetup}},
+        ModeOption("convert", CliMode::Convert, "DUMP", "convert a HEX dump and write its .DAT cache"),
+        ModeOption("check", CliMode::Check, "DUMP...",
+                   "list every fault of a HEX dump, or check a .DAT cache; of several, each closed by a line NAME: ok "
+                   "or NAME: N faults"),
+        ModeOption("textconv", CliMode::TextConv, "DUMP",
+                   "every report's lines for git, after the dump's faults when it has any; exit status 0 for any file"),
+        ModeOption("git-setup", CliMode::GitSetup, "", "show the lines that make git compare dumps by their settings"),
+        ModeOption("diff", CliMode::Diff, "OLD NEW",
+                   "show the report lines that differ between two dumps, each change headed by its title and the "
+                   "heading above it; takes --macro-set, --toll and --remote-base-type as --report does; "
+                   "--format=summary: a line per changed setting (\"Timers: Initial ID: 600 sec. -> 300 sec.\"); jsonl "
+                   "or csv: a record per changed setting"),
+        ModeOption("compare", CliMode::Compare, "DUMP...",
+                   "the settings that differ among the dumps, a row each and a column per dump; exit status 1 when any "
+                   "differ"),
+        {.name = "all", .help = "with --compare: every setting, not only those that differ", .read = ReadAll,
+         .modes = {CliMode::Compare}},
+        ModeOption("git-diff", CliMode::GitDiff, "...",
+                   "git's external diff of a dump: the changed settings, exit status 0 whether or not they differ"),
+        {.name = "mono", .alias = "/MONO", .help = "monochrome colours (so does NO_COLOR set and not empty)",
+         .read = ReadMono, .modes = ModeSet::Every()},
+        {.name = "help", .shortName = 'h', .help = "show this text", .modes = ModeSet::Every(), .selects = Selects::Mode,
+         .mode = CliMode::Help},
+        {.name = "version", .help = "show the version", .modes = ModeSet::Every(), .selects = Selects::Mode,
+         .mode = CliMode::Version},
+    };
+}
+
+int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
+    out << "telvaran " << TELVARAN_VERSION << "\n"
+        << "Copyright (C) 2026-2027 Telvaran maintainers\n"
+        << "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n";
+    return exitstatus::Success;
+}
+
+// One row per mode, in the order of the usage lines. A synopsis names every option the
+// mode goes with, as the option table says (a test holds the two together).
+constexpr ModeRow ModeRows[] = {
+    {CliMode::Interactive, "", "[/MONO | --mono] [DUMP]", 0, 1, 0, "", {}, nullptr},
+    {CliMode::Report, "report",
+     "--report=LETTERS [--output=FILE] [--plain] [--format=text|plain|jsonl|json|csv|html] [--csv-separator=C] "
+     "[--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...",
+     1, ManyDumps, 0, "needs a dump",
+     {ReportFormat::Text, ReportFormat::Plain, ReportFormat::JsonLines, ReportFormat::Json, ReportFormat::Csv,
+      ReportFormat::Html},
+     RunReports},
+    {CliMode::Find, "find",
+     "[--report=LETTERS] --find=WORDS [--format=text|jsonl|csv] [--csv-separator=C] [--output=FILE] [--plain] "
+     "[--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...",
+     1, ManyDumps, 0, "needs a dump", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv}, RunReports},
+    {CliMode::Schema, "schema", "--schema", 0, 0, 0, "takes no dump", {},
+     [](const CommandLine&, std::ostream& out, std::ostream&) { return WriteSettingsSchema(out); }},
+    {CliMode::Convert, "convert", "--convert DUMP", 1, 1, 0, "takes one dump", {},
+     [](const CommandLine& command, std::ostream&, std::ostream& err) {
+         return ConvertDump(command.files[0], err, command.executablePath);
+     }},
+    {CliMode::Check, "check", "--check DUMP...", 1, ManyDumps, 0, "needs a dump", {}, CheckDumps},
+    {CliMode::TextConv, "textconv", "--textconv DUMP", 1, 1, 0, "takes one dump", {},
+     [](const CommandLine& command, std::ostream& out, std::ostream&) { return TextConversion(command, out); }},
+    {CliMode::GitSetup, "git-setup", "--git-setup [--redact]", 0, 0, 0, "takes no dump", {},
+     [](const CommandLine& command, std::ostream& out, std::ostream&) { return GitSetup(command, out); }},
+    {CliMode::Diff, "diff",
+     "--diff [--format=summary|jsonl|csv] [--csv-separator=C] [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] "
+     "[--redact] OLD NEW",
+     2, 2, 0, "needs two dumps", {ReportFormat::Summary, ReportFormat::JsonLines, ReportFormat::Csv},
+     [](const CommandLine& command, std::ostream& out, std::ostream& err) {
+         return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
+     }},
+    {CliMode::Compare, "compare", "--compare [--all] [--format=text|jsonl|csv] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
+     ManyDumps, 0, "needs two dumps or more", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv},
+     CompareDumps},
+    // git passes seven arguments, nine for a rename, the path alone when it is unmerged.
+    {CliMode::GitDiff, "git-diff", "--git-diff [--redact] PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE", 1, 9,
+     (1u << 1) | (1u << 7) | (1u << 9), "needs the seven arguments git passes to an external diff", {}, GitDiff},
+    {CliMode::Help, "help", "--help", 0, ManyDumps, 0, "", {},
+     [](const CommandLine&, std::ostream& out, std::ostream&) {
+         out << UsageText();
+         return exitstatus::Success;
+     }},
+    {CliMode::Version, "version", "--version", 0, ManyDumps, 0, "", {}, RunVersion},
+};
+
+const ModeRow& RowOf(CliMode mode) {
+    for (const ModeRow& row : ModeRows)
+        if (row.mode == mode) return row;
+    return ModeRows[0];
+}
+
+const OptionRow* OptionNamed(std::string_view name) {
+    for (const OptionRow& row : OptionTable())
+        if (row.name == name) return &row;
+    return nullptr;
+}
+
+std::string Dashed(std::string_view name) { return "--" + std::string(name); }
+
+// The modes an option goes with, by the options that select them: "--report, --find or --diff".
+std::string ModesOf(const OptionRow& option) {
+    std::vector<std::string> words;
+    for (const ModeRow& mode : ModeRows)
+        if (!mode.option.empty() && mode.option != option.name && option.modes.Has(mode.mode))
+            words.push_back(Dashed(mode.option));
+    return Listed(words);
+}
+
+// An option given where its mode does not take it.
+std::string MisplacedError(const OptionRow& option) {
+    const std::string others = ModesOf(option);
+    if (option.selects == Selects::ModeWhenAlone)
+        return Dashed(option.name) + (others.empty() ? " goes with no other mode" : " goes with " + others + ", or alone");
+    return Dashed(option.name) + " goes with " + others;
+}
+
 // What an option that takes a value needs; the value given, if any, follows.
-std::string ValueError(int code, const char* given) {
-    std::string message = OptionName(code);
-    switch (code) {
-        case ReportOption: message += " needs report letters a to p"; break;
-        case OutputOption: message += " needs a file name"; break;
-        case MacroSetOption: message += " needs a number from 0 to 9"; break;
-        case TollOption: message += " needs L or D"; break;
-        case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
-        case FormatOption: message += " needs text, plain, jsonl, json, csv, html or summary"; break;
-        case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
-        case FindOption: message += " needs words to look for"; break;
-        default: message += " needs a value"; break;
-    }
+std::string ValueError(const OptionRow& option, const char* given) {
+    std::string message = Dashed(option.name) + " needs " + (option.needs.empty() ? "a value" : option.needs);
     if (given != nullptr && *given != '\0') message += std::string(", not ") + given;
     return message;
+}
+
+// "/MONO" in any case, as a whole argument only: here "/" also separates folders, so
+// "./monolith/E2PROM.HEX" is a dump.
+bool IsMonoWord(const std::string& argument) { return UpperCase(argument) == "/MONO"; }
+
+// getopt_long's codes: a row's index past every character, so that a code names its row.
+constexpr int InOrderArgument = 1;  // an argument that is no option, returned in its place ("-" leads the short options)
+constexpr int FirstRowCode = 256;
+
+std::vector<option> LongOptions() {
+    std::vector<option> options;
+    const std::vector<OptionRow>& rows = OptionTable();
+    for (size_t index = 0; index < rows.size(); ++index)
+        options.push_back({rows[index].name.data(), rows[index].value.empty() ? no_argument : required_argument, nullptr,
+                           FirstRowCode + static_cast<int>(index)});
+    options.push_back({nullptr, 0, nullptr, 0});
+    return options;
+}
+
+// '-' first: an argument that is no option comes back in its place, so it can be told
+// from those after "--", which getopt_long leaves from optind on. ':' next: a missing
+// value is answered ':' rather than '?'.
+std::string ShortOptions() {
+    std::string text = "-:";
+    for (const OptionRow& row : OptionTable())
+        if (row.shortName != 0) text += row.shortName;
+    return text;
+}
+
+const OptionRow* RowOfCode(int code) {
+    const std::vector<OptionRow>& rows = OptionTable();
+    if (code >= FirstRowCode && code - FirstRowCode < static_cast<int>(rows.size())) return &rows[code - FirstRowCode];
+    for (const OptionRow& row : rows)
+        if (row.shortName != 0 && row.shortName == code) return &row;
+    return nullptr;
 }
 
 // An argument getopt_long refused: "--name" or "--name=value" that is no option or the
 // start of several, or a short option that does not exist.
 std::string RefusedOption(const char* argument, int optionCharacter) {
     if (optionCharacter != 0) {
-        if (const option* entry = LongOptionOf(optionCharacter); entry && entry->has_arg == no_argument &&
-                                                                 std::string(argument).rfind("--", 0) == 0)
-            return OptionName(optionCharacter) + " takes no value";
+        if (const OptionRow* row = RowOfCode(optionCharacter);
+            row && row->value.empty() && std::string(argument).rfind("--", 0) == 0)
+            return Dashed(row->name) + " takes no value";
         return std::string("unknown option -") + static_cast<char>(optionCharacter);
     }
     const std::string typed = std::string(argument).substr(0, std::string(argument).find('='));
-    std::string candidates;
-    int count = 0;
-    for (const option& entry : LongOptions) {
-        if (entry.name != nullptr && (std::string("--") + entry.name).rfind(typed, 0) == 0)
-            candidates += (count++ == 0 ? "" : ", ") + std::string("--") + entry.name;
+    std::vector<std::string> candidates;
+    for (const OptionRow& row : OptionTable())
+        if (Dashed(row.name).rfind(typed, 0) == 0) candidates.push_back(Dashed(row.name));
+    if (candidates.size() > 1) {
+        std::string listed;
+        for (const std::string& candidate : candidates) listed += (listed.empty() ? "" : ", ") + candidate;
+        return "option " + typed + " is ambiguous (" + listed + ")";
     }
-    if (count > 1) return "option " + typed + " is ambiguous (" + candidates + ")";
     return "unknown option " + typed;
 }
 
@@ -150,98 +372,34 @@ std::string StandardInputError(const CommandLine& command) {
     return "";
 }
 
-// The dumps each mode takes, and the options it allows. The answers to the reports'
-// questions go with --diff too, so that two dumps are compared as the owner reads their
-// reports; where and how they are written do not.
-std::string OperandError(const CommandLine& command) {
-    const bool outputOptions = !command.output.empty() || command.plain || command.formatGiven ||
-                               command.csvSeparatorGiven;
-    const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
-    std::string misplaced;
-    if (outputOptions) misplaced = "report options go with --report";
-    else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
-    else if (command.redact) misplaced = "--redact goes with --report, --diff, --compare or --git-diff";
-    switch (command.mode) {
-        case CliMode::Interactive:
-            if (!misplaced.empty()) return misplaced;
-            // One dump: the program loads it at once instead of asking for a name.
-            if (command.files.size() > 1) return "unexpected argument " + command.files[1];
-            break;
-        case CliMode::Report:
-            if (command.format == ReportFormat::Summary) return "--format=summary goes with --diff";
-            if (command.files.empty()) return "--report needs a dump";
-            break;
-        case CliMode::Check:
-            if (!misplaced.empty()) return misplaced;
-            if (command.files.empty()) return "--check needs a dump";
-            break;
-        case CliMode::Convert:
-        case CliMode::TextConv:
-            if (!misplaced.empty()) return misplaced;
-            if (command.files.size() != 1) return "one dump expected";
-            break;
-        case CliMode::GitSetup:
-            if (!misplaced.empty()) return misplaced;
-            if (!command.files.empty()) return "--git-setup takes no dump";
-            break;
-        case CliMode::Schema:
-            if (!command.files.empty()) return "--schema takes no dump";
-            if (!misplaced.empty()) return misplaced;
-            break;
-        case CliMode::Diff:
-            if (command.formatGiven && command.format != ReportFormat::Summary && command.format != ReportFormat::JsonLines &&
-                command.format != ReportFormat::Csv)
-                return "--diff takes --format=summary, jsonl or csv";
-            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
-            if (command.files.size() != 2) return "--diff needs two dumps";
-            break;
-        case CliMode::Compare:
-            if (command.formatGiven && command.format != ReportFormat::Text && command.format != ReportFormat::JsonLines &&
-                command.format != ReportFormat::Csv)
-                return "--compare takes --format=text, jsonl or csv";
-            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
-            if (command.files.size() < 2) return "--compare needs two dumps or more";
-            break;
-        case CliMode::GitDiff:
-            // git passes only its arguments; --redact may stand before them in the driver.
-            if (outputOptions || answerOptions) return "--git-diff takes only what git passes";
-            // git passes seven, nine for a rename, the path alone when it is unmerged.
-            if (command.files.size() != 7 && command.files.size() != 9 && command.files.size() != 1)
-                return "--git-diff needs the seven arguments git passes to an external diff";
-            return "";  // git's names, never standard input
-        default: break;
-    }
-    return StandardInputError(command);
-}
-
-// The formats' words, in the order --help lists them.
-constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
-    {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
-    {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
-    {"summary", ReportFormat::Summary},
-};
-
-std::optional<ReportFormat> FormatNamed(const std::string& word) {
-    for (const auto& [name, format] : FormatWords)
-        if (word == name) return format;
-    return std::nullopt;
-}
-
-// How --plain, --format, --csv-separator and --find go together.
-std::string FormatError(const CommandLine& command) {
+// The checks of a whole command once every argument is read, in the order a reader
+// would want them told: an option its mode does not take, then the formats, then the dumps.
+std::string CommandError(const CommandLine& command, const std::vector<const OptionRow*>& given) {
+    const ModeRow& mode = RowOf(command.mode);
+    for (const OptionRow* option : given)
+        if (!option->modes.Has(command.mode)) return MisplacedError(*option);
     if (command.plain && command.formatGiven && command.format != ReportFormat::Plain)
         return "--plain goes with no other --format";
+    if (command.formatGiven && !mode.formats.Has(command.format)) {
+        std::vector<std::string> takers;
+        for (const ModeRow& other : ModeRows)
+            if (other.formats.Has(command.format)) takers.push_back(Dashed(other.option));
+        return Dashed(mode.option) + " takes --format=" + FormatList(mode.formats) + " (" +
+               std::string(FormatWord(command.format)) + " goes with " + Listed(takers) + ")";
+    }
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
-    if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
     // A page is one document: of one dump.
     if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
-    if (!command.find.empty()) {
-        if (command.mode != CliMode::Report) return "--find goes with --report or alone";
-        if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
-            command.format == ReportFormat::Html)
-            return "--find takes --format=text, jsonl or csv";
+    const size_t dumps = command.files.size();
+    const bool countTaken = dumps >= mode.leastDumps && dumps <= mode.mostDumps &&
+                            (mode.dumpCounts == 0 || (dumps < 32 && (mode.dumpCounts & (1u << dumps)) != 0));
+    if (!countTaken) {
+        // One dump: the program loads it at once instead of asking for a name.
+        if (mode.option.empty()) return "unexpected argument " + command.files[mode.mostDumps];
+        return Dashed(mode.option) + " " + std::string(mode.dumpWords);
     }
-    return "";
+    if (command.mode == CliMode::GitDiff) return "";  // git's names, never standard input
+    return StandardInputError(command);
 }
 
 CommandLine Fail(CommandLine command, std::string message) {
@@ -249,110 +407,101 @@ CommandLine Fail(CommandLine command, std::string message) {
     return command;
 }
 
+// Words wrapped to the help's width, every line after the first indented.
+std::string Wrapped(std::string_view first, std::string_view words, size_t indent, size_t width = 80) {
+    std::string text(first);
+    size_t column = text.size();
+    bool lineEmpty = text.empty() || text.back() == ' ';
+    for (size_t at = 0; at < words.size();) {
+        const size_t end = std::min(words.find(' ', at), words.size());
+        const std::string_view word = words.substr(at, end - at);
+        at = end + 1;
+        if (word.empty()) continue;
+        if (!lineEmpty && column + 1 + word.size() > width) {
+            text += "\n" + std::string(indent, ' ');
+            column = indent;
+            lineEmpty = true;
+        }
+        if (!lineEmpty) {
+            text += ' ';
+            ++column;
+        }
+        text += word;
+        column += word.size();
+        lineEmpty = false;
+    }
+    return text + "\n";
+}
+
+// An option's first column in the help: "  --report=LETTERS", "  -h, --help".
+std::string HelpHead(const OptionRow& row) {
+    std::string head = "  ";
+    if (row.shortName != 0) head += std::string("-") + row.shortName + ", ";
+    head += Dashed(row.name);
+    if (!row.value.empty()) head += "=" + std::string(row.value);
+    if (!row.operands.empty()) head += " " + std::string(row.operands);
+    if (!row.alias.empty()) head += ", " + std::string(row.alias);
+    return head;
+}
+
+constexpr size_t HelpColumn = 20;
+
 }  // namespace
 
+const std::vector<OptionRow>& OptionTable() {
+    static const std::vector<OptionRow> rows = MakeOptionTable();
+    return rows;
+}
+
+std::span<const ModeRow> ModeTable() { return ModeRows; }
+
 std::string UsageText() {
-    return "usage: telvaran [/MONO | --mono] [DUMP]\n"
-           "       telvaran --report=LETTERS [--output=FILE] [--plain] [--macro-set=N]\n"
-           "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...\n"
-           "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C]\n"
-           "                [--redact] DUMP...\n"
-           "       telvaran --report=LETTERS --format=html [--redact] DUMP\n"
-           "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP...\n"
-           "       telvaran --schema\n"
-           "       telvaran --convert DUMP\n"
-           "       telvaran --check DUMP...\n"
-           "       telvaran --textconv DUMP | --git-setup\n"
-           "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
-           "                [--remote-base-type=1|2] [--redact] OLD NEW\n"
-           "       telvaran --compare [--all] [--format=text|jsonl|csv] [--redact] DUMP DUMP...\n"
-           "       telvaran --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX\n"
-           "                NEW-MODE\n"
-           "       telvaran --help | --version\n"
-           "\n"
-           "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
-           "loads DUMP at once instead of asking for a file name.\n"
-           "\n"
-           "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
-           "                    as report-file pages, to FILE or standard output\n"
-           "  --output=FILE     write the reports to FILE instead of standard output (-)\n"
-           "  --plain           only the report lines: no page headers, footers, form feeds\n"
-           "                    or blanks at line ends; \"=== TITLE\" before each title's\n"
-           "                    lines when the run has more than one title\n"
-           "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
-           "                    data: jsonl (a header line, then one JSON record a\n"
-           "                    setting), json (one document) or csv (a header row); or\n"
-           "                    html: one self-contained page to publish or print\n"
-           "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
-           "                    spreadsheet set to a decimal comma)\n"
-           "  --find=WORDS      the settings whose label or section holds every word, any\n"
-           "                    case, of the reports of --report (all without it); exit\n"
-           "                    status 1 when none does\n"
-           "  --schema          show the JSON Schema of the records and the document\n"
-           "  --macro-set=N     the macro set report shows set N (0-9) instead of all ten\n"
-           "  --toll=L|D        the toll report lists permitted (L) or disallowed (D)\n"
-           "                    prefixes\n"
-           "  --remote-base-type=1|2\n"
-           "                    the remote base type of an expanded image (default 2;\n"
-           "                    --diff compares both)\n"
-           "  --redact          withhold every secret setting (command prefixes, access,\n"
-           "                    unlock and user access codes, autopatch codes, autodial\n"
-           "                    and pager numbers): on pages \"*\" as wide as its field,\n"
-           "                    as data a null value, text and raw and \"withheld\", in\n"
-           "                    html \"withheld\"; --diff says a secret changed, not to what\n"
-           "  --convert DUMP    convert a HEX dump and write its .DAT cache\n"
-           "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
-           "                    several, each closed by a line NAME: ok or NAME: N faults\n"
-           "  --textconv DUMP   every report's lines for git, after the dump's faults when\n"
-           "                    it has any; exit status 0 for any file\n"
-           "  --git-setup       show the lines that make git compare dumps by their settings\n"
-           "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
-           "                    change headed by its title and the heading above it; takes\n"
-           "                    --macro-set, --toll and --remote-base-type as --report does;\n"
-           "                    --format=summary: a line per changed setting (\"Timers:\n"
-           "                    Initial ID: 600 sec. -> 300 sec.\"); jsonl or csv: a\n"
-           "                    record per changed setting\n"
-           "  --compare DUMP... the settings that differ among the dumps, a row each and a\n"
-           "                    column per dump (--all: every setting); exit status 1 when\n"
-           "                    any differ\n"
-           "  --git-diff ...    git's external diff of a dump: the changed settings, exit\n"
-           "                    status 0 whether or not they differ\n"
-           "  --mono, /MONO     monochrome colours (so does NO_COLOR set and not empty)\n"
-           "  -h, --help        show this text\n"
-           "  --version         show the version\n"
-           "  --                end of the options: every later argument is a dump\n"
-           "\n"
-           "A value follows its option after \"=\" or as the next argument (--report=e or\n"
-           "--report e). Options may stand before or after the dumps and be shortened while\n"
-           "they stay unambiguous (--rep). \"/MONO\" counts in any case as a whole argument,\n"
-           "except after \"--\". A DUMP without \".\" is looked for as DUMP.DAT,\n"
-           "or as DUMP.HEX when only that exists or it is newer. Every folder and the name\n"
-           "are found in any case; \"\\\" also separates folders and a drive (C:) is ignored.\n"
-           "A DUMP \"-\" is standard input, a HEX dump or a cache. Of several dumps, each\n"
-           "dump's text is headed \"==> NAME <==\", and each record and CSV row names it.\n"
-           "\n"
-           "An error is one line on standard error naming the file and the reason, the\n"
-           "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
-           "Permission denied).\n"
-           "\n"
-           "Exit status: 0 success; 1 --diff or --compare found differences, or --check\n"
-           "found a fault in a dump or cache; 2 usage error; 3 a file that cannot be read\n"
-           "or is no dump, or a damaged cache; 4 checksum error; 5 an output that cannot\n"
-           "be written; 128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP,\n"
-           "131 SIGQUIT).\n"
-           "The interactive program: 0 when left from the menu or the dialogue; 1 an\n"
-           "unexpected internal error; 2 no terminal, or one it cannot use; 4 after the\n"
-           "checksum error screen; 128 + N ended by signal N (130 after Ctrl-C too).\n";
+    std::string text;
+    for (const ModeRow& mode : ModeRows)
+        text += Wrapped(text.empty() ? "usage: telvaran" : "       telvaran", mode.synopsis, 16);
+    text += "\n"
+            "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
+            "loads DUMP at once instead of asking for a file name.\n"
+            "\n";
+    for (const OptionRow& row : OptionTable()) {
+        std::string head = HelpHead(row);
+        if (head.size() + 1 > HelpColumn) {
+            text += head + "\n";
+            head.clear();
+        }
+        head.resize(HelpColumn, ' ');
+        text += Wrapped(head, row.help, HelpColumn);
+    }
+    text += "  --                end of the options: every later argument is a dump\n"
+            "\n"
+            "A value follows its option after \"=\" or as the next argument (--report=e or\n"
+            "--report e). Options may stand before or after the dumps, in any order, and\n"
+            "be shortened while they stay unambiguous (--rep); after --git-diff, its options\n"
+            "are spelled whole before git's arguments. \"/MONO\" counts in any case as a\n"
+            "whole argument, except after \"--\". A DUMP without \".\" is looked for as\n"
+            "DUMP.DAT, or as DUMP.HEX when only that exists or it is newer. Every folder and\n"
+            "the name are found in any case; \"\\\" also separates folders and a drive (C:) is\n"
+            "ignored. A DUMP \"-\" is standard input, a HEX dump or a cache. Of several\n"
+            "dumps, each dump's text is headed \"==> NAME <==\", and each record and CSV row\n"
+            "names it.\n"
+            "\n"
+            "An error is one line on standard error naming the file and the reason, the\n"
+            "system's own when a file cannot be had or written (telvaran: E2PROM.HEX:\n"
+            "Permission denied).\n"
+            "\n"
+            "Exit status: 0 success; 1 --diff or --compare found differences, or --check\n"
+            "found a fault in a dump or cache; 2 usage error; 3 a file that cannot be read\n"
+            "or is no dump, or a damaged cache; 4 checksum error; 5 an output that cannot\n"
+            "be written; 128 + N ended by signal N (130 SIGINT, 143 SIGTERM, 129 SIGHUP,\n"
+            "131 SIGQUIT).\n"
+            "The interactive program: 0 when left from the menu or the dialogue; 1 an\n"
+            "unexpected internal error; 2 no terminal, or one it cannot use; 4 after the\n"
+            "checksum error screen; 128 + N ended by signal N (130 after Ctrl-C too).\n";
+    return text;
 }
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     CommandLine command;
-    auto setMode = [&command](CliMode mode) {
-        if (command.mode != CliMode::Interactive && command.mode != mode) return false;
-        command.mode = mode;
-        return true;
-    };
-
     // getopt_long wants a writable argv and keeps pointers into it between calls: it gets
     // a copy of its own, alive for the whole parse.
     std::vector<std::string> words{"telvaran"};
@@ -361,99 +510,68 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
     for (std::string& word : words) argv.push_back(word.data());
     argv.push_back(nullptr);
     const int argc = static_cast<int>(words.size());
+    const std::vector<option> longOptions = LongOptions();
+    const std::string shortOptions = ShortOptions();
     optind = 0;  // glibc: start afresh, forgetting what an earlier parse left behind
     opterr = 0;  // the messages are ours
 
-    for (int code; (code = getopt_long(argc, argv.data(), ShortOptions, LongOptions, nullptr)) != -1;) {
-        std::string value = optarg != nullptr ? optarg : "";
-        switch (code) {
-            case InOrderArgument:
-                if (IsMonoWord(value)) command.mono = true;
-                else command.files.push_back(value);
-                break;
-            case HelpOption: command.mode = CliMode::Help; return command;
-            case VersionOption: command.mode = CliMode::Version; return command;
-            case ReportOption:
-                if (!setMode(CliMode::Report)) return Fail(command, "--report goes with no other mode");
-                if (!ValidLetters(value)) return Fail(command, ValueError(code, optarg));
-                for (char& letter : value) letter = static_cast<char>(std::tolower(static_cast<unsigned char>(letter)));
-                command.letters = value;
-                break;
-            case ConvertOption:
-            case CheckOption:
-            case DiffOption:
-                if (!setMode(code == ConvertOption ? CliMode::Convert : code == CheckOption ? CliMode::Check : CliMode::Diff))
-                    return Fail(command, OptionName(code) + " goes with no other mode");
-                break;
-            case TextConvOption:
-            case GitSetupOption:
-                if (!setMode(code == TextConvOption ? CliMode::TextConv : CliMode::GitSetup))
-                    return Fail(command, OptionName(code) + " goes with no other mode");
-                break;
-            case OutputOption:
-                if (value.empty()) return Fail(command, ValueError(code, optarg));
-                command.output = value;
-                break;
-            case PlainOption: command.plain = true; break;
-            case FormatOption: {
-                const std::optional<ReportFormat> format = FormatNamed(value);
-                if (!format) return Fail(command, ValueError(code, optarg));
-                command.format = *format;
-                command.formatGiven = true;
-                if (*format == ReportFormat::Plain) command.plain = true;
-                break;
+    const OptionRow* modeOption = nullptr;   // the option that chose the mode outright
+    const OptionRow* aloneOption = nullptr;  // the strongest of those that choose it when alone
+    std::vector<const OptionRow*> given;
+    bool gitArgumentsTaken = false;
+    for (int code; !gitArgumentsTaken && (code = getopt_long(argc, argv.data(), shortOptions.c_str(),
+                                                             longOptions.data(), nullptr)) != -1;) {
+        const std::string value = optarg != nullptr ? optarg : "";
+        if (code == InOrderArgument) {
+            if (IsMonoWord(value)) command.mono = true;
+            else command.files.push_back(value);
+            continue;
+        }
+        if (code == ':') {
+            if (const OptionRow* row = RowOfCode(optopt)) return Fail(command, ValueError(*row, nullptr));
+            return Fail(command, RefusedOption(argv[optind - 1], optopt));
+        }
+        const OptionRow* row = RowOfCode(code);
+        if (row == nullptr) return Fail(command, RefusedOption(argv[optind - 1], optopt));
+        if (row->mode == CliMode::Help || row->mode == CliMode::Version) {
+            command.mode = row->mode;
+            return command;
+        }
+        if (row->selects == Selects::Mode) {
+            if (modeOption != nullptr && modeOption->mode != row->mode)
+                return Fail(command, Dashed(row->name) + " goes with no other mode");
+            if (aloneOption != nullptr && !aloneOption->modes.Has(row->mode))
+                return Fail(command, MisplacedError(*aloneOption));
+            modeOption = row;
+        } else if (row->selects == Selects::ModeWhenAlone) {
+            if (modeOption != nullptr && !row->modes.Has(modeOption->mode)) return Fail(command, MisplacedError(*row));
+            // --find with --report is the search, limited to the reports of --report.
+            if (aloneOption == nullptr || row->mode == CliMode::Find) aloneOption = row;
+        }
+        if (row->read != nullptr && !row->read(command, value)) return Fail(command, ValueError(*row, optarg));
+        given.push_back(row);
+        if (row->mode == CliMode::GitDiff && row->selects == Selects::Mode) {
+            // What follows is git's, taken as it stands (a path may look like an option),
+            // after the options git-diff takes, spelled whole.
+            for (; optind < argc; ++optind) {
+                const OptionRow* option = std::string_view(argv[optind]).rfind("--", 0) == 0
+                                              ? OptionNamed(std::string_view(argv[optind]).substr(2))
+                                              : nullptr;
+                if (option == nullptr || !option->modes.Has(CliMode::GitDiff) || option->selects != Selects::Nothing) break;
+                option->read(command, "");
+                given.push_back(option);
             }
-            case CsvSeparatorOption:
-                if (value.size() != 1 || value[0] == '"' || value[0] == '\r' || value[0] == '\n')
-                    return Fail(command, ValueError(code, optarg));
-                command.csvSeparator = value[0];
-                command.csvSeparatorGiven = true;
-                break;
-            case SchemaOption:
-                if (!setMode(CliMode::Schema)) return Fail(command, "--schema goes with no other mode");
-                break;
-            case CompareOption:
-                if (!setMode(CliMode::Compare)) return Fail(command, "--compare goes with no other mode");
-                break;
-            case AllOption: command.all = true; break;
-            case GitDiffOption:
-                if (!setMode(CliMode::GitDiff)) return Fail(command, "--git-diff goes with no other mode");
-                // What follows is git's, taken as it stands: a path may look like an option.
-                for (; optind < argc; ++optind) command.files.push_back(argv[optind]);
-                break;
-            case FindOption:
-                if (value.find_first_not_of(' ') == std::string::npos) return Fail(command, ValueError(code, optarg));
-                command.find = value;
-                break;
-            case MonoOption: command.mono = true; break;
-            case RedactOption: command.redact = true; break;
-            case MacroSetOption:
-                if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0])))
-                    return Fail(command, ValueError(code, optarg));
-                command.macroSet = value[0] - '0';
-                break;
-            case TollOption:
-                if (UpperCase(value) != "L" && UpperCase(value) != "D") return Fail(command, ValueError(code, optarg));
-                command.toll = UpperCase(value)[0];
-                break;
-            case RemoteBaseTypeOption:
-                if (value != "1" && value != "2") return Fail(command, ValueError(code, optarg));
-                command.remoteBaseType = value[0] - '0';
-                break;
-            case ':': return Fail(command, ValueError(optopt, nullptr));
-            default: return Fail(command, RefusedOption(argv[optind - 1], optopt));
+            for (; optind < argc; ++optind) command.files.push_back(argv[optind]);
+            gitArgumentsTaken = true;
         }
     }
     // After "--" every argument is a dump, "/MONO" too: the way to name any file.
-    for (int index = optind; index < argc; ++index) command.files.push_back(argv[index]);
+    if (!gitArgumentsTaken)
+        for (int index = optind; index < argc; ++index) command.files.push_back(argv[index]);
+    command.mode = modeOption != nullptr ? modeOption->mode : aloneOption != nullptr ? aloneOption->mode : CliMode::Interactive;
     // --find alone looks through every report.
-    if (!command.find.empty() && command.mode == CliMode::Interactive) {
-        command.mode = CliMode::Report;
-        command.letters = std::string(1, PrintAllLetter);
-    }
-    if (std::string error = FormatError(command); !error.empty()) return Fail(command, error);
-
-    if (std::string error = OperandError(command); !error.empty()) return Fail(command, error);
+    if (command.mode == CliMode::Find && command.letters.empty()) command.letters = std::string(1, PrintAllLetter);
+    if (std::string error = CommandError(command, given); !error.empty()) return Fail(command, error);
     return command;
 }
 
@@ -512,25 +630,8 @@ private:
 };
 
 int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
-    switch (command.mode) {
-        case CliMode::Help: out << UsageText(); return exitstatus::Success;
-        case CliMode::Version:
-            out << "telvaran " << TELVARAN_VERSION << "\n"
-                << "Copyright (C) 2026-2027 Telvaran maintainers\n"
-                << "Licence MIT: you may use, copy, change and pass it on; there is NO WARRANTY.\n";
-            return exitstatus::Success;
-        case CliMode::Schema: return WriteSettingsSchema(out);
-        case CliMode::Report: return RunReports(command, out, err);
-        case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
-        case CliMode::Check: return CheckDumps(command, out, err);
-        case CliMode::TextConv: return TextConversion(command, out);
-        case CliMode::GitSetup: return GitSetup(command, out);
-        case CliMode::Diff:
-            return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
-        case CliMode::Compare: return CompareDumps(command, out, err);
-        case CliMode::GitDiff: return GitDiff(command, out, err);
-        case CliMode::Interactive: break;
-    }
+    for (const ModeRow& mode : ModeRows)
+        if (mode.mode == command.mode && mode.run != nullptr) return mode.run(command, out, err);
     return exitstatus::Usage;
 }
 
@@ -543,7 +644,7 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     }
     // Checked before anything runs, so that no page gets a date nobody asked for.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-        command.mode == CliMode::Report && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
+        (command.mode == CliMode::Report || command.mode == CliMode::Find) && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
         err << "telvaran: SOURCE_DATE_EPOCH=" << WithoutControlCharacters(epoch) << ": not a whole number of seconds from 0 to "
             << LatestSourceDate << "\n";
         return exitstatus::Usage;

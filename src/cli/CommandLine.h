@@ -1,50 +1,95 @@
 #pragma once
-// Command-line use beside the interactive program: reports without the menu, a
-// conversion, a full dump check and the difference between two dumps.
+// The command line: two tables, one row per option and one per mode, from which the
+// parser, the usage text and every usage error are made, and the dispatcher that runs
+// the mode. Only main and the tests include this header; the modes include cli/Options.h.
+#include <cstdint>
 #include <iosfwd>
-#include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 #include <vector>
+
+#include "cli/Options.h"
 
 namespace telvaran {
 
-// Exit statuses of the command-line modes.
-namespace exitstatus {
-inline constexpr int Success = 0;
-inline constexpr int Differs = 1;   // --diff found changes; --check found a fault
-inline constexpr int Usage = 2;
-inline constexpr int Unreadable = 3;  // a file that cannot be read or is no dump
-inline constexpr int Checksum = 4;
-inline constexpr int OutputFailed = 5;
-}  // namespace exitstatus
+// A set of modes, one bit each.
+class ModeSet {
+public:
+    constexpr ModeSet() = default;
+    constexpr ModeSet(std::initializer_list<CliMode> modes) {
+        for (const CliMode mode : modes) bits_ |= Bit(mode);
+    }
+    static constexpr ModeSet Every() {
+        ModeSet all;
+        all.bits_ = ~uint32_t{0};
+        return all;
+    }
+    constexpr bool Has(CliMode mode) const { return (bits_ & Bit(mode)) != 0; }
+    constexpr bool IsEvery() const { return bits_ == ~uint32_t{0}; }
 
-enum class CliMode { Interactive, Help, Version, Schema, Report, Convert, Check, Diff, Compare, GitDiff, TextConv, GitSetup };
-
-// What --report writes: the pages, their lines alone (--plain), or the settings as data
-// (one HTML page among them); --diff's change summary, a line per setting.
-enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html, Summary };
-
-struct CommandLine {
-    CliMode mode = CliMode::Interactive;
-    bool mono = false;
-    std::string letters;       // --report
-    std::string output;        // --output FILE; empty: standard output
-    bool plain = false;        // --plain, or --format=plain
-    ReportFormat format = ReportFormat::Text;
-    bool formatGiven = false;
-    char csvSeparator = ',';
-    bool csvSeparatorGiven = false;
-    std::string find;          // --find WORDS; empty: none
-    bool all = false;          // --compare --all: every setting, not only those that differ
-    int macroSet = -1;
-    char toll = 0;
-    int remoteBaseType = 0;
-    bool redact = false;  // secret settings withheld
-    std::vector<std::string> files;  // the dump(s); "-" is standard input
-    bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
-    std::string error;         // a usage error, when parsing failed
-    std::string executablePath;  // argv[0], to find the installed speech.dat
+private:
+    static constexpr uint32_t Bit(CliMode mode) { return uint32_t{1} << static_cast<unsigned>(mode); }
+    uint32_t bits_ = 0;
 };
+
+// A set of formats, one bit each.
+class FormatSet {
+public:
+    constexpr FormatSet() = default;
+    constexpr FormatSet(std::initializer_list<ReportFormat> formats) {
+        for (const ReportFormat format : formats) bits_ |= Bit(format);
+    }
+    constexpr bool Has(ReportFormat format) const { return (bits_ & Bit(format)) != 0; }
+    constexpr bool Empty() const { return bits_ == 0; }
+
+private:
+    static constexpr uint32_t Bit(ReportFormat format) { return uint32_t{1} << static_cast<unsigned>(format); }
+    uint32_t bits_ = 0;
+};
+
+// Takes an option's value into the command; false: the value is not one it takes. A
+// flag's reader is given an empty value.
+using ValueReader = bool (*)(CommandLine& command, const std::string& value);
+
+// How an option selects its mode: not at all, as the mode whatever else is given, or
+// only when no other mode is (--report alone is the report mode, with --diff it limits
+// the reports compared).
+enum class Selects { Nothing, Mode, ModeWhenAlone };
+
+struct OptionRow {
+    std::string_view name;      // the long name, without "--"
+    char shortName = 0;         // its short form ('h'); 0: none
+    std::string_view alias;     // another spelling the help shows beside it ("/MONO")
+    std::string_view value;     // what its value stands for in the help ("LETTERS"); empty: a flag
+    std::string_view operands;  // for a mode: its dumps in the help's first column ("DUMP...")
+    std::string needs;          // what a missing or wrong value is told it needs
+    std::string help;           // the help's words
+    ValueReader read = nullptr;
+    ModeSet modes;              // the modes it goes with
+    Selects selects = Selects::Nothing;
+    CliMode mode = CliMode::Interactive;  // the mode it selects
+};
+
+using ModeRunner = int (*)(const CommandLine& command, std::ostream& out, std::ostream& err);
+
+struct ModeRow {
+    CliMode mode;
+    std::string_view option;     // the option that selects it; empty: none (the interactive program)
+    std::string_view synopsis;   // its usage line, without "telvaran "
+    size_t leastDumps = 0;
+    size_t mostDumps = 0;
+    uint32_t dumpCounts = 0;     // when not 0: bit N set for each count N it takes, within least and most
+    std::string_view dumpWords;  // what a wrong count of dumps is told, after the option
+    FormatSet formats;           // the --format values it writes
+    ModeRunner run = nullptr;
+};
+
+inline constexpr size_t ManyDumps = static_cast<size_t>(-1);
+
+// The rows in the order the help shows them.
+const std::vector<OptionRow>& OptionTable();
+std::span<const ModeRow> ModeTable();
 
 CommandLine ParseCommandLine(const std::vector<std::string>& arguments);
 std::string UsageText();

@@ -5,7 +5,7 @@
 #include <ostream>
 #include <set>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/SettingJson.h"
 #include "cli/SettingsDiff.h"
 

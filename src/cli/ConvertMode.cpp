@@ -6,7 +6,7 @@
 #include <ostream>
 #include <string>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/DumpLoading.h"
 #include "image/ConfigImage.h"
 #include "image/DumpFiles.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/LineDiff.h"

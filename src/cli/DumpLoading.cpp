@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <ostream>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "image/DumpFiles.h"
 #include "image/HexCheck.h"
 #include "image/HexLines.h"

@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/SettingsDiff.h"

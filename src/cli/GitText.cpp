@@ -4,7 +4,7 @@
 #include <sstream>
 
 #include "cli/Modes.h"
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "image/DumpFiles.h"
 #include "image/StandardInput.h"
 

@@ -4,7 +4,7 @@
 #include <ostream>
 
 #include "cli/Modes.h"
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {

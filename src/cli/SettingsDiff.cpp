@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <ostream>
 
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
 #include "cli/SettingJson.h"

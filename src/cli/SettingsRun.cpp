@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "SettingsSchema.h"
-#include "cli/CommandLine.h"
+#include "cli/Options.h"
 #include "cli/HeadlessRun.h"
 #include "cli/ManyDumps.h"
 #include "output/SettingsExport.h"

@@ -355,10 +355,10 @@ TEST(SettingsDiff, UsageErrors) {
     const Case cases[] = {
         {{"--compare", "A.HEX"}, "--compare needs two dumps or more"},
         {{"--compare"}, "--compare needs two dumps or more"},
-        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl or csv"},
-        {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--diff takes --format=summary, jsonl or csv"},
-        {{"--diff", "--format=text", "A.HEX", "B.HEX"}, "--diff takes --format=summary, jsonl or csv"},
-        {{"--report=e", "--format=summary", "A.HEX"}, "--format=summary goes with --diff"},
+        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl or csv (json goes with --report)"},
+        {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (json goes with --report)"},
+        {{"--diff", "--format=text", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (text goes with --report, --find or --compare)"},
+        {{"--report=e", "--format=summary", "A.HEX"}, "--report takes --format=text, plain, jsonl, json, csv or html (summary goes with --diff)"},
         {{"--diff", "--all", "A.HEX", "B.HEX"}, "--all goes with --compare"},
         {{"--git-diff", "E2PROM.HEX", "a", "b"}, "--git-diff needs the seven arguments git passes to an external diff"},
     };

@@ -74,10 +74,10 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--report=e", "--macro-set=10", "D.HEX"}, exitstatus::Usage, "telvaran: --macro-set needs a number from 0 to 9, not 10"},
         {{"--report=e", "--toll", "X", "D.HEX"}, exitstatus::Usage, "telvaran: --toll needs L or D, not X"},
         {{"--report=e", "--remote-base-type"}, exitstatus::Usage, "telvaran: --remote-base-type needs 1 or 2"},
-        {{"--report=e", "--check", "D.HEX"}, exitstatus::Usage, "telvaran: --check goes with no other mode"},
+        {{"--report=e", "--check", "D.HEX"}, exitstatus::Usage, "telvaran: --report goes with --find, or alone"},
         {{"--report=e"}, exitstatus::Usage, "telvaran: --report needs a dump"},
         {{"--diff", "D.HEX"}, exitstatus::Usage, "telvaran: --diff needs two dumps"},
-        {{"--check", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: report options go with --report"},
+        {{"--check", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: --plain goes with --report or --find"},
         {{"D.HEX", "E.HEX"}, exitstatus::Usage, "telvaran: unexpected argument E.HEX"},
         {{"-h", "--bogus"}, exitstatus::Success, ""},
         {{"--vers"}, exitstatus::Success, ""},
@@ -156,7 +156,7 @@ TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
     EXPECT_EQ(named.files, std::vector<std::string>{"/mono"});
     EXPECT_FALSE(named.mono);
     EXPECT_EQ(ParseCommandLine({"A.HEX", "B.HEX"}).error, "unexpected argument B.HEX");
-    EXPECT_EQ(ParseCommandLine({"--plain", "A.HEX"}).error, "report options go with --report");
+    EXPECT_EQ(ParseCommandLine({"--plain", "A.HEX"}).error, "--plain goes with --report or --find");
 }
 
 // The parser keeps its state in the C library; each parse must start from nothing, even
