@@ -111,7 +111,7 @@ std::string ValueError(int code, const char* given) {
         case MacroSetOption: message += " needs a number from 0 to 9"; break;
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
-        case FormatOption: message += " needs text, plain, jsonl, json, csv, html or summary"; break;
+        case FormatOption: message += " needs text, plain, jsonl, json, csv, html, xlsx or summary"; break;
         case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
         case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
@@ -197,8 +197,8 @@ std::string OperandError(const CommandLine& command) {
             break;
         case CliMode::Compare:
             if (command.formatGiven && command.format != ReportFormat::Text && command.format != ReportFormat::JsonLines &&
-                command.format != ReportFormat::Csv)
-                return "--compare takes --format=text, jsonl or csv";
+                command.format != ReportFormat::Csv && command.format != ReportFormat::Xlsx)
+                return "--compare takes --format=text, jsonl, csv or xlsx";
             if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
             if (command.files.size() < 2) return "--compare needs two dumps or more";
             break;
@@ -218,7 +218,7 @@ std::string OperandError(const CommandLine& command) {
 constexpr std::pair<const char*, ReportFormat> FormatWords[] = {
     {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
     {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
-    {"summary", ReportFormat::Summary},
+    {"xlsx", ReportFormat::Xlsx}, {"summary", ReportFormat::Summary},
 };
 
 std::optional<ReportFormat> FormatNamed(const std::string& word) {
@@ -235,10 +235,13 @@ std::string FormatError(const CommandLine& command) {
     if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
     // A page is one document: of one dump.
     if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
+    // Several sites in one workbook are --compare's sheet.
+    if (command.format == ReportFormat::Xlsx && command.mode == CliMode::Report && command.files.size() > 1)
+        return "--format=xlsx takes one dump (--compare --format=xlsx lines up several)";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
         if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
-            command.format == ReportFormat::Html)
+            command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx)
             return "--find takes --format=text, jsonl or csv";
     }
     return "";
@@ -258,6 +261,7 @@ std::string UsageText() {
            "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C]\n"
            "                [--redact] DUMP...\n"
            "       telvaran --report=LETTERS --format=html [--redact] DUMP\n"
+           "       telvaran --report=LETTERS --format=xlsx [--output=FILE] [--redact] DUMP\n"
            "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
@@ -265,7 +269,8 @@ std::string UsageText() {
            "       telvaran --textconv DUMP | --git-setup\n"
            "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
            "                [--remote-base-type=1|2] [--redact] OLD NEW\n"
-           "       telvaran --compare [--all] [--format=text|jsonl|csv] [--redact] DUMP DUMP...\n"
+           "       telvaran --compare [--all] [--format=text|jsonl|csv|xlsx] [--redact]\n"
+           "                DUMP DUMP...\n"
            "       telvaran --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX\n"
            "                NEW-MODE\n"
            "       telvaran --help | --version\n"
@@ -282,7 +287,9 @@ std::string UsageText() {
            "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
            "                    data: jsonl (a header line, then one JSON record a\n"
            "                    setting), json (one document) or csv (a header row); or\n"
-           "                    html: one self-contained page to publish or print\n"
+           "                    html: one self-contained page to publish or print;\n"
+           "                    xlsx: a spreadsheet workbook, to FILE or to a standard\n"
+           "                    output that is a file or pipe, never a terminal\n"
            "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
            "                    spreadsheet set to a decimal comma)\n"
            "  --find=WORDS      the settings whose label or section holds every word, any\n"
@@ -314,7 +321,8 @@ std::string UsageText() {
            "                    record per changed setting\n"
            "  --compare DUMP... the settings that differ among the dumps, a row each and a\n"
            "                    column per dump (--all: every setting); exit status 1 when\n"
-           "                    any differ\n"
+           "                    any differ; csv and jsonl give each dump's typed value\n"
+           "                    beside its text, xlsx a sheet of the typed values\n"
            "  --git-diff ...    git's external diff of a dump: the changed settings, exit\n"
            "                    status 0 whether or not they differ\n"
            "  --mono, /MONO     monochrome colours (so does NO_COLOR set and not empty)\n"
@@ -543,9 +551,19 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     }
     // Checked before anything runs, so that no page gets a date nobody asked for.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-        command.mode == CliMode::Report && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
+        (command.mode == CliMode::Report || (command.mode == CliMode::Compare && command.format == ReportFormat::Xlsx)) &&
+        epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
         err << "telvaran: SOURCE_DATE_EPOCH=" << WithoutControlCharacters(epoch) << ": not a whole number of seconds from 0 to "
             << LatestSourceDate << "\n";
+        return exitstatus::Usage;
+    }
+    // A workbook is bytes for a program to open, not text to show: on a terminal they
+    // would only garble it. Refused before any dump is read.
+    const bool toStandardOutput = command.output.empty() || command.output == "-";
+    if (command.format == ReportFormat::Xlsx && toStandardOutput && command.outputOnTerminal &&
+        (command.mode == CliMode::Report || command.mode == CliMode::Compare)) {
+        err << "telvaran: --format=xlsx writes a workbook, not text for a terminal: give --output=FILE or send "
+               "standard output to a file or pipe\n";
         return exitstatus::Usage;
     }
     // A full disk or a closed pipe under standard output loses what the mode said; the
