@@ -41,6 +41,7 @@ int main(int argc, char** argv) {
     if (command.mode != telvaran::CliMode::Interactive || !command.error.empty()) {
         command.executablePath = ExecutablePath(argv[0]);
         command.errorOnTerminal = isatty(STDERR_FILENO) != 0;
+        command.outputOnTerminal = isatty(STDOUT_FILENO) != 0;
         // Standard output through the channels' writes, which a termination signal ends,
         // rather than through stdio, which would wait on for a reader that stopped reading.
         telvaran::DescriptorOutput standardOutput(STDOUT_FILENO);

@@ -37,7 +37,7 @@ constexpr ModeSet DataModes{CliMode::Report, CliMode::Find, CliMode::Diff, CliMo
 constexpr std::pair<std::string_view, ReportFormat> FormatWords[] = {
     {"text", ReportFormat::Text}, {"plain", ReportFormat::Plain}, {"jsonl", ReportFormat::JsonLines},
     {"json", ReportFormat::Json}, {"csv", ReportFormat::Csv}, {"html", ReportFormat::Html},
-    {"summary", ReportFormat::Summary},
+    {"xlsx", ReportFormat::Xlsx}, {"summary", ReportFormat::Summary},
 };
 
 std::optional<ReportFormat> FormatNamed(std::string_view word) {
@@ -158,10 +158,11 @@ std::vector<OptionRow> MakeOptionTable() {
         {.name = "format", .value = "FORMAT", .needs = FormatList(FormatSet{ReportFormat::Text, ReportFormat::Plain,
                                                                              ReportFormat::JsonLines, ReportFormat::Json,
                                                                              ReportFormat::Csv, ReportFormat::Html,
-                                                                             ReportFormat::Summary}),
+                                                                             ReportFormat::Xlsx, ReportFormat::Summary}),
          .help = "text (the pages), plain (as --plain), or the settings as data: jsonl (a header line, then one JSON "
                  "record a setting), json (one document) or csv (a header row); or html: one self-contained page to "
-                 "publish or print; summary: --diff's line per changed setting",
+                 "publish or print; xlsx: a spreadsheet workbook, to FILE or to a standard output that is a file or "
+                 "pipe, never a terminal; summary: --diff's line per changed setting",
          .read = ReadFormat, .modes = DataModes},
         {.name = "csv-separator", .value = "C", .needs = "one character other than a quote or a line end",
          .help = "the CSV field separator instead of \",\" (\";\" for a spreadsheet set to a decimal comma)",
@@ -199,7 +200,8 @@ std::vector<OptionRow> MakeOptionTable() {
                    "or csv: a record per changed setting"),
         ModeOption("compare", CliMode::Compare, "DUMP...",
                    "the settings that differ among the dumps, a row each and a column per dump; exit status 1 when any "
-                   "differ"),
+                   "differ; csv and jsonl give each dump's typed value beside its text, xlsx a sheet of the typed "
+                   "values"),
         {.name = "all", .help = "with --compare: every setting, not only those that differ", .read = ReadAll,
          .modes = {CliMode::Compare}},
         ModeOption("git-diff", CliMode::GitDiff, "...",
@@ -225,11 +227,11 @@ int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
 constexpr ModeRow ModeRows[] = {
     {CliMode::Interactive, "", "[/MONO | --mono] [DUMP]", 0, 1, 0, "", {}, nullptr},
     {CliMode::Report, "report",
-     "--report=LETTERS [--output=FILE] [--plain] [--format=text|plain|jsonl|json|csv|html] [--csv-separator=C] "
+     "--report=LETTERS [--output=FILE] [--plain] [--format=text|plain|jsonl|json|csv|html|xlsx] [--csv-separator=C] "
      "[--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...",
      1, ManyDumps, 0, "needs a dump",
      {ReportFormat::Text, ReportFormat::Plain, ReportFormat::JsonLines, ReportFormat::Json, ReportFormat::Csv,
-      ReportFormat::Html},
+      ReportFormat::Html, ReportFormat::Xlsx},
      RunReports},
     {CliMode::Find, "find",
      "[--report=LETTERS] --find=WORDS [--format=text|jsonl|csv] [--csv-separator=C] [--output=FILE] [--plain] "
@@ -253,8 +255,8 @@ constexpr ModeRow ModeRows[] = {
      [](const CommandLine& command, std::ostream& out, std::ostream& err) {
          return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
      }},
-    {CliMode::Compare, "compare", "--compare [--all] [--format=text|jsonl|csv] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
-     ManyDumps, 0, "needs two dumps or more", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv},
+    {CliMode::Compare, "compare", "--compare [--all] [--format=text|jsonl|csv|xlsx] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
+     ManyDumps, 0, "needs two dumps or more", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv, ReportFormat::Xlsx},
      CompareDumps},
     // git passes seven arguments, nine for a rename, the path alone when it is unmerged.
     {CliMode::GitDiff, "git-diff", "--git-diff [--redact] PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE", 1, 9,
@@ -390,6 +392,9 @@ std::string CommandError(const CommandLine& command, const std::vector<const Opt
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     // A page is one document: of one dump.
     if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
+    // Several sites in one workbook are --compare's sheet.
+    if (command.format == ReportFormat::Xlsx && command.mode == CliMode::Report && command.files.size() > 1)
+        return "--format=xlsx takes one dump (--compare --format=xlsx lines up several)";
     const size_t dumps = command.files.size();
     const bool countTaken = dumps >= mode.leastDumps && dumps <= mode.mostDumps &&
                             (mode.dumpCounts == 0 || (dumps < 32 && (mode.dumpCounts & (1u << dumps)) != 0));
@@ -644,9 +649,20 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     }
     // Checked before anything runs, so that no page gets a date nobody asked for.
     if (const char* epoch = std::getenv("SOURCE_DATE_EPOCH");
-        (command.mode == CliMode::Report || command.mode == CliMode::Find) && epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
+        (command.mode == CliMode::Report || command.mode == CliMode::Find ||
+         (command.mode == CliMode::Compare && command.format == ReportFormat::Xlsx)) &&
+        epoch != nullptr && *epoch != '\0' && !ParseSourceDateEpoch(epoch)) {
         err << "telvaran: SOURCE_DATE_EPOCH=" << WithoutControlCharacters(epoch) << ": not a whole number of seconds from 0 to "
             << LatestSourceDate << "\n";
+        return exitstatus::Usage;
+    }
+    // A workbook is bytes for a program to open, not text to show: on a terminal they
+    // would only garble it. Refused before any dump is read.
+    const bool toStandardOutput = command.output.empty() || command.output == "-";
+    if (command.format == ReportFormat::Xlsx && toStandardOutput && command.outputOnTerminal &&
+        (command.mode == CliMode::Report || command.mode == CliMode::Compare)) {
+        err << "telvaran: --format=xlsx writes a workbook, not text for a terminal: give --output=FILE or send "
+               "standard output to a file or pipe\n";
         return exitstatus::Usage;
     }
     // A full disk or a closed pipe under standard output loses what the mode said; the

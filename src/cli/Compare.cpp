@@ -8,6 +8,8 @@
 #include "cli/Options.h"
 #include "cli/SettingJson.h"
 #include "cli/SettingsDiff.h"
+#include "cli/SourceDate.h"
+#include "output/SettingsWorkbook.h"
 
 namespace telvaran {
 
@@ -43,6 +45,30 @@ std::string TextTable(const std::vector<std::vector<std::string>>& table) {
         text += "\n";
     }
     return text;
+}
+
+// What a dump's column of the sheet holds: its typed value, the page's words where it
+// has none ("not programmed" and "erased" differ too), nothing for no setting or a
+// withheld one.
+WorkbookCell SiteCell(const SettingRecord* record, bool withhold) {
+    if (record == nullptr || (withhold && record->secret)) return WorkbookCell::Empty();
+    if (record->type == SettingType::Null)
+        return record->text.empty() ? WorkbookCell::Empty() : WorkbookCell::Text(record->text);
+    return ValueCell(*record);
+}
+
+// The unit of a row's values: the first dump's that has one (a dump whose value is none
+// may have none).
+std::string RowUnit(const SettingRow& row) {
+    for (const SettingRecord* record : row.records)
+        if (record != nullptr && !record->unit.empty()) return record->unit;
+    return "";
+}
+
+// The value as a compare CSV column holds it: empty for no setting or a withheld one.
+std::string CsvValue(const SettingRecord* record, bool withhold) {
+    if (record == nullptr || (withhold && record->secret)) return "";
+    return ValueFieldText(*record);
 }
 
 std::string CsvRow(const std::vector<std::string>& fields, char separator) {
@@ -112,11 +138,18 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;
     std::string text;
+    WorkbookSheet sheet{"Sites", {"report", "section", "index", "key", "label", "unit"}, {}};
+    sheet.header.insert(sheet.header.end(), names.begin(), names.end());
+    if (withhold) sheet.header.push_back("withheld");
     if (command.format == ReportFormat::Csv) {
-        std::vector<std::string> header{"report", "section", "index", "key", "label"};
-        header.insert(header.end(), names.begin(), names.end());
+        // Each dump's text as the page shows it, then its typed value to sort by.
+        std::vector<std::string> header{"report", "section", "index", "key", "label", "unit"};
+        for (const std::string& name : names) {
+            header.push_back(name);
+            header.push_back(name + "_value");
+        }
         text += CsvRow(header, command.csvSeparator);
-    } else if (command.format != ReportFormat::JsonLines) {
+    } else if (command.format != ReportFormat::JsonLines && command.format != ReportFormat::Xlsx) {
         table.push_back({"Setting"});
         table.back().insert(table.back().end(), names.begin(), names.end());
     }
@@ -134,16 +167,39 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             text += json.Finish();
             continue;
         }
+        if (command.format == ReportFormat::Xlsx) {
+            std::vector<WorkbookCell> cells{WorkbookCell::Text(record.report), WorkbookCell::Text(record.section),
+                                            record.index ? WorkbookCell::Number(*record.index) : WorkbookCell::Empty(),
+                                            WorkbookCell::Text(record.key), WorkbookCell::Text(record.label),
+                                            WorkbookCell::Text(RowUnit(row))};
+            for (const SettingRecord* side : row.records) cells.push_back(SiteCell(side, withhold));
+            if (withhold) cells.push_back(WorkbookCell::Flag(record.secret));
+            sheet.rows.push_back(std::move(cells));
+            continue;
+        }
         std::vector<std::string> fields;
-        if (command.format == ReportFormat::Csv)
+        if (command.format == ReportFormat::Csv) {
             fields = {record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key,
-                      record.label};
-        else
-            fields = {SettingName(record)};
-        for (const SettingRecord* side : row.records)
-            fields.push_back(CellText(side, withhold, command.format == ReportFormat::Csv));
-        if (command.format == ReportFormat::Csv) text += CsvRow(fields, command.csvSeparator);
-        else table.push_back(std::move(fields));
+                      record.label, RowUnit(row)};
+            for (const SettingRecord* side : row.records) {
+                fields.push_back(CellText(side, withhold, true));
+                fields.push_back(CsvValue(side, withhold));
+            }
+            text += CsvRow(fields, command.csvSeparator);
+            continue;
+        }
+        fields = {SettingName(record)};
+        for (const SettingRecord* side : row.records) fields.push_back(CellText(side, withhold, false));
+        table.push_back(std::move(fields));
+    }
+    if (command.format == ReportFormat::Xlsx) {
+        // A workbook always: a sheet of its header row alone still opens as one.
+        const WorkbookFile workbook = WriteWorkbook({sheet}, {"KV-613 settings compared", DocumentDate()});
+        if (!workbook.error.empty()) {
+            err << "telvaran: workbook: " << workbook.error << "\n";
+            return exitstatus::OutputFailed;
+        }
+        text = workbook.bytes;
     }
     // A table of nothing but its header says nothing; the exit status says it.
     if (table.size() > 1) text += TextTable(table);

@@ -1,6 +1,7 @@
 #pragma once
 // --compare A B C ...: the settings that differ among several dumps, a row per setting
-// and a column per dump, as a text table, CSV or JSON Lines.
+// and a column per dump, as a text table, CSV or JSON Lines (each dump's text and typed
+// value), or a workbook's sheet of the typed values.
 #include <iosfwd>
 #include <string>
 #include <vector>
@@ -10,7 +11,8 @@ namespace telvaran {
 struct CommandLine;
 
 // exitstatus::Success when every dump holds the same settings, exitstatus::Differs when
-// one differs; --all lists every setting, not only those.
+// one differs; --all lists every setting, not only those. exitstatus::OutputFailed, said
+// on err, when the workbook could not be made (nothing is written).
 int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err);
 
 // The columns' names: the dumps' paths, or, where every file name is the same

@@ -20,8 +20,9 @@ inline constexpr int OutputFailed = 5;
 enum class CliMode { Interactive, Help, Version, Schema, Report, Find, Convert, Check, Diff, Compare, GitDiff, TextConv, GitSetup };
 
 // What --report writes: the pages, their lines alone (--plain), or the settings as data
-// (one HTML page among them); --diff's change summary, a line per setting.
-enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html, Summary };
+// (one HTML page and one spreadsheet workbook among them); --diff's change summary, a
+// line per setting.
+enum class ReportFormat { Text, Plain, JsonLines, Json, Csv, Html, Xlsx, Summary };
 
 struct CommandLine {
     CliMode mode = CliMode::Interactive;
@@ -41,6 +42,7 @@ struct CommandLine {
     bool redact = false;  // secret settings withheld
     std::vector<std::string> files;  // the dump(s); "-" is standard input
     bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
+    bool outputOnTerminal = false;  // standard output is a terminal: no place for a workbook's bytes
     std::string error;         // a usage error, when parsing failed
     std::string executablePath;  // argv[0], to find the installed speech.dat
 };

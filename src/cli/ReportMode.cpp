@@ -170,7 +170,12 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
         if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
-            const int status = WriteSettings(command, run, incomplete, *channel, pendingSignal, dumps);
+            const int status = WriteSettings(command, run, incomplete, *channel, err, pendingSignal, dumps);
+            // A workbook that could not be made replaces no file.
+            if (status == exitstatus::OutputFailed) {
+                channel->abandon();
+                return status;
+            }
             if (status == exitstatus::Success) found = true;
         } else {
             if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));

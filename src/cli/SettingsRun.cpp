@@ -8,8 +8,10 @@
 #include "cli/Options.h"
 #include "cli/HeadlessRun.h"
 #include "cli/ManyDumps.h"
+#include "cli/SourceDate.h"
 #include "output/SettingsExport.h"
 #include "output/SettingsPage.h"
+#include "output/SettingsWorkbook.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
 
@@ -47,7 +49,8 @@ std::string FoundSettings(const CommandLine& command, const SettingsRecorder& re
 
 bool WritesSettings(const CommandLine& command) {
     return !command.find.empty() || command.format == ReportFormat::JsonLines || command.format == ReportFormat::Json ||
-           command.format == ReportFormat::Csv || command.format == ReportFormat::Html;
+           command.format == ReportFormat::Csv || command.format == ReportFormat::Html ||
+           command.format == ReportFormat::Xlsx;
 }
 
 namespace {
@@ -71,23 +74,33 @@ SettingsForm FormOf(ReportFormat format) {
 
 }  // namespace
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal) {
     SeveralDumps one;
-    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+    return WriteSettings(command, run, incomplete, out, err, pendingSignal, one);
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
-    // The page and --find need the run's records whole.
-    if (!command.find.empty() || command.format == ReportFormat::Html) {
+    // The page, the workbook and --find need the run's records whole.
+    if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
         SettingsRecorder recorder(run.image);
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
-        // The page is of one dump (the command line takes no other for it).
+        // The page and the workbook are of one dump (the command line takes no other for them).
+        if (command.find.empty() && command.format == ReportFormat::Xlsx) {
+            const WorkbookFile workbook = SettingsWorkbook(header, recorder.Records(), command.redact, DocumentDate());
+            if (!workbook.error.empty()) {
+                err << "telvaran: workbook: " << workbook.error << "\n";
+                return exitstatus::OutputFailed;
+            }
+            out.write(workbook.bytes);
+            dumps.written = true;
+            return exitstatus::Success;
+        }
         if (command.find.empty()) {
             out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
                                    recorder.Reports()));

@@ -1,5 +1,5 @@
 #pragma once
-// --report's settings as data (--format=jsonl, json, csv), --find, and --schema.
+// --report's settings as data (--format=jsonl, json, csv, html, xlsx), --find, and --schema.
 #include <iosfwd>
 #include <vector>
 
@@ -24,12 +24,13 @@ struct SeveralDumps {
 };
 // The selected reports of the loaded dump, their questions answered by the options, as
 // records in the asked form to out; a pending signal ends the run between two reports
-// with nothing written. Returns exitstatus::Success, or exitstatus::Differs when --find
-// found nothing (and nothing is written).
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+// with nothing written. Returns exitstatus::Success, exitstatus::Differs when --find
+// found nothing (and nothing is written), or exitstatus::OutputFailed, said on err, when
+// the workbook could not be made (nothing is written either).
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal);
 // The same for one dump of several.
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);

@@ -1,6 +1,7 @@
 #include "cli/SourceDate.h"
 
 #include <charconv>
+#include <cstdlib>
 #include <string_view>
 #include <system_error>
 
@@ -16,6 +17,10 @@ std::optional<std::time_t> ParseSourceDateEpoch(const char* text) {
     if (error != std::errc{} || stop != end || seconds > static_cast<unsigned long long>(LatestSourceDate))
         return std::nullopt;
     return static_cast<std::time_t>(seconds);
+}
+
+std::time_t DocumentDate() {
+    return ParseSourceDateEpoch(std::getenv("SOURCE_DATE_EPOCH")).value_or(FixedDocumentDate);
 }
 
 }  // namespace telvaran

@@ -13,4 +13,12 @@ inline constexpr std::time_t LatestSourceDate = 253402300799;
 // fraction or unit), 0 to LatestSourceDate. Nothing for a missing, empty or other value.
 std::optional<std::time_t> ParseSourceDateEpoch(const char* text);
 
+// 01-01-1980 00:00:00 UTC, the earliest date a zip archive's entries can hold, which the
+// workbook's entries hold already.
+inline constexpr std::time_t FixedDocumentDate = 315532800;
+// The date a document made of dumps alone carries (a workbook's creation time):
+// SOURCE_DATE_EPOCH when it is set and valid, else FixedDocumentDate, never the clock, so
+// the same dumps give the same bytes on any day.
+std::time_t DocumentDate();
+
 }  // namespace telvaran

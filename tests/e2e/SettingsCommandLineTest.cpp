@@ -100,7 +100,7 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         const char* error;
     };
     const Case cases[] = {
-        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv, html or summary, not xml"},
+        {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv, html, xlsx or summary, not xml"},
         {{"--report", "e", "--format=csv", "--csv-separator=;;", "X.HEX"},
          "--csv-separator needs one character other than a quote or a line end, not ;;"},
         {{"--report", "e", "--format=csv", "--csv-separator=\"", "X.HEX"},
@@ -116,6 +116,9 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
         {{"--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
+        {{"--report", "e", "--format=xlsx", "X.HEX", "Y.HEX"},
+         "--format=xlsx takes one dump (--compare --format=xlsx lines up several)"},
+        {{"--find", "id", "--format=xlsx", "X.HEX"}, "--find takes --format=text, jsonl or csv (xlsx goes with --report or --compare)"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);

@@ -236,10 +236,16 @@ TEST(SettingsDiff, RedactOnTheCommandLineWithholdsAChangedPrefix) {
     EXPECT_EQ(diff.out, name + "changed (withheld)\n");
     const CliRun compare = Telvaran({"--compare", "--redact", old, changed});
     EXPECT_EQ(compare.status, 1) << compare.err;
+    const CliRun compareCsv = Telvaran({"--compare", "--format=csv", "--redact", old, changed});
+    EXPECT_EQ(compareCsv.status, 1) << compareCsv.err;
+    // Neither the text nor the typed value of a withheld side is written.
+    const std::vector<std::string> csvLines = SplitLines(compareCsv.out);
+    ASSERT_EQ(csvLines.size(), 2u) << compareCsv.out;
+    EXPECT_TRUE(csvLines[1].ends_with(",,,,\r")) << csvLines[1];
     const CliRun git = Telvaran({"--redact", "--git-diff", "E2PROM.HEX", old, "1", "100644", changed, "2", "100644"});
     EXPECT_EQ(git.status, 0) << git.err;
     EXPECT_NE(git.out.find("changed (withheld)"), std::string::npos) << git.out;
-    for (const std::string& text : {compare.out, git.out})
+    for (const std::string& text : {compare.out, compareCsv.out, git.out})
         EXPECT_EQ(text.find(shownValues.substr(0, shownValues.find(" -> "))), std::string::npos) << text;
 }
 
@@ -291,8 +297,9 @@ TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
 
     const CliRun csv = Telvaran({"--compare", "--format=csv", north, east, west});
     EXPECT_EQ(csv.status, 1);
-    EXPECT_EQ(csv.out, "report,section,index,key,label,north,east,west\r\n"
-                       "timers,,,initial_id,Initial ID,600 sec.,600 sec.,300 sec.\r\n");
+    // Each dump's page text, then its typed value to sort by; the unit once.
+    EXPECT_EQ(csv.out, "report,section,index,key,label,unit,north,north_value,east,east_value,west,west_value\r\n"
+                       "timers,,,initial_id,Initial ID,s,600 sec.,600,600 sec.,600,300 sec.,300\r\n");
 
     const CliRun jsonl = Telvaran({"--compare", "--format=jsonl", north, east, west});
     EXPECT_EQ(jsonl.status, 1);
@@ -301,6 +308,8 @@ TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
     EXPECT_EQ(row["key"], "initial_id");
     EXPECT_EQ(row["dumps"]["west"]["raw"], "302A");
     EXPECT_EQ(row["dumps"]["north"]["value"], 600);
+    EXPECT_EQ(row["dumps"]["west"]["value"], 300);
+    EXPECT_EQ(row["dumps"]["west"]["text"], "300 sec.");
 
     // --all: every setting, the same and the differing ones, under the same header.
     const CliRun all = Telvaran({"--compare", "--all", north, east, west});
@@ -355,10 +364,12 @@ TEST(SettingsDiff, UsageErrors) {
     const Case cases[] = {
         {{"--compare", "A.HEX"}, "--compare needs two dumps or more"},
         {{"--compare"}, "--compare needs two dumps or more"},
-        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl or csv (json goes with --report)"},
+        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl, csv or xlsx (json goes with --report)"},
+        {{"--compare", "--format=xlsx", "--output=S.XLSX", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
+        {{"--diff", "--format=xlsx", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (xlsx goes with --report or --compare)"},
         {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (json goes with --report)"},
         {{"--diff", "--format=text", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (text goes with --report, --find or --compare)"},
-        {{"--report=e", "--format=summary", "A.HEX"}, "--report takes --format=text, plain, jsonl, json, csv or html (summary goes with --diff)"},
+        {{"--report=e", "--format=summary", "A.HEX"}, "--report takes --format=text, plain, jsonl, json, csv, html or xlsx (summary goes with --diff)"},
         {{"--diff", "--all", "A.HEX", "B.HEX"}, "--all goes with --compare"},
         {{"--git-diff", "E2PROM.HEX", "a", "b"}, "--git-diff needs the seven arguments git passes to an external diff"},
     };

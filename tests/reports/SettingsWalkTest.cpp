@@ -295,6 +295,16 @@ const char* const FieldsIntroduction =
     "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
     "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"
     "\n"
+    "The forms: JSON Lines and JSON hold the fields by name; CSV and the workbook's\n"
+    "Settings sheet (`--format=xlsx`) hold them as columns in the order above, where the\n"
+    "workbook types each cell: `index` and `bytes` numbers, `value` a number, a text or\n"
+    "TRUE/FALSE (empty for null), `secret` TRUE/FALSE, and every other field text, so\n"
+    "that a spreadsheet keeps an address `00E0`, raw bytes `9E06` and leading zeros as\n"
+    "they are. Under `--redact` a last column `withheld` says which rows have their\n"
+    "value, text and raw withheld (null, or empty cells). `--compare --format=csv` has\n"
+    "per dump its `text` and its `value` (`NAME`, `NAME_value`); its workbook's Sites\n"
+    "sheet the typed value alone, or the page's words where the value is null.\n"
+    "\n"
     "Per report, each key once (a key repeats under every section and index that has it);\n"
     "units and types as the samples show them.\n";
 

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build folder's install rules, it holds the
 # program, speech.dat, the settings schema, the compressed manual page, the copyright
-# file and the changelog, names its library dependencies, and lintian finds no error in it; unpacked into a
+# file and the changelog, names its library dependencies (the workbook's library among
+# them), and lintian finds no error in it; unpacked into a
 # scratch root, the installed program finds its own speech.dat and writes the same
 # report lines as the built one.
 # Usage: package.sh BUILD_DIR SAMPLE_HEX SOURCE_DIR
@@ -25,7 +26,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")  # the package names, one a line
 # The C++ runtime is a dependency only when the program loads it (it is linked in by default).
-libraries=(libncursesw6 libtinfo6 libc6)
+libraries=(libncursesw6 libtinfo6 libc6 libxlsxwriter4)
 if readelf -d "$build/telvaran" | grep -q 'NEEDED.*libstdc++'; then libraries+=(libstdc++6); fi
 for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"

@@ -1,0 +1,28 @@
+#pragma once
+// The settings of a run as a spreadsheet workbook: a Settings sheet with a row per
+// setting and the columns of the CSV form, each cell typed (the value a number, a text or
+// a flag; the unit in its own column; codes, addresses and raw bytes as text), and a
+// Dump sheet naming what they were read from. Secrets are withheld where the records
+// are made (SettingFieldMaker), so this form, as every other, has nothing to leak.
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "output/SettingsExport.h"
+#include "output/Workbook.h"
+
+namespace telvaran {
+
+// A record's typed value as a cell: empty where it has none or is withheld.
+WorkbookCell ValueCell(const SettingRecord& record);
+
+// A row per record, under the columns of CsvHeaderRow (with "withheld" in a redacted run).
+WorkbookSheet SettingsSheet(const std::vector<SettingRecord>& records, bool redacted);
+// The header record's facts, a row each: program, dump, rows, expanded, incomplete, redacted.
+WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted);
+
+// The whole workbook of one dump's run.
+WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
+                              std::time_t created);
+
+}  // namespace telvaran
