@@ -19,10 +19,12 @@ size_t Width(const std::string& text) {
 }
 
 // What a column shows for one dump: in the table a mark for no setting, a withheld one
-// or a blank text; in CSV the text, or an empty field.
-std::string CellText(const SettingRecord* record, bool withhold, bool csv) {
+// ("(withheld)", "(11 codes, withheld)") or a blank text; in CSV the text, the same words
+// for a withheld one (a redacted run's "withheld" column tells them from a text), or an
+// empty field.
+std::string CellText(const SettingRecord* record, bool csv) {
     if (record == nullptr) return csv ? "" : "-";
-    if (withhold && record->secret) return csv ? "" : "(withheld)";
+    if (record->withheld) return ShownText(*record);
     return csv ? record->text : ShownText(record->text);
 }
 
@@ -107,13 +109,13 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     std::vector<const std::vector<SettingRecord>*> sides;
     for (const auto& records : dumps) sides.push_back(&records);
     const std::vector<std::string> names = DumpColumnNames(loaded);
-    const bool withhold = command.redact;
 
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;
     std::string text;
     if (command.format == ReportFormat::Csv) {
         std::vector<std::string> header{"report", "section", "index", "key", "label"};
+        if (command.redact) header.push_back("withheld");
         header.insert(header.end(), names.begin(), names.end());
         text += CsvRow(header, command.csvSeparator);
     } else if (command.format != ReportFormat::JsonLines) {
@@ -129,19 +131,21 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             JsonLineWriter json;
             json.Place(record);
             json.BeginObject("dumps");
-            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump], withhold);
+            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump]);
             json.EndObject();
             text += json.Finish();
             continue;
         }
         std::vector<std::string> fields;
-        if (command.format == ReportFormat::Csv)
+        if (command.format == ReportFormat::Csv) {
             fields = {record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key,
                       record.label};
-        else
+            if (command.redact) fields.push_back(record.withheld ? "true" : "false");
+        } else {
             fields = {SettingName(record)};
+        }
         for (const SettingRecord* side : row.records)
-            fields.push_back(CellText(side, withhold, command.format == ReportFormat::Csv));
+            fields.push_back(CellText(side, command.format == ReportFormat::Csv));
         if (command.format == ReportFormat::Csv) text += CsvRow(fields, command.csvSeparator);
         else table.push_back(std::move(fields));
     }

@@ -12,6 +12,7 @@
 #include "output/SettingsPage.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
+#include "reports/SettingsChanges.h"
 
 namespace telvaran {
 
@@ -58,7 +59,7 @@ bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, SettingsSi
                         const SignalPoll& pendingSignal) {
     ReportContext report = run.Context();
     return RunReportsForSettings(report, SelectedReports(command.letters), sink,
-                                 [&pendingSignal] { return pendingSignal() != 0; });
+                                 [&pendingSignal] { return pendingSignal() != 0; }, command.redact);
 }
 
 SettingsForm FormOf(ReportFormat format) {
@@ -81,11 +82,14 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
+    // Redacted, the bytes of every secret of the image are masked, whichever reports run.
+    SecretBytes secretBytes;
+    if (command.redact) secretBytes = ImageSecretBytes(run.image, run.speech);
     // The page and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html) {
         SettingsRecorder recorder(run.image);
         if (dumps.several) recorder.NameDump(header.dump);
-        recorder.SetRedaction(command.redact);
+        recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
         // The page is of one dump (the command line takes no other for it).
         if (command.find.empty()) {
@@ -104,7 +108,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     // signal ends has written nothing.
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact,
+                                &secretBytes);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());
