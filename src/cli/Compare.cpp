@@ -21,10 +21,12 @@ size_t Width(const std::string& text) {
 }
 
 // What a column shows for one dump: in the table a mark for no setting, a withheld one
-// or a blank text; in CSV the text, or an empty field.
-std::string CellText(const SettingRecord* record, bool withhold, bool csv) {
+// ("(withheld)", "(11 codes, withheld)") or a blank text; in CSV the text, the same words
+// for a withheld one (a redacted run's "withheld" column tells them from a text), or an
+// empty field.
+std::string CellText(const SettingRecord* record, bool csv) {
     if (record == nullptr) return csv ? "" : "-";
-    if (withhold && record->secret) return csv ? "" : "(withheld)";
+    if (record->withheld) return ShownText(*record);
     return csv ? record->text : ShownText(record->text);
 }
 
@@ -50,8 +52,8 @@ std::string TextTable(const std::vector<std::vector<std::string>>& table) {
 // What a dump's column of the sheet holds: its typed value, the page's words where it
 // has none ("not programmed" and "erased" differ too), nothing for no setting or a
 // withheld one.
-WorkbookCell SiteCell(const SettingRecord* record, bool withhold) {
-    if (record == nullptr || (withhold && record->secret)) return WorkbookCell::Empty();
+WorkbookCell SiteCell(const SettingRecord* record) {
+    if (record == nullptr || record->withheld) return WorkbookCell::Empty();
     if (record->type == SettingType::Null)
         return record->text.empty() ? WorkbookCell::Empty() : WorkbookCell::Text(record->text);
     return ValueCell(*record);
@@ -66,8 +68,8 @@ std::string RowUnit(const SettingRow& row) {
 }
 
 // The value as a compare CSV column holds it: empty for no setting or a withheld one.
-std::string CsvValue(const SettingRecord* record, bool withhold) {
-    if (record == nullptr || (withhold && record->secret)) return "";
+std::string CsvValue(const SettingRecord* record) {
+    if (record == nullptr || record->withheld) return "";
     return ValueFieldText(*record);
 }
 
@@ -133,17 +135,17 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     std::vector<const std::vector<SettingRecord>*> sides;
     for (const auto& records : dumps) sides.push_back(&records);
     const std::vector<std::string> names = DumpColumnNames(loaded);
-    const bool withhold = command.redact;
 
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;
     std::string text;
     WorkbookSheet sheet{"Sites", {"report", "section", "index", "key", "label", "unit"}, {}};
     sheet.header.insert(sheet.header.end(), names.begin(), names.end());
-    if (withhold) sheet.header.push_back("withheld");
+    if (command.redact) sheet.header.push_back("withheld");
     if (command.format == ReportFormat::Csv) {
         // Each dump's text as the page shows it, then its typed value to sort by.
         std::vector<std::string> header{"report", "section", "index", "key", "label", "unit"};
+        if (command.redact) header.push_back("withheld");
         for (const std::string& name : names) {
             header.push_back(name);
             header.push_back(name + "_value");
@@ -162,7 +164,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             JsonLineWriter json;
             json.Place(record);
             json.BeginObject("dumps");
-            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump], withhold);
+            for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump]);
             json.EndObject();
             text += json.Finish();
             continue;
@@ -172,8 +174,8 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
                                             record.index ? WorkbookCell::Number(*record.index) : WorkbookCell::Empty(),
                                             WorkbookCell::Text(record.key), WorkbookCell::Text(record.label),
                                             WorkbookCell::Text(RowUnit(row))};
-            for (const SettingRecord* side : row.records) cells.push_back(SiteCell(side, withhold));
-            if (withhold) cells.push_back(WorkbookCell::Flag(record.secret));
+            for (const SettingRecord* side : row.records) cells.push_back(SiteCell(side));
+            if (command.redact) cells.push_back(WorkbookCell::Flag(record.withheld));
             sheet.rows.push_back(std::move(cells));
             continue;
         }
@@ -181,15 +183,16 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         if (command.format == ReportFormat::Csv) {
             fields = {record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key,
                       record.label, RowUnit(row)};
+            if (command.redact) fields.push_back(record.withheld ? "true" : "false");
             for (const SettingRecord* side : row.records) {
-                fields.push_back(CellText(side, withhold, true));
-                fields.push_back(CsvValue(side, withhold));
+                fields.push_back(CellText(side, true));
+                fields.push_back(CsvValue(side));
             }
             text += CsvRow(fields, command.csvSeparator);
             continue;
         }
         fields = {SettingName(record)};
-        for (const SettingRecord* side : row.records) fields.push_back(CellText(side, withhold, false));
+        for (const SettingRecord* side : row.records) fields.push_back(CellText(side, false));
         table.push_back(std::move(fields));
     }
     if (command.format == ReportFormat::Xlsx) {

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <ostream>
 #include <string>
-#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -57,39 +56,6 @@ std::vector<Listing> Listings(HeadlessRun& run, bool redact) {
     return listings;
 }
 
-// The lines a redacted comparison compares: each line as shown, and where it withholds
-// something, what it withholds after a separator no report line holds, so that a changed
-// secret still makes a change. Only the shown part is ever written.
-constexpr char WithheldSeparator = '\x1F';
-
-ReadableListing ComparedLines(const ReadableListing& shown, const ReadableListing& whole) {
-    ReadableListing compared = shown;
-    // Redaction keeps every line; should the counts ever differ, the shown lines alone.
-    if (whole.lines.size() != shown.lines.size()) return compared;
-    for (size_t line = 0; line < shown.lines.size(); ++line)
-        if (shown.lines[line] != whole.lines[line])
-            compared.lines[line] += WithheldSeparator + whole.lines[line];
-    return compared;
-}
-
-// A hunk of compared lines as the reader gets it: the withheld part cut off, and an added
-// line that shows the same as a removed one of its hunk said to differ in what it withholds.
-void WriteRedactedHunks(const std::vector<std::string>& hunks, std::ostream& out) {
-    auto shownPart = [](const std::string& line) { return line.substr(0, line.find(WithheldSeparator)); };
-    size_t hunkStart = 0;
-    for (size_t at = 0; at < hunks.size(); ++at) {
-        const std::string& line = hunks[at];
-        if (line.starts_with("@@")) hunkStart = at;
-        const std::string shown = shownPart(line);
-        bool secretChanged = false;
-        if (line.starts_with('+') && line.find(WithheldSeparator) != std::string::npos) {
-            for (size_t other = hunkStart; other < hunks.size() && (other == hunkStart || !hunks[other].starts_with("@@")); ++other)
-                if (hunks[other].starts_with('-') && shownPart(hunks[other]).substr(1) == shown.substr(1)) secretChanged = true;
-        }
-        out << shown << (secretChanged ? "   [a withheld value changed]" : "") << "\n";
-    }
-}
-
 // A hunk's heading: the title its first change stands under, and the heading line above
 // the change within that title's lines when there is one that says more.
 std::string HeadingOf(const ReadableListing& listing, size_t index) {
@@ -115,17 +81,10 @@ int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) 
             return status;
         run->questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
     }
-    std::vector<Listing> oldListings = Listings(oldRun, command.redact), newListings = Listings(newRun, command.redact);
-    // Redacted, the listings are compared with what they withhold, and shown without it.
-    std::vector<Listing> oldShown, newShown;
-    if (command.redact) {
-        for (auto [listings, shown, run] : {std::tuple{&oldListings, &oldShown, &oldRun}, std::tuple{&newListings, &newShown, &newRun}}) {
-            const std::vector<Listing> whole = Listings(*run, false);
-            *shown = *listings;
-            for (size_t at = 0; at < listings->size() && at < whole.size(); ++at)
-                (*listings)[at].readable = ComparedLines((*shown)[at].readable, whole[at].readable);
-        }
-    }
+    // Redacted, the lines are compared as they are shown, and nothing else: what they
+    // withhold cannot make a change, so the diff of a dump and of its twin that differs
+    // only in its secrets is the same.
+    const std::vector<Listing> oldListings = Listings(oldRun, command.redact), newListings = Listings(newRun, command.redact);
     // Pair the listings by title: an expanded and a standard dump list the remote base
     // differently, and a listing only one side has is compared with nothing.
     static const ReadableListing none;
@@ -143,18 +102,14 @@ int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) 
     for (const std::string& title : titles) {
         const ReadableListing& oldListing = listingTitled(oldListings, title);
         const ReadableListing& newListing = listingTitled(newListings, title);
-        // Headings come from the lines as shown.
-        const ReadableListing& oldHeadings = command.redact ? listingTitled(oldShown, title) : oldListing;
-        const ReadableListing& newHeadings = command.redact ? listingTitled(newShown, title) : newListing;
         const std::vector<std::string> hunks =
             UnifiedDiff(oldListing.lines, newListing.lines, 1, count, [&](const HunkStart& change) {
-                return HeadingOf(change.inOld ? oldHeadings : newHeadings, change.index);
+                return HeadingOf(change.inOld ? oldListing : newListing, change.index);
             });
         if (hunks.empty()) continue;
         ++reportsDiffering;
         out << "=== " << title << "\n";
-        if (command.redact) WriteRedactedHunks(hunks, out);
-        else for (const std::string& line : hunks) out << line << "\n";
+        for (const std::string& line : hunks) out << line << "\n";
     }
     if (reportsDiffering == 0) return exitstatus::Success;
     out << count.removed + count.added << " changed lines (" << count.removed << " removed, " << count.added

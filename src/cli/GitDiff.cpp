@@ -61,7 +61,7 @@ Side ReadSide(const std::string& file, const std::string& shown, const CommandLi
         out << shown << ": the vocabulary speech.dat is missing; its settings are not compared\n";
         return side;
     }
-    side.records = AllSettings(run);
+    side.records = AllSettings(run, command.redact);
     side.compared = true;
     return side;
 }
@@ -88,7 +88,7 @@ int GitDiff(const CommandLine& command, std::ostream& out, std::ostream& err) {
     if (!oldSide.compared || !newSide.compared) return exitstatus::Success;
     int changed = 0;
     ChangeOptions options;
-    options.withholdSecrets = command.redact;
+    options.redacted = command.redact;
     out << SettingChanges(oldSide.records, newSide.records, options, changed);
     if (changed == 0) out << "no setting changed\n";
     return exitstatus::Success;

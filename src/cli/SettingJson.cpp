@@ -75,14 +75,14 @@ void JsonLineWriter::Place(const SettingRecord& record) {
     out.writer.Bool(record.secret);
 }
 
-void JsonLineWriter::Side(std::string_view key, const SettingRecord* record, bool withhold) {
+void JsonLineWriter::Side(std::string_view key, const SettingRecord* record) {
     Output& out = *output_;
     out.Key(key);
     if (record == nullptr) {
         out.writer.Null();
         return;
     }
-    const bool withheld = withhold && record->secret;
+    const bool withheld = record->withheld;
     out.writer.StartObject();
     out.Key("value");
     if (withheld) out.writer.Null();
@@ -99,6 +99,14 @@ void JsonLineWriter::Side(std::string_view key, const SettingRecord* record, boo
     out.Key("raw");
     if (withheld) out.writer.Null();
     else out.String(record->raw);
+    if (record->redacted) {
+        out.Key("withheld");
+        out.writer.Bool(withheld);
+    }
+    if (record->count) {
+        out.Key("count");
+        out.writer.Int(*record->count);
+    }
     out.writer.EndObject();
 }
 

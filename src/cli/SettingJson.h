@@ -20,10 +20,10 @@ public:
     void Text(std::string_view key, std::string_view text);
     // report, section, index, key, label and secret: what names the setting.
     void Place(const SettingRecord& record);
-    // One dump's side of the setting: value, unit, text, address, bytes and raw, as the
-    // exported record has them; null where the dump has no such setting. Withheld, a
-    // secret's value, text and raw are null.
-    void Side(std::string_view key, const SettingRecord* record, bool withhold);
+    // One dump's side of the setting: value, unit, text, address, bytes and raw, and in a
+    // redacted run withheld (and a withheld list's count), as the exported record has
+    // them; null where the dump has no such setting.
+    void Side(std::string_view key, const SettingRecord* record);
     // An object of sides, one per key, for the fields up to EndObject.
     void BeginObject(std::string_view key);
     void EndObject();

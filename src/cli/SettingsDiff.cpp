@@ -59,25 +59,23 @@ const char* ChangeWord(Change change) {
     return "changed";
 }
 
-std::string SummaryLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord, bool withhold) {
+std::string SummaryLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord) {
     const SettingRecord& record = newRecord != nullptr ? *newRecord : *oldRecord;
     std::string line = SettingName(record) + ": ";
-    if (withhold && record.secret) return line + ChangeWord(change) + " (withheld)\n";
     switch (change) {
-        case Change::Added: return line + "added " + ShownText(newRecord->text) + "\n";
-        case Change::Removed: return line + "removed " + ShownText(oldRecord->text) + "\n";
+        case Change::Added: return line + "added " + ShownText(*newRecord) + "\n";
+        case Change::Removed: return line + "removed " + ShownText(*oldRecord) + "\n";
         case Change::Changed: break;
     }
-    return line + ShownText(oldRecord->text) + " -> " + ShownText(newRecord->text) + "\n";
+    return line + ShownText(*oldRecord) + " -> " + ShownText(*newRecord) + "\n";
 }
 
-std::string ChangeJsonLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord,
-                           bool withhold) {
+std::string ChangeJsonLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord) {
     JsonLineWriter json;
     json.Text("change", ChangeWord(change));
     json.Place(newRecord != nullptr ? *newRecord : *oldRecord);
-    json.Side("old", oldRecord, withhold);
-    json.Side("new", newRecord, withhold);
+    json.Side("old", oldRecord);
+    json.Side("new", newRecord);
     return json.Finish();
 }
 
@@ -85,6 +83,10 @@ constexpr const char* ChangeCsvColumns[] = {
     "change",    "report",   "section",     "index",   "key",       "label",    "secret",      "old_value",
     "old_text", "old_raw", "old_address", "new_value", "new_text", "new_raw", "new_address",
 };
+// A redacted run's columns besides: whether the setting is withheld (its value, text and
+// raw cells are then empty for that reason, not for want of a text), after "secret", and
+// the count of a withheld list on each side, at the end.
+constexpr size_t WithheldColumnAfter = 7;
 
 void AppendCsvRow(std::string& text, const std::vector<std::string>& fields, char separator) {
     for (size_t index = 0; index < fields.size(); ++index) {
@@ -94,21 +96,30 @@ void AppendCsvRow(std::string& text, const std::vector<std::string>& fields, cha
     text += "\r\n";
 }
 
-void AppendSideFields(std::vector<std::string>& fields, const SettingRecord* record, bool withhold) {
-    const bool shown = record != nullptr && !(withhold && record->secret);
+void AppendSideFields(std::vector<std::string>& fields, const SettingRecord* record) {
+    const bool shown = record != nullptr && !record->withheld;
     fields.push_back(shown ? ValueFieldText(*record) : "");
     fields.push_back(shown ? record->text : "");
     fields.push_back(shown ? record->raw : "");
     fields.push_back(record != nullptr ? AddressText(record->address) : "");
 }
 
-std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord, bool withhold,
+std::string CountText(const SettingRecord* record) {
+    return record != nullptr && record->count ? std::to_string(*record->count) : "";
+}
+
+std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord, bool redacted,
                          char separator) {
     const SettingRecord& record = newRecord != nullptr ? *newRecord : *oldRecord;
     std::vector<std::string> fields{ChangeWord(change), record.report, record.section, IndexText(record),
                                     record.key,         record.label,  record.secret ? "true" : "false"};
-    AppendSideFields(fields, oldRecord, withhold);
-    AppendSideFields(fields, newRecord, withhold);
+    if (redacted) fields.push_back(record.withheld ? "true" : "false");
+    AppendSideFields(fields, oldRecord);
+    AppendSideFields(fields, newRecord);
+    if (redacted) {
+        fields.push_back(CountText(oldRecord));
+        fields.push_back(CountText(newRecord));
+    }
     std::string row;
     AppendCsvRow(row, fields, separator);
     return row;
@@ -116,8 +127,8 @@ std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const Se
 
 }  // namespace
 
-std::vector<SettingRecord> AllSettings(HeadlessRun& run) {
-    return ImageSettings(run.image, run.speech, run.questions.answers);
+std::vector<SettingRecord> AllSettings(HeadlessRun& run, bool redact) {
+    return ImageSettings(run.image, run.speech, run.questions.answers, redact);
 }
 
 int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
@@ -127,7 +138,7 @@ int LoadSettings(const std::string& name, const CommandLine& command, std::vecto
     if (const int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
-    records = AllSettings(run);
+    records = AllSettings(run, command.redact);
     return exitstatus::Success;
 }
 
@@ -156,11 +167,19 @@ std::string SettingName(const SettingRecord& record) {
 
 std::string ShownText(const std::string& text) { return text.empty() ? "(blank)" : text; }
 
+std::string ShownText(const SettingRecord& record) {
+    return record.withheld ? "(" + WithheldWords(record) + ")" : ShownText(record.text);
+}
+
 std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const std::vector<SettingRecord>& newRecords,
                            const ChangeOptions& options, int& changed) {
     std::string text;
     if (options.form == ChangeForm::Csv) {
         std::vector<std::string> header(std::begin(ChangeCsvColumns), std::end(ChangeCsvColumns));
+        if (options.redacted) {
+            header.insert(header.begin() + WithheldColumnAfter, "withheld");
+            header.insert(header.end(), {"old_count", "new_count"});
+        }
         AppendCsvRow(text, header, options.csvSeparator);
     }
     changed = 0;
@@ -171,12 +190,10 @@ std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const s
         const SettingRecord* newRecord = row.records[1];
         const Change change = oldRecord == nullptr ? Change::Added : newRecord == nullptr ? Change::Removed : Change::Changed;
         switch (options.form) {
-            case ChangeForm::Summary: text += SummaryLine(change, oldRecord, newRecord, options.withholdSecrets); break;
-            case ChangeForm::JsonLines:
-                text += ChangeJsonLine(change, oldRecord, newRecord, options.withholdSecrets);
-                break;
+            case ChangeForm::Summary: text += SummaryLine(change, oldRecord, newRecord); break;
+            case ChangeForm::JsonLines: text += ChangeJsonLine(change, oldRecord, newRecord); break;
             case ChangeForm::Csv:
-                text += ChangeCsvRow(change, oldRecord, newRecord, options.withholdSecrets, options.csvSeparator);
+                text += ChangeCsvRow(change, oldRecord, newRecord, options.redacted, options.csvSeparator);
                 break;
         }
     }
@@ -194,7 +211,7 @@ int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& er
                    : command.format == ReportFormat::Csv     ? ChangeForm::Csv
                                                              : ChangeForm::Summary;
     options.csvSeparator = command.csvSeparator;
-    options.withholdSecrets = command.redact;
+    options.redacted = command.redact;
     int changed = 0;
     out << SettingChanges(oldRecords, newRecords, options, changed);
     return changed == 0 ? exitstatus::Success : exitstatus::Differs;

@@ -18,7 +18,8 @@ struct HeadlessRun;
 // The settings of the dump loaded in run, the reports' questions answered by
 // run.questions: every report, and on an expanded image the remote base of both types
 // unless one was asked for (a setting both show is kept once).
-std::vector<SettingRecord> AllSettings(HeadlessRun& run);
+// redact: as a redacted run makes them (ImageSettings).
+std::vector<SettingRecord> AllSettings(HeadlessRun& run, bool redact = false);
 
 // Loads the named dump as every mode does and returns its settings, the reports'
 // questions answered by the command's options; an exit status other than
@@ -40,9 +41,9 @@ enum class ChangeForm { Summary, JsonLines, Csv };
 struct ChangeOptions {
     ChangeForm form = ChangeForm::Summary;
     char csvSeparator = ',';
-    // A secret setting that changed is said to have changed, not what it holds: the
-    // place --redact sets when it goes with --diff, --compare and git's diff.
-    bool withholdSecrets = false;
+    // The records are a redacted run's (--redact with --diff, --compare and git's diff):
+    // the CSV says of each side whether it is withheld and what count it holds.
+    bool redacted = false;
 };
 
 // The changes from the old settings to the new ones, in the asked form (CSV: its header
@@ -56,5 +57,7 @@ int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& er
 
 // A text shown where a setting's text would be: "(blank)" for an empty one.
 std::string ShownText(const std::string& text);
+// The same for a record: "(withheld)" or "(11 codes, withheld)" where it is withheld.
+std::string ShownText(const SettingRecord& record);
 
 }  // namespace telvaran

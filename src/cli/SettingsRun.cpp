@@ -14,6 +14,7 @@
 #include "output/SettingsWorkbook.h"
 #include "platform/Channel.h"
 #include "reports/Reports.h"
+#include "reports/SettingsChanges.h"
 
 namespace telvaran {
 
@@ -61,7 +62,7 @@ bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, SettingsSi
                         const SignalPoll& pendingSignal) {
     ReportContext report = run.Context();
     return RunReportsForSettings(report, SelectedReports(command.letters), sink,
-                                 [&pendingSignal] { return pendingSignal() != 0; });
+                                 [&pendingSignal] { return pendingSignal() != 0; }, command.redact);
 }
 
 SettingsForm FormOf(ReportFormat format) {
@@ -84,11 +85,14 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
                               run.image.RowCount(), run.image.Expanded(), incomplete};
+    // Redacted, the bytes of every secret of the image are masked, whichever reports run.
+    SecretBytes secretBytes;
+    if (command.redact) secretBytes = ImageSecretBytes(run.image, run.speech);
     // The page, the workbook and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
         SettingsRecorder recorder(run.image);
         if (dumps.several) recorder.NameDump(header.dump);
-        recorder.SetRedaction(command.redact);
+        recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
         // The page and the workbook are of one dump (the command line takes no other for them).
         if (command.find.empty() && command.format == ReportFormat::Xlsx) {
@@ -117,7 +121,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     // signal ends has written nothing.
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
+    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact,
+                                &secretBytes);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());

@@ -43,8 +43,9 @@ std::string_view LineRedaction::Apply(std::string_view line) {
         size_t at = line_.find(text, from);
         if (at == std::string::npos) at = line_.find(text, std::max(cursor, noted.searchFrom));
         // A secret must not stay on the line even where the report put its cells out of
-        // the order it handed them over in.
+        // the order it handed them over in, or its text before where it was said to start.
         if (at == std::string::npos && noted.stars > 0) at = line_.find(text, noted.searchFrom);
+        if (at == std::string::npos && noted.stars > 0) at = line_.find(text);
         if (at == std::string::npos) continue;
         if (noted.stars == 0) {
             cursor = at + text.size();

@@ -1,7 +1,10 @@
 #include "output/Settings.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
+
+#include "image/ConfigImage.h"
 
 namespace telvaran {
 
@@ -67,6 +70,56 @@ std::string_view SettingLabel(std::string_view label) {
     size_t start = 0;
     while (start < end && label[start] == ' ') ++start;
     return label.substr(start, end - start);
+}
+
+void SecretListCounter::BeginReport(std::string_view slug, char letter, std::string_view title) {
+    Finish();
+    sink_.BeginReport(slug, letter, title);
+}
+
+void SecretListCounter::Add(const SettingPlace& place, const Setting& setting) {
+    if (setting.listEntry != nullptr && setting.listEntry == list_ && place.section == section_) {
+        ++count_;
+        return;
+    }
+    Finish();
+    if (setting.listEntry == nullptr) {
+        sink_.Add(place, setting);
+        return;
+    }
+    list_ = setting.listEntry;
+    section_.assign(place.section);
+    count_ = 1;
+}
+
+void SecretListCounter::Finish() {
+    if (list_ == nullptr) return;
+    const SecretList& list = *list_;
+    list_ = nullptr;
+    sink_.Add({section_, std::nullopt}, {.label = list.label,
+                                         .address = list.address,
+                                         .bytes = list.bytes,
+                                         .secret = true,
+                                         .key = list.key,
+                                         .listEntry = nullptr,
+                                         .count = count_});
+}
+
+SecretBytes::SecretBytes() : secret_(ConfigImage::MaxRows * 16, false) {}
+
+void SecretBytes::Mark(int address, int bytes) {
+    const int first = std::clamp(address, 0, static_cast<int>(secret_.size()));
+    const int last = std::clamp(address + std::max(bytes, 0), first, static_cast<int>(secret_.size()));
+    for (int at = first; at < last; ++at) secret_[static_cast<size_t>(at)] = true;
+}
+
+void SecretBytes::Mark(const Setting& setting) {
+    if (setting.listEntry != nullptr) Mark(setting.listEntry->address, setting.listEntry->bytes);
+    else if (setting.secret) Mark(setting.address, setting.bytes);
+}
+
+bool SecretBytes::Holds(int address) const {
+    return address >= 0 && address < static_cast<int>(secret_.size()) && secret_[static_cast<size_t>(address)];
 }
 
 }  // namespace telvaran

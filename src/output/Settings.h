@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace telvaran {
 
@@ -30,6 +31,16 @@ struct SettingValue {
 // a double-precision "D" exponent as "E". Text that holds no number gives nothing.
 std::optional<double> NumberTextValue(std::string_view numberText);
 
+// A table of codes, each a secret, where which codes it holds is a secret too: the
+// enabled user access codes. Withheld, an entry's index and address would name its code,
+// so a redacted run shows the table as one record that counts its codes instead.
+struct SecretList {
+    std::string_view key;    // the counted record's
+    std::string_view label;
+    int address = 0;         // the whole table's
+    int bytes = 0;
+};
+
 // One setting as a report shows it. The views need to live only for the call that hands
 // the setting over: a sink copies what it keeps.
 struct Setting {
@@ -50,6 +61,10 @@ struct Setting {
     // A secret's widest text (the longest value its field can hold): a withheld value
     // is always this many "*", so not even its length shows; 0: the text's own length.
     int width = 0;
+    // The setting is an entry of this secret list (it is then secret too).
+    const SecretList* listEntry = nullptr;
+    // A withheld list's record: how many entries it stands for.
+    std::optional<int> count;
 };
 
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
@@ -74,6 +89,38 @@ public:
     // The settings handed over from now on belong to this report.
     virtual void BeginReport(std::string_view /*slug*/, char /*letter*/, std::string_view /*title*/) {}
     virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
+};
+
+// Stands in front of a redacted run's sink: the entries of a secret list in a row become
+// one withheld record of their list, with their count, where the first entry stood (no
+// index, the table's address and bytes), so nothing shows which entries there are. Every
+// other setting passes as it is. Finish() hands over a list still being counted.
+class SecretListCounter : public SettingsSink {
+public:
+    explicit SecretListCounter(SettingsSink& sink) : sink_(sink) {}
+    void BeginReport(std::string_view slug, char letter, std::string_view title) override;
+    void Add(const SettingPlace& place, const Setting& setting) override;
+    void Finish();
+
+private:
+    SettingsSink& sink_;
+    const SecretList* list_ = nullptr;  // the list being counted
+    std::string section_;
+    int count_ = 0;
+};
+
+// The memory bytes a redacted run withholds: those of every secret setting (a secret
+// list's whole table). Every other setting's stored bytes show them masked.
+class SecretBytes {
+public:
+    SecretBytes();
+    void Mark(int address, int bytes);
+    // A secret setting's bytes (its list's, for an entry).
+    void Mark(const Setting& setting);
+    bool Holds(int address) const;
+
+private:
+    std::vector<bool> secret_;
 };
 
 }  // namespace telvaran

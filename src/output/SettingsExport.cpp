@@ -291,6 +291,10 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
         Key(writer, "withheld");
         writer.Bool(fields.withheld);
     }
+    if (fields.count) {
+        Key(writer, "count");
+        writer.Int(*fields.count);
+    }
     writer.EndObject();
 }
 
@@ -471,13 +475,15 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     raw_.resize(static_cast<size_t>(last - first) * 2);
     for (int at = first; at < last; ++at) {
         const uint8_t byte = ByteCursor::AtAddress(at).Read(image_);
-        raw_[static_cast<size_t>(at - first) * 2] = HexDigits[byte >> 4];
-        raw_[static_cast<size_t>(at - first) * 2 + 1] = HexDigits[byte & 15];
+        const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
+        raw_[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
+        raw_[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
     }
     fields.raw = raw_;
     fields.secret = setting.secret;
     fields.redacted = redact_;
     fields.withheld = redact_ && setting.secret;
+    fields.count = setting.count;
     if (fields.withheld) {
         // Nothing of it is passed on, so no form can write it.
         fields.type = SettingType::Null;
@@ -512,10 +518,11 @@ struct SettingsStreamWriter::Output {
 };
 
 SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
-                                           char separator, SeveralDumpsPart part, bool redact)
+                                           char separator, SeveralDumpsPart part, bool redact,
+                                           const SecretBytes* secretBytes)
     : maker_(image), form_(form), separator_(separator), output_(std::make_unique<Output>()) {
     if (part.nameDump) maker_.NameDump(header.dump);
-    maker_.SetRedaction(redact);
+    maker_.SetRedaction(redact, secretBytes);
     switch (form_) {
         case SettingsForm::JsonLines: WriteHeaderLine(output_->json, output_->line, header); break;
         case SettingsForm::Json:
@@ -649,7 +656,7 @@ std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
         if (!row.empty()) row += separator;
         row += column;
     }
-    if (withheldColumn) row.append(1, separator).append("withheld");
+    if (withheldColumn) row.append(1, separator).append("withheld").append(1, separator).append("count");
     return row + "\r\n";
 }
 
@@ -673,8 +680,11 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(AddressText(fields.address, address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
-    if (fields.redacted) text.append(fields.secret ? "true" : "false").append(1, separator).append(fields.withheld ? "true" : "false");
-    else text += fields.secret ? "true" : "false";
+    text += fields.secret ? "true" : "false";
+    if (fields.redacted) {
+        text.append(1, separator).append(fields.withheld ? "true" : "false").append(1, separator);
+        if (fields.count) text.append(IntegerText(*fields.count, number));
+    }
     text += "\r\n";
 }
 
@@ -713,7 +723,12 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
     std::string line(1, report.letter);
     line.append(" ").append(report.title).append(": ");
     if (!record.section.empty()) line.append(record.section).append(": ");
-    return line.append(record.label).append(" = ").append(record.withheld ? "withheld" : record.text).append("\n");
+    return line.append(record.label).append(" = ").append(record.withheld ? WithheldWords(record) : record.text).append("\n");
+}
+
+std::string WithheldWords(const SettingRecord& record) {
+    if (!record.count) return "withheld";
+    return std::to_string(*record.count) + (*record.count == 1 ? " code" : " codes") + ", withheld";
 }
 
 }  // namespace telvaran

@@ -45,19 +45,23 @@ struct SettingFieldsOf {
     Text text;
     int address = 0;
     int bytes = 0;
-    Text raw;  // the stored bytes in memory order, upper-case hex
+    // The stored bytes in memory order, upper-case hex; in a redacted run a byte that
+    // holds a secret is "**" here.
+    Text raw;
     bool secret = false;
     // The run withholds its secrets (--redact): every form says whether this setting's
     // value, text and raw bytes are withheld (they are then null, and empty here).
     bool redacted = false;
     bool withheld = false;
+    // A withheld secret list's record: how many entries it stands for.
+    std::optional<int> count;
 
     // The same fields with their texts as OtherText: views of these, or copies.
     template <typename OtherText>
     SettingFieldsOf<OtherText> As() const {
         return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
                 OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
-                address, bytes, OtherText(raw), secret, redacted, withheld};
+                address, bytes, OtherText(raw), secret, redacted, withheld, count};
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
 };
@@ -112,8 +116,12 @@ public:
     void BeginReport(std::string_view slug);
     // Every setting made from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { dump_ = WellFormedUtf8(dump); }
-    // Secret settings are made without their value, text and raw bytes.
-    void SetRedaction(bool redact) { redact_ = redact; }
+    // Secret settings are made without their value, text and raw bytes, and every other
+    // setting's raw bytes without those secretBytes holds (none given: none masked).
+    void SetRedaction(bool redact, const SecretBytes* secretBytes = nullptr) {
+        redact_ = redact;
+        secretBytes_ = redact ? secretBytes : nullptr;
+    }
     // Valid until the next call.
     const SettingFields& Make(const SettingPlace& place, const Setting& setting);
 
@@ -121,6 +129,7 @@ private:
     const ConfigImage& image_;
     std::string dump_;
     bool redact_ = false;
+    const SecretBytes* secretBytes_ = nullptr;
     std::string report_;
     TakenKeys takenKeys_;
     SettingFields fields_;
@@ -136,7 +145,7 @@ public:
     void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     // Every record from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { maker_.NameDump(dump); }
-    void SetRedaction(bool redact) { maker_.SetRedaction(redact); }
+    void SetRedaction(bool redact, const SecretBytes* secretBytes = nullptr) { maker_.SetRedaction(redact, secretBytes); }
     void Add(const SettingPlace& place, const Setting& setting) override;
 
     const std::vector<SettingRecord>& Records() const { return records_; }
@@ -162,9 +171,10 @@ struct SeveralDumpsPart {
 class SettingsStreamWriter : public SettingsSink {
 public:
     // The header record or row is written at once. separator: CSV's. redact: secrets are
-    // withheld, and every record says whether it is.
+    // withheld, and every record says whether it is; secretBytes: the bytes masked in
+    // the other records' raw.
     SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
-                         SeveralDumpsPart part = {}, bool redact = false);
+                         SeveralDumpsPart part = {}, bool redact = false, const SecretBytes* secretBytes = nullptr);
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     void Add(const SettingPlace& place, const Setting& setting) override;
@@ -199,7 +209,8 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // character other than a quote, CR or LF. Settings that name their dump have it in a
-// first column, "dump"; a redacted run's rows have a last column, "withheld".
+// first column, "dump"; a redacted run's rows have two last columns, "withheld" and
+// "count" (a withheld list's entries, empty for every other record).
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
@@ -214,6 +225,9 @@ std::string ValueFieldText(const SettingRecord& record);
 // True when every blank-separated word of words stands in the record's label or section,
 // in any case (and words holds at least one).
 bool SettingMatches(const SettingRecord& record, std::string_view words);
+// What stands for a withheld record's text: "withheld", or for a list "11 codes,
+// withheld".
+std::string WithheldWords(const SettingRecord& record);
 // A found setting's line: "e Timers: Repeater Timeout LONG = 180 sec.", the section
 // after the title where there is one.
 std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record);

@@ -160,7 +160,7 @@ void WriteSettingsTable(HtmlWriter& html, const std::vector<SettingRecord>& reco
         }
         html.Open("tr");
         html.Element("th", {{"scope", "row"}}, record.label);
-        if (record.withheld) html.Element("td", {{"class", "withheld"}}, "withheld");
+        if (record.withheld) html.Element("td", {{"class", "withheld"}}, WithheldWords(record));
         else html.Element("td", {}, ValueShown(record));
         html.Element("td", {{"class", "address"}}, AddressShown(record.address));
         html.Close();

@@ -37,7 +37,7 @@ public:
     Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry, LineText& line)
         : image_(image), speech_(speech), entry_(entry), position_{entry.row, entry.byteOffset}, line_(line) {
         line_.Of(Padded{entry.name.substr(0, MessageNameWidth), MessageNameWidth}, "...");
-        callSign_ = line_.View().starts_with("Call");
+        callSign_ = IsCallSign(entry);
     }
 
     MessageParts Run() {
@@ -158,6 +158,17 @@ std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& spee
     LineText line;
     DecodeMessage(image, speech, entry, line);
     return std::string(line.View());
+}
+
+bool IsCallSign(const MessageEntry& entry) { return entry.name.substr(0, MessageNameWidth).starts_with("Call"); }
+
+std::vector<int> AccessCodeAddresses(const ConfigImage& image, const SpeechVocabulary& speech) {
+    std::vector<int> addresses;
+    LineText line;
+    for (const MessageEntry& entry : MessageCatalog)
+        if (IsCallSign(entry) && DecodeMessage(image, speech, entry, line).accessLength > 0)
+            addresses.push_back(ConfigImage::AddressOf(entry.row, entry.byteOffset));
+    return addresses;
 }
 
 }  // namespace telvaran

@@ -3,6 +3,7 @@
 // Morse characters, touch-tone keys and tagged numbers.
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "image/ConfigImage.h"
 #include "reports/LineText.h"
@@ -27,5 +28,11 @@ struct MessageParts {
 // The same line put into `line` (one for all the lines of a report).
 MessageParts DecodeMessage(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry,
                            LineText& line);
+
+// A call sign's entry, whose first word may be a user's access code.
+bool IsCallSign(const MessageEntry& entry);
+// The address of every call sign's first byte that holds its access code, in catalogue
+// order.
+std::vector<int> AccessCodeAddresses(const ConfigImage& image, const SpeechVocabulary& speech);
 
 }  // namespace telvaran

@@ -3,6 +3,7 @@
 // Words come from the vocabulary file one record at a time. The decoder computes record
 // numbers by the encoding's rules only and never compares them with the file: a record
 // number beyond the end of the file gives an empty text (the item shows as a lone blank).
+#include <algorithm>
 #include <string>
 #include <string_view>
 
@@ -13,11 +14,21 @@
 
 namespace telvaran {
 
+namespace {
+// A withheld message is as many "*" whatever it says: wider than the items of a line.
+constexpr int WithheldMessageWidth = 64;
+}  // namespace
+
 void MessagesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
     writer.BeginReport("Messages", 1, 0, 28);
     LineText line;
+    // A message whose last code takes the byte after its place reads the next entry's
+    // first byte, and where that is a call sign's access code, the message speaks it: it
+    // is as secret as the code.
+    const std::vector<int> accessCodes =
+        writer.TakesSettings() ? AccessCodeAddresses(report.image, report.speech) : std::vector<int>{};
     for (size_t number = 0; number < MessageCatalog.size(); ++number) {
         if (writer.Stopped()) break;
         const MessageEntry& entry = MessageCatalog[number];
@@ -27,12 +38,17 @@ void MessagesReport(ReportContext& report) {
         const size_t itemsBegin = MessageNameWidth + 3;
         const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
         const int address = ConfigImage::AddressOf(entry.row, entry.byteOffset);
+        const bool speaksAccessCode = std::any_of(accessCodes.begin(), accessCodes.end(), [&](int code) {
+            return code > address && code < address + parts.bytesTaken;
+        });
         writer.SetSection({}, static_cast<int>(number));
         writer.Record({.label = lineView.substr(0, itemsBegin),
                        .text = items,
                        .value = SettingValue::Text(TrimmedView(items)),
                        .address = address,
-                       .bytes = parts.bytesTaken});
+                       .bytes = parts.bytesTaken,
+                       .secret = speaksAccessCode,
+                       .width = speaksAccessCode ? WithheldMessageWidth : 0});
         // A call sign's first word, when a digit, is a user's access code: it stands in the
         // note at the line's end, not among the items.
         if (parts.accessLength > 0) {

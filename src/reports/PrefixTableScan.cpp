@@ -20,7 +20,8 @@ void RecordNumber(ReportWriter& writer, const PrefixTableScan& scan, int number,
                    .value = SettingValue::Text(digits),
                    .address = scan.tableStart + number % 100,
                    .secret = scan.secret,
-                   .width = 3});
+                   .width = 3,
+                   .listEntry = scan.list});
 }
 
 }  // namespace

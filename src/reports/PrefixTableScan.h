@@ -20,6 +20,8 @@ struct PrefixTableScan {
     std::string_view section;      // the heading the listed numbers stand under, or none
     std::string_view numberLabel;  // the label of each listed number's setting
     bool secret = false;           // the listed numbers give control of the repeater
+    // Which numbers are listed is itself secret: each is an entry of this list.
+    const SecretList* list = nullptr;
 };
 
 // Scans 200 to 999, emitting every full line; ESC (polled for each number, without

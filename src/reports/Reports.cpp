@@ -26,16 +26,19 @@ std::vector<const ReportEntry*> SelectedReports(std::string_view letters) {
 }
 
 bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
-                           const std::function<bool()>& stopRequested) {
+                           const std::function<bool()>& stopRequested, bool redact) {
     const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     DiscardingChannel lines;
-    report.writer.SetSettingsSink(&sink);
+    SecretListCounter counted(sink);
+    SettingsSink& receiver = redact ? static_cast<SettingsSink&>(counted) : sink;
+    report.writer.SetSettingsSink(&receiver);
     report.writer.StartOutput(lines, report.image.InputFileName(), PageForm::Plain);
     for (const ReportEntry* entry : entries) {
         if (stopped()) break;
-        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
+        receiver.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
         entry->run(report);
     }
+    counted.Finish();
     report.writer.EndOutput();
     report.writer.SetSettingsSink(nullptr);
     return !stopped();

@@ -29,35 +29,64 @@ std::string IdentityOf(const SettingRecord& record) {
 // What the page shows: the stored bytes alone do not count, since one byte often holds
 // several settings (the toll tables keep eight prefixes a byte), and a bit of another
 // setting would make each of them look changed.
+// A withheld list's count is what it shows of itself.
 bool SameSetting(const SettingRecord& a, const SettingRecord& b) {
-    return a.text == b.text && a.type == b.type && ValueFieldText(a) == ValueFieldText(b);
+    return a.text == b.text && a.type == b.type && ValueFieldText(a) == ValueFieldText(b) && a.count == b.count;
 }
 
 void RecordReports(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers,
-                   const std::vector<const ReportEntry*>& entries, SettingsRecorder& recorder) {
+                   const std::vector<const ReportEntry*>& entries, SettingsSink& sink, bool redact) {
     FixedClock clock("", "");
     ReportWriter writer(clock);
     PresetQuestions questions(answers);
     ReportContext report{image, speech, writer, questions};
-    RunReportsForSettings(report, entries, recorder);
+    RunReportsForSettings(report, entries, sink, {}, redact);
 }
 
-}  // namespace
-
-std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechVocabulary& speech,
-                                         const ReportAnswers& answers) {
-    SettingsRecorder recorder(image);
+// Every report, the remote base of both types on an expanded image unless answers name one.
+void RecordAllReports(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers,
+                      SettingsSink& sink, bool redact) {
     const bool bothTypes = image.Expanded() && answers.remoteBaseType == 0;
     std::vector<const ReportEntry*> entries, remoteBase;
     for (const ReportEntry& entry : ReportCatalog)
         (bothTypes && entry.run == RemoteBaseReport ? remoteBase : entries).push_back(&entry);
-    RecordReports(image, speech, answers, entries, recorder);
+    RecordReports(image, speech, answers, entries, sink, redact);
     for (const int type : {1, 2}) {
         if (remoteBase.empty()) break;
         ReportAnswers typed = answers;
         typed.remoteBaseType = type;
-        RecordReports(image, speech, typed, remoteBase, recorder);
+        RecordReports(image, speech, typed, remoteBase, sink, redact);
     }
+}
+
+// Marks the bytes of each secret setting handed over.
+class SecretBytesSink : public SettingsSink {
+public:
+    explicit SecretBytesSink(SecretBytes& bytes) : bytes_(bytes) {}
+    void Add(const SettingPlace&, const Setting& setting) override { bytes_.Mark(setting); }
+
+private:
+    SecretBytes& bytes_;
+};
+
+}  // namespace
+
+SecretBytes ImageSecretBytes(const ConfigImage& image, const SpeechVocabulary& speech) {
+    SecretBytes bytes;
+    SecretBytesSink sink(bytes);
+    RecordAllReports(image, speech, {}, sink, false);
+    return bytes;
+}
+
+std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechVocabulary& speech,
+                                         const ReportAnswers& answers, bool redact) {
+    SettingsRecorder recorder(image);
+    SecretBytes secretBytes;
+    if (redact) {
+        secretBytes = ImageSecretBytes(image, speech);
+        recorder.SetRedaction(true, &secretBytes);
+    }
+    RecordAllReports(image, speech, answers, recorder, redact);
 
     std::vector<SettingRecord> records;
     records.reserve(recorder.Records().size());

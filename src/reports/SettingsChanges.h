@@ -18,8 +18,16 @@ class SpeechVocabulary;
 // and on an expanded image the remote base of both types unless one is asked for (an
 // owner answers that question by the radio they have; a comparison cannot know it). A
 // setting both types show is kept once.
+// redact: the records as a redacted run makes them (secrets withheld, secret lists
+// counted, secret bytes masked in raw).
 std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechVocabulary& speech,
-                                         const ReportAnswers& answers = {});
+                                         const ReportAnswers& answers = {}, bool redact = false);
+
+// The bytes of every secret setting of every report over the image (the remote base of
+// both types on an expanded one), whatever a run names: where they are depends on the
+// image's layout, never on a secret's digits, so a redacted run masks the same bytes in
+// every form.
+SecretBytes ImageSecretBytes(const ConfigImage& image, const SpeechVocabulary& speech);
 
 // One setting across the images compared: its record in each, nullptr where one has none.
 struct SettingRow {

@@ -202,34 +202,34 @@ TEST(DiffOutput, TheHunkHeaderNamesTheMacroSetAndItsFeatureGroup) {
     EXPECT_TRUE(headers[1].ends_with(" @@ Macro set 3: TM274 Information")) << headers[1];
 }
 
-// Redacted, a changed secret is a change, said as such, and shows neither its old nor its
-// new value; a change beside it on another line is shown as ever.
-TEST(DiffOutput, RedactedSaysASecretChangedButNotToWhat) {
+// Redacted, the lines are compared as they are shown: a secret whose digits changed is
+// no change (the diff of a dump and of its twin that differs in its secrets alone is the
+// same), and a change beside it on another line is shown as ever.
+TEST(DiffOutput, RedactedComparesOnlyWhatIsShown) {
     Scratch scratch;
-    // Emergency autodial 1 (555-0100) at 0x0406: its first digit 5 becomes 4. The IUAC
-    // the Forced CW ID timer's low byte at 0x034F (row 53, byte 16) changes too.
-    const std::string changed = Written(
-        scratch, "CHANGED.HEX", WithBitsFlipped(WithBitsFlipped(ReadFile(Sample("standard")), 65, 7, 0x01), 53, 16, 0x01));
+    // Emergency autodial 1 (555-0100) at 0x0406: its first digit 5 becomes 4; and the
+    // Forced CW ID timer's low byte at 0x034F (row 53, byte 16).
+    const std::string secretOnly =
+        Written(scratch, "SECRET.HEX", WithBitsFlipped(ReadFile(Sample("standard")), 65, 7, 0x01));
+    const std::string changed = Written(scratch, "CHANGED.HEX", WithBitsFlipped(ReadFile(secretOnly), 53, 16, 0x01));
     const CliRun whole = Telvaran({"--diff", Sample("standard"), changed});
     ASSERT_EQ(whole.status, exitstatus::Differs) << whole.err;
     ASSERT_NE(whole.out.find("+Emergency Autodial #  1...... 455-0100"), std::string::npos) << whole.out;
 
     const CliRun redacted = Telvaran({"--diff", "--redact", Sample("standard"), changed});
     EXPECT_EQ(redacted.status, exitstatus::Differs) << redacted.err;
-    const std::string stars(14, '*');
-    EXPECT_NE(redacted.out.find("\n-Emergency Autodial #  1...... " + stars + "\n"), std::string::npos) << redacted.out;
-    EXPECT_NE(redacted.out.find("\n+Emergency Autodial #  1...... " + stars + "   [a withheld value changed]\n"),
-              std::string::npos)
-        << redacted.out;
-    for (const char* value : {"555-0100", "455-0100", "0100", "\x1F"})
+    for (const char* value : {"555-0100", "455-0100", "0100", "Emergency Autodial", "withheld", "\x1F"})
         EXPECT_EQ(redacted.out.find(value), std::string::npos) << value << " in\n" << redacted.out;
-    // The timer's change reads as without --redact, and is not taken for a secret's.
-    const std::vector<std::string> timerLines = LinesStartingWith(redacted.out, "+");
-    EXPECT_EQ(std::count_if(timerLines.begin(), timerLines.end(),
-                            [](const std::string& line) { return line.find("withheld") != std::string::npos; }),
-              1);
-    EXPECT_EQ(LinesStartingWith(redacted.out, "=== ").size(), LinesStartingWith(whole.out, "=== ").size());
-    EXPECT_EQ(SplitLines(redacted.out).back(), SplitLines(whole.out).back());
+    // The timer's change reads as without --redact.
+    EXPECT_EQ(LinesStartingWith(redacted.out, "+").size(), 1u) << redacted.out;
+    EXPECT_EQ(SplitLines(redacted.out).back(), "2 changed lines (1 removed, 1 added) in 1 report");
+    const CliRun twin = Telvaran({"--diff", "--redact", secretOnly, changed});
+    EXPECT_EQ(twin.out, redacted.out);
+
+    // A secret changed alone: nothing to say.
+    const CliRun secret = Telvaran({"--diff", "--redact", Sample("standard"), secretOnly});
+    EXPECT_EQ(secret.status, exitstatus::Success) << secret.out;
+    EXPECT_EQ(secret.out, "");
 
     // Nothing changed: nothing to say, redacted or not.
     const CliRun same = Telvaran({"--diff", "--redact", Sample("standard"), Sample("standard")});

@@ -218,9 +218,10 @@ TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
     for (const Case& c : cases) EXPECT_EQ(SettingName(c.record), c.name);
 }
 
-// --redact on the command line withholds a changed secret in --diff's summary, in
-// --compare and in git's diff alike.
-TEST(SettingsDiff, RedactOnTheCommandLineWithholdsAChangedPrefix) {
+// --redact on the command line compares what a redacted run shows: a prefix whose digits
+// changed is no change in --diff's summary, in --compare and in git's diff alike, while
+// without it the change shows.
+TEST(SettingsDiff, RedactOnTheCommandLineSeesNoChangeOfAPrefixsDigits) {
     ScratchFolder scratch;
     constexpr int FirstPrefixBlock = 0x0380;
     const std::string old = SiteDump(scratch, "old");
@@ -228,60 +229,80 @@ TEST(SettingsDiff, RedactOnTheCommandLineWithholdsAChangedPrefix) {
     const CliRun shown = Telvaran({"--diff", "--format=summary", old, changed});
     ASSERT_EQ(shown.status, 1) << shown.err;
     ASSERT_EQ(SplitLines(shown.out).size(), 1u) << shown.out;
-    const std::string name = shown.out.substr(0, shown.out.find(": ", shown.out.find(": ") + 2) + 2);
-    const std::string shownValues = shown.out.substr(name.size());
 
-    const CliRun diff = Telvaran({"--diff", "--format=summary", "--redact", old, changed});
-    EXPECT_EQ(diff.status, 1) << diff.err;
-    EXPECT_EQ(diff.out, name + "changed (withheld)\n");
+    for (const std::string& format : {"summary", "jsonl"}) {
+        const CliRun diff = Telvaran({"--diff", "--format=" + format, "--redact", old, changed});
+        EXPECT_EQ(diff.status, 0) << diff.err;
+        EXPECT_EQ(diff.out, "");
+    }
+    const CliRun csv = Telvaran({"--diff", "--format=csv", "--redact", old, changed});
+    EXPECT_EQ(csv.status, 0) << csv.err;
+    EXPECT_EQ(SplitLines(csv.out).size(), 1u) << csv.out;  // the header row
     const CliRun compare = Telvaran({"--compare", "--redact", old, changed});
-    EXPECT_EQ(compare.status, 1) << compare.err;
-    const CliRun compareCsv = Telvaran({"--compare", "--format=csv", "--redact", old, changed});
-    EXPECT_EQ(compareCsv.status, 1) << compareCsv.err;
-    // Neither the text nor the typed value of a withheld side is written.
-    const std::vector<std::string> csvLines = SplitLines(compareCsv.out);
-    ASSERT_EQ(csvLines.size(), 2u) << compareCsv.out;
-    EXPECT_TRUE(csvLines[1].ends_with(",,,,\r")) << csvLines[1];
+    EXPECT_EQ(compare.status, 0) << compare.err;
+    EXPECT_EQ(compare.out, "");
     const CliRun git = Telvaran({"--redact", "--git-diff", "E2PROM.HEX", old, "1", "100644", changed, "2", "100644"});
     EXPECT_EQ(git.status, 0) << git.err;
-    EXPECT_NE(git.out.find("changed (withheld)"), std::string::npos) << git.out;
-    for (const std::string& text : {compare.out, compareCsv.out, git.out})
-        EXPECT_EQ(text.find(shownValues.substr(0, shownValues.find(" -> "))), std::string::npos) << text;
+    EXPECT_EQ(git.out, "diff --telvaran a/E2PROM.HEX b/E2PROM.HEX\nno setting changed\n");
+    // Every setting shown: neither the text nor the typed value of a withheld side is written.
+    const CliRun compareCsv = Telvaran({"--compare", "--all", "--format=csv", "--redact", old, changed});
+    EXPECT_EQ(compareCsv.status, 0) << compareCsv.err;
+    bool prefixSeen = false;
+    for (const std::string& line : SplitLines(compareCsv.out)) {
+        if (line.rfind("command_prefixes,,,cop_commands_over_the_air,", 0) != 0) continue;
+        prefixSeen = true;
+        EXPECT_TRUE(line.ends_with(",true,(withheld),,(withheld),\r")) << line;
+    }
+    EXPECT_TRUE(prefixSeen) << compareCsv.out;
 }
 
-// With secrets withheld (what --redact asks for), a secret that changed is said to have
-// changed, and neither side says what it holds.
-TEST(SettingsDiff, AWithheldSecretIsSaidToHaveChangedOnly) {
-    SettingRecord oldCode = Record("command_prefixes", "link", "55");
-    oldCode.label = "Link";
-    oldCode.secret = true;
-    oldCode.raw = "55FF";
-    SettingRecord newCode = oldCode;
-    newCode.text = "56";
-    newCode.raw = "56FF";
-    const std::vector<SettingRecord> before{oldCode, Record("timers", "initial_id", "600 sec.")};
-    const std::vector<SettingRecord> after{newCode, Record("timers", "initial_id", "300 sec.")};
+// A redacted run's records: a withheld secret is the same on both sides whatever its
+// digits were, one there on one side only is added or removed (withheld), and a counted
+// list differs by its count; each side says it is withheld, and the CSV has a column for
+// that and for the counts, so that a withheld cell is told from an empty one.
+TEST(SettingsDiff, RedactedRecordsDifferByPresenceAndCountOnly) {
+    auto withheld = [](SettingRecord record, std::optional<int> count = std::nullopt) {
+        record.secret = record.redacted = record.withheld = true;
+        record.text.clear();
+        record.raw.clear();
+        record.count = count;
+        return record;
+    };
+    auto shown = [](SettingRecord record) {
+        record.redacted = true;
+        return record;
+    };
+    const SettingRecord link = withheld(Record("command_prefixes", "link", ""));
+    const SettingRecord code = withheld(Record("messages", "iuac", "", "", 146));
+    const std::vector<SettingRecord> before{link, withheld(Record("access_codes", "user_access_codes", ""), 11),
+                                            shown(Record("timers", "initial_id", "600 sec."))};
+    const std::vector<SettingRecord> after{link, code, withheld(Record("access_codes", "user_access_codes", ""), 12),
+                                           shown(Record("timers", "initial_id", "300 sec."))};
     ChangeOptions options;
-    options.withholdSecrets = true;
+    options.redacted = true;
     int changed = 0;
     EXPECT_EQ(SettingChanges(before, after, options, changed),
-              "Command Prefixes: Link: changed (withheld)\nTimers: initial_id: 600 sec. -> 300 sec.\n");
-    EXPECT_EQ(changed, 2);
+              "Messages #146: iuac: added (withheld)\n"
+              "Access Codes: user_access_codes: (11 codes, withheld) -> (12 codes, withheld)\n"
+              "Timers: initial_id: 600 sec. -> 300 sec.\n");
+    EXPECT_EQ(changed, 3);
     options.form = ChangeForm::JsonLines;
     const std::vector<std::string> lines = SplitLines(SettingChanges(before, after, options, changed));
-    ASSERT_EQ(lines.size(), 2u);
-    for (const char* side : {"old", "new"}) {
-        const Json json = Json::parse(lines[0])[side];
-        EXPECT_TRUE(json["text"].is_null() && json["raw"].is_null() && json["value"].is_null()) << lines[0];
-    }
-    EXPECT_EQ(Json::parse(lines[1])["new"]["text"], "300 sec.");
+    ASSERT_EQ(lines.size(), 3u);
+    EXPECT_TRUE(Json::parse(lines[0])["old"].is_null());
+    EXPECT_EQ(Json::parse(lines[0])["new"]["withheld"], true);
+    EXPECT_EQ(Json::parse(lines[1])["old"]["count"], 11);
+    EXPECT_EQ(Json::parse(lines[1])["new"]["count"], 12);
+    EXPECT_TRUE(Json::parse(lines[1])["new"]["text"].is_null());
+    EXPECT_EQ(Json::parse(lines[2])["new"]["withheld"], false);
+    EXPECT_FALSE(Json::parse(lines[2])["new"].contains("count"));
     options.form = ChangeForm::Csv;
-    const std::string csv = SettingChanges(before, after, options, changed);
-    EXPECT_EQ(csv.find("55"), std::string::npos) << csv;
-    EXPECT_EQ(csv.find("56"), std::string::npos) << csv;
-    options.withholdSecrets = false;
-    options.form = ChangeForm::Summary;
-    EXPECT_EQ(SplitLines(SettingChanges(before, after, options, changed))[0], "Command Prefixes: Link: 55 -> 56");
+    EXPECT_EQ(SettingChanges(before, after, options, changed),
+              "change,report,section,index,key,label,secret,withheld,old_value,old_text,old_raw,old_address,"
+              "new_value,new_text,new_raw,new_address,old_count,new_count\r\n"
+              "added,messages,,146,iuac,iuac,true,true,,,,,,,,0000,,\r\n"
+              "changed,access_codes,,,user_access_codes,user_access_codes,true,true,,,,0000,,,,0000,11,12\r\n"
+              "changed,timers,,,initial_id,initial_id,false,false,,600 sec.,00,0000,,300 sec.,00,0000,,\r\n");
 }
 
 TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {

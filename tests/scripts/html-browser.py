@@ -290,7 +290,10 @@ def check_sample(session, name, dump, work):
         shown, left = token_count(plain_text, value), token_count(withheld_text, value)
         check(left <= shown - records or (shown < records and left == 0),
               f"{name}: redacted, {value!r} still stands {left} times (unredacted {shown}, secret {records})")
-    check(withheld_text.count("withheld") >= len(secrets), f"{name}: redacted, fewer 'withheld' than secrets")
+    # The user access codes are counted in one withheld record, not listed.
+    listed = [setting for setting in secrets if setting["report"] == "access_codes"]
+    withheld_records = len(secrets) - len(listed) + (1 if listed else 0)
+    check(withheld_text.count("withheld") >= withheld_records, f"{name}: redacted, fewer 'withheld' than secrets")
 
 
 with tempfile.TemporaryDirectory() as work:

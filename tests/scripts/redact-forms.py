@@ -3,7 +3,9 @@
 
 The secrets are taken from the unredacted JSON export of both samples and of random
 images, never typed in here. In JSON Lines, JSON and CSV every secret record has a null
-value, text and raw and withheld true, and every other record is the unredacted one; in
+value, text and raw and withheld true, the user access codes are one record that counts
+them, and every other record is the unredacted one with the bytes it shares with a secret
+masked ("**") in raw, and only those; in
 the pages, --plain, the HTML page (its text) and --find's lines a secret value stands at
 least as many times fewer than without --redact as there are secret settings showing it,
 and the HTML page is the same bytes run after run. Each redacted line of --plain keeps its
@@ -64,25 +66,64 @@ def data_records(form, text):
     return rows
 
 
+ACCESS_TABLE, ACCESS_TABLE_BYTES = 0x0F9C, 100
+
+
+def secret_bytes(records, secret_word):
+    """Every byte of a secret, the whole table of the user access codes."""
+    held = set(range(ACCESS_TABLE, ACCESS_TABLE + ACCESS_TABLE_BYTES))
+    for record in records:
+        if record["secret"] == secret_word:
+            address = int(record["address"], 16)
+            held |= set(range(address, address + int(record["bytes"])))
+    return held
+
+
+def masked_raw(record, held):
+    raw, address = record["raw"], int(record["address"], 16)
+    return "".join("**" if address + at in held else raw[2 * at:2 * at + 2] for at in range(len(raw) // 2))
+
+
 def check_data_form(name, form, whole, withheld):
     plain, redacted = data_records(form, whole), data_records(form, withheld)
+    empty = None if form != "csv" else ""
+    secret_word = True if form != "csv" else "true"
+    false_word = False if form != "csv" else "false"
+    # The codes are counted where the first of them stood, in one record of their table.
+    codes = [at for at, record in enumerate(plain) if record["report"] == "access_codes"]
+    if codes:
+        counted = {"report": "access_codes", "section": empty, "index": empty, "key": "user_access_codes",
+                   "label": "User Access Codes", "value": empty, "unit": empty, "text": empty, "address": "0F9C",
+                   "bytes": 100 if form != "csv" else "100", "raw": empty, "secret": secret_word,
+                   "withheld": secret_word, "count": len(codes) if form != "csv" else str(len(codes))}
+        if form != "csv":
+            counted["type"] = "setting"
+        plain = plain[:codes[0]] + [counted] + [record for record in plain[codes[0]:] if record["report"] != "access_codes"]
     if len(plain) != len(redacted):
         fail(f"{name} {form}: {len(redacted)} records redacted, {len(plain)} without")
         return
-    empty = None if form != "csv" else ""
-    secret_word = True if form != "csv" else "true"
+    held = secret_bytes(plain, secret_word)
     for before, after in zip(plain, redacted):
-        if before["secret"] == secret_word:
+        if before.get("count") not in (None, ""):
+            if after != before:
+                fail(f"{name} {form}: the counted codes are {after}, not {before}")
+        elif before["secret"] == secret_word:
             kept = {field: after[field] for field in ("value", "text", "raw") if after[field] != empty}
             if kept or after.get("withheld") != secret_word:
                 fail(f"{name} {form}: {before['report']} {before['key']} keeps {kept} (withheld {after.get('withheld')})")
         else:
             rest = dict(after)
-            if rest.pop("withheld", None) != (False if form != "csv" else "false") or rest != before:
+            if rest.pop("withheld", None) != false_word or rest.pop("count", empty) != empty:
+                fail(f"{name} {form}: {before['report']} {before['key']} is not said to be shown: {after}")
+            if rest.pop("raw") != masked_raw(before, held):
+                fail(f"{name} {form}: {before['report']} {before['key']} raw {after['raw']}, unredacted {before['raw']}")
+            if rest != {field: value for field, value in before.items() if field != "raw"}:
                 fail(f"{name} {form}: {before['report']} {before['key']} differs redacted: {after} / {before}")
 
 
 def check_text_form(name, form, whole, withheld, secrets):
+    # The count of the codes may be a code's digits too.
+    withheld = re.sub(r"[0-9]+ codes, withheld", "codes, withheld", withheld)
     shown_by = {}
     for setting in secrets:
         if setting["text"].strip():
@@ -141,8 +182,10 @@ def check_dump(name, dump, cwd):
         if form == "html":
             if run(["--report", "p", *options, "--redact", dump], cwd) != withheld:
                 fail(f"{name} html: two runs differ")
-            if withheld.count(">withheld<") != len(secrets):
-                fail(f"{name} html: {withheld.count('>withheld<')} cells say withheld, {len(secrets)} secrets")
+            cells = len(re.findall(r'class="withheld">([0-9]+ codes, )?withheld<', withheld))
+            listed = [setting for setting in secrets if setting["report"] == "access_codes"]
+            if cells != len(secrets) - len(listed) + (1 if listed else 0):
+                fail(f"{name} html: {cells} cells say withheld, {len(secrets)} secrets of which {len(listed)} codes")
             whole, withheld = html_text(whole), html_text(withheld)
         if form == "plain":
             check_plain_columns(name, whole, withheld)

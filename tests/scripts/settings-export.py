@@ -140,10 +140,92 @@ def check_dump(name, dump, cwd=None):
     return settings
 
 
+change_validator = jsonschema.Draft202012Validator(
+    {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/change"})
+comparison_validator = jsonschema.Draft202012Validator(
+    {"$schema": schema["$schema"], "$defs": schema["$defs"], "$ref": "#/$defs/comparison"})
+
+
+def check_valid(name, text, kind_validator, kind):
+    """Every JSON Lines line of text is valid, and of this kind."""
+    lines = text.decode("utf-8").splitlines()
+    if not lines:
+        fail(f"{name}: no line to check")
+    for number, line in enumerate(lines):
+        record = json.loads(line)
+        for error in validator.iter_errors(record):
+            fail(f"{name}: line {number + 1}: {error.message}")
+            break
+        if not kind_validator.is_valid(record):
+            fail(f"{name}: line {number + 1} is not a {kind}: {line[:200]}")
+    return [json.loads(line) for line in lines]
+
+
+def check_redacted_records():
+    """The records of a redacted run, of --diff and of --compare, redacted or not, are
+    what the schema says; a record the schema must refuse is refused."""
+    redacted = check_valid("redacted jsonl", run(["--report", "p", "--format=jsonl", "--redact", standard]),
+                           validator, "record")[1:]
+    counted = [record for record in redacted if record.get("count") is not None]
+    if [record["key"] for record in counted] != ["user_access_codes"]:
+        fail(f"redacted jsonl: the counted records are {counted}")
+    if not any("**" in (record["raw"] or "") for record in redacted):
+        fail("redacted jsonl: no raw masks a secret's byte, so the schema's mask went untested")
+    changes, comparisons = [], []
+    for redact in ([], ["--redact"]):
+        changes += check_valid(f"diff jsonl {redact}", run(["--diff", "--format=jsonl", *redact, standard, expanded],
+                                                            expect=1), change_validator, "change")
+        comparisons += check_valid(f"compare jsonl {redact}",
+                                   run(["--compare", "--all", "--format=jsonl", *redact, standard, expanded], expect=1),
+                                   comparison_validator, "comparison")
+    if not any(side and side.get("withheld") for record in comparisons for side in record["dumps"].values()):
+        fail("compare jsonl --redact: no side is withheld")
+    setting = next(record for record in redacted if record["withheld"] and not record.get("count"))
+    shown = next(record for record in redacted if not record["withheld"])
+    change = next(record for record in changes if record["new"] is not None)
+    comparison = next(record for record in comparisons if record["secret"] and "withheld" in record["dumps"][
+        next(iter(record["dumps"]))])
+    first = next(iter(comparison["dumps"]))
+    refused = [
+        ("a bad key", setting_validator, dict(shown, key="Bad Key")),
+        ("a missing raw", setting_validator, {k: v for k, v in shown.items() if k != "raw"}),
+        ("a withheld record with a text", setting_validator, dict(setting, text="1234")),
+        ("a withheld record with raw", setting_validator, dict(setting, raw="12")),
+        ("a shown record with a count", setting_validator, dict(shown, count=3)),
+        ("a raw of a lone *", setting_validator, dict(shown, raw="*")),
+        ("a change of a bad kind", change_validator, dict(change, change="moved")),
+        ("a change without its old side", change_validator, {k: v for k, v in change.items() if k != "old"}),
+        ("a change's side without raw", change_validator,
+         dict(change, new={k: v for k, v in change["new"].items() if k != "raw"})),
+        ("a comparison's withheld side with a text", comparison_validator,
+         dict(comparison, dumps=dict(comparison["dumps"], **{first: dict(comparison["dumps"][first], text="5")}))),
+        ("a comparison with a bad key", comparison_validator, dict(comparison, key="_bad")),
+    ]
+    for what, kind_validator, record in refused:
+        if kind_validator.is_valid(record) or validator.is_valid(record):
+            fail(f"the schema accepts {what}: {json.dumps(record)[:200]}")
+
+
+def check_found_csv():
+    """--find --format=csv --redact read back: every row as wide as the header."""
+    for word in ("access", "IUAC", "Autodial", "Call sign"):
+        text = run(["--find", word, "--format=csv", "--redact", standard]).decode("utf-8")
+        rows = list(csv.reader(io.StringIO(text, newline=""), strict=True))
+        if rows[0] != CSV_COLUMNS + ["withheld", "count"]:
+            fail(f"--find {word} --format=csv --redact: header row {rows[0]}")
+        if len(rows) < 2 or any(len(row) != len(rows[0]) for row in rows):
+            fail(f"--find {word} --format=csv --redact: rows not as wide as the header: {rows[:3]}")
+        for row in map(lambda r: dict(zip(rows[0], r)), rows[1:]):
+            if row["withheld"] == "true" and (row["value"] or row["text"] or row["raw"]):
+                fail(f"--find {word} --format=csv --redact: a withheld row shows {row}")
+
+
 scratch = tempfile.mkdtemp()
 try:
     for name, dump in (("standard", standard), ("expanded", expanded)):
         check_dump(name, dump)
+    check_redacted_records()
+    check_found_csv()
 
     # A vocabulary whose words hold the separator and quotes: the messages' texts carry them.
     quoted = os.path.join(scratch, "quoted")

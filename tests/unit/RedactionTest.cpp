@@ -77,6 +77,14 @@ TEST(LineRedaction, WriterWithholdsSecretsOnlyWhenAskedAndOnlyOnTheirLine) {
     }
 }
 
+// A secret standing before where it was said to start is still withheld: no secret text
+// the line shows stays in the clear.
+TEST(LineRedaction, ASecretBeforeWhereItWasLookedForIsWithheldStill) {
+    LineRedaction redaction;
+    redaction.Note({.label = "Unlock", .text = "1234", .secret = true, .width = 4}, 8);
+    EXPECT_EQ(std::string(redaction.Apply("1234 Unlock")), "**** Unlock");
+}
+
 TEST(LineRedaction, WithheldTextIsTheFieldsWidthWhateverTheValue) {
     EXPECT_EQ(WithheldText({.text = " 123 ", .secret = true, .width = 6}), "******");
     EXPECT_EQ(WithheldText({.text = "9<pause> 5551", .secret = true, .width = 6}), "******");

@@ -62,6 +62,78 @@ TEST_F(RecorderFixture, ARepeatedKeyIsNumberedWithinItsSectionAndIndexOnly) {
     EXPECT_EQ(recorder.Reports()[1].firstRecord, 6u);
 }
 
+// Redacted, a setting that shares bytes with a secret shows those bytes as "**" and the
+// rest as they are; a secret shows none; without the secret bytes nothing is masked.
+TEST_F(RecorderFixture, RedactedRawMasksTheBytesOfSecretsOnly) {
+    testing::SetBytes(image, 0x05FE, {0x05, 0x37, 0x37, 0x09});
+    SecretBytes secretBytes;
+    secretBytes.Mark({.address = 0x05FE, .bytes = 1, .secret = true});
+    const SecretList table{.key = "codes", .label = "Codes", .address = 0x0610, .bytes = 2};
+    // An entry marks its whole table, whichever byte it stands in.
+    secretBytes.Mark({.address = 0x0611, .bytes = 1, .secret = true, .listEntry = &table});
+    secretBytes.Mark({.address = 0x0700, .bytes = 1});  // not secret: marks nothing
+    EXPECT_TRUE(secretBytes.Holds(0x0610));
+    EXPECT_FALSE(secretBytes.Holds(0x0612));
+    EXPECT_FALSE(secretBytes.Holds(0x0700));
+    EXPECT_FALSE(secretBytes.Holds(-1));
+    EXPECT_FALSE(secretBytes.Holds(ConfigImage::MaxRows * 16));
+
+    const Setting callSign{.label = "Call sign 00", .text = "X X 9", .address = 0x05FE, .bytes = 4};
+    const Setting code{.label = "IUAC", .text = "500", .address = 0x05FE, .bytes = 1, .secret = true, .width = 17};
+    recorder.SetRedaction(true, &secretBytes);
+    recorder.Add({}, callSign);
+    recorder.Add({}, code);
+    recorder.SetRedaction(true);
+    recorder.Add({}, callSign);
+    recorder.SetRedaction(false, &secretBytes);
+    recorder.Add({}, callSign);
+    const std::vector<SettingRecord>& records = recorder.Records();
+    ASSERT_EQ(records.size(), 4u);
+    EXPECT_EQ(records[0].raw, "**373709");
+    EXPECT_EQ(records[0].text, "X X 9");
+    EXPECT_FALSE(records[0].withheld);
+    EXPECT_TRUE(records[1].withheld);
+    EXPECT_EQ(records[1].raw, "");
+    EXPECT_EQ(Json::parse(JsonSettingLine(records[1]))["raw"], nullptr);
+    EXPECT_EQ(records[2].raw, "05373709");
+    EXPECT_EQ(records[3].raw, "05373709");
+    EXPECT_EQ(CsvRow(records[0], ','), "timers,,,call_sign_00,Call sign 00,,,X X 9,05FE,4,**373709,false,false,\r\n");
+}
+
+// The entries of a secret list in a row reach the sink as one withheld record of their
+// table with their count, where the first stood; other settings pass as they are, and a
+// list is closed by the next setting, the next report and the end of the run.
+TEST_F(RecorderFixture, ASecretListsEntriesAreCountedInOneRecord) {
+    const SecretList table{.key = "user_access_codes", .label = "User Access Codes", .address = 0x0F9C, .bytes = 100};
+    auto entry = [&](int code) {
+        return Setting{.label = "User Access Code", .text = "212", .address = 0x0F9C + code % 100, .secret = true,
+                       .width = 3, .listEntry = &table};
+    };
+    recorder.SetRedaction(true);
+    SecretListCounter counted(recorder);
+    counted.Add({{}, 212}, entry(212));
+    counted.Add({{}, 250}, entry(250));
+    counted.Add({}, {.label = "Mode", .text = "A", .address = 0x0A00});
+    counted.Add({{}, 300}, entry(300));
+    counted.BeginReport("pager", 'm', "Pager Memories");
+    counted.Add({{}, 301}, entry(301));
+    counted.Finish();
+    counted.Finish();  // nothing more
+    const std::vector<SettingRecord>& records = recorder.Records();
+    ASSERT_EQ(records.size(), 4u);
+    const Json first = Json::parse(JsonSettingLine(records[0]));
+    EXPECT_EQ(first, Json::parse(R"({"type":"setting","report":"timers","section":null,"index":null,
+        "key":"user_access_codes","label":"User Access Codes","value":null,"unit":null,"text":null,"address":"0F9C",
+        "bytes":100,"raw":null,"secret":true,"withheld":true,"count":2})"));
+    EXPECT_EQ(records[1].key, "mode");
+    EXPECT_FALSE(records[1].count);
+    EXPECT_EQ(records[2].count, 1);
+    EXPECT_EQ(records[3].report, "pager");
+    EXPECT_EQ(records[3].count, 1);
+    EXPECT_EQ(FoundSettingLine(recorder.Reports()[0], records[0]), "e Timers: User Access Codes = 2 codes, withheld\n");
+    EXPECT_EQ(CsvRow(records[0], ','), "timers,,,user_access_codes,User Access Codes,,,,0F9C,100,,true,true,2\r\n");
+}
+
 TEST(SettingsText, CodePage437BecomesUtf8AndAsciiStaysAsItIs) {
     EXPECT_EQ(Utf8FromCp437("AB c1"), "AB c1");
     EXPECT_EQ(Utf8FromCp437("\x81\xB0\xE1"), "\u00FC\u2591\u00DF");
