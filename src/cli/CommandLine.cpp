@@ -112,7 +112,7 @@ std::string ValueError(int code, const char* given) {
         case TollOption: message += " needs L or D"; break;
         case RemoteBaseTypeOption: message += " needs 1 or 2"; break;
         case FormatOption: message += " needs text, plain, jsonl, json, csv, html or summary"; break;
-        case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
+        case CsvSeparatorOption: message += " needs a tab, a blank or one punctuation character other than a quote"; break;
         case FindOption: message += " needs words to look for"; break;
         default: message += " needs a value"; break;
     }
@@ -404,7 +404,10 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 break;
             }
             case CsvSeparatorOption:
-                if (value.size() != 1 || value[0] == '"' || value[0] == '\r' || value[0] == '\n')
+                // A letter, digit or byte beyond ASCII would stand in the fields themselves.
+                if (value.size() != 1 || value[0] == '"' ||
+                    !((static_cast<unsigned char>(value[0]) < 0x80 && std::ispunct(static_cast<unsigned char>(value[0]))) ||
+                      value[0] == '\t' || value[0] == ' '))
                     return Fail(command, ValueError(code, optarg));
                 command.csvSeparator = value[0];
                 command.csvSeparatorGiven = true;

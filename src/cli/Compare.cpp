@@ -46,12 +46,7 @@ std::string TextTable(const std::vector<std::vector<std::string>>& table) {
 }
 
 std::string CsvRow(const std::vector<std::string>& fields, char separator) {
-    std::string row;
-    for (size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) row += separator;
-        row += CsvField(fields[index], separator);
-    }
-    return row + "\r\n";
+    return CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
 }
 
 }  // namespace

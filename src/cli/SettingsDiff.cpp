@@ -87,11 +87,7 @@ constexpr const char* ChangeCsvColumns[] = {
 };
 
 void AppendCsvRow(std::string& text, const std::vector<std::string>& fields, char separator) {
-    for (size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) text += separator;
-        text += CsvField(fields[index], separator);
-    }
-    text += "\r\n";
+    text += CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
 }
 
 void AppendSideFields(std::vector<std::string>& fields, const SettingRecord* record, bool withhold) {

@@ -337,14 +337,55 @@ void WriteSettingLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const
 
 std::string_view TextOf(const rapidjson::StringBuffer& buffer) { return {buffer.GetString(), buffer.GetSize()}; }
 
+// A number as the exporter writes one: an optional minus, digits, an optional fraction
+// and exponent.
+bool IsNumberText(std::string_view text) {
+    size_t at = text.starts_with('-') ? 1 : 0;
+    const auto digits = [&text, &at] {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > start;
+    };
+    if (!digits()) return false;
+    if (at < text.size() && text[at] == '.' && (++at, !digits())) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (!digits()) return false;
+    }
+    return at == text.size();
+}
+
+// A cell a spreadsheet would take for a formula: one that begins with what starts one
+// and is no number ("-5" stays a number). One that begins with the text mark "'" gets
+// another too, so that a reader takes exactly one off every field that begins with it.
+bool NeedsTextMark(std::string_view field) {
+    if (field.empty()) return false;
+    switch (field.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r': return !IsNumberText(field);
+        case '\'': return true;
+        default: return false;
+    }
+}
+
 void AppendCsvField(std::string& row, std::string_view field, char separator) {
-    const bool quoted = std::any_of(field.begin(), field.end(),
-                                    [separator](char ch) { return ch == separator || ch == '"' || ch == '\r' || ch == '\n'; });
+    // A would-be formula is kept as text: a leading "'" that spreadsheets take for "text",
+    // and quoted, so that a reader that splits it still finds the whole field.
+    const bool formula = NeedsTextMark(field);
+    const bool quoted = formula || std::any_of(field.begin(), field.end(), [separator](char ch) {
+                            return ch == separator || ch == '"' || ch == '\r' || ch == '\n';
+                        });
     if (!quoted) {
         row.append(field);
         return;
     }
     row += '"';
+    if (formula) row += '\'';
     for (const char ch : field) {
         if (ch == '"') row += '"';
         row += ch;
@@ -642,15 +683,23 @@ std::string ValueFieldText(const SettingRecord& record) {
     return std::string(ValueFieldView(record.Fields(), buffer));
 }
 
-std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
-    std::string row = dumpColumn ? "dump" : "";
-    for (const char* column :
-         {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
-        if (!row.empty()) row += separator;
-        row += column;
+std::string CsvLine(const std::vector<std::string_view>& fields, char separator) {
+    std::string line;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0) line += separator;
+        AppendCsvField(line, fields[index], separator);
     }
-    if (withheldColumn) row.append(1, separator).append("withheld");
-    return row + "\r\n";
+    return line + "\r\n";
+}
+
+std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
+    std::vector<std::string_view> columns;
+    if (dumpColumn) columns.push_back("dump");
+    for (const char* column :
+         {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"})
+        columns.push_back(column);
+    if (withheldColumn) columns.push_back("withheld");
+    return CsvLine(columns, separator);
 }
 
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator) {
@@ -673,8 +722,13 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(AddressText(fields.address, address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
-    if (fields.redacted) text.append(fields.secret ? "true" : "false").append(1, separator).append(fields.withheld ? "true" : "false");
-    else text += fields.secret ? "true" : "false";
+    const std::string_view secret = fields.secret ? "true" : "false";
+    if (fields.redacted) {
+        field(secret);
+        AppendCsvField(text, fields.withheld ? "true" : "false", separator);
+    } else {
+        AppendCsvField(text, secret, separator);
+    }
     text += "\r\n";
 }
 

@@ -198,15 +198,19 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
                          const std::vector<ExportedReport>& reports);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
-// character other than a quote, CR or LF. Settings that name their dump have it in a
+// ASCII punctuation character other than a quote, a TAB or a blank. Settings that name their dump have it in a
 // first column, "dump"; a redacted run's rows have a last column, "withheld".
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
-// its quotes doubled.
+// its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
+// "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a
+// "'" before its text.
 std::string CsvField(std::string_view field, char separator);
+// A whole row of fields, each as CsvField writes it, ended by CR LF.
+std::string CsvLine(const std::vector<std::string_view>& fields, char separator);
 // The value as a CSV field holds it: a number as JSON writes it, true or false, the text,
 // or nothing for none.
 std::string ValueFieldText(const SettingRecord& record);

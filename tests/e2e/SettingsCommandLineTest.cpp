@@ -102,9 +102,17 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
     const Case cases[] = {
         {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv, html or summary, not xml"},
         {{"--report", "e", "--format=csv", "--csv-separator=;;", "X.HEX"},
-         "--csv-separator needs one character other than a quote or a line end, not ;;"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not ;;"},
         {{"--report", "e", "--format=csv", "--csv-separator=\"", "X.HEX"},
-         "--csv-separator needs one character other than a quote or a line end, not \""},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not \""},
+        {{"--report", "e", "--format=csv", "--csv-separator=a", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not a"},
+        {{"--report", "e", "--format=csv", "--csv-separator=7", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not 7"},
+        {{"--diff", "--format=csv", "--csv-separator=\xff", "A.HEX", "B.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not \xff"},
+        {{"--report", "e", "--format=csv", "--csv-separator=\r", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not ?"},
         {{"--report", "e", "--csv-separator=;", "X.HEX"}, "--csv-separator goes with --format=csv"},
         {{"--schema", "X.HEX"}, "--schema takes no dump"},
         {{"--report", "e", "--plain", "--format=jsonl", "X.HEX"}, "--plain goes with no other --format"},
@@ -122,6 +130,12 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_EQ(run.err, std::string("telvaran: ") + c.error + "\nTry 'telvaran --help'.\n");
         EXPECT_EQ(run.out, "");
+    }
+    for (const char* separator : {"\t", " ", "|", "_", "'"}) {
+        const CliRun run = Telvaran({"--report", "e", "--format=csv", std::string("--csv-separator=") + separator,
+                                     Sample("standard")});
+        EXPECT_EQ(run.status, 0) << "separator " << separator << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(std::string("report") + separator + "section")) << separator;
     }
     const CliRun schema = Telvaran({"--schema"});
     EXPECT_EQ(schema.status, 0);

@@ -295,6 +295,11 @@ const char* const FieldsIntroduction =
     "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
     "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"
     "\n"
+    "In CSV a field that a spreadsheet would evaluate (it begins with `=`, `+`, `-`, `@`,\n"
+    "a tab or CR and is no number, as `-3 dB`) is written as text: quoted, with a `'`\n"
+    "before it; so is a field that begins with `'`. A program reading the CSV takes one\n"
+    "`'` off every field that begins with one.\n"
+    "\n"
     "Per report, each key once (a key repeats under every section and index that has it);\n"
     "units and types as the samples show them.\n";
 

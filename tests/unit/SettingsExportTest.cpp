@@ -146,7 +146,7 @@ TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
     }
 }
 
-TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
+TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEndOrWouldBeAFormula) {
     struct Case {
         const char* field;
         char separator;
@@ -161,9 +161,26 @@ TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
         {"\"", ',', "\"\"\"\""},
         {"two\r\nlines", ',', "\"two\r\nlines\""},
         {"one\nline", ';', "\"one\nline\""},
+        {"lone\rreturn", ',', "\"lone\rreturn\""},
         {"", ',', ""},
+        // What a spreadsheet would evaluate is marked as text and quoted; numbers stay.
+        {"=HYPERLINK(\"x\")", ',', "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+ SOUTH LINK", ',', "\"'+ SOUTH LINK\""},
+        {"-3 dB", ',', "\"'-3 dB\""},
+        {"@SUM(A1)", ';', "\"'@SUM(A1)\""},
+        {"\tTAB", ',', "\"'\tTAB\""},
+        {"\rCR", ',', "\"'\rCR\""},
+        {"-", ',', "\"'-\""},
+        {"-3", ',', "-3"},
+        {"-0.5", ',', "-0.5"},
+        {"-1.5e-07", ',', "-1.5e-07"},
+        {"-3.", ',', "\"'-3.\""},
+        {"'quoted", ',', "\"''quoted\""},  // one mark off every marked field gives it back
+        {"a=b", ',', "a=b"},
+        {"-3", '-', "\"-3\""},
     };
     for (const Case& c : cases) EXPECT_EQ(CsvField(c.field, c.separator), c.written) << c.field;
+    EXPECT_EQ(CsvLine({"old_value", "-x", "7"}, '_'), "\"old_value\"_\"'-x\"_7\r\n");
 
     SettingRecord record;
     record.report = "messages";
