@@ -150,6 +150,28 @@ std::string StandardInputError(const CommandLine& command) {
     return "";
 }
 
+// The modes a format goes with, for a mode that does not take it.
+std::string FormatModes(ReportFormat format) {
+    switch (format) {
+        case ReportFormat::Text: return "--format=text goes with --report, --find or --compare";
+        case ReportFormat::Plain: return "--format=plain goes with --report";
+        case ReportFormat::JsonLines: return "--format=jsonl goes with --report, --find, --diff or --compare";
+        case ReportFormat::Json: return "--format=json goes with --report";
+        case ReportFormat::Csv: return "--format=csv goes with --report, --find, --diff or --compare";
+        case ReportFormat::Html: return "--format=html goes with --report";
+        case ReportFormat::Summary: return "--format=summary goes with --diff";
+    }
+    return "";
+}
+
+// --output and --plain, which only --report (and --find) take, given to a mode that
+// writes to standard output alone: the one given is named.
+std::string ReportOnlyError(const CommandLine& command) {
+    if (!command.output.empty()) return "--output goes with --report or --find";
+    if (command.plain && !command.formatGiven) return "--plain goes with --report";
+    return "";
+}
+
 // The dumps each mode takes, and the options it allows. The answers to the reports'
 // questions go with --diff too, so that two dumps are compared as the owner reads their
 // reports; where and how they are written do not.
@@ -160,7 +182,7 @@ std::string OperandError(const CommandLine& command) {
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
     else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
-    else if (command.redact) misplaced = "--redact goes with --report, --diff, --compare or --git-diff";
+    else if (command.redact) misplaced = "--redact goes with --report, --find, --diff, --compare or --git-diff";
     switch (command.mode) {
         case CliMode::Interactive:
             if (!misplaced.empty()) return misplaced;
@@ -191,15 +213,15 @@ std::string OperandError(const CommandLine& command) {
         case CliMode::Diff:
             if (command.formatGiven && command.format != ReportFormat::Summary && command.format != ReportFormat::JsonLines &&
                 command.format != ReportFormat::Csv)
-                return "--diff takes --format=summary, jsonl or csv";
-            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
+                return FormatModes(command.format) + "; --diff takes --format=summary, jsonl or csv";
+            if (std::string error = ReportOnlyError(command); !error.empty()) return error;
             if (command.files.size() != 2) return "--diff needs two dumps";
             break;
         case CliMode::Compare:
             if (command.formatGiven && command.format != ReportFormat::Text && command.format != ReportFormat::JsonLines &&
                 command.format != ReportFormat::Csv)
-                return "--compare takes --format=text, jsonl or csv";
-            if (!command.output.empty() || (command.plain && !command.formatGiven)) return "--output and --plain go with --report";
+                return FormatModes(command.format) + "; --compare takes --format=text, jsonl or csv";
+            if (std::string error = ReportOnlyError(command); !error.empty()) return error;
             if (command.files.size() < 2) return "--compare needs two dumps or more";
             break;
         case CliMode::GitDiff:
@@ -233,8 +255,13 @@ std::string FormatError(const CommandLine& command) {
         return "--plain goes with no other --format";
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
-    // A page is one document: of one dump.
-    if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
+    // A page is one document: of one dump. So is a JSON document, which a reader takes
+    // whole; JSON Lines take several.
+    if (command.mode == CliMode::Report && command.files.size() > 1) {
+        if (command.format == ReportFormat::Html) return "--format=html takes one dump";
+        if (command.format == ReportFormat::Json && command.find.empty())
+            return "--format=json takes one dump; --format=jsonl takes several";
+    }
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
         if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||

@@ -403,6 +403,31 @@ std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40])
     return {};
 }
 
+// The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
+bool NamesNumber(std::string_view text, int number) {
+    for (size_t at = 0; at < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        long value = 0;
+        size_t end = at;
+        for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end)
+            value = value > 100000000 ? value : value * 10 + (text[end] - '0');
+        if (value == number) return true;
+        at = end;
+    }
+    return false;
+}
+
+// The section is the entry the number counts ("Courtesy Tone 3", not "Remote Base # 2
+// Memories" for its memory 2).
+bool EndsWithNumber(std::string_view text, int number) {
+    size_t start = text.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    return start < text.size() && NamesNumber(text.substr(start), number);
+}
+
 std::string Lowered(std::string_view text) {
     std::string lowered(text);
     for (char& ch : lowered) ch = LowerCase(ch);
@@ -763,10 +788,16 @@ bool SettingMatches(const SettingRecord& record, std::string_view words) {
     return anyWord;
 }
 
+bool SaysEntryNumber(const SettingRecord& record) {
+    return record.index && (EndsWithNumber(record.section, *record.index) || NamesNumber(record.label, *record.index));
+}
+
 std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record) {
     std::string line(1, report.letter);
-    line.append(" ").append(report.title).append(": ");
-    if (!record.section.empty()) line.append(record.section).append(": ");
+    line.append(" ").append(report.title);
+    if (!record.section.empty()) line.append(": ").append(record.section);
+    if (record.index && !SaysEntryNumber(record)) line.append(" #").append(std::to_string(*record.index));
+    line.append(": ");
     return line.append(record.label).append(" = ").append(record.withheld ? "withheld" : record.text).append("\n");
 }
 

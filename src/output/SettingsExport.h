@@ -218,8 +218,12 @@ std::string ValueFieldText(const SettingRecord& record);
 // True when every blank-separated word of words stands in the record's label or section,
 // in any case (and words holds at least one).
 bool SettingMatches(const SettingRecord& record, std::string_view words);
+// Whether the record's section or label already says its entry's number ("Courtesy
+// Tone 3", "Meter Face 01 assigned"), so that a line naming it needs no "#3" of its own.
+bool SaysEntryNumber(const SettingRecord& record);
 // A found setting's line: "e Timers: Repeater Timeout LONG = 180 sec.", the section
-// after the title where there is one.
+// after the title where there is one, and the entry's number where neither the section
+// nor the label says it ("o Remote Base/Link: ... Memories #3: Freq = 146.940 MHz.").
 std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record);
 
 }  // namespace telvaran

@@ -342,8 +342,10 @@ TEST(DiffOutput, TakesTheReportsAnswersButNotWhereTheyAreWritten) {
     const Case cases[] = {
         {{"--diff", "--macro-set=3", "--toll=L", "--remote-base-type=1", "A.HEX", "B.HEX"}, ""},
         {{"--diff", "A.HEX", "B.HEX", "--toll", "d"}, ""},
-        {{"--diff", "--plain", "A.HEX", "B.HEX"}, "--output and --plain go with --report"},
-        {{"--diff", "--output=D.PRT", "A.HEX", "B.HEX"}, "--output and --plain go with --report"},
+        {{"--diff", "--plain", "A.HEX", "B.HEX"}, "--plain goes with --report"},
+        {{"--diff", "--output=D.PRT", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
+        {{"--compare", "--output=D.PRT", "--plain", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
+        {{"--compare", "--plain", "A.HEX", "B.HEX"}, "--plain goes with --report"},
         {{"--check", "--macro-set=3", "A.HEX"},
          "--macro-set, --toll and --remote-base-type go with --report or --diff"},
         {{"--convert", "--plain", "--toll=L", "A.HEX"}, "report options go with --report"},

@@ -77,6 +77,15 @@ TEST(SettingsFind, ListsTheMatchingSettingsOrNothingWithStatusOne) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "e Timers: Repeater Timeout LONG = 180 sec."), lines.end());
     for (const std::string& line : lines) EXPECT_NE(UpperCase(line).find("TIMEOUT"), std::string::npos) << line;
 
+    // Two entries of one section are told apart by their number; a section that is the
+    // entry itself says it already.
+    const std::vector<std::string> memories = SplitLines(Telvaran({"--find", "freq", "--report=o", Sample("expanded")}).out);
+    ASSERT_GE(memories.size(), 2u);
+    EXPECT_EQ(memories[0], "o Remote Base/Link & TM-274 Data: TM-274 Remote Base # 1 Memories #1: Freq = 146.520 MHz.");
+    EXPECT_EQ(memories[1], "o Remote Base/Link & TM-274 Data: TM-274 Remote Base # 1 Memories #2: Freq = 147.345 MHz.");
+    for (const std::string& line : SplitLines(Telvaran({"--find", "segment 1 level", Sample("standard")}).out))
+        EXPECT_EQ(line.find(" #"), std::string::npos) << line;
+
     const CliRun none = Telvaran({"--find=nosuchword", Sample("standard")});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
@@ -121,9 +130,11 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--format=jsonl", "X.HEX"}, "report options go with --report"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
         {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
-        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
-        {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
+        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --find, --diff, --compare or --git-diff"},
+        {{"--redact", "X.HEX"}, "--redact goes with --report, --find, --diff, --compare or --git-diff"},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
+        // Documents one after another would be no JSON a reader takes.
+        {{"--report", "e", "--format=json", "X.HEX", "Y.HEX"}, "--format=json takes one dump; --format=jsonl takes several"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);

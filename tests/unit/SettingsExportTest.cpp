@@ -214,6 +214,16 @@ TEST(SettingsFind, EveryWordInTheLabelOrSectionInAnyCase) {
     EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Port 2: Repeater Timeout LONG = 180 sec.\n");
     record.section.clear();
     EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Repeater Timeout LONG = 180 sec.\n");
+    // The entry's number, unless the section ends with it or the label names it.
+    record.index = 3;
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers #3: Repeater Timeout LONG = 180 sec.\n");
+    record.section = "Remote Base # 2 Memories";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Remote Base # 2 Memories #3: Repeater Timeout LONG = 180 sec.\n");
+    record.section = "Port 3";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Port 3: Repeater Timeout LONG = 180 sec.\n");
+    record.section.clear();
+    record.label = "Meter Face 03 assigned";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Meter Face 03 assigned = 180 sec.\n");
 }
 
 }  // namespace
