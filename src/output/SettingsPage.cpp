@@ -453,7 +453,9 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
     html.Void("meta", {{"http-equiv", "Content-Security-Policy"},
                        {"content", "default-src 'none'; style-src 'unsafe-inline'; img-src data:"}});
     html.LineEnd();
-    html.Element("title", {}, "KV-613 settings: " + header.dump);
+    // The dump's name need not be UTF-8; the page is.
+    const std::string dump = WellFormedUtf8(header.dump);
+    html.Element("title", {}, "KV-613 settings: " + dump);
     html.LineEnd();
     html.Open("style");
     html.Raw(StyleSheet);
@@ -472,7 +474,7 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
         html.Element("dd", {}, detail);
         html.LineEnd();
     };
-    fact("Dump", header.dump);
+    fact("Dump", dump);
     fact("Memory", std::string(header.expanded ? "expanded" : "standard") + ", " + std::to_string(header.rows) + " rows");
     fact("Download", header.incomplete ? "looked incomplete: fewer than 384 records or no end record; missing memory shows as zeros"
                                        : "complete");

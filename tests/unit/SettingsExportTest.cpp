@@ -83,6 +83,15 @@ TEST(SettingsJson, AFileNameOfAnyBytesGivesAValidHeader) {
         {"caf\xC3\xA9/E2PROM.HEX", "caf\xC3\xA9/E2PROM.HEX"},
         {"\xFF\xFEx\x80.HEX", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD.HEX"},
         {"cut\xE2\x82", "cut\xEF\xBF\xBD"},
+        // A UTF-16 surrogate is no character: each of its bytes is replaced; the last
+        // character before the surrogates stays.
+        {"x\xED\xA0\x80y", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},
+        {"\xED\x9F\xBF\xED\xBF\xBF", "\xED\x9F\xBF\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Over-long forms and what lies past U+10FFFF, likewise.
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF0\x9F\x93\xA1", "\xF0\x9F\x93\xA1"},
         {"tab\there\x01\"q\"\\", "tab\there\x01\"q\"\\"},
     };
     for (const auto& c : cases) {
