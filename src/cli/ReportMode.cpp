@@ -170,8 +170,8 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     bool found = false;  // --find: some dump had a match
     for (const std::string& typed : command.files) {
         HeadlessRun run;
-        bool incomplete = false;
-        const int loaded = LoadDump(typed, run.image, err, stop, &incomplete);
+        DownloadDoubts doubts;
+        const int loaded = LoadDump(typed, run.image, err, stop, &doubts.incomplete, &doubts.orderBreak);
         if (const int signal = pendingSignal(); signal != 0) {
             if (channel) channel->abandon();
             return 128 + signal;
@@ -184,7 +184,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
         if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
-            const int status = WriteSettings(command, run, incomplete, *channel, pendingSignal, dumps);
+            const int status = WriteSettings(command, run, doubts, *channel, pendingSignal, dumps);
             if (status == exitstatus::Success) found = true;
         } else {
             if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));

@@ -71,16 +71,16 @@ SettingsForm FormOf(ReportFormat format) {
 
 }  // namespace
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
                   const SignalPoll& pendingSignal) {
     SeveralDumps one;
-    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+    return WriteSettings(command, run, doubts, out, pendingSignal, one);
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
-                              run.image.RowCount(), run.image.Expanded(), incomplete};
+                              run.image.RowCount(), run.image.Expanded(), doubts.incomplete, doubts.orderBreak};
     // The page and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html) {
         SettingsRecorder recorder(run.image);

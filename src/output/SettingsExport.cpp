@@ -309,6 +309,18 @@ void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
     writer.Bool(header.expanded);
     Key(writer, "incomplete");
     writer.Bool(header.incomplete);
+    if (header.orderBreak.line != 0) {
+        char address[4];
+        Key(writer, "out_of_order");
+        writer.StartObject();
+        Key(writer, "line");
+        writer.Int64(header.orderBreak.line);
+        Key(writer, "address");
+        String(writer, AddressText(header.orderBreak.address, address));
+        Key(writer, "expected");
+        String(writer, AddressText(header.orderBreak.expected, address));
+        writer.EndObject();
+    }
 }
 
 using LineWriter = rapidjson::Writer<rapidjson::StringBuffer>;

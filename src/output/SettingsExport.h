@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/ConfigImage.h"
+#include "image/HexDump.h"
 #include "output/Settings.h"
 
 namespace telvaran {
@@ -80,6 +81,9 @@ struct ExportHeader {
     int rows = ConfigImage::StandardRows;
     bool expanded = false;
     bool incomplete = false;
+    // The first record whose address breaks the order (line 0: none): the settings after
+    // it are most likely shifted. Written only when there is one.
+    OrderBreak orderBreak;
 };
 
 // The keys taken within (section, index) in one report: one text of them all and a table

@@ -178,6 +178,35 @@ TEST(SettingsFormats, BadDumpsAreRefusedOrWarnedAboutAsForReport) {
     ASSERT_EQ(cut.status, 0);
     const Json header = JsonLinesOf(cut.out).at(0);
     EXPECT_EQ(header["incomplete"], true);
+    EXPECT_FALSE(header.contains("out_of_order")) << "a download in order says nothing of it";
+}
+
+// Records out of address order are said where the settings are read, not only on
+// standard error: the JSON header (the lines' and the document's) and the page's header
+// name the first record that breaks the order.
+TEST(SettingsFormats, ADownloadOutOfOrderSaysSoInItsHeader) {
+    ScratchFolder scratch;
+    std::vector<std::string> lines;
+    for (std::string& line : SplitLines(ReadFile(Sample("standard"))))
+        if (!line.empty() && line != "\r") lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    std::swap(lines[49], lines[50]);
+    std::string swapped;
+    for (const std::string& line : lines) swapped += line + "\r\n";
+    WriteText(scratch.File("SWAPPED.HEX"), swapped);
+    const Json expected = {{"line", 50}, {"address", "0320"}, {"expected", "0310"}};
+
+    const CliRun jsonl = Telvaran({"--report", "e", "--format=jsonl", scratch.File("SWAPPED.HEX")});
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    EXPECT_NE(jsonl.err.find("line 50"), std::string::npos) << jsonl.err;
+    const Json header = JsonLinesOf(jsonl.out).at(0);
+    EXPECT_EQ(header["out_of_order"], expected) << header.dump();
+    EXPECT_EQ(header["incomplete"], false);
+    const Json document = Json::parse(Telvaran({"--report", "e", "--format=json", scratch.File("SWAPPED.HEX")}).out);
+    EXPECT_EQ(document["out_of_order"], expected);
+    const std::string page = Telvaran({"--report", "e", "--format=html", scratch.File("SWAPPED.HEX")}).out;
+    EXPECT_NE(page.find("<dd>complete, but out of order from line 50 (address 0320, expected 0310): the settings after "
+                        "it are most likely shifted</dd>"),
+              std::string::npos);
 }
 
 }  // namespace

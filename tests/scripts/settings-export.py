@@ -171,6 +171,18 @@ try:
     if not any('"' in s["text"] and "," in s["text"] for s in settings):
         fail("odd vocabulary: no exported text holds a quote and a comma, so the CSV quoting went untested")
 
+    # Records out of address order: the header says where, and still validates.
+    with open(standard, "rb") as original:
+        lines = original.read().splitlines(keepends=True)
+    lines[49], lines[50] = lines[50], lines[49]
+    swapped = os.path.join(scratch, "SWAPPED.HEX")
+    with open(swapped, "wb") as out:
+        out.write(b"".join(lines))
+    check_dump("records out of order", swapped)
+    header = json.loads(run(["--report", "e", "--format=jsonl", swapped]).decode("utf-8").splitlines()[0])
+    if header.get("out_of_order") != {"line": 50, "address": "0320", "expected": "0310"}:
+        fail(f"records out of order: the header says {header}")
+
     # Random images, standard and expanded: any image gives valid records.
     for number, folder in enumerate(write_random_images(scratch, speech, 8)):
         check_dump(f"random image {number}", "E2PROM.HEX", cwd=folder)
