@@ -77,6 +77,9 @@ int CheckHex(const std::string& path, const std::string& shown, std::ostream& ou
         out << ", " << check.checksumErrors << Plural(check.checksumErrors, " checksum error", " checksum errors");
     if (check.digitErrors > 0) out << ", " << check.digitErrors << " with bad digits";
     if (check.sequenceErrors > 0) out << ", " << check.sequenceErrors << " out of sequence";
+    if (check.earlyEndRecords > 0)
+        out << ", " << check.earlyEndRecords << Plural(check.earlyEndRecords, " end record", " end records")
+            << " in the middle";
     if (!check.Loads()) {
         out << ": the dump would not load\n";
         return exitstatus::Differs;

@@ -108,7 +108,11 @@ bool ReadFormat(CommandLine& command, const std::string& value) {
     return true;
 }
 bool ReadCsvSeparator(CommandLine& command, const std::string& value) {
-    if (value.size() != 1 || value[0] == '"' || value[0] == '\r' || value[0] == '\n') return false;
+    // A letter, digit or byte beyond ASCII would stand in the fields themselves.
+    if (value.size() != 1 || value[0] == '"' ||
+        !((static_cast<unsigned char>(value[0]) < 0x80 && std::ispunct(static_cast<unsigned char>(value[0]))) ||
+          value[0] == '\t' || value[0] == ' '))
+        return false;
     command.csvSeparator = value[0];
     command.csvSeparatorGiven = true;
     return true;
@@ -164,7 +168,7 @@ std::vector<OptionRow> MakeOptionTable() {
                  "publish or print; xlsx: a spreadsheet workbook, to FILE or to a standard output that is a file or "
                  "pipe, never a terminal; summary: --diff's line per changed setting",
          .read = ReadFormat, .modes = DataModes},
-        {.name = "csv-separator", .value = "C", .needs = "one character other than a quote or a line end",
+        {.name = "csv-separator", .value = "C", .needs = "a tab, a blank or one punctuation character other than a quote",
          .help = "the CSV field separator instead of \",\" (\";\" for a spreadsheet set to a decimal comma)",
          .read = ReadCsvSeparator, .modes = DataModes},
         {.name = "find", .value = "WORDS", .needs = "words to look for",
@@ -386,12 +390,16 @@ std::string CommandError(const CommandLine& command, const std::vector<const Opt
         std::vector<std::string> takers;
         for (const ModeRow& other : ModeRows)
             if (other.formats.Has(command.format)) takers.push_back(Dashed(other.option));
-        return Dashed(mode.option) + " takes --format=" + FormatList(mode.formats) + " (" +
-               std::string(FormatWord(command.format)) + " goes with " + Listed(takers) + ")";
+        return "--format=" + std::string(FormatWord(command.format)) + " goes with " + Listed(takers) + "; " +
+               Dashed(mode.option) + " takes --format=" + FormatList(mode.formats);
     }
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
-    // A page is one document: of one dump.
-    if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
+    // A page is one document: of one dump. So is a JSON document, which a reader takes
+    // whole; JSON Lines take several.
+    if (command.mode == CliMode::Report && command.files.size() > 1) {
+        if (command.format == ReportFormat::Html) return "--format=html takes one dump";
+        if (command.format == ReportFormat::Json) return "--format=json takes one dump; --format=jsonl takes several";
+    }
     // Several sites in one workbook are --compare's sheet.
     if (command.format == ReportFormat::Xlsx && command.mode == CliMode::Report && command.files.size() > 1)
         return "--format=xlsx takes one dump (--compare --format=xlsx lines up several)";

@@ -10,6 +10,7 @@
 #include "cli/SettingsDiff.h"
 #include "cli/SourceDate.h"
 #include "output/SettingsWorkbook.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -74,12 +75,7 @@ std::string CsvValue(const SettingRecord* record) {
 }
 
 std::string CsvRow(const std::vector<std::string>& fields, char separator) {
-    std::string row;
-    for (size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) row += separator;
-        row += CsvField(fields[index], separator);
-    }
-    return row + "\r\n";
+    return CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
 }
 
 }  // namespace
@@ -112,7 +108,26 @@ std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths) 
         for (size_t part = shared; part < parts.size(); ++part) name /= parts[part];
         names.push_back(name.empty() ? "." : name.string());
     }
-    if (std::set<std::string>(names.begin(), names.end()).size() != names.size()) return paths;
+    // Two paths may not share a name; one path given twice keeps its one name.
+    if (std::set<std::string>(names.begin(), names.end()).size() != std::set<std::string>(paths.begin(), paths.end()).size())
+        return paths;
+    return names;
+}
+
+std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& paths) {
+    std::vector<std::string> names = DumpColumnNames(paths);
+    std::set<std::string> taken;
+    for (std::string& name : names) {
+        if (taken.insert(name).second) continue;
+        // A name a later column would have twice gets the next free number.
+        for (int count = 2;; ++count) {
+            std::string numbered = name + " (" + std::to_string(count) + ")";
+            if (taken.insert(numbered).second) {
+                name = std::move(numbered);
+                break;
+            }
+        }
+    }
     return names;
 }
 
@@ -134,7 +149,11 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     if (dumps.size() < 2) return worst;
     std::vector<const std::vector<SettingRecord>*> sides;
     for (const auto& records : dumps) sides.push_back(&records);
-    const std::vector<std::string> names = DumpColumnNames(loaded);
+    // The data forms are UTF-8, and a record's keys are unique; the table shows a name as
+    // every mode's text does.
+    std::vector<std::string> names = UniqueColumnNames(loaded);
+    for (std::string& name : names)
+        name = command.format == ReportFormat::Text ? WithoutControlCharacters(name) : WellFormedUtf8(name);
 
     bool anyDiffers = false;
     std::vector<std::vector<std::string>> table;

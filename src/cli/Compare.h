@@ -17,7 +17,10 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
 
 // The columns' names: the dumps' paths, or, where every file name is the same
 // (north/E2PROM.HEX, east/E2PROM.HEX), their folders less the folders they all begin
-// with (north, east). Names that would still be the same stay the paths.
+// with (north, east). Names that would still be the same for two paths stay the paths.
 std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths);
+// The same names, a repeated one numbered where it repeats ("north (2)"): the columns
+// of one dump named twice, which JSON keys cannot share.
+std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& paths);
 
 }  // namespace telvaran

@@ -33,13 +33,14 @@ LoadResult LoadFromStandardInput(ConfigImage& image, const StopFn& stopRequested
 }  // namespace
 
 int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
-             bool* incomplete) {
+             bool* incomplete, OrderBreak* order) {
     const bool standardInput = IsStandardInput(typed);
     const std::string name = standardInput ? std::string(StandardInputName) : ResolveFileName(typed);
     const LoadResult result =
         standardInput ? LoadFromStandardInput(image, stopRequested) : LoadDumpFile(name, image, {}, stopRequested);
     if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
     if (incomplete) *incomplete = result.Incomplete();
+    if (order) *order = result.OutOfOrder() ? result.orderBreak : OrderBreak{};
     // A cut-off or disordered download still loads; the reports show its missing memory
     // as zeros, and the settings after a break in the order in the wrong places.
     const std::string shown = WithoutControlCharacters(name);

@@ -19,9 +19,10 @@ int SayOutputFailure(const std::string& name, int systemError, int errorCode, st
 // Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
 // without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
 // reading ends at once when stopRequested says so (nothing is written to err then).
-// incomplete, when given, says whether the download looks cut off (it was warned about).
+// incomplete, when given, says whether the download looks cut off, and order where its
+// records first break the address order (both were warned about).
 int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {},
-             bool* incomplete = nullptr);
+             bool* incomplete = nullptr, OrderBreak* order = nullptr);
 // Says on err why the named file did not load or could not be checked, in one line
 // "telvaran: NAME: REASON", the system's own reason when the file could not be had at
 // all, and returns the exit status that goes with it. Every mode says a file's failure

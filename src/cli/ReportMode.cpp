@@ -2,7 +2,10 @@
 // standard output or one --output file, ended cleanly by a termination signal.
 #include "cli/Modes.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -109,8 +112,9 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
 }
 
 // The output must not replace what the reports are made from, nor what a later run
-// would take for it. Returns the refusal's words, or nothing.
-std::string OutputRefusal(const std::string& output, const std::vector<std::string>& dumps,
+// would take for it: lands(file) says whether the output would land on file. Returns the
+// refusal's words, or nothing.
+std::string OutputRefusal(const std::function<bool(const std::string&)>& lands, const std::vector<std::string>& dumps,
                           const std::string& executablePath) {
     std::vector<std::pair<std::string, const char*>> kept = {
         {FindSpeechFile(executablePath), "is the vocabulary speech.dat"},
@@ -122,9 +126,11 @@ std::string OutputRefusal(const std::string& output, const std::vector<std::stri
         const std::string dump = ResolveFileName(typed);
         kept.emplace_back(dump, "is the dump itself");
         kept.emplace_back(CacheNameFor(dump), "is the dump's cache");
+        // A cache's download: the next conversion would read the report as the dump.
+        kept.emplace_back(HexDumpNameFor(dump), "is the HEX dump the cache is made from");
     }
     for (const auto& [file, what] : kept)
-        if (NamesSameFile(output, file)) return what;
+        if (lands(file)) return what;
     return "";
 }
 
@@ -137,10 +143,18 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     // "-" is standard output, as for most programs.
     const bool toFile = !command.output.empty() && command.output != "-";
     if (toFile) {
-        if (const std::string refusal = OutputRefusal(command.output, command.files, command.executablePath);
-            !refusal.empty()) {
+        const auto lands = [&command](const std::string& file) { return NamesSameFile(command.output, file); };
+        if (const std::string refusal = OutputRefusal(lands, command.files, command.executablePath); !refusal.empty()) {
             err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << refusal
                 << "; choose another output file\n";
+            return exitstatus::Usage;
+        }
+    } else {
+        // Standard output the shell opened on one of them ("> E2PROM.DAT", ">> speech.dat")
+        // is refused as --output=/dev/stdout is: by the file behind descriptor 1.
+        const auto lands = [](const std::string& file) { return DescriptorIsFile(STDOUT_FILENO, file); };
+        if (const std::string refusal = OutputRefusal(lands, command.files, command.executablePath); !refusal.empty()) {
+            err << "telvaran: standard output: " << refusal << "; send it to another file\n";
             return exitstatus::Usage;
         }
     }
@@ -156,8 +170,8 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     bool found = false;  // --find: some dump had a match
     for (const std::string& typed : command.files) {
         HeadlessRun run;
-        bool incomplete = false;
-        const int loaded = LoadDump(typed, run.image, err, stop, &incomplete);
+        DownloadDoubts doubts;
+        const int loaded = LoadDump(typed, run.image, err, stop, &doubts.incomplete, &doubts.orderBreak);
         if (const int signal = pendingSignal(); signal != 0) {
             if (channel) channel->abandon();
             return 128 + signal;
@@ -170,7 +184,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
         if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
-            const int status = WriteSettings(command, run, incomplete, *channel, err, pendingSignal, dumps);
+            const int status = WriteSettings(command, run, doubts, *channel, err, pendingSignal, dumps);
             // A workbook that could not be made replaces no file.
             if (status == exitstatus::OutputFailed) {
                 channel->abandon();

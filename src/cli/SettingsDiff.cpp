@@ -15,31 +15,6 @@ namespace telvaran {
 
 namespace {
 
-// The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
-bool NamesNumber(std::string_view text, int number) {
-    for (size_t at = 0; at < text.size();) {
-        if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
-            ++at;
-            continue;
-        }
-        long value = 0;
-        size_t end = at;
-        for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end)
-            value = value > 100000000 ? value : value * 10 + (text[end] - '0');
-        if (value == number) return true;
-        at = end;
-    }
-    return false;
-}
-
-// The section is the entry the number counts ("Courtesy Tone 3", not "Remote Base # 2
-// Memories" for its memory 2).
-bool EndsWithNumber(std::string_view text, int number) {
-    size_t start = text.size();
-    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
-    return start < text.size() && NamesNumber(text.substr(start), number);
-}
-
 std::string IndexText(const SettingRecord& record) { return record.index ? std::to_string(*record.index) : ""; }
 
 std::string AddressText(int address) {
@@ -89,11 +64,7 @@ constexpr const char* ChangeCsvColumns[] = {
 constexpr size_t WithheldColumnAfter = 7;
 
 void AppendCsvRow(std::string& text, const std::vector<std::string>& fields, char separator) {
-    for (size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) text += separator;
-        text += CsvField(fields[index], separator);
-    }
-    text += "\r\n";
+    text += CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
 }
 
 void AppendSideFields(std::vector<std::string>& fields, const SettingRecord* record) {
@@ -160,8 +131,7 @@ std::string ReportWords(std::string_view slug) {
 std::string SettingName(const SettingRecord& record) {
     std::string name = ReportWords(record.report);
     if (!record.section.empty()) name += ": " + record.section;
-    if (record.index && !EndsWithNumber(record.section, *record.index) && !NamesNumber(record.label, *record.index))
-        name += " #" + std::to_string(*record.index);
+    if (record.index && !SaysEntryNumber(record)) name += " #" + std::to_string(*record.index);
     return name + ": " + (record.label.empty() ? record.key : record.label);
 }
 

@@ -75,16 +75,16 @@ SettingsForm FormOf(ReportFormat format) {
 
 }  // namespace
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
-                  const SignalPoll& pendingSignal) {
+int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
+                  std::ostream& err, const SignalPoll& pendingSignal) {
     SeveralDumps one;
-    return WriteSettings(command, run, incomplete, out, err, pendingSignal, one);
+    return WriteSettings(command, run, doubts, out, err, pendingSignal, one);
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out, std::ostream& err,
-                  const SignalPoll& pendingSignal, SeveralDumps& dumps) {
+int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
+                  std::ostream& err, const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
-                              run.image.RowCount(), run.image.Expanded(), incomplete};
+                              run.image.RowCount(), run.image.Expanded(), doubts.incomplete, doubts.orderBreak};
     // Redacted, the bytes of every secret of the image are masked, whichever reports run.
     SecretBytes secretBytes;
     if (command.redact) secretBytes = ImageSecretBytes(run.image, run.speech);

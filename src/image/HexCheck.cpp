@@ -177,14 +177,26 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
     HexLine line;
     DumpFault fault{0, 0, {}};
     int expectedAddress = 0;  // the address the next record should carry
+    long endRecordLine = 0;   // the last end record, while no record has followed it
     while (!check.stopped && reader.Next(line)) {
         fault.lineNumber = ++check.totalLines;
         fault.column = 0;
         if (IsRecordLine(line)) {
             ++check.records;
+            // The loader reads on past an end record, so what follows it lands in memory.
+            if (endRecordLine != 0) {
+                ++check.earlyEndRecords;
+                const DumpFault early{endRecordLine, 0, "end record in the middle of the dump: the records after it are read too"};
+                endRecordLine = 0;
+                if (!sink(early)) {
+                    check.stopped = true;
+                    break;
+                }
+            }
             if (!FindRecordFault(line, expectedAddress, check, fault)) continue;
         } else if (line.length == 11 && line.text == EndRecordText) {
             check.endRecord = true;
+            endRecordLine = check.totalLines;
             continue;
         } else {
             DescribeSkippedLine(line, fault.text);

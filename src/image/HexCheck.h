@@ -31,6 +31,7 @@ struct DumpCheck {
     long refusedRecords = 0;  // records loading stops at: every checksum error, and the
                               // digit errors whose invented values miss their checksum
     bool endRecord = false;
+    long earlyEndRecords = 0;  // end records with records after them (two files joined, most likely)
 
     // Whether loading the dump would succeed, and the rows of the image it gives.
     bool Loads() const { return readable && !stopped && records > 0 && refusedRecords == 0; }
@@ -39,7 +40,7 @@ struct DumpCheck {
     bool Incomplete() const;
     // Loads, and as the controller writes a dump: no fault at all.
     bool Passes() const {
-        return Loads() && digitErrors == 0 && sequenceErrors == 0 && !Incomplete() && endRecord;
+        return Loads() && digitErrors == 0 && sequenceErrors == 0 && earlyEndRecords == 0 && !Incomplete() && endRecord;
     }
 };
 

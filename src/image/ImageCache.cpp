@@ -262,4 +262,6 @@ size_t ExtensionDot(const std::string& name) {
 
 std::string CacheNameFor(const std::string& name) { return name.substr(0, ExtensionDot(name)) + ".DAT"; }
 
+std::string HexDumpNameFor(const std::string& name) { return name.substr(0, ExtensionDot(name)) + ".HEX"; }
+
 }  // namespace telvaran

@@ -67,6 +67,9 @@ int KeepPreviousCache(const std::string& path, const ConfigImage& next, std::opt
 // The part of the name before its first "." followed by ".DAT" (the folder part of the
 // name is kept, and a "." in it does not count).
 std::string CacheNameFor(const std::string& name);
+// The HEX dump a cache is made from, by the same rule: the part of the name before its
+// first "." followed by ".HEX" (found in any case where names are compared so).
+std::string HexDumpNameFor(const std::string& name);
 // Where the extension of a name begins: its first "." after the last "/", or npos.
 size_t ExtensionDot(const std::string& name);
 

@@ -313,6 +313,18 @@ void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
     writer.Bool(header.expanded);
     Key(writer, "incomplete");
     writer.Bool(header.incomplete);
+    if (header.orderBreak.line != 0) {
+        char address[4];
+        Key(writer, "out_of_order");
+        writer.StartObject();
+        Key(writer, "line");
+        writer.Int64(header.orderBreak.line);
+        Key(writer, "address");
+        String(writer, AddressText(header.orderBreak.address, address));
+        Key(writer, "expected");
+        String(writer, AddressText(header.orderBreak.expected, address));
+        writer.EndObject();
+    }
 }
 
 using LineWriter = rapidjson::Writer<rapidjson::StringBuffer>;
@@ -341,14 +353,55 @@ void WriteSettingLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const
 
 std::string_view TextOf(const rapidjson::StringBuffer& buffer) { return {buffer.GetString(), buffer.GetSize()}; }
 
+// A number as the exporter writes one: an optional minus, digits, an optional fraction
+// and exponent.
+bool IsNumberText(std::string_view text) {
+    size_t at = text.starts_with('-') ? 1 : 0;
+    const auto digits = [&text, &at] {
+        const size_t start = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') ++at;
+        return at > start;
+    };
+    if (!digits()) return false;
+    if (at < text.size() && text[at] == '.' && (++at, !digits())) return false;
+    if (at < text.size() && (text[at] == 'e' || text[at] == 'E')) {
+        ++at;
+        if (at < text.size() && (text[at] == '+' || text[at] == '-')) ++at;
+        if (!digits()) return false;
+    }
+    return at == text.size();
+}
+
+// A cell a spreadsheet would take for a formula: one that begins with what starts one
+// and is no number ("-5" stays a number). One that begins with the text mark "'" gets
+// another too, so that a reader takes exactly one off every field that begins with it.
+bool NeedsTextMark(std::string_view field) {
+    if (field.empty()) return false;
+    switch (field.front()) {
+        case '=':
+        case '+':
+        case '-':
+        case '@':
+        case '\t':
+        case '\r': return !IsNumberText(field);
+        case '\'': return true;
+        default: return false;
+    }
+}
+
 void AppendCsvField(std::string& row, std::string_view field, char separator) {
-    const bool quoted = std::any_of(field.begin(), field.end(),
-                                    [separator](char ch) { return ch == separator || ch == '"' || ch == '\r' || ch == '\n'; });
+    // A would-be formula is kept as text: a leading "'" that spreadsheets take for "text",
+    // and quoted, so that a reader that splits it still finds the whole field.
+    const bool formula = NeedsTextMark(field);
+    const bool quoted = formula || std::any_of(field.begin(), field.end(), [separator](char ch) {
+                            return ch == separator || ch == '"' || ch == '\r' || ch == '\n';
+                        });
     if (!quoted) {
         row.append(field);
         return;
     }
     row += '"';
+    if (formula) row += '\'';
     for (const char ch : field) {
         if (ch == '"') row += '"';
         row += ch;
@@ -364,6 +417,31 @@ std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40])
         case SettingType::Null: break;
     }
     return {};
+}
+
+// The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
+bool NamesNumber(std::string_view text, int number) {
+    for (size_t at = 0; at < text.size();) {
+        if (!std::isdigit(static_cast<unsigned char>(text[at]))) {
+            ++at;
+            continue;
+        }
+        long value = 0;
+        size_t end = at;
+        for (; end < text.size() && std::isdigit(static_cast<unsigned char>(text[end])); ++end)
+            value = value > 100000000 ? value : value * 10 + (text[end] - '0');
+        if (value == number) return true;
+        at = end;
+    }
+    return false;
+}
+
+// The section is the entry the number counts ("Courtesy Tone 3", not "Remote Base # 2
+// Memories" for its memory 2).
+bool EndsWithNumber(std::string_view text, int number) {
+    size_t start = text.size();
+    while (start > 0 && std::isdigit(static_cast<unsigned char>(text[start - 1]))) --start;
+    return start < text.size() && NamesNumber(text.substr(start), number);
 }
 
 std::string Lowered(std::string_view text) {
@@ -649,15 +727,26 @@ std::string ValueFieldText(const SettingRecord& record) {
     return std::string(ValueFieldView(record.Fields(), buffer));
 }
 
-std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
-    std::string row = dumpColumn ? "dump" : "";
-    for (const char* column :
-         {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"}) {
-        if (!row.empty()) row += separator;
-        row += column;
+std::string CsvLine(const std::vector<std::string_view>& fields, char separator) {
+    std::string line;
+    for (size_t index = 0; index < fields.size(); ++index) {
+        if (index > 0) line += separator;
+        AppendCsvField(line, fields[index], separator);
     }
-    if (withheldColumn) row.append(1, separator).append("withheld").append(1, separator).append("count");
-    return row + "\r\n";
+    return line + "\r\n";
+}
+
+std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
+    std::vector<std::string_view> columns;
+    if (dumpColumn) columns.push_back("dump");
+    for (const char* column :
+         {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw", "secret"})
+        columns.push_back(column);
+    if (withheldColumn) {
+        columns.push_back("withheld");
+        columns.push_back("count");
+    }
+    return CsvLine(columns, separator);
 }
 
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator) {
@@ -680,10 +769,13 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(AddressText(fields.address, address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
-    text += fields.secret ? "true" : "false";
+    const std::string_view secret = fields.secret ? "true" : "false";
     if (fields.redacted) {
-        text.append(1, separator).append(fields.withheld ? "true" : "false").append(1, separator);
+        field(secret);
+        field(fields.withheld ? "true" : "false");
         if (fields.count) text.append(IntegerText(*fields.count, number));
+    } else {
+        AppendCsvField(text, secret, separator);
     }
     text += "\r\n";
 }
@@ -719,10 +811,16 @@ bool SettingMatches(const SettingRecord& record, std::string_view words) {
     return anyWord;
 }
 
+bool SaysEntryNumber(const SettingRecord& record) {
+    return record.index && (EndsWithNumber(record.section, *record.index) || NamesNumber(record.label, *record.index));
+}
+
 std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record) {
     std::string line(1, report.letter);
-    line.append(" ").append(report.title).append(": ");
-    if (!record.section.empty()) line.append(record.section).append(": ");
+    line.append(" ").append(report.title);
+    if (!record.section.empty()) line.append(": ").append(record.section);
+    if (record.index && !SaysEntryNumber(record)) line.append(" #").append(std::to_string(*record.index));
+    line.append(": ");
     return line.append(record.label).append(" = ").append(record.withheld ? WithheldWords(record) : record.text).append("\n");
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "image/ConfigImage.h"
+#include "image/HexDump.h"
 #include "output/Settings.h"
 
 namespace telvaran {
@@ -84,6 +85,9 @@ struct ExportHeader {
     int rows = ConfigImage::StandardRows;
     bool expanded = false;
     bool incomplete = false;
+    // The first record whose address breaks the order (line 0: none): the settings after
+    // it are most likely shifted. Written only when there is one.
+    OrderBreak orderBreak;
 };
 
 // The keys taken within (section, index) in one report: one text of them all and a table
@@ -208,16 +212,20 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
                          const std::vector<ExportedReport>& reports);
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
-// character other than a quote, CR or LF. Settings that name their dump have it in a
-// first column, "dump"; a redacted run's rows have two last columns, "withheld" and
-// "count" (a withheld list's entries, empty for every other record).
+// ASCII punctuation character other than a quote, a TAB or a blank. Settings that name
+// their dump have it in a first column, "dump"; a redacted run's rows have two last
+// columns, "withheld" and "count" (a withheld list's entries, empty for every other record).
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
-// its quotes doubled.
+// its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
+// "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a
+// "'" before its text.
 std::string CsvField(std::string_view field, char separator);
+// A whole row of fields, each as CsvField writes it, ended by CR LF.
+std::string CsvLine(const std::vector<std::string_view>& fields, char separator);
 // The value as a CSV field holds it: a number as JSON writes it, true or false, the text,
 // or nothing for none.
 std::string ValueFieldText(const SettingRecord& record);
@@ -228,8 +236,12 @@ bool SettingMatches(const SettingRecord& record, std::string_view words);
 // What stands for a withheld record's text: "withheld", or for a list "11 codes,
 // withheld".
 std::string WithheldWords(const SettingRecord& record);
+// Whether the record's section or label already says its entry's number ("Courtesy
+// Tone 3", "Meter Face 01 assigned"), so that a line naming it needs no "#3" of its own.
+bool SaysEntryNumber(const SettingRecord& record);
 // A found setting's line: "e Timers: Repeater Timeout LONG = 180 sec.", the section
-// after the title where there is one.
+// after the title where there is one, and the entry's number where neither the section
+// nor the label says it ("o Remote Base/Link: ... Memories #3: Freq = 146.940 MHz.").
 std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record);
 
 }  // namespace telvaran

@@ -453,7 +453,9 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
     html.Void("meta", {{"http-equiv", "Content-Security-Policy"},
                        {"content", "default-src 'none'; style-src 'unsafe-inline'; img-src data:"}});
     html.LineEnd();
-    html.Element("title", {}, "KV-613 settings: " + header.dump);
+    // The dump's name need not be UTF-8; the page is.
+    const std::string dump = WellFormedUtf8(header.dump);
+    html.Element("title", {}, "KV-613 settings: " + dump);
     html.LineEnd();
     html.Open("style");
     html.Raw(StyleSheet);
@@ -472,10 +474,20 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
         html.Element("dd", {}, detail);
         html.LineEnd();
     };
-    fact("Dump", header.dump);
+    fact("Dump", dump);
     fact("Memory", std::string(header.expanded ? "expanded" : "standard") + ", " + std::to_string(header.rows) + " rows");
-    fact("Download", header.incomplete ? "looked incomplete: fewer than 384 records or no end record; missing memory shows as zeros"
-                                       : "complete");
+    std::string download = header.incomplete
+                               ? "looked incomplete: fewer than 384 records or no end record; missing memory shows as zeros"
+                               : "complete";
+    if (const OrderBreak& order = header.orderBreak; order.line != 0) {
+        char address[8], expected[8];
+        std::snprintf(address, sizeof address, "%04X", order.address & 0xFFFF);
+        std::snprintf(expected, sizeof expected, "%04X", order.expected & 0xFFFF);
+        download += std::string(header.incomplete ? "; " : ", but ") + "out of order from line " +
+                    std::to_string(order.line) + " (address " + address + ", expected " + expected +
+                    "): the settings after it are most likely shifted";
+    }
+    fact("Download", download);
     fact("Made by", header.program);
     const std::string when = made.date + " " + made.time;
     html.Element("dt", {}, "Date");

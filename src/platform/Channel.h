@@ -110,6 +110,9 @@ std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vect
 // stands for it, as names are found in any case: the same file (device and inode), or,
 // once links are followed, the same folder and the same name in any case, there or not.
 bool NamesSameFile(const std::string& output, const std::string& path);
+// Whether the open descriptor is the file at path (device and inode): what the shell
+// opened for a redirection ("> FILE", ">> FILE") before the program ran.
+bool DescriptorIsFile(int descriptor, const std::string& path);
 // The printer for one menu round. Empty, the setting means "lp" (started without a
 // shell). A device, a named pipe, a regular file that is not executable, or a new file in
 // an existing folder is opened and appended to; an executable file is run; anything else

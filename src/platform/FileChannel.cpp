@@ -185,4 +185,11 @@ bool NamesSameFile(const std::string& output, const std::string& path) {
     return one.parent_path() == other.parent_path() && SameInAnyCase(one.filename().string(), other.filename().string());
 }
 
+bool DescriptorIsFile(int descriptor, const std::string& path) {
+    if (path.empty()) return false;
+    struct stat open {}, named {};
+    return ::fstat(descriptor, &open) == 0 && ::stat(path.c_str(), &named) == 0 && open.st_dev == named.st_dev &&
+           open.st_ino == named.st_ino;
+}
+
 }  // namespace telvaran

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -73,6 +74,24 @@ bool KeepOwner(int fd, const struct stat& old) {
     if (old.st_uid == ::geteuid() && old.st_gid == ::getegid()) return true;
     if (::fchown(fd, old.st_uid, old.st_gid) == 0) return true;
     return ::fchown(fd, static_cast<uid_t>(-1), old.st_gid) == 0 && old.st_uid == ::geteuid();
+}
+
+// The access list a file has beyond its mode (setfacl's entries), as the system stores
+// it; empty where it has none or the file system keeps none.
+constexpr char AccessListAttribute[] = "system.posix_acl_access";
+
+std::vector<char> AccessListOf(const std::string& path) {
+    for (;;) {
+        const ssize_t size = ::getxattr(path.c_str(), AccessListAttribute, nullptr, 0);
+        if (size <= 0) return {};
+        std::vector<char> list(static_cast<size_t>(size));
+        const ssize_t got = ::getxattr(path.c_str(), AccessListAttribute, list.data(), list.size());
+        if (got >= 0) {
+            list.resize(static_cast<size_t>(got));
+            return list;
+        }
+        if (errno != ERANGE) return {};  // ERANGE: it grew in between; ask again
+    }
 }
 
 // Six letters or digits for a hidden name.
@@ -154,6 +173,16 @@ int ReplacedFile::Open(const std::string& path, std::string_view stem) {
         const int error = errno;
         Abandon();
         return error;
+    }
+    // The access list after the mode: it holds the group's own permissions, which the
+    // mode's group bits (its mask) do not. A list the new file cannot take would widen
+    // or narrow who may read it; the old file is then rewritten in place, which keeps it.
+    if (const std::vector<char> list = regular ? AccessListOf(target_) : std::vector<char>(); !list.empty() &&
+        ::fsetxattr(fd_, AccessListAttribute, list.data(), list.size(), 0) != 0) {
+        Abandon();
+        inPlace_ = true;
+        fd_ = OpenScratch(folder);
+        return fd_ < 0 ? errno : 0;
     }
     return 0;
 }

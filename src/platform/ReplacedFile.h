@@ -6,7 +6,7 @@
 // The temporary is unnamed where the file system allows it (a killed run then leaves
 // nothing behind) and gets a hidden name beside the old file only for the moment before
 // the rename; elsewhere it has that hidden name from the start. The new file keeps the old
-// one's mode, and its owner and group where the process may set them. A file reached
+// one's mode and access list, and its owner and group where the process may set them. A file reached
 // through symbolic links keeps them: the file they lead to is replaced. A file with other
 // hard links, or one that may be written in a folder that may not, cannot be replaced by a
 // rename without losing its links or being refused: it is rewritten in place, once the

@@ -190,11 +190,13 @@ bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) 
     return app.terminal.Terminating() || questionLeft || RoundFailureCode(app.writer, channel) != 0;
 }
 
-// The files of the run no report file or printer path may name: the dump, its cache, and
-// every place the vocabulary is looked for (one written there would be found next time).
+// The files of the run no report file or printer path may name: the dump, its cache, the
+// HEX dump a cache is made from, and every place the vocabulary is looked for (one
+// written there would be found next time).
 std::vector<std::string> RunFiles(const ConfigImage& image, const HostSettings& settings) {
     const std::string& dump = image.InputFileName();
-    std::vector<std::string> files = {dump, CacheNameFor(dump), FindSpeechFile(settings.executablePath)};
+    std::vector<std::string> files = {dump, CacheNameFor(dump), HexDumpNameFor(dump),
+                                      FindSpeechFile(settings.executablePath)};
     for (std::string& place : SpeechFilePlaces(settings.executablePath)) files.push_back(std::move(place));
     return files;
 }

@@ -130,6 +130,15 @@ TEST(CheckDump, NamesWhatIsReallyWrongWithADump) {
           ", line 21: address 0140, expected 0130: a record is missing or out of order", Incomplete383,
           ": 385 lines, 383 records, 1 out of sequence: " + Faulty},
          exitstatus::Differs},
+        // The loader reads on past an end record: one with records after it is named (two
+        // downloads joined into one file, most likely); the last one counts as the end.
+        {"an end record in the middle", Edited(384, [](auto& lines) { lines.insert(lines.begin() + 200, ":00000001FF"); }),
+         "",
+         {", line 201: end record in the middle of the dump: the records after it are read too",
+          ": 386 lines, 384 records, 1 end record in the middle: " + Faulty},
+         exitstatus::Differs},
+        {"two end records at the end", Edited(384, [](auto& lines) { lines.push_back(":00000001FF"); }), "",
+         {": 386 lines, 384 records: " + Standard}, exitstatus::Success},
         // A line the loader skips without taking a record's place is named, but no fault.
         {"an empty line among the records", Edited(384, [](auto& lines) { lines.insert(lines.begin() + 99, ""); }), "",
          {", line 100: skipped: an empty line", ": 386 lines, 384 records: " + Standard}, exitstatus::Success},

@@ -288,6 +288,77 @@ TEST(CommandLine, AnOutputNamingADescriptorOfTheRunIsWrittenThroughIt) {
     }
 }
 
+// A cache's download is no output either: --convert would read the report as the dump.
+// The names are found in any case, the download there or not.
+TEST(CommandLine, AnOutputThatIsTheDownloadOfACacheIsRefused) {
+    ScratchFolder scratch;
+    std::filesystem::copy_file(Sample("standard"), scratch.File("E2PROM.HEX"));
+    ASSERT_EQ(Telvaran({"--convert", scratch.File("E2PROM.HEX")}).status, 0);
+    std::filesystem::copy_file(scratch.File("E2PROM.DAT"), scratch.File("std.DAT"));
+    const std::string download = ReadFile(scratch.File("E2PROM.HEX"));
+    const struct {
+        std::string output, dump;
+    } cases[] = {
+        {scratch.File("E2PROM.HEX"), scratch.File("E2PROM.DAT")},
+        {scratch.File("e2prom.hex"), scratch.File("E2PROM.DAT")},
+        {scratch.File("STD.HEX"), scratch.File("std.DAT")},  // not there: the next download's name
+        {scratch.File("std.hex"), scratch.File("STD.dat")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.output + " of " + c.dump);
+        const CliRun run = Telvaran({"--report", "e", "--output", c.output, c.dump});
+        EXPECT_EQ(run.status, exitstatus::Usage);
+        EXPECT_EQ(run.err, "telvaran: " + c.output + ": is the HEX dump the cache is made from; choose another output file\n");
+    }
+    EXPECT_EQ(ReadFile(scratch.File("E2PROM.HEX")), download);
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("STD.HEX")));
+    EXPECT_FALSE(std::filesystem::exists(scratch.File("std.hex")));
+}
+
+// Standard output the shell opened on the dump, its cache, its download or the
+// vocabulary (">> E2PROM.DAT") is refused as --output=/dev/stdout is, and the file keeps
+// every byte; the default output and "-" alike.
+TEST(CommandLine, StandardOutputOnAFileTheRunReadsIsRefused) {
+    ScratchFolder scratch;
+    const testing::WorkingFolder inside(scratch.path);  // speech.dat here is the one found
+    std::filesystem::copy_file(FindSpeechFile(BuildPath("telvaran")), scratch.File("speech.dat"));
+    std::filesystem::copy_file(Sample("standard"), scratch.File("s2.HEX"));
+    ASSERT_EQ(Telvaran({"--convert", scratch.File("s2.HEX")}).status, 0);
+    const struct {
+        const char* file;
+        const char* dump;
+        const char* what;
+    } cases[] = {
+        {"s2.DAT", "s2.DAT", "is the dump itself"},
+        {"s2.DAT", "s2.HEX", "is the dump's cache"},
+        {"s2.HEX", "s2.DAT", "is the HEX dump the cache is made from"},
+        {"speech.dat", "s2.DAT", "is the vocabulary speech.dat"},
+    };
+    for (const auto& c : cases) {
+        for (const bool dash : {false, true}) {
+            SCOPED_TRACE(std::string(c.dump) + " >> " + c.file + (dash ? " with --output -" : ""));
+            const std::string before = ReadFile(scratch.File(c.file));
+            const int file = ::open(scratch.File(c.file).c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+            ASSERT_GE(file, 0);
+            std::vector<std::string> arguments{"--report=e", "--plain", c.dump};
+            if (dash) arguments.insert(arguments.begin(), {"--output", "-"});
+            const std::string said = scratch.File("said.txt");
+            std::filesystem::remove(said);
+            const int status = RunWithDescriptor(arguments, file, STDOUT_FILENO, said);
+            ::close(file);
+            EXPECT_EQ(status, exitstatus::Usage);
+            EXPECT_EQ(ReadFile(said), std::string("telvaran: standard output: ") + c.what + "; send it to another file\n");
+            EXPECT_EQ(ReadFile(scratch.File(c.file)), before);
+        }
+    }
+    // Another file takes the report.
+    const int file = ::open(scratch.File("log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    EXPECT_EQ(RunWithDescriptor({"--report=e", "--plain", "s2.DAT"}, file, STDOUT_FILENO, scratch.File("said.txt")), 0);
+    ::close(file);
+    EXPECT_NE(ReadFile(scratch.File("log.txt")).find("Initial ID"), std::string::npos);
+}
+
 // "-" is standard output, not a file of that name.
 TEST(CommandLine, AnOutputOfADashIsStandardOutput) {
     ScratchFolder scratch;

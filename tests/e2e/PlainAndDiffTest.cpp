@@ -344,6 +344,8 @@ TEST(DiffOutput, TakesTheReportsAnswersButNotWhereTheyAreWritten) {
         {{"--diff", "A.HEX", "B.HEX", "--toll", "d"}, ""},
         {{"--diff", "--plain", "A.HEX", "B.HEX"}, "--plain goes with --report or --find"},
         {{"--diff", "--output=D.PRT", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
+        {{"--compare", "--output=D.PRT", "--plain", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
+        {{"--compare", "--plain", "A.HEX", "B.HEX"}, "--plain goes with --report or --find"},
         {{"--check", "--macro-set=3", "A.HEX"},
          "--macro-set goes with --report, --find or --diff"},
         {{"--convert", "--plain", "--toll=L", "A.HEX"}, "--plain goes with --report or --find"},

@@ -77,6 +77,15 @@ TEST(SettingsFind, ListsTheMatchingSettingsOrNothingWithStatusOne) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), "e Timers: Repeater Timeout LONG = 180 sec."), lines.end());
     for (const std::string& line : lines) EXPECT_NE(UpperCase(line).find("TIMEOUT"), std::string::npos) << line;
 
+    // Two entries of one section are told apart by their number; a section that is the
+    // entry itself says it already.
+    const std::vector<std::string> memories = SplitLines(Telvaran({"--find", "freq", "--report=o", Sample("expanded")}).out);
+    ASSERT_GE(memories.size(), 2u);
+    EXPECT_EQ(memories[0], "o Remote Base/Link & TM-274 Data: TM-274 Remote Base # 1 Memories #1: Freq = 146.520 MHz.");
+    EXPECT_EQ(memories[1], "o Remote Base/Link & TM-274 Data: TM-274 Remote Base # 1 Memories #2: Freq = 147.345 MHz.");
+    for (const std::string& line : SplitLines(Telvaran({"--find", "segment 1 level", Sample("standard")}).out))
+        EXPECT_EQ(line.find(" #"), std::string::npos) << line;
+
     const CliRun none = Telvaran({"--find=nosuchword", Sample("standard")});
     EXPECT_EQ(none.status, 1);
     EXPECT_EQ(none.out, "");
@@ -102,29 +111,45 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
     const Case cases[] = {
         {{"--report", "e", "--format=xml", "X.HEX"}, "--format needs text, plain, jsonl, json, csv, html, xlsx or summary, not xml"},
         {{"--report", "e", "--format=csv", "--csv-separator=;;", "X.HEX"},
-         "--csv-separator needs one character other than a quote or a line end, not ;;"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not ;;"},
         {{"--report", "e", "--format=csv", "--csv-separator=\"", "X.HEX"},
-         "--csv-separator needs one character other than a quote or a line end, not \""},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not \""},
+        {{"--report", "e", "--format=csv", "--csv-separator=a", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not a"},
+        {{"--report", "e", "--format=csv", "--csv-separator=7", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not 7"},
+        {{"--diff", "--format=csv", "--csv-separator=\xff", "A.HEX", "B.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not \xff"},
+        {{"--report", "e", "--format=csv", "--csv-separator=\r", "X.HEX"},
+         "--csv-separator needs a tab, a blank or one punctuation character other than a quote, not ?"},
         {{"--report", "e", "--csv-separator=;", "X.HEX"}, "--csv-separator goes with --format=csv"},
         {{"--schema", "X.HEX"}, "--schema takes no dump"},
         {{"--report", "e", "--plain", "--format=jsonl", "X.HEX"}, "--plain goes with no other --format"},
-        {{"--find", "id", "--format=json", "X.HEX"}, "--find takes --format=text, jsonl or csv (json goes with --report)"},
+        {{"--find", "id", "--format=json", "X.HEX"}, "--format=json goes with --report; --find takes --format=text, jsonl or csv"},
         {{"--diff", "--find", "id", "A.HEX", "B.HEX"}, "--find goes with no other mode"},
         {{"--format=jsonl", "X.HEX"}, "--format goes with --report, --find, --diff or --compare"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
-        {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv (html goes with --report)"},
+        {{"--find", "id", "--format=html", "X.HEX"}, "--format=html goes with --report; --find takes --format=text, jsonl or csv"},
         {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
         {{"--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
         {{"--report", "e", "--format=xlsx", "X.HEX", "Y.HEX"},
          "--format=xlsx takes one dump (--compare --format=xlsx lines up several)"},
-        {{"--find", "id", "--format=xlsx", "X.HEX"}, "--find takes --format=text, jsonl or csv (xlsx goes with --report or --compare)"},
+        {{"--find", "id", "--format=xlsx", "X.HEX"}, "--format=xlsx goes with --report or --compare; --find takes --format=text, jsonl or csv"},
+        // Documents one after another would be no JSON a reader takes.
+        {{"--report", "e", "--format=json", "X.HEX", "Y.HEX"}, "--format=json takes one dump; --format=jsonl takes several"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);
         EXPECT_EQ(run.status, 2) << c.error;
         EXPECT_EQ(run.err, std::string("telvaran: ") + c.error + "\nTry 'telvaran --help'.\n");
         EXPECT_EQ(run.out, "");
+    }
+    for (const char* separator : {"\t", " ", "|", "_", "'"}) {
+        const CliRun run = Telvaran({"--report", "e", "--format=csv", std::string("--csv-separator=") + separator,
+                                     Sample("standard")});
+        EXPECT_EQ(run.status, 0) << "separator " << separator << ": " << run.err;
+        EXPECT_TRUE(run.out.starts_with(std::string("report") + separator + "section")) << separator;
     }
     const CliRun schema = Telvaran({"--schema"});
     EXPECT_EQ(schema.status, 0);
@@ -156,6 +181,35 @@ TEST(SettingsFormats, BadDumpsAreRefusedOrWarnedAboutAsForReport) {
     ASSERT_EQ(cut.status, 0);
     const Json header = JsonLinesOf(cut.out).at(0);
     EXPECT_EQ(header["incomplete"], true);
+    EXPECT_FALSE(header.contains("out_of_order")) << "a download in order says nothing of it";
+}
+
+// Records out of address order are said where the settings are read, not only on
+// standard error: the JSON header (the lines' and the document's) and the page's header
+// name the first record that breaks the order.
+TEST(SettingsFormats, ADownloadOutOfOrderSaysSoInItsHeader) {
+    ScratchFolder scratch;
+    std::vector<std::string> lines;
+    for (std::string& line : SplitLines(ReadFile(Sample("standard"))))
+        if (!line.empty() && line != "\r") lines.push_back(line.ends_with('\r') ? line.substr(0, line.size() - 1) : line);
+    std::swap(lines[49], lines[50]);
+    std::string swapped;
+    for (const std::string& line : lines) swapped += line + "\r\n";
+    WriteText(scratch.File("SWAPPED.HEX"), swapped);
+    const Json expected = {{"line", 50}, {"address", "0320"}, {"expected", "0310"}};
+
+    const CliRun jsonl = Telvaran({"--report", "e", "--format=jsonl", scratch.File("SWAPPED.HEX")});
+    ASSERT_EQ(jsonl.status, 0) << jsonl.err;
+    EXPECT_NE(jsonl.err.find("line 50"), std::string::npos) << jsonl.err;
+    const Json header = JsonLinesOf(jsonl.out).at(0);
+    EXPECT_EQ(header["out_of_order"], expected) << header.dump();
+    EXPECT_EQ(header["incomplete"], false);
+    const Json document = Json::parse(Telvaran({"--report", "e", "--format=json", scratch.File("SWAPPED.HEX")}).out);
+    EXPECT_EQ(document["out_of_order"], expected);
+    const std::string page = Telvaran({"--report", "e", "--format=html", scratch.File("SWAPPED.HEX")}).out;
+    EXPECT_NE(page.find("<dd>complete, but out of order from line 50 (address 0320, expected 0310): the settings after "
+                        "it are most likely shifted</dd>"),
+              std::string::npos);
 }
 
 }  // namespace

@@ -346,6 +346,46 @@ TEST(Compare, ThreeSitesShowTheHeaderAndTheOneDifferingRow) {
     EXPECT_EQ(same.out, "");
 }
 
+// The names of the columns: measured in characters, not bytes, so a non-ASCII folder
+// before the last column keeps the columns under their names; a control character shown
+// as "?" in the table as in every mode's text; the data forms in well-formed UTF-8.
+TEST(Compare, NamesOfAnyCharactersKeepTheColumnsAndTheFormsWhole) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "n\xC3\xB6rd"), east = SiteDump(scratch, "ea\x1B[2Jst");
+    const std::string west = SiteDump(scratch, "w\xE9st", InitialIdAddress, InitialId300);
+
+    const CliRun table = Telvaran({"--compare", north, east, west});
+    EXPECT_EQ(table.status, 1) << table.err;
+    EXPECT_EQ(table.out,
+              "Setting             n\xC3\xB6rd      ea?[2Jst  w\xE9st\n"
+              "Timers: Initial ID  600 sec.  600 sec.  300 sec.\n");
+
+    const CliRun csv = Telvaran({"--compare", "--format=csv", north, east, west});
+    EXPECT_EQ(csv.out.substr(0, csv.out.find("\r\n")),
+              "report,section,index,key,label,unit,n\xC3\xB6rd,n\xC3\xB6rd_value,ea\x1B[2Jst,ea\x1B[2Jst_value,w\xEF\xBF\xBDst,w\xEF\xBF\xBDst_value");
+    const CliRun jsonl = Telvaran({"--compare", "--format=jsonl", north, east, west});
+    Json row;
+    ASSERT_NO_THROW(row = Json::parse(jsonl.out)) << jsonl.out;
+    EXPECT_EQ(row["dumps"]["w\xEF\xBF\xBDst"]["text"], "300 sec.");
+}
+
+// One dump named twice is two columns all the same: its second column is numbered, so
+// that a record's keys stay unique.
+TEST(Compare, OneDumpTwiceGetsTwoColumnsOfTheirOwn) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "north");
+    const std::string west = SiteDump(scratch, "west", InitialIdAddress, InitialId300);
+    const CliRun jsonl = Telvaran({"--compare", "--format=jsonl", north, west, north});
+    EXPECT_EQ(jsonl.status, 1) << jsonl.err;
+    const std::string line = SplitLines(jsonl.out).at(0);
+    EXPECT_NE(line.find("\"north\":{"), std::string::npos) << line;
+    EXPECT_NE(line.find("\"north (2)\":{"), std::string::npos) << line;
+    EXPECT_EQ(line.find("\"north\":{"), line.rfind("\"north\":{")) << "a key twice: " << line;
+    EXPECT_EQ(Json::parse(line)["dumps"].size(), 3u);
+    EXPECT_EQ(UniqueColumnNames({"E2PROM.HEX", "E2PROM.HEX", "E2PROM.HEX (2)"}),
+              (std::vector<std::string>{"E2PROM.HEX", "E2PROM.HEX (2)", "E2PROM.HEX (2) (2)"}));
+}
+
 // A dump that does not load is named and left out; the others are still compared and the
 // run ends with the worst status.
 TEST(Compare, AMissingDumpIsNamedAndTheOthersCompared) {
@@ -373,6 +413,7 @@ TEST(Compare, ColumnsAreNamedByPathOrByFolder) {
         {{"E2PROM.HEX", "old/E2PROM.HEX"}, {".", "old"}},
         {{"north/E2PROM.HEX", "north/OLD.HEX"}, {"north/E2PROM.HEX", "north/OLD.HEX"}},
         {{"north/E2PROM.HEX", "./north/E2PROM.HEX"}, {"north/E2PROM.HEX", "./north/E2PROM.HEX"}},
+        {{"north/E2PROM.HEX", "east/E2PROM.HEX", "north/E2PROM.HEX"}, {"north", "east", "north"}},
     };
     for (const Case& c : cases) EXPECT_EQ(DumpColumnNames(c.paths), c.names);
 }
@@ -385,12 +426,21 @@ TEST(SettingsDiff, UsageErrors) {
     const Case cases[] = {
         {{"--compare", "A.HEX"}, "--compare needs two dumps or more"},
         {{"--compare"}, "--compare needs two dumps or more"},
-        {{"--compare", "--format=json", "A.HEX", "B.HEX"}, "--compare takes --format=text, jsonl, csv or xlsx (json goes with --report)"},
+        {{"--compare", "--format=json", "A.HEX", "B.HEX"},
+         "--format=json goes with --report; --compare takes --format=text, jsonl, csv or xlsx"},
+        {{"--compare", "--format=summary", "A.HEX", "B.HEX"},
+         "--format=summary goes with --diff; --compare takes --format=text, jsonl, csv or xlsx"},
         {{"--compare", "--format=xlsx", "--output=S.XLSX", "A.HEX", "B.HEX"}, "--output goes with --report or --find"},
-        {{"--diff", "--format=xlsx", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (xlsx goes with --report or --compare)"},
-        {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (json goes with --report)"},
-        {{"--diff", "--format=text", "A.HEX", "B.HEX"}, "--diff takes --format=jsonl, csv or summary (text goes with --report, --find or --compare)"},
-        {{"--report=e", "--format=summary", "A.HEX"}, "--report takes --format=text, plain, jsonl, json, csv, html or xlsx (summary goes with --diff)"},
+        {{"--diff", "--format=xlsx", "A.HEX", "B.HEX"},
+         "--format=xlsx goes with --report or --compare; --diff takes --format=jsonl, csv or summary"},
+        {{"--diff", "--format=json", "A.HEX", "B.HEX"}, "--format=json goes with --report; --diff takes --format=jsonl, csv or summary"},
+        {{"--diff", "--format=text", "A.HEX", "B.HEX"},
+         "--format=text goes with --report, --find or --compare; --diff takes --format=jsonl, csv or summary"},
+        {{"--diff", "--format=html", "A.HEX", "B.HEX"}, "--format=html goes with --report; --diff takes --format=jsonl, csv or summary"},
+        {{"--compare", "--format=html", "A.HEX", "B.HEX"},
+         "--format=html goes with --report; --compare takes --format=text, jsonl, csv or xlsx"},
+        {{"--report=e", "--format=summary", "A.HEX"},
+         "--format=summary goes with --diff; --report takes --format=text, plain, jsonl, json, csv, html or xlsx"},
         {{"--diff", "--all", "A.HEX", "B.HEX"}, "--all goes with --compare"},
         {{"--git-diff", "E2PROM.HEX", "a", "b"}, "--git-diff needs the seven arguments git passes to an external diff"},
     };

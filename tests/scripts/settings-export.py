@@ -3,7 +3,8 @@
 
 For both samples, a vocabulary whose words hold commas and quotes, and random images:
 every JSON Lines line is accepted by jq and validates against --schema, the document too;
-Python's csv module reads back the rows of the JSON Lines (with "," and ";"); two runs
+Python's csv module reads back the rows of the JSON Lines (with "," and ";"), every
+text a spreadsheet would take for a formula marked as text by a "'"; two runs
 give the same bytes. Exits 77 (skipped) where jq or python3-jsonschema is missing, and
 fails instead under CI (CI set), where scripts/setup --tests has installed them.
 
@@ -13,6 +14,7 @@ import csv
 import io
 import json
 import os
+import re
 import shutil
 import subprocess
 import sys
@@ -68,8 +70,12 @@ CSV_COLUMNS = ["report", "section", "index", "key", "label", "value", "unit", "t
                "secret"]
 
 
+NUMBER = re.compile(r"-?[0-9]+(\.[0-9]+)?([eE][+-]?[0-9]+)?")
+
+
 def csv_field(value):
-    """A JSON Lines field as the CSV writes it."""
+    """A JSON Lines field as the CSV writes it: a text a spreadsheet would take for a
+    formula (or that begins with the text mark) with a "'" before it."""
     if value is None:
         return ""
     if value is True:
@@ -78,7 +84,10 @@ def csv_field(value):
         return "false"
     if isinstance(value, (int, float)):
         return json.dumps(value)
-    return str(value)
+    text = str(value)
+    if text[:1] == "'" or (text[:1] in ("=", "+", "-", "@", "\t", "\r") and not NUMBER.fullmatch(text)):
+        return "'" + text
+    return text
 
 
 def check_dump(name, dump, cwd=None):
@@ -243,6 +252,18 @@ try:
     settings = check_dump("odd vocabulary", "E2PROM.HEX", cwd=quoted)
     if not any('"' in s["text"] and "," in s["text"] for s in settings):
         fail("odd vocabulary: no exported text holds a quote and a comma, so the CSV quoting went untested")
+
+    # Records out of address order: the header says where, and still validates.
+    with open(standard, "rb") as original:
+        lines = original.read().splitlines(keepends=True)
+    lines[49], lines[50] = lines[50], lines[49]
+    swapped = os.path.join(scratch, "SWAPPED.HEX")
+    with open(swapped, "wb") as out:
+        out.write(b"".join(lines))
+    check_dump("records out of order", swapped)
+    header = json.loads(run(["--report", "e", "--format=jsonl", swapped]).decode("utf-8").splitlines()[0])
+    if header.get("out_of_order") != {"line": 50, "address": "0320", "expected": "0310"}:
+        fail(f"records out of order: the header says {header}")
 
     # Random images, standard and expanded: any image gives valid records.
     for number, folder in enumerate(write_random_images(scratch, speech, 8)):

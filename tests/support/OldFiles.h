@@ -1,14 +1,17 @@
 #pragma once
 // Old files that a replacement must leave as they were in everything but their text:
-// their mode, owner and group, a second hard link, a symbolic link, and a folder that may
-// not be written. The report file and the cache run the same table through their writer.
+// their mode, owner and group, an access list, a second hard link, a symbolic link, and a
+// folder that may not be written. The report file and the cache run the same table through their writer.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <filesystem>
 #include <functional>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "support/Files.h"
 
@@ -25,6 +28,7 @@ struct OldFileCase {
     bool hardLinked;    // a second name, OTHER, for the same file
     bool symlinked;     // the name is a link to old/FILE
     bool lockedFolder;  // its folder may not be written by the writer, who may write the file
+    bool accessList = false;  // OtherUser may also read and write it (setfacl -m u:nobody:rw)
 };
 
 inline const OldFileCase OldFileCases[] = {
@@ -34,7 +38,38 @@ inline const OldFileCase OldFileCases[] = {
     {"a second hard link", 0600, false, true, false, false},
     {"a symbolic link", 0600, false, false, true, false},
     {"a folder that may not be written", 0644, false, false, false, true},
+    // The mode's group bits become the list's mask (rw-); the group itself may only read.
+    {"an access list", 0640, false, false, false, false, true},
 };
+
+// The access list of a file as the system stores it (version 2, then tag, permissions and
+// id per entry, little-endian): the mode's entries and one for OtherUser.
+inline std::vector<char> AccessListWithOtherUser(mode_t mode) {
+    std::vector<char> list;
+    const auto put = [&list](uint32_t value, int bytes) {
+        for (int at = 0; at < bytes; ++at) list.push_back(static_cast<char>((value >> (8 * at)) & 0xFF));
+    };
+    const auto entry = [&put](uint16_t tag, uint16_t permissions, uint32_t id) {
+        put(tag, 2);
+        put(permissions, 2);
+        put(id, 4);
+    };
+    constexpr uint32_t NoId = 0xFFFFFFFF;
+    put(2, 4);
+    entry(0x01, (mode >> 6) & 7, NoId);  // the owner
+    entry(0x02, 6, OtherUser);            // OtherUser: rw
+    entry(0x04, (mode >> 3) & 7, NoId);  // the group
+    entry(0x10, 6, NoId);                 // the mask: rw
+    entry(0x20, mode & 7, NoId);          // others
+    return list;
+}
+
+inline std::vector<char> AccessListOf(const std::filesystem::path& file) {
+    std::vector<char> list(256);
+    const ssize_t size = ::getxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size());
+    list.resize(size > 0 ? static_cast<size_t>(size) : 0);
+    return list;
+}
 
 // Lays out the old file of each case in a folder of its own under scratch, replaces it by
 // replace(path) (0 or the program's error code), and checks that the name holds newText
@@ -62,6 +97,12 @@ inline void ExpectEveryOldFileKeptAsItWas(const std::filesystem::path& scratch, 
         const gid_t group = c.otherOwner || asOtherUser ? OtherGroup : ::getegid();
         ASSERT_EQ(::chown(file.c_str(), owner, group), 0);
         ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        if (c.accessList) {
+            const std::vector<char> list = AccessListWithOtherUser(c.mode);
+            ASSERT_EQ(::setxattr(file.c_str(), "system.posix_acl_access", list.data(), list.size(), 0), 0)
+                << "the scratch folder's file system keeps no access lists";
+        }
+        const std::vector<char> accessList = AccessListOf(file);
         struct stat before {};
         ASSERT_EQ(::stat(file.c_str(), &before), 0);
         const auto readOnly = fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
@@ -81,7 +122,11 @@ inline void ExpectEveryOldFileKeptAsItWas(const std::filesystem::path& scratch, 
         EXPECT_EQ(fs::is_symlink(named), c.symlinked) << "the link was replaced by a file";
         struct stat after {};
         ASSERT_EQ(::stat(file.c_str(), &after), 0);
-        EXPECT_EQ(after.st_mode & 07777, c.mode);
+        EXPECT_EQ(after.st_mode & 07777, before.st_mode & 07777);
+        if (!c.accessList) {
+            EXPECT_EQ(after.st_mode & 07777, c.mode);
+        }
+        EXPECT_EQ(AccessListOf(file), accessList) << "the access list was lost or changed";
         EXPECT_EQ(after.st_uid, owner);
         EXPECT_EQ(after.st_gid, group);
         if (c.hardLinked) {

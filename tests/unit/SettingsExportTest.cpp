@@ -155,6 +155,15 @@ TEST(SettingsJson, AFileNameOfAnyBytesGivesAValidHeader) {
         {"caf\xC3\xA9/E2PROM.HEX", "caf\xC3\xA9/E2PROM.HEX"},
         {"\xFF\xFEx\x80.HEX", "\xEF\xBF\xBD\xEF\xBF\xBDx\xEF\xBF\xBD.HEX"},
         {"cut\xE2\x82", "cut\xEF\xBF\xBD"},
+        // A UTF-16 surrogate is no character: each of its bytes is replaced; the last
+        // character before the surrogates stays.
+        {"x\xED\xA0\x80y", "x\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBDy"},
+        {"\xED\x9F\xBF\xED\xBF\xBF", "\xED\x9F\xBF\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        // Over-long forms and what lies past U+10FFFF, likewise.
+        {"\xC0\x80", "\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xE0\x80\xAF", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF4\x90\x80\x80", "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"},
+        {"\xF0\x9F\x93\xA1", "\xF0\x9F\x93\xA1"},
         {"tab\there\x01\"q\"\\", "tab\there\x01\"q\"\\"},
     };
     for (const auto& c : cases) {
@@ -218,7 +227,7 @@ TEST(SettingsJson, NumbersAreTypedAsThePageRoundsThem) {
     }
 }
 
-TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
+TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEndOrWouldBeAFormula) {
     struct Case {
         const char* field;
         char separator;
@@ -233,9 +242,26 @@ TEST(SettingsCsv, FieldsAreQuotedWhereTheyHoldTheSeparatorAQuoteOrALineEnd) {
         {"\"", ',', "\"\"\"\""},
         {"two\r\nlines", ',', "\"two\r\nlines\""},
         {"one\nline", ';', "\"one\nline\""},
+        {"lone\rreturn", ',', "\"lone\rreturn\""},
         {"", ',', ""},
+        // What a spreadsheet would evaluate is marked as text and quoted; numbers stay.
+        {"=HYPERLINK(\"x\")", ',', "\"'=HYPERLINK(\"\"x\"\")\""},
+        {"+ SOUTH LINK", ',', "\"'+ SOUTH LINK\""},
+        {"-3 dB", ',', "\"'-3 dB\""},
+        {"@SUM(A1)", ';', "\"'@SUM(A1)\""},
+        {"\tTAB", ',', "\"'\tTAB\""},
+        {"\rCR", ',', "\"'\rCR\""},
+        {"-", ',', "\"'-\""},
+        {"-3", ',', "-3"},
+        {"-0.5", ',', "-0.5"},
+        {"-1.5e-07", ',', "-1.5e-07"},
+        {"-3.", ',', "\"'-3.\""},
+        {"'quoted", ',', "\"''quoted\""},  // one mark off every marked field gives it back
+        {"a=b", ',', "a=b"},
+        {"-3", '-', "\"-3\""},
     };
     for (const Case& c : cases) EXPECT_EQ(CsvField(c.field, c.separator), c.written) << c.field;
+    EXPECT_EQ(CsvLine({"old_value", "-x", "7"}, '_'), "\"old_value\"_\"'-x\"_7\r\n");
 
     SettingRecord record;
     record.report = "messages";
@@ -269,6 +295,16 @@ TEST(SettingsFind, EveryWordInTheLabelOrSectionInAnyCase) {
     EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Port 2: Repeater Timeout LONG = 180 sec.\n");
     record.section.clear();
     EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Repeater Timeout LONG = 180 sec.\n");
+    // The entry's number, unless the section ends with it or the label names it.
+    record.index = 3;
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers #3: Repeater Timeout LONG = 180 sec.\n");
+    record.section = "Remote Base # 2 Memories";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Remote Base # 2 Memories #3: Repeater Timeout LONG = 180 sec.\n");
+    record.section = "Port 3";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Port 3: Repeater Timeout LONG = 180 sec.\n");
+    record.section.clear();
+    record.label = "Meter Face 03 assigned";
+    EXPECT_EQ(FoundSettingLine(timers, record), "e Timers: Meter Face 03 assigned = 180 sec.\n");
 }
 
 }  // namespace

@@ -147,6 +147,18 @@ TEST(SettingsPage, IsOneSelfContainedDocumentOfARealTablePerReport) {
                                  run.records, run.reports));
 }
 
+// A name that is not UTF-8 (a folder from an old disk, a surrogate) is made well-formed
+// in the title and the header, as the JSON and CSV make it.
+TEST(SettingsPage, ADumpNameOfAnyBytesIsWellFormed) {
+    const PageRun run = SmallRun();
+    const std::string page = SettingsPage({"telvaran 2.2", "caf\xE9/\xED\xA0\x80.HEX", 384, false, false},
+                                          {"01-01-2027", "00:00:00"}, run.records, run.reports);
+    const std::string shown = "caf\xEF\xBF\xBD/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.HEX";
+    EXPECT_EQ(WellFormedUtf8(page), page) << "the page holds bytes that are no UTF-8";
+    EXPECT_NE(page.find("<title>KV-613 settings: " + shown + "</title>"), std::string::npos);
+    EXPECT_NE(page.find("<dd>" + shown + "</dd>"), std::string::npos);
+}
+
 TEST(SettingsPage, WeekGridPlacesEachSetpointByItsTimeAndDays) {
     struct Case {
         const char* time;
