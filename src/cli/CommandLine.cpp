@@ -160,7 +160,8 @@ std::string OperandError(const CommandLine& command) {
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
     else if (answerOptions) misplaced = "--macro-set, --toll and --remote-base-type go with --report or --diff";
-    else if (command.redact) misplaced = "--redact goes with --report, --diff, --compare or --git-diff";
+    else if (command.redact)
+        misplaced = "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup";
     switch (command.mode) {
         case CliMode::Interactive:
             if (!misplaced.empty()) return misplaced;
@@ -176,12 +177,16 @@ std::string OperandError(const CommandLine& command) {
             if (command.files.empty()) return "--check needs a dump";
             break;
         case CliMode::Convert:
-        case CliMode::TextConv:
             if (!misplaced.empty()) return misplaced;
             if (command.files.size() != 1) return "one dump expected";
             break;
+        // --redact goes with git's modes too: the driver of a repository that is shared.
+        case CliMode::TextConv:
+            if (outputOptions || answerOptions) return misplaced;
+            if (command.files.size() != 1) return "one dump expected";
+            break;
         case CliMode::GitSetup:
-            if (!misplaced.empty()) return misplaced;
+            if (outputOptions || answerOptions) return misplaced;
             if (!command.files.empty()) return "--git-setup takes no dump";
             break;
         case CliMode::Schema:
@@ -262,12 +267,12 @@ std::string UsageText() {
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
            "       telvaran --check DUMP...\n"
-           "       telvaran --textconv DUMP | --git-setup\n"
+           "       telvaran --textconv [--redact] DUMP | --git-setup [--redact]\n"
            "       telvaran --diff [--format=summary|jsonl|csv] [--macro-set=N] [--toll=L|D]\n"
            "                [--remote-base-type=1|2] [--redact] OLD NEW\n"
            "       telvaran --compare [--all] [--format=text|jsonl|csv] [--redact] DUMP DUMP...\n"
-           "       telvaran --git-diff PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX\n"
-           "                NEW-MODE\n"
+           "       telvaran --git-diff [--redact] PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE\n"
+           "                NEW-HEX NEW-MODE\n"
            "       telvaran --help | --version\n"
            "\n"
            "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
@@ -304,8 +309,10 @@ std::string UsageText() {
            "  --check DUMP...   list every fault of a HEX dump, or check a .DAT cache; of\n"
            "                    several, each closed by a line NAME: ok or NAME: N faults\n"
            "  --textconv DUMP   every report's lines for git, after the dump's faults when\n"
-           "                    it has any; exit status 0 for any file\n"
+           "                    it has any (a checksum error: the reports of its records as\n"
+           "                    they stand), naming no file; exit status 0 for any file\n"
            "  --git-setup       show the lines that make git compare dumps by their settings\n"
+           "                    (--redact: for a repository that is shared or mailed)\n"
            "  --diff OLD NEW    show the report lines that differ between two dumps, each\n"
            "                    change headed by its title and the heading above it; takes\n"
            "                    --macro-set, --toll and --remote-base-type as --report does;\n"
@@ -419,6 +426,13 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
             case GitDiffOption:
                 if (!setMode(CliMode::GitDiff)) return Fail(command, "--git-diff goes with no other mode");
                 // What follows is git's, taken as it stands: a path may look like an option.
+                // git passes one, seven or nine words; one more first is the driver's own
+                // --redact (--git-diff --redact, as the redacted setup writes it).
+                if (const int rest = argc - optind; (rest == 2 || rest == 8 || rest == 10) &&
+                                                    std::string_view(argv[optind]) == "--redact") {
+                    command.redact = true;
+                    ++optind;
+                }
                 for (; optind < argc; ++optind) command.files.push_back(argv[optind]);
                 break;
             case FindOption:
@@ -523,7 +537,7 @@ int RunMode(const CommandLine& command, std::ostream& out, std::ostream& err) {
         case CliMode::Report: return RunReports(command, out, err);
         case CliMode::Convert: return ConvertDump(command.files[0], err, command.executablePath);
         case CliMode::Check: return CheckDumps(command, out, err);
-        case CliMode::TextConv: return TextConversion(command, out);
+        case CliMode::TextConv: return TextConversion(command, out, err);
         case CliMode::GitSetup: return GitSetup(command, out);
         case CliMode::Diff:
             return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
@@ -564,6 +578,10 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     watched.flush();
     if (const int reason = kept.error(); reason != 0) {
         out.setstate(std::ios::badbit);
+        // git's external diff whose reader went away (git log -p --ext-diff | head): any
+        // status but 0 makes git say the driver died, while git meets the closed pipe
+        // itself at its next write and ends quietly.
+        if (reason == EPIPE && command.mode == CliMode::GitDiff) return exitstatus::Success;
         err << "telvaran: standard output: " << HostErrorText(reason) << "\n";
         return exitstatus::OutputFailed;
     }

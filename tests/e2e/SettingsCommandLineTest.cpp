@@ -113,8 +113,8 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--format=jsonl", "X.HEX"}, "report options go with --report"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
         {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
-        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
-        {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
+        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup"},
+        {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup"},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
     };
     for (const Case& c : cases) {
