@@ -179,6 +179,24 @@ TEST(ManyDumps, ReportsAndFindNameEachDump) {
     EXPECT_EQ(Telvaran({"--find", "nosuchword", dumps[0], dumps[1]}).status, exitstatus::Differs);
 }
 
+// Of several dumps the worst status stands, not the last failure's: a checksum error (4)
+// before a missing dump (3), the good dump after them still reported.
+TEST(ManyDumps, ReportsAndFindEndWithTheWorstStatus) {
+    const Sites sites;
+    const std::string err =
+        "telvaran: bad/E2PROM.HEX, line 1: checksum error: expected 00, found 01\n"
+        "telvaran: gone/E2PROM.HEX: No such file or directory\n";
+    const CliRun report = Telvaran({"--report", "e", "--plain", "bad/E2PROM.HEX", "gone/E2PROM.HEX", "north/E2PROM.HEX"});
+    EXPECT_EQ(report.status, exitstatus::Checksum);
+    EXPECT_EQ(report.err, err);
+    EXPECT_EQ(report.out, "==> north/E2PROM.HEX <==\n" + Telvaran({"--report", "e", "--plain", "north/E2PROM.HEX"}).out);
+    const CliRun found =
+        Telvaran({"--find", "initial id", "--report", "e", "bad/E2PROM.HEX", "gone/E2PROM.HEX", "north/E2PROM.HEX"});
+    EXPECT_EQ(found.status, exitstatus::Checksum);
+    EXPECT_EQ(found.err, err);
+    EXPECT_EQ(found.out, "==> north/E2PROM.HEX <==\ne Timers: Initial ID = 600 sec.\n");
+}
+
 TEST(StandardInput, ADumpOnStandardInputIsReadAsTheFileIs) {
     ScratchFolder scratch;
     WorkingFolder inside(scratch.path);
