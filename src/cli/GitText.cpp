@@ -84,9 +84,9 @@ bool LoadRecordsAsTheyStand(const std::string& path, ConfigImage& image) {
     if (!file.eof() && file.fail()) return false;
     const int memory = ::memfd_create("telvaran-mended-dump", MFD_CLOEXEC);
     if (memory < 0) return false;
+    const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
     const bool loaded = WriteAll(memory, mended) == 0 &&
-                        LoadDumpFileOfKind("/proc/self/fd/" + std::to_string(memory), FileKind::HexDump, image).status ==
-                            LoadStatus::Loaded;
+                        LoadDumpFileOfKind(memoryPath, FileKind::HexDump, image).status == LoadStatus::Loaded;
     ::close(memory);
     return loaded;
 }

@@ -95,6 +95,8 @@ TEST(SettingsFind, ListsTheMatchingSettingsOrNothingWithStatusOne) {
 }
 
 TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
+    constexpr const char* RedactModes =
+        "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup";
     struct Case {
         std::vector<std::string> arguments;
         const char* error;
@@ -113,8 +115,8 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--format=jsonl", "X.HEX"}, "report options go with --report"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
         {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
-        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup"},
-        {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare, --git-diff, --textconv or --git-setup"},
+        {{"--check", "--redact", "X.HEX"}, RedactModes},
+        {{"--redact", "X.HEX"}, RedactModes},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
     };
     for (const Case& c : cases) {
