@@ -44,7 +44,13 @@ int main(int argc, char** argv) {
         command.outputOnTerminal = isatty(STDOUT_FILENO) != 0;
         // Standard output through the channels' writes, which a termination signal ends,
         // rather than through stdio, which would wait on for a reader that stopped reading.
-        telvaran::DescriptorOutput standardOutput(STDOUT_FILENO);
+        // A reader that went away ends the run by SIGPIPE, as it ends the usual tools;
+        // not git's external diff, whose every end by a signal git takes for a crash
+        // ("external diff died"): it ends with 0, and git meets the closed pipe itself.
+        const telvaran::ClosedPipe closedPipe = command.mode == telvaran::CliMode::GitDiff
+                                                    ? telvaran::ClosedPipe::Fails
+                                                    : telvaran::ClosedPipe::EndsProgram;
+        telvaran::DescriptorOutput standardOutput(STDOUT_FILENO, closedPipe);
         std::ostream out(&standardOutput);
         std::cerr.tie(&out);
         const int status = telvaran::RunCommandLine(command, out, std::cerr);

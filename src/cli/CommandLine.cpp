@@ -189,14 +189,19 @@ std::vector<OptionRow> MakeOptionTable() {
          .help = "withhold every secret setting (command prefixes, access, unlock and user access codes, autopatch "
                  "codes, autodial and pager numbers): on pages \"*\" as wide as its field, as data a null value, text "
                  "and raw and \"withheld\", in html \"withheld\"",
-         .read = ReadRedact, .modes = {CliMode::Report, CliMode::Find, CliMode::Diff, CliMode::Compare, CliMode::GitDiff, CliMode::GitSetup}},
+         .read = ReadRedact,
+         .modes = {CliMode::Report, CliMode::Find, CliMode::Diff, CliMode::Compare, CliMode::GitDiff, CliMode::TextConv,
+                   CliMode::GitSetup}},
         ModeOption("convert", CliMode::Convert, "DUMP", "convert a HEX dump and write its .DAT cache"),
         ModeOption("check", CliMode::Check, "DUMP...",
                    "list every fault of a HEX dump, or check a .DAT cache; of several, each closed by a line NAME: ok "
                    "or NAME: N faults"),
         ModeOption("textconv", CliMode::TextConv, "DUMP",
-                   "every report's lines for git, after the dump's faults when it has any; exit status 0 for any file"),
-        ModeOption("git-setup", CliMode::GitSetup, "", "show the lines that make git compare dumps by their settings"),
+                   "every report's lines for git, after the dump's faults when it has any (a checksum error: the "
+                   "reports of its records as they stand), naming no file; exit status 0 for any file"),
+        ModeOption("git-setup", CliMode::GitSetup, "",
+                   "show the lines that make git compare dumps by their settings (--redact: for a repository that is "
+                   "shared or mailed)"),
         ModeOption("diff", CliMode::Diff, "OLD NEW",
                    "show the report lines that differ between two dumps, each change headed by its title and the "
                    "heading above it; takes --macro-set, --toll and --remote-base-type as --report does; "
@@ -248,8 +253,8 @@ constexpr ModeRow ModeRows[] = {
          return ConvertDump(command.files[0], err, command.executablePath);
      }},
     {CliMode::Check, "check", "--check DUMP...", 1, ManyDumps, 0, "needs a dump", {}, CheckDumps},
-    {CliMode::TextConv, "textconv", "--textconv DUMP", 1, 1, 0, "takes one dump", {},
-     [](const CommandLine& command, std::ostream& out, std::ostream&) { return TextConversion(command, out); }},
+    {CliMode::TextConv, "textconv", "--textconv [--redact] DUMP", 1, 1, 0, "takes one dump", {},
+     [](const CommandLine& command, std::ostream& out, std::ostream& err) { return TextConversion(command, out, err); }},
     {CliMode::GitSetup, "git-setup", "--git-setup [--redact]", 0, 0, 0, "takes no dump", {},
      [](const CommandLine& command, std::ostream& out, std::ostream&) { return GitSetup(command, out); }},
     {CliMode::Diff, "diff",
@@ -565,12 +570,15 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
         given.push_back(row);
         if (row->mode == CliMode::GitDiff && row->selects == Selects::Mode) {
             // What follows is git's, taken as it stands (a path may look like an option),
-            // after the options git-diff takes, spelled whole.
+            // after the options git-diff takes, spelled whole: git passes one, seven or nine
+            // words, so a word before them is the driver's own (--git-diff --redact, as the
+            // redacted setup writes it) and a path named like an option stays a path.
             for (; optind < argc; ++optind) {
                 const OptionRow* option = std::string_view(argv[optind]).rfind("--", 0) == 0
                                               ? OptionNamed(std::string_view(argv[optind]).substr(2))
                                               : nullptr;
                 if (option == nullptr || !option->modes.Has(CliMode::GitDiff) || option->selects != Selects::Nothing) break;
+                if (const int gitWords = argc - optind - 1; gitWords != 1 && gitWords != 7 && gitWords != 9) break;
                 option->read(command, "");
                 given.push_back(option);
             }
@@ -689,6 +697,10 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
     watched.flush();
     if (const int reason = kept.error(); reason != 0) {
         out.setstate(std::ios::badbit);
+        // git's external diff whose reader went away (git log -p --ext-diff | head): any
+        // status but 0 makes git say the driver died, while git meets the closed pipe
+        // itself at its next write and ends quietly.
+        if (reason == EPIPE && command.mode == CliMode::GitDiff) return exitstatus::Success;
         err << "telvaran: standard output: " << HostErrorText(reason) << "\n";
         return exitstatus::OutputFailed;
     }

@@ -10,6 +10,7 @@
 namespace telvaran {
 
 struct CommandLine;
+struct HeadlessRun;
 
 // The termination signal that arrived, or 0.
 using SignalPoll = std::function<int()>;
@@ -20,6 +21,9 @@ using SignalPoll = std::function<int()>;
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err);
 // The same reports asking pendingSignal instead of catching the signals themselves.
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pendingSignal);
+// The selected reports of a dump already loaded into run, as RunReports writes them to
+// standard output (pages, or plain lines with command.plain); ends as RunReports does.
+int WriteLoadedReports(const CommandLine& command, HeadlessRun& run, std::ostream& out, const SignalPoll& pendingSignal);
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a conversion at once with 128 + the signal
 // number; the old cache stays as it was and no temporary file is left. A cache of
 // another image is kept first as its previous generation (KeepPreviousCache), and err

@@ -182,7 +182,10 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         }
         run.speech = speech;
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
-        if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
+        // A file that is a pipe whose reader went away ends the run as standard output does.
+        if (!channel)
+            channel = toFile ? OpenReportFile(command.output, {}, {}, ClosedPipe::EndsProgram)
+                             : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
             const int status = WriteSettings(command, run, doubts, *channel, err, pendingSignal, dumps);
             // A workbook that could not be made replaces no file.
@@ -213,6 +216,17 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         return SayOutputFailure(command.output, channel->systemError(), code, err);
     }
     return worst;
+}
+
+int WriteLoadedReports(const CommandLine& command, HeadlessRun& run, std::ostream& out, const SignalPoll& pollSignal) {
+    int signalSeen = 0;
+    const SignalPoll pendingSignal = [&] { return signalSeen != 0 ? signalSeen : (signalSeen = pollSignal()); };
+    run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+    StreamChannel channel(out);
+    WritePages(command, run, channel, pendingSignal);
+    if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+    channel.close();
+    return channel.errorCode() != 0 ? exitstatus::OutputFailed : exitstatus::Success;
 }
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err) {

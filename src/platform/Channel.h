@@ -20,6 +20,12 @@ enum class ChannelKind { Screen, Printer, File };
 // waits for as long as it takes.
 using KeepWaiting = std::function<bool()>;
 
+// What a write to a pipe whose reader went away does. The program's own printer and
+// report files fail with EPIPE, which the error screen tells; the command line's outputs
+// end the process by SIGPIPE, as the usual tools do, so that `telvaran ... | head` ends
+// quietly and the shell sees status 141.
+enum class ClosedPipe { Fails, EndsProgram };
+
 class Channel {
 public:
     virtual ~Channel() = default;
@@ -103,9 +109,10 @@ private:
 // descriptor. Naming one of the files in keep (NamesSameFile) is refused with "file
 // already exists". On failure the channel is returned failed (errorCode() set) so the menu
 // can report the code. keepWaiting is asked while a named pipe has no reader yet or does
-// not take the text, as the printer's is.
+// not take the text, as the printer's is; closedPipe says what a pipe whose reader went
+// away does.
 std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep = {},
-                                        KeepWaiting keepWaiting = {});
+                                        KeepWaiting keepWaiting = {}, ClosedPipe closedPipe = ClosedPipe::Fails);
 // Whether a report written to output would land on the file at path, or on a name that
 // stands for it, as names are found in any case: the same file (device and inode), or,
 // once links are followed, the same folder and the same name in any case, there or not.

@@ -105,6 +105,19 @@ int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting, size
     return error;
 }
 
+void EndByClosedPipe() {
+    struct sigaction byDefault {};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGPIPE, &byDefault, nullptr);
+    sigset_t pipeOnly;
+    sigemptyset(&pipeOnly);
+    sigaddset(&pipeOnly, SIGPIPE);
+    pthread_sigmask(SIG_UNBLOCK, &pipeOnly, nullptr);
+    ::raise(SIGPIPE);
+    ::_exit(128 + SIGPIPE);  // not reached: the signal ends the process first
+}
+
 int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, const KeepWaiting& keepWaiting) {
     struct stat info {};
     const bool namedPipe = ::stat(path.c_str(), &info) == 0 && S_ISFIFO(info.st_mode);
@@ -121,12 +134,15 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, con
     }
 }
 
-DescriptorOutput::DescriptorOutput(int fd) : fd_(fd) { setp(buffer_.data(), buffer_.data() + buffer_.size()); }
+DescriptorOutput::DescriptorOutput(int fd, ClosedPipe closedPipe) : fd_(fd), closedPipe_(closedPipe) {
+    setp(buffer_.data(), buffer_.data() + buffer_.size());
+}
 
 bool DescriptorOutput::flush() {
     const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
     if (error_ == 0 && !held.empty()) error_ = WriteAll(fd_, held);
+    if (error_ == EPIPE && closedPipe_ == ClosedPipe::EndsProgram) EndByClosedPipe();
     if (error_ == 0) return true;
     errno = error_;
     return false;

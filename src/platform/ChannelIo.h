@@ -25,6 +25,10 @@ inline constexpr int DeviceWaitPollMs = 50;
 // before a write and after one cut short: a blocking descriptor is left at the first
 // signal that interrupts its write. written, when given, learns how much of text went.
 int WriteAll(int fd, std::string_view text, const KeepWaiting& keepWaiting = {}, size_t* written = nullptr);
+// Ends the process by SIGPIPE, whatever disposition it was started with: the signal's
+// default put back, unblocked, raised. Nothing is flushed or said.
+[[noreturn]] void EndByClosedPipe();
+
 // Reads up to size bytes from fd into data, less only at the file's end; got learns how
 // many came. Returns 0 or the errno of the failed read.
 int ReadAll(int fd, void* data, size_t size, size_t& got);
@@ -45,11 +49,12 @@ std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_
 // its text goes out through WriteAll in pieces of PIPE_BUF bytes. A piece of that size
 // goes into a pipe whole or waits whole, so a termination signal always finds a waiting
 // write with nothing of it done, and ends it. After a failure everything is dropped and
-// errno holds the reason whenever a write or sync reports it. Nothing is written at
-// destruction: the owner syncs what should go out.
+// errno holds the reason whenever a write or sync reports it; a reader that went away
+// ends the process instead when closedPipe says so. Nothing is written at destruction:
+// the owner syncs what should go out.
 class DescriptorOutput final : public std::streambuf {
 public:
-    explicit DescriptorOutput(int fd);
+    explicit DescriptorOutput(int fd, ClosedPipe closedPipe = ClosedPipe::Fails);
 
 protected:
     int_type overflow(int_type ch) override;
@@ -59,6 +64,7 @@ private:
     bool flush();
 
     int fd_;
+    ClosedPipe closedPipe_;
     int error_ = 0;
     std::array<char, PIPE_BUF> buffer_{};
 };

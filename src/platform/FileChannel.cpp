@@ -73,7 +73,7 @@ std::string_view AdviceFor(int errnoValue) {
 // the text as it comes, and so does one of the run's own descriptors named as a file.
 class ReportFileChannel final : public Channel {
 public:
-    explicit ReportFileChannel(std::string path) : named_(std::move(path)) {}
+    ReportFileChannel(std::string path, ClosedPipe closedPipe) : named_(std::move(path)), closedPipe_(closedPipe) {}
     ~ReportFileChannel() override { abandon(); }
     ChannelKind kind() const override { return ChannelKind::File; }
 
@@ -110,7 +110,9 @@ public:
     void write(std::string_view text) override {
         const int fd = replacing_ ? replaced_.Descriptor() : fd_;
         if (fd < 0 || errorCode() != 0) return;
-        if (const int error = WriteAll(fd, text, keepWaiting()); error != 0) failWith(HostErrorCode(error), error);
+        const int error = WriteAll(fd, text, keepWaiting());
+        if (error == EPIPE && closedPipe_ == ClosedPipe::EndsProgram) EndByClosedPipe();
+        if (error != 0) failWith(HostErrorCode(error), error);
     }
 
     // Puts the report in place; after a failed write it is taken back instead.
@@ -147,6 +149,7 @@ private:
     }
 
     std::string named_;      // the name as given
+    ClosedPipe closedPipe_;
     ReplacedFile replaced_;  // a regular file's new text, while replacing_
     bool replacing_ = false;
     int fd_ = -1;            // a device, pipe or descriptor written directly
@@ -168,8 +171,8 @@ std::filesystem::path PlaceOf(std::string path) {
 }  // namespace
 
 std::unique_ptr<Channel> OpenReportFile(const std::string& path, const std::vector<std::string>& keep,
-                                        KeepWaiting keepWaiting) {
-    auto file = std::make_unique<ReportFileChannel>(path);
+                                        KeepWaiting keepWaiting, ClosedPipe closedPipe) {
+    auto file = std::make_unique<ReportFileChannel>(path, closedPipe);
     file->setKeepWaiting(std::move(keepWaiting));
     file->open(keep);
     return file;

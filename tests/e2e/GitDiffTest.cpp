@@ -179,6 +179,22 @@ TEST(GitDiff, ADamagedDumpShowsItsFaultAndTheDiffGoesOn) {
     }
 }
 
+// git log -p --ext-diff | head: the driver meets the closed pipe in the middle of an
+// added dump's settings and ends with 0, git ends at its own next write, and nothing is
+// said: no "external diff died".
+TEST(GitDiff, AReaderThatGoesAwayEndsTheLogQuietly) {
+    GitRepository git;
+    git.SetUpDriver();
+    git.Write("README", "sites\n");
+    ASSERT_EQ(git.Run("git add -A && git commit -q -m start").status, 0);
+    git.Write("north/E2PROM.HEX", ReadFile(Sample("standard")));
+    ASSERT_EQ(git.Run("git add -A && git commit -q -m north").status, 0);
+    const ShellRun log = git.Run("git log -p --ext-diff | head -1");
+    EXPECT_EQ(log.status, 0);
+    EXPECT_TRUE(log.out.starts_with("commit ")) << log.out;
+    EXPECT_EQ(SplitLines(log.out).size(), 1u) << log.out;
+}
+
 // git passes the path alone for an unmerged file, nine arguments for a rename; an equal
 // content (another line end) changes no setting. Always exit 0.
 TEST(GitDiff, TheArgumentsGitPasses) {
@@ -207,6 +223,42 @@ TEST(GitDiff, TheArgumentsGitPasses) {
         EXPECT_EQ(run.status, 0) << run.err;
         EXPECT_EQ(run.out, c.out);
     }
+    // An added dump has git's /dev/null and "." for its old side, a deleted one for its new:
+    // the header says which, and every setting follows as added or removed.
+    struct Header {
+        std::vector<std::string> arguments;
+        std::string header;
+        std::string change;  // what every line after the header says
+    };
+    const Header headers[] = {
+        {{"east/E2PROM.HEX", "/dev/null", ".", ".", sample, "2222222", "100644"},
+         "diff --telvaran a/east/E2PROM.HEX b/east/E2PROM.HEX\nnew file mode 100644\n", ": added"},
+        {{"east/E2PROM.HEX", sample, "1111111", "100755", "/dev/null", ".", "."},
+         "diff --telvaran a/east/E2PROM.HEX b/east/E2PROM.HEX\ndeleted file mode 100755\n", ": removed"},
+    };
+    for (const Header& c : headers) {
+        std::vector<std::string> arguments{"--git-diff"};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CliRun run = Telvaran(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        ASSERT_TRUE(run.out.starts_with(c.header)) << run.out.substr(0, 200);
+        const std::vector<std::string> lines = SplitLines(run.out.substr(c.header.size()));
+        ASSERT_FALSE(lines.empty());
+        for (const std::string& line : lines) EXPECT_NE(line.find(c.change), std::string::npos) << line;
+    }
+    // The redacted driver's own --redact, before or after --git-diff, is no path of git's;
+    // a path named --redact stays a path.
+    const std::vector<std::string> gitWords = {"north/E2PROM.HEX", sample, "1111111", "100644", crlfLess, "2222222", "100644"};
+    for (const std::vector<std::string>& driver : {std::vector<std::string>{"--git-diff", "--redact"},
+                                                    std::vector<std::string>{"--redact", "--git-diff"}}) {
+        std::vector<std::string> arguments = driver;
+        arguments.insert(arguments.end(), gitWords.begin(), gitWords.end());
+        const CliRun run = Telvaran(arguments);
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "diff --telvaran a/north/E2PROM.HEX b/north/E2PROM.HEX\nno setting changed\n");
+    }
+    EXPECT_EQ(Telvaran({"--git-diff", "--redact"}).out, "* Unmerged path --redact\n");
+
     // What follows --git-diff is git's, even what looks like an option.
     const CliRun optionLike = Telvaran({"--git-diff", "--report", "/dev/null", ".", ".", "/dev/null", ".", "."});
     EXPECT_EQ(optionLike.status, 0) << optionLike.err;

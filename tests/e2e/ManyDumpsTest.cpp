@@ -179,6 +179,24 @@ TEST(ManyDumps, ReportsAndFindNameEachDump) {
     EXPECT_EQ(Telvaran({"--find", "nosuchword", dumps[0], dumps[1]}).status, exitstatus::Differs);
 }
 
+// Of several dumps the worst status stands, not the last failure's: a checksum error (4)
+// before a missing dump (3), the good dump after them still reported.
+TEST(ManyDumps, ReportsAndFindEndWithTheWorstStatus) {
+    const Sites sites;
+    const std::string err =
+        "telvaran: bad/E2PROM.HEX, line 1: checksum error: expected 00, found 01\n"
+        "telvaran: gone/E2PROM.HEX: No such file or directory\n";
+    const CliRun report = Telvaran({"--report", "e", "--plain", "bad/E2PROM.HEX", "gone/E2PROM.HEX", "north/E2PROM.HEX"});
+    EXPECT_EQ(report.status, exitstatus::Checksum);
+    EXPECT_EQ(report.err, err);
+    EXPECT_EQ(report.out, "==> north/E2PROM.HEX <==\n" + Telvaran({"--report", "e", "--plain", "north/E2PROM.HEX"}).out);
+    const CliRun found =
+        Telvaran({"--find", "initial id", "--report", "e", "bad/E2PROM.HEX", "gone/E2PROM.HEX", "north/E2PROM.HEX"});
+    EXPECT_EQ(found.status, exitstatus::Checksum);
+    EXPECT_EQ(found.err, err);
+    EXPECT_EQ(found.out, "==> north/E2PROM.HEX <==\ne Timers: Initial ID = 600 sec.\n");
+}
+
 TEST(StandardInput, ADumpOnStandardInputIsReadAsTheFileIs) {
     ScratchFolder scratch;
     WorkingFolder inside(scratch.path);
@@ -354,6 +372,7 @@ TEST(GitText, TextConversionShowsEveryFileAndExitsZero) {
     WriteText("empty.HEX", "");
     const std::string plain = Telvaran({"--report", "p", "--plain", "north/E2PROM.HEX"}).out;
     const std::string cutPlain = Telvaran({"--report", "p", "--plain", "cut/E2PROM.HEX"}).out;
+    const std::string asTheyStand = "the reports below read every record as it stands, its checksum aside\n";
     struct Case {
         std::string file;
         std::string out;
@@ -361,10 +380,17 @@ TEST(GitText, TextConversionShowsEveryFileAndExitsZero) {
     const Case cases[] = {
         {"north/E2PROM.HEX", plain},
         // A cut-off dump: its faults, then the reports of what arrived.
-        {"cut/E2PROM.HEX", Telvaran({"--check", "cut/E2PROM.HEX"}).out + cutPlain},
-        // A checksum error stops the load: the faults are all there is to show.
-        {"bad/E2PROM.HEX", Telvaran({"--check", "bad/E2PROM.HEX"}).out},
-        {"gone/E2PROM.HEX", "telvaran: gone/E2PROM.HEX: No such file or directory\n"},
+        {"cut/E2PROM.HEX",
+         "=== Faults\n200 records of 384: the download is incomplete\nno end record\n"
+         "200 lines, 200 records: a standard image of 384 rows, with the faults above\n" +
+             cutPlain},
+        // A checksum error stops the load: its faults, then the reports of its records as
+        // they stand, here the sample's own.
+        {"bad/E2PROM.HEX",
+         "=== Faults\nline 1: checksum error: expected 00, found 01\n"
+         "385 lines, 384 records, 1 checksum error: the dump would not load\n" +
+             asTheyStand + plain},
+        {"gone/E2PROM.HEX", "=== Faults\nNo such file or directory\n"},
         {"/dev/null", ""},
         {"empty.HEX", ""},
     };
@@ -374,6 +400,37 @@ TEST(GitText, TextConversionShowsEveryFileAndExitsZero) {
         EXPECT_EQ(run.out, c.out) << c.file;
     }
     EXPECT_NE(cutPlain.find("=== Timers"), std::string::npos);
+}
+
+// git stores a textconv's text by the file's content and hands it a temporary file of a
+// new name each time: the same damaged content under two names gives the same text, and
+// a changed setting in a damaged dump still changes it.
+TEST(GitText, TextConversionDependsOnTheContentAlone) {
+    const Sites sites;
+    const std::string bad = ReadFile("bad/E2PROM.HEX");
+    WriteText("Xb3kQ1_E2PROM.HEX", bad);
+    const CliRun one = Telvaran({"--textconv", "bad/E2PROM.HEX"});
+    const CliRun other = Telvaran({"--textconv", "Xb3kQ1_E2PROM.HEX"});
+    EXPECT_EQ(one.status, 0);
+    EXPECT_EQ(one.out, other.out);
+    EXPECT_EQ(one.out.find("E2PROM"), std::string::npos) << one.out;
+
+    // The Initial ID at 300 s in a dump whose first checksum stays broken.
+    std::string changed = DumpWithBytes(ReadFile(Sample("standard")), 0x034D, {0x30, 0x2A});
+    changed[changed.find("\r\n") - 1] ^= 1;
+    WriteText("changed.HEX", changed);
+    const CliRun shown = Telvaran({"--textconv", "changed.HEX"});
+    EXPECT_EQ(shown.status, 0);
+    // The timer's line, the one line of the text that changed.
+    const std::vector<std::string> before = SplitLines(one.out), after = SplitLines(shown.out);
+    ASSERT_EQ(before.size(), after.size());
+    std::vector<std::pair<std::string, std::string>> differing;
+    for (size_t line = 0; line < before.size(); ++line)
+        if (before[line] != after[line]) differing.emplace_back(before[line], after[line]);
+    ASSERT_EQ(differing.size(), 1u) << shown.out;
+    EXPECT_TRUE(differing[0].first.find("Initial ID") != std::string::npos && differing[0].first.ends_with(" 600 sec."))
+        << differing[0].first;
+    EXPECT_TRUE(differing[0].second.ends_with(" 300 sec.")) << differing[0].second;
 }
 
 }  // namespace

@@ -104,6 +104,8 @@ TEST(SettingsFind, ListsTheMatchingSettingsOrNothingWithStatusOne) {
 }
 
 TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
+    constexpr const char* RedactModes =
+        "--redact goes with --report, --find, --textconv, --git-setup, --diff, --compare or --git-diff";
     struct Case {
         std::vector<std::string> arguments;
         const char* error;
@@ -130,8 +132,8 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--format=jsonl", "X.HEX"}, "--format goes with --report, --find, --diff or --compare"},
         {{"--find", " ", "X.HEX"}, "--find needs words to look for, not  "},
         {{"--find", "id", "--format=html", "X.HEX"}, "--format=html goes with --report; --find takes --format=text, jsonl or csv"},
-        {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
-        {{"--redact", "X.HEX"}, "--redact goes with --report, --find, --git-setup, --diff, --compare or --git-diff"},
+        {{"--check", "--redact", "X.HEX"}, RedactModes},
+        {{"--redact", "X.HEX"}, RedactModes},
         {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
         {{"--report", "e", "--format=xlsx", "X.HEX", "Y.HEX"},
          "--format=xlsx takes one dump (--compare --format=xlsx lines up several)"},

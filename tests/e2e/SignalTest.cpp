@@ -301,5 +301,22 @@ TEST(TerminationSignal, IsNotedUntilReleasedAndAnIgnoredSignalStaysIgnored) {
     ReleaseTerminationSignals();
 }
 
+// The channels' waits ask the flag whether or not the signals are caught: a signal noted
+// before the release must not end a wait after it.
+TEST(TerminationSignal, ReleasingTheHandlersClearsTheFlag) {
+    for (const int signal : {SIGTERM, SIGINT}) {
+        CatchTerminationSignals();
+        ::raise(signal);
+        ASSERT_EQ(PendingTerminationSignal(), signal);
+        ReleaseTerminationSignals();
+        EXPECT_EQ(PendingTerminationSignal(), 0) << "signal " << signal;
+    }
+    {
+        const TerminationSignalScope scope;
+        NoteTerminationSignal(SIGINT);  // Ctrl-C read as a key
+    }
+    EXPECT_EQ(PendingTerminationSignal(), 0) << "after the scope";
+}
+
 }  // namespace
 }  // namespace telvaran::testing

@@ -18,9 +18,11 @@
 #include "cli/CommandLine.h"
 #include "cli/Modes.h"
 #include "e2e/ProgramFixture.h"
+#include "platform/ChannelIo.h"
 #include "platform/TerminationSignal.h"
 #include "shell/Program.h"
 #include "support/ChildReaper.h"
+#include "support/Files.h"
 #include "support/Golden.h"
 #include "support/Stall.h"
 
@@ -59,6 +61,45 @@ TEST(StalledOutput, ASignalEndsAReportRunWaitingOnANamedPipe) {
             EXPECT_EQ(status, 128 + signal);
             EXPECT_EQ(err.str(), "");
             EXPECT_TRUE(fs::is_fifo(pipe.path)) << "the pipe was replaced";
+        }
+    }
+}
+
+// --textconv writing into a pipe that takes nothing, through standard output's own
+// buffer: a signal ends it as it ends every other mode, with 128 + its number and not a
+// word, whether the wait came in the reports of a sound dump or after the faults of a
+// damaged one.
+TEST(StalledOutput, ASignalEndsATextConversionWaitingOnAPipe) {
+    const TerminationSignalScope strays;  // a stray signal is noted, never the end of the tests
+    ScratchFolder dumps;
+    std::string damaged = ReadFile(Standard());
+    damaged[damaged.find("\r\n") - 1] ^= 1;  // the first record's checksum
+    WriteText(dumps.File("DAMAGED.HEX"), damaged);
+    for (const std::string& dump : {Standard(), dumps.File("DAMAGED.HEX")}) {
+        for (const int signal : Signals) {
+            SCOPED_TRACE(dump + ", signal " + std::to_string(signal));
+            ScratchFolder folder;
+            HeldPipe pipe(folder.File("PIPE"), true);
+            const int writer = ::open(pipe.path.c_str(), O_WRONLY | O_CLOEXEC);
+            ASSERT_GE(writer, 0);
+            DescriptorOutput descriptor(writer);
+            std::ostream out(&descriptor);
+            CommandLine command = ParseCommandLine({"--textconv", dump});
+            command.executablePath = BuildPath("telvaran");
+            std::ostringstream err;
+            int status = -1;
+            bool stalled = false, unstuck = false;
+            {
+                StallWatcher watcher(signal, [&] { return pipe.held() > 0; }, [&] { pipe.drain(); });
+                status = RunCommandLine(command, out, err);
+                stalled = watcher.stalled();
+                unstuck = watcher.unstuck();
+            }
+            ::close(writer);
+            EXPECT_TRUE(stalled) << "the conversion never waited on the pipe";
+            EXPECT_FALSE(unstuck) << "the signal did not end the wait";
+            EXPECT_EQ(status, 128 + signal);
+            EXPECT_EQ(err.str(), "");
         }
     }
 }

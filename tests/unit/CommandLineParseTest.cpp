@@ -81,6 +81,14 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"D.HEX", "E.HEX"}, exitstatus::Usage, "telvaran: unexpected argument E.HEX"},
         {{"-h", "--bogus"}, exitstatus::Success, ""},
         {{"--vers"}, exitstatus::Success, ""},
+        // git's modes take --redact in any order, and nothing else of the reports'.
+        {{"--textconv", "--redact", "D.HEX"}, exitstatus::Success, ""},
+        {{"D.HEX", "--redact", "--textconv"}, exitstatus::Success, ""},
+        {{"--git-setup", "--redact"}, exitstatus::Success, ""},
+        {{"--redact", "--git-setup"}, exitstatus::Success, ""},
+        {{"--textconv", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: --plain goes with --report or --find"},
+        {{"--git-setup", "--macro-set=3"}, exitstatus::Usage,
+         "telvaran: --macro-set goes with --report, --find or --diff"},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);
@@ -97,6 +105,27 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
     EXPECT_FALSE(joined.out.empty());
     EXPECT_EQ(Telvaran({"--report", "e", "--plain", "D.HEX"}).out, joined.out);
     EXPECT_TRUE(std::filesystem::is_regular_file("OUT.PRT"));
+}
+
+// The setup of a redacted driver names --redact in both of git's commands; the usual one
+// offers it.
+TEST(CommandLineParse, GitSetupWithRedactSetsUpTheRedactedDriver) {
+    const std::string program = BuildPath("telvaran");
+    const CliRun redacted = Telvaran({"--git-setup", "--redact"});
+    EXPECT_EQ(redacted.status, 0);
+    EXPECT_NE(redacted.out.find("git config diff.telvaran.command '" + program + " --git-diff --redact'\n"),
+              std::string::npos)
+        << redacted.out;
+    EXPECT_NE(redacted.out.find("git config diff.telvaran.textconv '" + program + " --textconv --redact'\n"),
+              std::string::npos)
+        << redacted.out;
+    const CliRun usual = Telvaran({"--git-setup"});
+    EXPECT_NE(usual.out.find("git config diff.telvaran.command '" + program + " --git-diff'\n"), std::string::npos);
+    EXPECT_NE(usual.out.find(program + " --git-setup --redact\n"), std::string::npos) << usual.out;
+    const CommandLine driver = ParseCommandLine({"--git-diff", "--redact", "P", "A", "1", "100644", "B", "2", "100644"});
+    EXPECT_EQ(driver.error, "");
+    EXPECT_TRUE(driver.redact);
+    EXPECT_EQ(driver.files, (std::vector<std::string>{"P", "A", "1", "100644", "B", "2", "100644"}));
 }
 
 TEST(CommandLineParse, ValuesAndDumpsLandWhereTheyBelong) {
