@@ -442,7 +442,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         app.settings.printer = scene.printerRefuses ? "/dev/full" : (folder / PrinterName).string();
         app.settings.monochrome = scene.monochrome;
         status = RunProgram(app);
-        inputFileName = app.image.InputFileName();
+        inputFileName = app.dump.name;
     }
     fs::current_path(fuzzerFolder);
     Trace(trace, "exit status " + std::to_string(status));

@@ -96,7 +96,7 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
     // lines are held to the end, which alone shows whether a second title follows.
     HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
     SignalStoppedChannel reportChannel(command.plain ? plainLines : channel, run.writer, pendingSignal);
-    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    run.writer.StartOutput(reportChannel, run.dump.name, command.plain ? PageForm::Plain : PageForm::Pages);
     run.writer.SetRedaction(command.redact);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
@@ -156,8 +156,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     bool found = false;  // --find: some dump had a match
     for (const std::string& typed : command.files) {
         HeadlessRun run;
-        bool incomplete = false;
-        const int loaded = LoadDump(typed, run.image, err, stop, &incomplete);
+        const int loaded = LoadDump(typed, run.dump, err, stop);
         if (const int signal = pendingSignal(); signal != 0) {
             if (channel) channel->abandon();
             return 128 + signal;
@@ -170,10 +169,10 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
         if (!channel) channel = toFile ? OpenReportFile(command.output) : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
-            const int status = WriteSettings(command, run, incomplete, *channel, pendingSignal, dumps);
+            const int status = WriteSettings(command, run, *channel, pendingSignal, dumps);
             if (status == exitstatus::Success) found = true;
         } else {
-            if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));
+            if (dumps.several) channel->write(DumpHeadingLines(run.dump.name, dumps.written));
             WritePages(command, run, *channel, pendingSignal);
             dumps.written = true;
         }

@@ -117,13 +117,13 @@ std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const Se
 }  // namespace
 
 std::vector<SettingRecord> AllSettings(HeadlessRun& run) {
-    return ImageSettings(run.image, run.speech, run.questions.answers);
+    return ImageSettings(run.dump.image, run.speech, run.questions.answers);
 }
 
 int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
                  std::ostream& err) {
     HeadlessRun run;
-    if (const int status = LoadDump(name, run.image, err); status != exitstatus::Success) return status;
+    if (const int status = LoadDump(name, run.dump, err); status != exitstatus::Success) return status;
     if (const int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};

@@ -71,19 +71,19 @@ SettingsForm FormOf(ReportFormat format) {
 
 }  // namespace
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out,
                   const SignalPoll& pendingSignal) {
     SeveralDumps one;
-    return WriteSettings(command, run, incomplete, out, pendingSignal, one);
+    return WriteSettings(command, run, out, pendingSignal, one);
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
-    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
-                              run.image.RowCount(), run.image.Expanded(), incomplete};
+    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.dump.name, run.dump.image.RowCount(),
+                              run.dump.image.Expanded(), run.dump.found.Incomplete()};
     // The page and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html) {
-        SettingsRecorder recorder(run.image);
+        SettingsRecorder recorder(run.dump.image);
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
@@ -104,7 +104,7 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete,
     // signal ends has written nothing.
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
+    SettingsStreamWriter writer(run.dump.image, FormOf(command.format), header, command.csvSeparator, part, command.redact);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());

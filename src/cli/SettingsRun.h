@@ -26,10 +26,10 @@ struct SeveralDumps {
 // records in the asked form to out; a pending signal ends the run between two reports
 // with nothing written. Returns exitstatus::Success, or exitstatus::Differs when --find
 // found nothing (and nothing is written).
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out,
                   const SignalPoll& pendingSignal);
 // The same for one dump of several.
-int WriteSettings(const CommandLine& command, HeadlessRun& run, bool incomplete, Channel& out,
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);

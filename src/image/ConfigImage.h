@@ -3,7 +3,6 @@
 // and byte offset (1-16); its memory address is (row - 1) * 16 + (offset - 1).
 #include <array>
 #include <cstdint>
-#include <string>
 
 namespace telvaran {
 
@@ -35,8 +34,6 @@ public:
     int RowCount() const { return rowCount_; }
     bool Expanded() const { return rowCount_ == ExpandedRows; }
     void SetRowCount(int rows) { rowCount_ = rows == ExpandedRows ? ExpandedRows : StandardRows; }
-    const std::string& InputFileName() const { return inputFileName_; }
-    void SetInputFileName(std::string name) { inputFileName_ = std::move(name); }
     void Clear() { bytes_.fill(0); }
 
 private:
@@ -46,7 +43,6 @@ private:
 
     std::array<uint8_t, MaxRows * RowBytes> bytes_{};
     int rowCount_ = StandardRows;
-    std::string inputFileName_;
 };
 
 // A place in the memory that a reading runs on from across row ends (after offset 16

@@ -128,7 +128,6 @@ CacheResult LoadCacheRows(CacheResult result, const std::vector<uint8_t>& bytes,
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
             loaded.SetImageByte(row, offset, values[offset - 1]);
     }
-    loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     return result;
 }

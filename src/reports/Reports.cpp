@@ -30,7 +30,8 @@ bool RunReportsForSettings(ReportContext& report, const std::vector<const Report
     const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     DiscardingChannel lines;
     report.writer.SetSettingsSink(&sink);
-    report.writer.StartOutput(lines, report.image.InputFileName(), PageForm::Plain);
+    // Plain lines carry no page footer, so no dump name.
+    report.writer.StartOutput(lines, {}, PageForm::Plain);
     for (const ReportEntry* entry : entries) {
         if (stopped()) break;
         sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));

@@ -65,12 +65,12 @@ void DrawMenu(Terminal& terminal, const ConfigImage& image) {
     console.writeAt(23, 1, "      What is your choice               x: EXIT");
 }
 
-void DrawStatusBar(Terminal& terminal, const ConfigImage& image) {
+void DrawStatusBar(Terminal& terminal, const LoadedDump& dump) {
     Console& console = terminal.console;
     console.setAttr(terminal.scheme.StatusColors());
     console.writeAt(25, 1, std::string(80, ' '));
-    console.writeAt(25, 1, image.Expanded() ? "[EXP]" : "[STD]");
-    console.writeAt(25, 7, "   Input File: " + image.InputFileName());
+    console.writeAt(25, 1, dump.image.Expanded() ? "[EXP]" : "[STD]");
+    console.writeAt(25, 7, "   Input File: " + dump.name);
     console.writeAt(25, 67, console.timeText());
     console.setAttr(terminal.scheme.NormalColors());
 }
@@ -192,8 +192,8 @@ bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) 
 
 // The files of the run no report file or printer path may name: the dump, its cache, and
 // every place the vocabulary is looked for (one written there would be found next time).
-std::vector<std::string> RunFiles(const ConfigImage& image, const HostSettings& settings) {
-    const std::string& dump = image.InputFileName();
+std::vector<std::string> RunFiles(const LoadedDump& loaded, const HostSettings& settings) {
+    const std::string& dump = loaded.name;
     std::vector<std::string> files = {dump, CacheNameFor(dump), FindSpeechFile(settings.executablePath)};
     for (std::string& place : SpeechFilePlaces(settings.executablePath)) files.push_back(std::move(place));
     return files;
@@ -254,14 +254,14 @@ std::optional<RoundChoice> ChooseDestination(Terminal& terminal, char report) {
 // The writer set for the destination, and the round's channel: the printer job starts at
 // its first write; a report file is created here (a failure is kept in the channel).
 RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) {
-    app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
+    app.writer.StartOutput(GeometryFor(round.destination), app.dump.name);
     std::unique_ptr<Channel> owned;
     if (round.destination == ChannelKind::Printer) {
         owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app.terminal, printCancelled),
-                            RunFiles(app.image, app.settings));
+                            RunFiles(app.dump, app.settings));
     } else if (round.destination == ChannelKind::File) {
         // A report file that is a device or named pipe can stall like a printer.
-        owned = OpenReportFile(round.fileName, RunFiles(app.image, app.settings),
+        owned = OpenReportFile(round.fileName, RunFiles(app.dump, app.settings),
                                PrinterKeepWaiting(app.terminal, printCancelled));
     }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
@@ -335,8 +335,8 @@ struct RoundEnd {
 
 RoundEnd RunRound(App& app, const std::string& notice) {
     Terminal& terminal = app.terminal;
-    DrawMenu(terminal, app.image);
-    DrawStatusBar(terminal, app.image);
+    DrawMenu(terminal, app.dump.image);
+    DrawStatusBar(terminal, app.dump);
     if (!notice.empty()) ShowNotice(terminal, notice);
 
     const std::optional<char> choice = ChooseMenuItem(terminal, !notice.empty());
@@ -344,7 +344,7 @@ RoundEnd RunRound(App& app, const std::string& notice) {
     if (*choice == 'X') return {{}, true};
     if (*choice == 'Y' || *choice == 'Z') {
         terminal.SetCursorVisible(true);
-        if (*choice == 'Y') BitCalculator(terminal); else ByteViewer(terminal, app.image);
+        if (*choice == 'Y') BitCalculator(terminal); else ByteViewer(terminal, app.dump.image);
         terminal.SetCursorVisible(false);
         return {};
     }

@@ -91,6 +91,7 @@ private:
 
 public:
     ConfigImage image;
+    std::string dumpName;  // in the page footers
     SpeechVocabulary speech;
     ReportWriter writer;
     ReportAnswers answers;  // taken before any question is asked
