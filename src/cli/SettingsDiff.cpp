@@ -1,7 +1,6 @@
 #include "cli/SettingsDiff.h"
 
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/CommandLine.h"
@@ -10,6 +9,7 @@
 #include "cli/SettingJson.h"
 #include "cli/SettingsRun.h"
 #include "reports/Reports.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -42,11 +42,7 @@ bool EndsWithNumber(std::string_view text, int number) {
 
 std::string IndexText(const SettingRecord& record) { return record.index ? std::to_string(*record.index) : ""; }
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
+std::string AddressText(int address) { return HexWord(address).Text(); }
 
 enum class Change { Changed, Added, Removed };
 

@@ -117,11 +117,6 @@ std::string_view IntegerText(int value, char (&buffer)[16]) {
     return {buffer, static_cast<size_t>(end - buffer)};
 }
 
-std::string_view AddressText(int address, char (&buffer)[4]) {
-    for (int place = 3; place >= 0; --place, address >>= 4) buffer[place] = HexDigits[address & 15];
-    return {buffer, 4};
-}
-
 // The number's JSON text into buffer: the shortest digits that read back, laid out with
 // a point where the exponent is small and as d.ddde+XX (two digits at least) where not.
 std::string_view NumberText(double number, char (&buffer)[40]) {
@@ -277,9 +272,8 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     Key(writer, "text");
     if (fields.withheld) writer.Null();
     else String(writer, fields.text);
-    char address[4];
     Key(writer, "address");
-    String(writer, AddressText(fields.address, address));
+    String(writer, HexWord(fields.address));
     Key(writer, "bytes");
     writer.Int(fields.bytes);
     Key(writer, "raw");
@@ -660,7 +654,6 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     };
     char number[16];
     char value[40];
-    char address[4];
     if (!fields.dump.empty()) field(fields.dump);
     field(fields.report);
     field(fields.section);
@@ -670,7 +663,7 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(ValueFieldView(fields, value));
     field(fields.unit);
     field(fields.text);
-    field(AddressText(fields.address, address));
+    field(HexWord(fields.address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
     if (fields.redacted) text.append(fields.secret ? "true" : "false").append(1, separator).append(fields.withheld ? "true" : "false");

@@ -1,6 +1,5 @@
 #include "shell/LoadDialogue.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -218,12 +217,6 @@ void ShowCacheReadScreen(Terminal& terminal, const std::string& name) {
     UseProgressColors(terminal);
 }
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
-
 // A dump that loaded but most likely did not arrive whole, or not in order, in the
 // refusal's style; the user may still look at it, so the menu follows the key.
 void ShowDoubtfulDownload(Terminal& terminal, const LoadedDump& dump) {
@@ -243,7 +236,7 @@ void ShowDoubtfulDownload(Terminal& terminal, const LoadedDump& dump) {
     if (found.OutOfOrder()) {
         const OrderBreak& order = found.orderBreak;
         console.writeAt(row++, 15, "Line " + std::to_string(order.line) + " breaks the address order (" +
-                                       AddressText(order.address) + ", expected " + AddressText(order.expected) + ").");
+                                       HexWord(order.address).Text() + ", expected " + HexWord(order.expected).Text() + ").");
         console.writeAt(row++, 15, "The settings after it are most likely shifted.");
     }
     console.writeAt(row + 1, 15, incomplete ? "The download was most likely cut off; load it again."
