@@ -273,7 +273,8 @@ std::string UsageText() {
            "Without options Telvaran runs interactively in the terminal; with a DUMP it\n"
            "loads DUMP at once instead of asking for a file name.\n"
            "\n"
-           "  --report=LETTERS  write the reports a to o named by LETTERS (p: all fifteen)\n"
+           "  --report=LETTERS  write the reports " + ReportLettersText() + " named by LETTERS (" +
+           std::string(1, PrintAllLetter) + ": all " + CountWord(ReportCatalog.size()) + ")\n"
            "                    as report-file pages, to FILE or standard output\n"
            "  --output=FILE     write the reports to FILE instead of standard output (-)\n"
            "  --plain           only the report lines: no page headers, footers, form feeds\n"

@@ -116,7 +116,7 @@ int WidestNumber(const NumberGroup& group) {
 
 void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
+    writer.BeginReport(CatalogTitle(AutodialReport), 1, 0, 21);
 
     LineText codes, line;
     for (const NumberGroup& group : NumberGroups) {

@@ -105,7 +105,7 @@ void EmitPrefix(ReportWriter& writer, LineText& line, std::string_view name, con
 
 void CommandPrefixReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Command Prefix/Attributes", 2, 0, 2);
+    writer.BeginReport(CatalogTitle(CommandPrefixReport), 2, 0, 2);
     LineText line;
     for (int block = 0; block < BlockCount; ++block) {
         Prefix low, high;  // prefixes 2p and 2p + 1

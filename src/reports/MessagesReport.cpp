@@ -16,7 +16,7 @@ namespace telvaran {
 void MessagesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
-    writer.BeginReport("Messages", 1, 0, 28);
+    writer.BeginReport(CatalogTitle(MessagesReport), 1, 0, 28);
     LineText line;
     for (size_t number = 0; number < MessageCatalog.size(); ++number) {
         if (writer.Stopped()) break;

@@ -31,7 +31,7 @@ Setting FaceSetting(std::string_view label, int address, uint8_t typeCode) {
 
 void MeterFacesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Meter Face Assignments", 1, 0, 0);
+    writer.BeginReport(CatalogTitle(MeterFacesReport), 1, 0, 0);
     const ConfigImage& image = report.image;
     const int calibrationHigh = ByteCursor::AtAddress(CalibrationHighAddress).Read(image);
     const int calibrationLow = ByteCursor::AtAddress(CalibrationLowAddress).Read(image);

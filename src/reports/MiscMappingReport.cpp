@@ -118,7 +118,7 @@ NumberChars Count(int value) { return NumberTextChars(static_cast<float>(value))
 // ("Remote/Link # 1 assigned to "), the label is built once per line in `label`.
 void MiscMappingReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Miscellaneous Mapping/Selections", 1, 0, 2);
+    writer.BeginReport(CatalogTitle(MiscMappingReport), 1, 0, 2);
     const ConfigImage& image = report.image;
     LineText label, digits;
 

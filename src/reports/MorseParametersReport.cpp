@@ -103,7 +103,7 @@ void EmitSpeedLine(ReportWriter& writer, LineText& valueText, const MorseParamet
 
 void MorseParametersReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Morse Code Parameters", 1, 0, 0);
+    writer.BeginReport(CatalogTitle(MorseParametersReport), 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
     std::array<MorseParameters, MorseLabels.size()> records;

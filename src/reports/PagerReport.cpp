@@ -158,7 +158,7 @@ void PagerReport(ReportContext& report) {
     // This report emits its first, empty line before its spacing and indents are set,
     // so that line still takes the settings left from before.
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Pager Memories", writer.LineSpacing(), writer.LeftIndent(), writer.WrapIndent());
+    writer.BeginReport(CatalogTitle(PagerReport), writer.LineSpacing(), writer.LeftIndent(), writer.WrapIndent());
     writer.EmitLine("");
     writer.SetLayout(1, 0, 2);
 

@@ -74,7 +74,7 @@ int DialingType(int value) {
 void PatchUtilitiesReport(ReportContext& report) {
     const ConfigImage& image = report.image;
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Patch Utilities", 2, 15, 17);
+    writer.BeginReport(CatalogTitle(PatchUtilitiesReport), 2, 15, 17);
 
     for (const CodeSetting& setting : CodeSettings) {
         const ByteCursor place{setting.row, setting.offset};

@@ -124,7 +124,7 @@ void EmitSetpoint(ReportWriter& writer, int setpoint, std::string_view line, con
 void SchedulerReport(ReportContext& report) {
     const ConfigImage& image = report.image;
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Scheduler Setpoints", 2, 0, 28);
+    writer.BeginReport(CatalogTitle(SchedulerReport), 2, 0, 28);
     writer.EmitLine("");
     writer.EmitLine(" No.     Time      Days           Action");
 

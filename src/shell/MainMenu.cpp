@@ -120,11 +120,8 @@ std::optional<char> ReadChoice(Terminal& terminal, bool noticeShown) {
 }
 
 // Redraws the chosen menu line in the highlight colours from what the screen shows.
-void HighlightChoice(Terminal& terminal, char choice) {
+void HighlightChoice(Terminal& terminal, MenuPlace place) {
     Console& console = terminal.console;
-    const char letter = LowerCase(choice);
-    const ReportEntry* entry = FindReport(letter);
-    const MenuPlace place = entry ? entry->place : PrintAllPlace;
     // From the blank before the letter to the end of its half of the menu.
     const int row = place.row, firstColumn = place.column - 1, lastColumn = place.column < 40 ? 36 : 73;
     console.setAttr(terminal.scheme.HighlightColors());
@@ -211,7 +208,8 @@ void ShowCancelled(Terminal& terminal, ChannelKind destination, bool partKept, c
 
 // --- the round: choose, open, run, close ---
 
-// What a report round was given: the report (A-O, or P for all fifteen) and where it goes.
+// What a report round was given: the report's menu letter (upper case; the print-all
+// letter for every report) and where it goes.
 struct RoundChoice {
     char report = 'A';
     ChannelKind destination = ChannelKind::Screen;
@@ -228,14 +226,15 @@ struct RoundOutput {
 // The menu choice, its line highlighted; nothing when the program is ending.
 std::optional<char> ChooseMenuItem(Terminal& terminal, bool noticeShown) {
     const std::optional<char> choice = ReadChoice(terminal, noticeShown);
-    if (choice && *choice <= 'P') HighlightChoice(terminal, *choice);
+    if (!choice) return choice;
+    if (const std::optional<MenuPlace> place = MenuPlaceOf(*choice)) HighlightChoice(terminal, *place);
     return choice;
 }
 
 // The destination of a report choice and, for a file, its name; nothing when the round
 // ends without a report (ESC in the prefix, the end of the program).
 std::optional<RoundChoice> ChooseDestination(Terminal& terminal, char report) {
-    const std::optional<char> destination = ReadDestination(terminal, report == 'P');
+    const std::optional<char> destination = ReadDestination(terminal, report == PrintAllChoice);
     if (!destination) return std::nullopt;
     RoundChoice round;
     round.report = report;
@@ -269,10 +268,10 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     return {std::move(owned), channel};
 }
 
-// One report, or all fifteen in menu order on the one destination.
+// One report, or every report in menu order on the one destination.
 // Returns true when a report's question was left with ESC.
 bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel) {
-    const bool printAll = round.report == 'P';
+    const bool printAll = round.report == PrintAllChoice;
     ScreenQuestions questions(app.terminal, printAll);
     ReportContext report = ShellReportContext(app, questions);
     if (printAll) {
