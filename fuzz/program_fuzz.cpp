@@ -49,9 +49,9 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
-#include "platform/MemoryConsole.h"
 #include "shell/App.h"
 #include "shell/Program.h"
+#include "support/MemoryConsole.h"
 
 using namespace telvaran;
 using telvaran::fuzz::Check;

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "image/ImageCache.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/ProgressBar.h"

@@ -11,7 +11,7 @@
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "reports/PresetQuestions.h"
 #include "reports/ReportContext.h"
 #include "shell/ReportScreen.h"

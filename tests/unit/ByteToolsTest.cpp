@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
 #include "shell/Terminal.h"
