@@ -47,7 +47,7 @@ const fs::path& WorkFolder() {
 bool SameImage(const ConfigImage& a, const ConfigImage& b) {
     if (a.RowCount() != b.RowCount()) return false;
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
+        if (a.ImageByte(MemoryAddress{address}) != b.ImageByte(MemoryAddress{address})) return false;
     return true;
 }
 
@@ -116,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Check(written.size() == static_cast<size_t>(rows) * 16 * ValueBytes, "the written cache holds RowCount x 16 values");
     for (size_t index = 0; index < written.size() / ValueBytes; ++index) {
-        const uint8_t byte = ByteCursor::AtAddress(static_cast<int>(index)).Read(image);
+        const uint8_t byte = image.ImageByte(MemoryAddress{static_cast<int>(index)});
         Check(ValueAt(written.data(), index) == static_cast<float>(byte), "each written value is its byte");
     }
     ConfigImage again;

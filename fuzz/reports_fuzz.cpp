@@ -86,7 +86,7 @@ public:
 
 void Prepare(HeadlessRun& run, CountedQuestions& questions, const Setup& setup, const uint8_t* bytes, size_t size) {
     for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index) {
-        const ByteCursor place = ByteCursor::AtAddress(static_cast<int>(index));
+        const ByteCursor place = ByteCursor(MemoryAddress{static_cast<int>(index)});
         run.dump.image.SetImageByte(place.Row(), place.Offset(), bytes[index]);
     }
     run.dump.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
@@ -234,7 +234,7 @@ void CheckSettings(HeadlessRun& run, CountedQuestions& questions) {
 
 bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
+        if (a.ImageByte(MemoryAddress{address}) != b.ImageByte(MemoryAddress{address})) return false;
     return a.RowCount() == b.RowCount();
 }
 

@@ -464,7 +464,7 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
     raw_.resize(static_cast<size_t>(last - first) * 2);
     for (int at = first; at < last; ++at) {
-        const uint8_t byte = ByteCursor::AtAddress(at).Read(image_);
+        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
         raw_[static_cast<size_t>(at - first) * 2] = HexDigits[byte >> 4];
         raw_[static_cast<size_t>(at - first) * 2 + 1] = HexDigits[byte & 15];
     }

@@ -26,7 +26,7 @@ void MessagesReport(ReportContext& report) {
         // The label is the name with its blank fill and dots; the decoded items follow.
         const size_t itemsBegin = MessageNameWidth + 3;
         const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
-        const int address = ConfigImage::AddressOf(entry.row, entry.byteOffset);
+        const int address = ConfigImage::AddressOf({entry.row, entry.byteOffset}).value;
         writer.SetSection({}, static_cast<int>(number));
         writer.Record({.label = lineView.substr(0, itemsBegin),
                        .text = items,

@@ -48,7 +48,7 @@ float MorseFrequency(int toneValue) {
 }
 
 MorseParameters ReadMorseRecord(const ConfigImage& image, int record) {
-    ByteCursor cursor = ByteCursor::AtAddress(MorseFirstAddress + MorseRecordBytes * record);
+    ByteCursor cursor(MemoryAddress{MorseFirstAddress + MorseRecordBytes * record});
     const int low = cursor.Take(image);
     const int high = cursor.Take(image);
     const int speed = cursor.Take(image);

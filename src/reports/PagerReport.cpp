@@ -163,7 +163,7 @@ void PagerReport(ReportContext& report) {
     writer.SetLayout(1, 0, 2);
 
     PagerTexts texts;
-    ByteCursor cursor = ByteCursor::AtAddress(FirstRecordAddress);
+    ByteCursor cursor(MemoryAddress{FirstRecordAddress});
     for (int memory = 0; memory < MemoryCount; ++memory) {
         const uint8_t header = cursor.Read(report.image);
         if (LowNibble(header) < static_cast<int>(PagerFormats.size())) {

@@ -81,7 +81,7 @@ void PatchUtilitiesReport(ReportContext& report) {
         writer.EmitSetting(CodeValue(setting.lineText, place.Address(), *setting.texts, place.Read(image)));
     }
 
-    const ByteCursor dialingPlace = ByteCursor::AtAddress(memoryplace::Selections);
+    const ByteCursor dialingPlace(memoryplace::Selections);
     const ByteCursor offHookPlace{PatchModesRow, OffHookByteOffset};
     const int dialingByte = dialingPlace.Read(image);
     const int offHookByte = offHookPlace.Read(image);

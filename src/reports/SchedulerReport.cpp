@@ -129,11 +129,11 @@ void SchedulerReport(ReportContext& report) {
     writer.EmitLine(" No.     Time      Days           Action");
 
     ByteCursor time;
-    ByteCursor action = ByteCursor::AtAddress(ActionsStart);
+    ByteCursor action(MemoryAddress{ActionsStart});
     LineText line, macroSet, minuteText, hourText;
     for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
         for (const TimeRun& run : TimeRuns)
-            if (run.firstSetpoint == setpoint) time = ByteCursor::AtAddress(run.start);
+            if (run.firstSetpoint == setpoint) time = ByteCursor(MemoryAddress{run.start});
 
         minuteText.Clear();
         hourText.Clear();

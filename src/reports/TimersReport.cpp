@@ -71,7 +71,7 @@ void EmitTimer(ReportWriter& writer, LineText& valueText, const TimerEntry& time
     const bool milliseconds = timer.unit == TimerUnit::Milliseconds;
     Setting setting{.label = timer.label,
                     .unit = milliseconds ? "ms" : "s",
-                    .address = ConfigImage::AddressOf(timer.lowRow, timer.lowOffset),
+                    .address = ConfigImage::AddressOf({timer.lowRow, timer.lowOffset}).value,
                     .bytes = 2};
     const NumberChars number = NumberTextChars(milliseconds ? seconds * 1000.0f : seconds);
     if (timer.unit == TimerUnit::SerialSeconds && number.View() == ErasedSecondsText) {

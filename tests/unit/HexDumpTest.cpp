@@ -319,7 +319,7 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(image.RowCount(), expectedImage.RowCount());
         int differentAt = 0;  // the first differing address + 1
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address) {
-            const ByteCursor place = ByteCursor::AtAddress(address);
+            const ByteCursor place = ByteCursor(MemoryAddress{address});
             if (place.Read(image) != place.Read(expectedImage)) differentAt = address + 1;
         }
         EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
@@ -337,7 +337,7 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(withBar.totalLines, result.totalLines);
         EXPECT_EQ(lastStep, result.failingLine != 0 ? result.failingLine : result.totalLines);
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address) {
-            const ByteCursor place = ByteCursor::AtAddress(address);
+            const ByteCursor place = ByteCursor(MemoryAddress{address});
             ASSERT_EQ(place.Read(barImage), place.Read(image)) << "address " << address;
         }
         loaded += result.status == HexStatus::Loaded;

@@ -221,7 +221,7 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
     ASSERT_TRUE(ReadImageCache(CachePath(), image).ok);
     ASSERT_TRUE(CheckImageCache(CachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(ByteCursor::AtAddress(static_cast<int>(i)).Read(image), cases[i].second) << "value " << cases[i].first;
+        EXPECT_EQ(image.ImageByte(MemoryAddress{static_cast<int>(i)}), cases[i].second) << "value " << cases[i].first;
     }
 }
 
