@@ -47,7 +47,7 @@ const fs::path& WorkFolder() {
 bool SameImage(const ConfigImage& a, const ConfigImage& b) {
     if (a.RowCount() != b.RowCount()) return false;
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
+        if (a.ImageByte(MemoryAddress{address}) != b.ImageByte(MemoryAddress{address})) return false;
     return true;
 }
 
@@ -57,7 +57,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static fuzz::MemoryFile file;
     ConfigImage image;
     image.SetImageByte(1, 1, 0x5A);
-    image.SetInputFileName("KEPT.DAT");
     const CacheResult result = ReadImageCache(file.Fill(data, size), image);
 
     const CacheResult check = CheckImageCache(file.Fill(data, size));
@@ -69,7 +68,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     if (size < StandardBytes) {
         Check(!result.ok && result.tooShort && !result.damage, "a cache shorter than a standard image is refused");
-        Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ImageByte(1, 1) == 0x5A, "a refused cache leaves the image");
         return 0;
     }
     const int rows = size > ExpandedThreshold ? 512 : 384;
@@ -94,12 +93,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   result.damage->offset == static_cast<int>(firstBad % 16) + 1,
               "the refusal names the first bad value");
         Check(result.damage->missing == (firstBad >= values), "a value past the file's end is named missing");
-        Check(image.ImageByte(1, 1) == 0x5A && image.InputFileName() == "KEPT.DAT", "a refused cache leaves the image");
+        Check(image.ImageByte(1, 1) == 0x5A, "a refused cache leaves the image");
         return 0;
     }
     Check(result.ok && !result.damage, "a cache whose rows all hold bytes reads");
     Check(image.RowCount() == rows, "the image has the rows of the size");
-    Check(image.InputFileName() == "KEPT.DAT", "the reader leaves the name to the dialogue");
     for (int row = 1; row <= ConfigImage::MaxRows; ++row) {
         for (int offset = 1; offset <= 16; ++offset) {
             const size_t index = static_cast<size_t>(row - 1) * 16 + static_cast<size_t>(offset - 1);
@@ -118,7 +116,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const std::vector<uint8_t> written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     Check(written.size() == static_cast<size_t>(rows) * 16 * ValueBytes, "the written cache holds RowCount x 16 values");
     for (size_t index = 0; index < written.size() / ValueBytes; ++index) {
-        const uint8_t byte = ByteCursor::AtAddress(static_cast<int>(index)).Read(image);
+        const uint8_t byte = image.ImageByte(MemoryAddress{static_cast<int>(index)});
         Check(ValueAt(written.data(), index) == static_cast<float>(byte), "each written value is its byte");
     }
     ConfigImage again;

@@ -122,7 +122,6 @@ void Mark(ConfigImage& image) {
     for (int row = 1; row <= ConfigImage::MaxRows; ++row)
         for (int offset = 1; offset <= 16; ++offset)
             image.SetImageByte(row, offset, static_cast<uint8_t>(row * 7 + offset));
-    image.SetInputFileName("MARKED.HEX");
 }
 
 bool StillMarked(const ConfigImage& image) {
@@ -132,7 +131,7 @@ bool StillMarked(const ConfigImage& image) {
         for (int offset = 1; offset <= 16; ++offset)
             if (image.ImageByte(row, offset) != marked.ImageByte(row, offset))
                 return false;
-    return image.InputFileName() == "MARKED.HEX" && image.RowCount() == ConfigImage::StandardRows;
+    return image.RowCount() == ConfigImage::StandardRows;
 }
 
 }  // namespace
@@ -205,7 +204,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const int stored = static_cast<int>(expected.rows.size());
     Check(image.RowCount() == (stored > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows),
           "more than 385 records make an expanded image, no more a standard one");
-    Check(image.InputFileName() == "MARKED.HEX", "the reader leaves the name to the dialogue");
     for (int row = 1; row <= stored; ++row) {
         const std::string_view line = expected.rows[row - 1];
         if (IsUpperHex(line.substr(1))) Check(Reencode(line, image, row) == line, "an accepted record re-encodes to its line");

@@ -49,9 +49,9 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
-#include "platform/MemoryConsole.h"
 #include "shell/App.h"
 #include "shell/Program.h"
+#include "support/MemoryConsole.h"
 
 using namespace telvaran;
 using telvaran::fuzz::Check;
@@ -442,7 +442,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         app.settings.printer = scene.printerRefuses ? "/dev/full" : (folder / PrinterName).string();
         app.settings.monochrome = scene.monochrome;
         status = RunProgram(app);
-        inputFileName = app.image.InputFileName();
+        inputFileName = app.dump.name;
     }
     fs::current_path(fuzzerFolder);
     Trace(trace, "exit status " + std::to_string(status));

@@ -86,11 +86,11 @@ public:
 
 void Prepare(HeadlessRun& run, CountedQuestions& questions, const Setup& setup, const uint8_t* bytes, size_t size) {
     for (size_t index = 0; index < size && index < ConfigImage::MaxRows * 16; ++index) {
-        const ByteCursor place = ByteCursor::AtAddress(static_cast<int>(index));
-        run.image.SetImageByte(place.Row(), place.Offset(), bytes[index]);
+        const ByteCursor place = ByteCursor(MemoryAddress{static_cast<int>(index)});
+        run.dump.image.SetImageByte(place.Row(), place.Offset(), bytes[index]);
     }
-    run.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
-    run.image.SetInputFileName("E2PROM.HEX");
+    run.dump.image.SetRowCount(setup.expanded ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
+    run.dump.name = "E2PROM.HEX";
     // A print-all run leaves the macro set and the toll list to their print-all answers.
     if (!setup.printAll) {
         questions.answers.macroSet = setup.macroSet;
@@ -113,9 +113,9 @@ struct ReportOutput {
 // numbers run on. Each report's text is kept apart so its pages can be checked.
 std::vector<ReportOutput> RunAll(HeadlessRun& run, CountedQuestions& questions, bool plain) {
     std::vector<ReportOutput> outputs;
-    ReportContext context{run.image, run.speech, run.writer, questions};
+    ReportContext context{run.dump.image, run.speech, run.writer, questions};
     StringChannel file(ChannelKind::File);
-    run.writer.StartOutput(file, run.image.InputFileName(), plain ? PageForm::Plain : PageForm::Pages);
+    run.writer.StartOutput(file, run.dump.name, plain ? PageForm::Plain : PageForm::Pages);
     size_t written = 0;
     for (const ReportEntry& entry : ReportCatalog) {
         questions.asked.clear();
@@ -123,7 +123,7 @@ std::vector<ReportOutput> RunAll(HeadlessRun& run, CountedQuestions& questions, 
         const std::string report = std::string("report ") + entry.letter + ": ";
         Check(run.writer.FailureCode() == 0, report + "a report to memory never fails");
         Check(!run.writer.Stopped(), report + "nothing stops a report that nobody interrupts");
-        const bool asks = entry.letter == 'i' || entry.letter == 'l' || (entry.letter == 'o' && run.image.Expanded());
+        const bool asks = entry.letter == 'i' || entry.letter == 'l' || (entry.letter == 'o' && run.dump.image.Expanded());
         Check(questions.asked == (asks ? std::string(1, entry.letter) : ""),
               report + "a report asks its own question, once");
         outputs.push_back({entry.letter, file.text().substr(written)});
@@ -188,13 +188,13 @@ size_t CsvFieldCount(std::string_view row, char separator) {
 // Every report's settings, exported, are valid records.
 void CheckSettings(HeadlessRun& run, CountedQuestions& questions) {
     using Json = nlohmann::ordered_json;
-    SettingsRecorder recorder(run.image);
-    ReportContext context{run.image, run.speech, run.writer, questions};
+    SettingsRecorder recorder(run.dump.image);
+    ReportContext context{run.dump.image, run.speech, run.writer, questions};
     StringChannel pages(ChannelKind::File);
     run.writer.SetSettingsSink(&recorder);
-    run.writer.StartOutput(pages, run.image.InputFileName(), PageForm::Plain);
+    run.writer.StartOutput(pages, run.dump.name, PageForm::Plain);
     for (const ReportEntry& entry : ReportCatalog) {
-        recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
+        recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.dump.image.Expanded()));
         entry.run(context);
     }
     run.writer.EndOutput();
@@ -234,7 +234,7 @@ void CheckSettings(HeadlessRun& run, CountedQuestions& questions) {
 
 bool SameBytes(const ConfigImage& a, const ConfigImage& b) {
     for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address)
-        if (ByteCursor::AtAddress(address).Read(a) != ByteCursor::AtAddress(address).Read(b)) return false;
+        if (a.ImageByte(MemoryAddress{address}) != b.ImageByte(MemoryAddress{address})) return false;
     return a.RowCount() == b.RowCount();
 }
 
@@ -246,7 +246,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     HeadlessRun run;
     CountedQuestions questions;
     Prepare(run, questions, setup, data + 1, size - 1);
-    const ConfigImage before = run.image;
+    const ConfigImage before = run.dump.image;
 
     for (const ReportOutput& output : RunAll(run, questions, true))
         Check(output.text.find('\f') == std::string::npos, "plain output has no page ends");
@@ -254,6 +254,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (const ReportOutput& output : RunAll(run, questions, false)) CheckPages(output, pageNumber);
     CheckSettings(run, questions);
 
-    Check(SameBytes(run.image, before), "the reports never change the image");
+    Check(SameBytes(run.dump.image, before), "the reports never change the image");
     return 0;
 }

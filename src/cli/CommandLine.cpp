@@ -69,19 +69,6 @@ std::string FormatList(FormatSet formats) {
     return Listed(words);
 }
 
-// The report letters the catalogue gives: "a to o", and the print-all letter.
-std::string CatalogueLetters() {
-    return std::string(1, ReportCatalog.front().letter) + " to " + std::string(1, ReportCatalog.back().letter);
-}
-
-std::string CatalogueCount() {
-    static constexpr std::string_view CountWords[] = {"zero",  "one",    "two",     "three",    "four",   "five",
-                                                      "six",   "seven",  "eight",   "nine",     "ten",    "eleven",
-                                                      "twelve", "thirteen", "fourteen", "fifteen", "sixteen", "seventeen"};
-    const size_t count = ReportCatalog.size();
-    return count < std::size(CountWords) ? std::string(CountWords[count]) : std::to_string(count);
-}
-
 bool ValidLetters(const std::string& letters) {
     return !letters.empty() &&
            std::all_of(letters.begin(), letters.end(), [](char letter) { return IsReportChoice(LowerCase(letter)); });
@@ -146,12 +133,12 @@ OptionRow ModeOption(std::string_view name, CliMode mode, std::string_view opera
 }
 
 std::vector<OptionRow> MakeOptionTable() {
-    const std::string letters = CatalogueLetters();
+    const std::string letters = ReportLettersText();
     const std::string printAll(1, PrintAllLetter);
     return {
         {.name = "report", .value = "LETTERS", .needs = "report letters " + std::string(1, ReportCatalog.front().letter) +
                                                         " to " + printAll,
-         .help = "write the reports " + letters + " named by LETTERS (" + printAll + ": all " + CatalogueCount() +
+         .help = "write the reports " + letters + " named by LETTERS (" + printAll + ": all " + CountWord(ReportCatalog.size()) +
                  ") as report-file pages, to FILE or standard output; with --find, only those reports",
          .read = ReadLetters, .modes = ReportModes, .selects = Selects::ModeWhenAlone, .mode = CliMode::Report},
         {.name = "output", .value = "FILE", .needs = "a file name",

@@ -2,16 +2,15 @@
 // kept as its previous generation.
 #include "cli/Modes.h"
 
-#include <optional>
 #include <ostream>
 #include <string>
 
 #include "cli/Options.h"
 #include "cli/DumpLoading.h"
-#include "image/ConfigImage.h"
 #include "image/DumpFiles.h"
-#include "image/ImageCache.h"
+#include "image/LoadedDump.h"
 #include "platform/TerminationSignal.h"
+#include "reports/CacheReplacement.h"
 #include "reports/SettingsChanges.h"
 #include "tables/Decoders.h"
 #include "tables/SpeechVocabulary.h"
@@ -25,33 +24,28 @@ int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendin
             const std::string& executablePath) {
     // A signal stops the reading or the cache write at once; the old cache stays as it was.
     // Without ".", the dump is meant, not the cache a first conversion left beside it.
-    ConfigImage image;
-    const int status = LoadDump(ResolveHexDumpName(name), image, err, stop);
+    LoadedDump dump;
+    const int status = LoadDump(ResolveHexDumpName(name), dump, err, stop);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
     if (status != exitstatus::Success) return status;
-    const std::string& loaded = image.InputFileName();
-    const std::string cache = CacheFileFor(loaded);
-    if (cache == loaded) {
-        err << "telvaran: " << WithoutControlCharacters(loaded) << ": is already a cache\n";
+    const std::string cache = CacheFileFor(dump.name);
+    if (cache == dump.name) {
+        err << "telvaran: " << WithoutControlCharacters(dump.name) << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    int systemError = 0;
-    // The download the cache holds now stays beside it; without that copy it is not replaced.
-    std::optional<ConfigImage> previous;
-    if (const int code = KeepPreviousCache(cache, image, previous, &systemError); code != 0)
-        return SayOutputFailure(PreviousCacheName(cache), systemError, code, err);
-    const int code = WriteImageCache(cache, image, {}, stop, &systemError);
+    // Message texts come from the vocabulary; without one the stored bytes still tell.
+    SpeechVocabulary speech;
+    OpenSpeechFile(speech, executablePath);
+    const CacheReplacement replaced = ReplaceCache(dump, cache, speech, {}, stop);
+    if (replaced.step == CacheStep::PreviousNotKept)
+        return SayOutputFailure(replaced.failedFile, replaced.systemError, replaced.errorCode, err);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
-    if (code != 0) return SayOutputFailure(cache, systemError, code, err);
-    if (previous) {
-        // Message texts come from the vocabulary; without one the stored bytes still tell.
-        SpeechVocabulary speech;
-        OpenSpeechFile(speech, executablePath);
+    if (replaced.step != CacheStep::Replaced)
+        return SayOutputFailure(replaced.failedFile, replaced.systemError, replaced.errorCode, err);
+    if (dump.keptCache)
         err << "telvaran: "
-            << WithoutControlCharacters(ChangedSinceText(ChangedSettingCount(*previous, image, speech),
-                                                         PreviousCacheName(cache), loaded))
+            << WithoutControlCharacters(ChangedSinceText(dump.keptCache->changedSettings, dump.keptCache->name, dump.name))
             << "\n";
-    }
     return exitstatus::Success;
 }
 

@@ -40,7 +40,7 @@ std::vector<Listing> Listings(HeadlessRun& run, bool redact) {
     ReportContext report = run.Context();
     const int askedType = run.questions.answers.remoteBaseType;
     for (const ReportEntry& entry : ReportCatalog) {
-        if (entry.run == RemoteBaseReport && run.image.Expanded()) {
+        if (entry.run == RemoteBaseReport && run.dump.image.Expanded()) {
             for (int type : {1, 2}) {
                 if (askedType != 0 && type != askedType) continue;
                 run.questions.answers.remoteBaseType = type;
@@ -76,7 +76,7 @@ std::string HeadingOf(const ReadableListing& listing, size_t index) {
 int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     HeadlessRun oldRun, newRun;
     for (auto [run, name] : {std::pair{&oldRun, &command.files[0]}, std::pair{&newRun, &command.files[1]}}) {
-        if (int status = LoadDump(*name, run->image, err); status != exitstatus::Success) return status;
+        if (int status = LoadDump(*name, run->dump, err); status != exitstatus::Success) return status;
         if (int status = OpenVocabulary(run->speech, command.executablePath, err); status != exitstatus::Success)
             return status;
         run->questions.answers = {command.macroSet, command.toll, command.remoteBaseType};

@@ -19,7 +19,7 @@ namespace telvaran {
 namespace {
 
 // "-": standard input, read whole and loaded as its content says.
-LoadResult LoadFromStandardInput(ConfigImage& image, const StopFn& stopRequested) {
+LoadResult LoadFromStandardInput(LoadedDump& dump, const StopFn& stopRequested) {
     StandardInputDump input;
     if (const int error = input.Read(STDIN_FILENO, stopRequested); error != 0) {
         LoadResult failure;
@@ -27,26 +27,24 @@ LoadResult LoadFromStandardInput(ConfigImage& image, const StopFn& stopRequested
         failure.systemError = error;
         return failure;
     }
-    return LoadStandardInput(input, image, {}, stopRequested);
+    return LoadStandardInput(input, dump, {}, stopRequested);
 }
 
 }  // namespace
 
-int LoadDump(const std::string& typed, ConfigImage& image, std::ostream& err, const StopFn& stopRequested,
-             bool* incomplete, OrderBreak* order) {
+int LoadDump(const std::string& typed, LoadedDump& dump, std::ostream& err, const StopFn& stopRequested) {
     const bool standardInput = IsStandardInput(typed);
     const std::string name = standardInput ? std::string(StandardInputName) : ResolveFileName(typed);
     const LoadResult result =
-        standardInput ? LoadFromStandardInput(image, stopRequested) : LoadDumpFile(name, image, {}, stopRequested);
+        standardInput ? LoadFromStandardInput(dump, stopRequested) : LoadDumpFile(name, dump, {}, stopRequested);
     if (result.status != LoadStatus::Loaded) return SayLoadFailure(name, result, err);
-    if (incomplete) *incomplete = result.Incomplete();
-    if (order) *order = result.OutOfOrder() ? result.orderBreak : OrderBreak{};
     // A cut-off or disordered download still loads; the reports show its missing memory
     // as zeros, and the settings after a break in the order in the wrong places.
     const std::string shown = WithoutControlCharacters(name);
-    if (result.Incomplete()) err << "telvaran: " << shown << ": " << IncompleteText(result) << ": the download looks incomplete\n";
-    if (result.OutOfOrder()) {
-        const OrderBreak& order = result.orderBreak;
+    const LoadFindings& found = dump.found;
+    if (found.Incomplete()) err << "telvaran: " << shown << ": " << IncompleteText(found) << ": the download looks incomplete\n";
+    if (found.OutOfOrder()) {
+        const OrderBreak& order = found.orderBreak;
         err << "telvaran: ";
         WriteFaultPlace(shown, {order.line, 0, SequenceFaultText(order.address, order.expected)}, err);
         err << "; the settings after it are most likely shifted\n";

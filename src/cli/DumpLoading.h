@@ -4,8 +4,8 @@
 #include <iosfwd>
 #include <string>
 
-#include "image/ConfigImage.h"
 #include "image/HexDump.h"
+#include "image/LoadedDump.h"
 #include "tables/SpeechVocabulary.h"
 
 namespace telvaran {
@@ -17,12 +17,11 @@ struct LoadResult;
 // returns exitstatus::OutputFailed. A failure without an errno is told by its code's.
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err);
 // Loads a dump by the dialogue's name rules (ResolveFileName, then LoadDumpFile)
-// without writing a cache. Returns an exit status; errors are written to err. A HEX dump's
-// reading ends at once when stopRequested says so (nothing is written to err then).
-// incomplete, when given, says whether the download looks cut off, and order where its
-// records first break the address order (both were warned about).
-int LoadDump(const std::string& name, ConfigImage& image, std::ostream& err, const StopFn& stopRequested = {},
-             bool* incomplete = nullptr, OrderBreak* order = nullptr);
+// without writing a cache. Returns an exit status; errors are written to err, and so is a
+// warning of a download that looks cut off or out of order (dump.found keeps what the load
+// found). A HEX dump's reading ends at once when stopRequested says so (nothing is written
+// to err then).
+int LoadDump(const std::string& name, LoadedDump& dump, std::ostream& err, const StopFn& stopRequested = {});
 // Says on err why the named file did not load or could not be checked, in one line
 // "telvaran: NAME: REASON", the system's own reason when the file could not be had at
 // all, and returns the exit status that goes with it. Every mode says a file's failure

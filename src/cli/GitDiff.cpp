@@ -46,14 +46,15 @@ Side ReadSide(const std::string& file, const std::string& shown, const CommandLi
         return side;
     }
     HeadlessRun run;
-    const LoadResult result = LoadDumpFile(file, run.image);
+    const LoadResult result = LoadDumpFile(file, run.dump);
     if (result.status != LoadStatus::Loaded) {
         SayFaults(file, shown, result, out);
         return side;
     }
-    if (result.Incomplete()) out << shown << ": " << IncompleteText(result) << ": the download looks incomplete\n";
-    if (result.OutOfOrder()) {
-        WriteFaultPlace(shown, {result.orderBreak.line, 0, SequenceFaultText(result.orderBreak.address, result.orderBreak.expected)},
+    const LoadFindings& found = run.dump.found;
+    if (found.Incomplete()) out << shown << ": " << IncompleteText(found) << ": the download looks incomplete\n";
+    if (found.OutOfOrder()) {
+        WriteFaultPlace(shown, {found.orderBreak.line, 0, SequenceFaultText(found.orderBreak.address, found.orderBreak.expected)},
                         out);
         out << "; the settings after it are most likely shifted\n";
     }

@@ -78,7 +78,7 @@ std::string WithChecksumsMended(std::string content) {
 
 // Loads the HEX dump at path as its records stand, whatever their checksums say, from a
 // memory file of its mended content. False when even so it does not load.
-bool LoadRecordsAsTheyStand(const std::string& path, ConfigImage& image) {
+bool LoadRecordsAsTheyStand(const std::string& path, LoadedDump& dump) {
     std::ifstream file(path, std::ios::binary);
     const std::string mended = WithChecksumsMended({std::istreambuf_iterator<char>(file), {}});
     if (!file.eof() && file.fail()) return false;
@@ -86,8 +86,10 @@ bool LoadRecordsAsTheyStand(const std::string& path, ConfigImage& image) {
     if (memory < 0) return false;
     const std::string memoryPath = "/proc/self/fd/" + std::to_string(memory);
     const bool loaded = WriteAll(memory, mended) == 0 &&
-                        LoadDumpFileOfKind(memoryPath, FileKind::HexDump, image).status == LoadStatus::Loaded;
+                        LoadDumpFile(DumpFile(memoryPath, FileKind::HexDump), dump).status == LoadStatus::Loaded;
     ::close(memory);
+    // The dump is the file git named, not the copy it was read from.
+    if (loaded) dump.name = path;
     return loaded;
 }
 
@@ -149,9 +151,9 @@ int TextConversion(const CommandLine& command, std::ostream& out, std::ostream& 
     // records as they stand, so that a change to any of its bytes still shows.
     HeadlessRun run;
     const std::string name = ResolveFileName(dump);
-    const LoadResult loaded = LoadDumpFile(name, run.image);
+    const LoadResult loaded = LoadDumpFile(name, run.dump);
     if (loaded.status == LoadStatus::ChecksumError) {
-        if (!LoadRecordsAsTheyStand(name, run.image)) return EndStatus(out, pendingSignal);
+        if (!LoadRecordsAsTheyStand(name, run.dump)) return EndStatus(out, pendingSignal);
         out << AsTheyStandLine << "\n";
     } else if (loaded.status != LoadStatus::Loaded) {
         return EndStatus(out, pendingSignal);  // its faults are all there is to show

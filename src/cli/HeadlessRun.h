@@ -1,7 +1,7 @@
 #pragma once
 // The reports without a terminal and without any console: their questions are answered
 // from the command line's options, and page headers carry the moment the run started.
-#include "image/ConfigImage.h"
+#include "image/LoadedDump.h"
 #include "output/ReportWriter.h"
 #include "reports/PresetQuestions.h"
 #include "reports/ReportContext.h"
@@ -14,13 +14,13 @@ namespace telvaran {
 FixedClock RunClock();
 
 struct HeadlessRun {
-    ConfigImage image;
+    LoadedDump dump;
     SpeechVocabulary speech;
     FixedClock clock = RunClock();
     ReportWriter writer{clock};
     PresetQuestions questions;
 
-    ReportContext Context() { return {image, speech, writer, questions}; }
+    ReportContext Context() { return {dump.image, speech, writer, questions}; }
 };
 
 }  // namespace telvaran

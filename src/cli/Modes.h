@@ -26,7 +26,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
 int WriteLoadedReports(const CommandLine& command, HeadlessRun& run, std::ostream& out, const SignalPoll& pendingSignal);
 // SIGINT, SIGTERM, SIGHUP and SIGQUIT end a conversion at once with 128 + the signal
 // number; the old cache stays as it was and no temporary file is left. A cache of
-// another image is kept first as its previous generation (KeepPreviousCache), and err
+// another image is kept first as its previous generation (ReplaceCache), and err
 // then says how many settings changed, the vocabulary found from executablePath.
 int ConvertDump(const std::string& name, std::ostream& err, const std::string& executablePath = {});
 // The same conversion asking pendingSignal instead of catching the signals itself.

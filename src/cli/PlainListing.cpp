@@ -39,7 +39,8 @@ std::vector<TitledLines> LinesByTitle(const std::string& plainText, const std::v
 
 std::vector<TitledLines> PlainReportSections(ReportContext& report, ReportRoutine routine) {
     StringChannel channel(ChannelKind::File);
-    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
+    // Plain lines carry no page footer, so no dump name.
+    report.writer.StartOutput(channel, {}, PageForm::Plain);
     routine(report);
     report.writer.EndOutput();
     return LinesByTitle(channel.text(), report.writer.TitleStarts());

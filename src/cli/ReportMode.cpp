@@ -99,7 +99,7 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
     // lines are held to the end, which alone shows whether a second title follows.
     HeldTextChannel plainLines(command.plain ? HeldTextChannel::Room : 0);
     SignalStoppedChannel reportChannel(command.plain ? plainLines : channel, run.writer, pendingSignal);
-    run.writer.StartOutput(reportChannel, run.image.InputFileName(), command.plain ? PageForm::Plain : PageForm::Pages);
+    run.writer.StartOutput(reportChannel, run.dump.name, command.plain ? PageForm::Plain : PageForm::Pages);
     run.writer.SetRedaction(command.redact);
     ReportContext report = run.Context();
     for (const ReportEntry* entry : SelectedReports(command.letters)) {
@@ -170,8 +170,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     bool found = false;  // --find: some dump had a match
     for (const std::string& typed : command.files) {
         HeadlessRun run;
-        DownloadDoubts doubts;
-        const int loaded = LoadDump(typed, run.image, err, stop, &doubts.incomplete, &doubts.orderBreak);
+        const int loaded = LoadDump(typed, run.dump, err, stop);
         if (const int signal = pendingSignal(); signal != 0) {
             if (channel) channel->abandon();
             return 128 + signal;
@@ -187,7 +186,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
             channel = toFile ? OpenReportFile(command.output, {}, {}, ClosedPipe::EndsProgram)
                              : std::make_unique<StreamChannel>(out);
         if (WritesSettings(command)) {
-            const int status = WriteSettings(command, run, doubts, *channel, err, pendingSignal, dumps);
+            const int status = WriteSettings(command, run, *channel, err, pendingSignal, dumps);
             // A workbook that could not be made replaces no file.
             if (status == exitstatus::OutputFailed) {
                 channel->abandon();
@@ -195,7 +194,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
             }
             if (status == exitstatus::Success) found = true;
         } else {
-            if (dumps.several) channel->write(DumpHeadingLines(run.image.InputFileName(), dumps.written));
+            if (dumps.several) channel->write(DumpHeadingLines(run.dump.name, dumps.written));
             WritePages(command, run, *channel, pendingSignal);
             dumps.written = true;
         }

@@ -1,9 +1,9 @@
 #include "cli/SettingJson.h"
 
-#include <cstdio>
-
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
+
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -14,11 +14,7 @@ namespace {
 using Writer = rapidjson::Writer<rapidjson::StringBuffer, rapidjson::UTF8<>, rapidjson::UTF8<>,
                                  rapidjson::CrtAllocator, rapidjson::kWriteNanAndInfFlag>;
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
+std::string AddressText(int address) { return HexWord(address).Text(); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include "cli/SettingsDiff.h"
 
 #include <cctype>
-#include <cstdio>
 #include <ostream>
 
 #include "cli/Options.h"
@@ -10,6 +9,7 @@
 #include "cli/SettingJson.h"
 #include "cli/SettingsRun.h"
 #include "reports/Reports.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -17,11 +17,7 @@ namespace {
 
 std::string IndexText(const SettingRecord& record) { return record.index ? std::to_string(*record.index) : ""; }
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
+std::string AddressText(int address) { return HexWord(address).Text(); }
 
 enum class Change { Changed, Added, Removed };
 
@@ -99,13 +95,13 @@ std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const Se
 }  // namespace
 
 std::vector<SettingRecord> AllSettings(HeadlessRun& run, bool redact) {
-    return ImageSettings(run.image, run.speech, run.questions.answers, redact);
+    return ImageSettings(run.dump.image, run.speech, run.questions.answers, redact);
 }
 
 int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
                  std::ostream& err) {
     HeadlessRun run;
-    if (const int status = LoadDump(name, run.image, err); status != exitstatus::Success) return status;
+    if (const int status = LoadDump(name, run.dump, err); status != exitstatus::Success) return status;
     if (const int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};

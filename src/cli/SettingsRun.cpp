@@ -75,22 +75,24 @@ SettingsForm FormOf(ReportFormat format) {
 
 }  // namespace
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
-                  std::ostream& err, const SignalPoll& pendingSignal) {
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
+                  const SignalPoll& pendingSignal) {
     SeveralDumps one;
-    return WriteSettings(command, run, doubts, out, err, pendingSignal, one);
+    return WriteSettings(command, run, out, err, pendingSignal, one);
 }
 
-int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
-                  std::ostream& err, const SignalPoll& pendingSignal, SeveralDumps& dumps) {
-    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.image.InputFileName(),
-                              run.image.RowCount(), run.image.Expanded(), doubts.incomplete, doubts.orderBreak};
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps) {
+    const LoadFindings& found = run.dump.found;
+    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.dump.name, run.dump.image.RowCount(),
+                              run.dump.image.Expanded(), found.Incomplete(),
+                              found.OutOfOrder() ? found.orderBreak : OrderBreak{}};
     // Redacted, the bytes of every secret of the image are masked, whichever reports run.
     SecretBytes secretBytes;
-    if (command.redact) secretBytes = ImageSecretBytes(run.image, run.speech);
+    if (command.redact) secretBytes = ImageSecretBytes(run.dump.image, run.speech);
     // The page, the workbook and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
-        SettingsRecorder recorder(run.image);
+        SettingsRecorder recorder(run.dump.image);
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
@@ -121,8 +123,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDo
     // signal ends has written nothing.
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.image, FormOf(command.format), header, command.csvSeparator, part, command.redact,
-                                &secretBytes);
+    SettingsStreamWriter writer(run.dump.image, FormOf(command.format), header, command.csvSeparator, part,
+                                command.redact, &secretBytes);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     out.write(writer.Text());

@@ -23,21 +23,16 @@ struct SeveralDumps {
     bool written = false;           // a dump's settings or lines were written already
     bool csvHeaderWritten = false;
 };
-// What the load found doubtful about a HEX download, for the header of its settings.
-struct DownloadDoubts {
-    bool incomplete = false;  // cut off: fewer records than a standard image, or no end record
-    OrderBreak orderBreak;    // the first record out of address order; line 0: none
-};
 // The selected reports of the loaded dump, their questions answered by the options, as
 // records in the asked form to out; a pending signal ends the run between two reports
 // with nothing written. Returns exitstatus::Success, exitstatus::Differs when --find
 // found nothing (and nothing is written), or exitstatus::OutputFailed, said on err, when
 // the workbook could not be made (nothing is written either).
-int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
-                  std::ostream& err, const SignalPoll& pendingSignal);
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
+                  const SignalPoll& pendingSignal);
 // The same for one dump of several.
-int WriteSettings(const CommandLine& command, HeadlessRun& run, const DownloadDoubts& doubts, Channel& out,
-                  std::ostream& err, const SignalPoll& pendingSignal, SeveralDumps& dumps);
+int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
+                  const SignalPoll& pendingSignal, SeveralDumps& dumps);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
 

@@ -202,10 +202,7 @@ LoadResult LoadHexDump(int descriptor, ConfigImage& image, const ProgressFn& pro
     switch (hex.status) {
         case HexStatus::Loaded:
             result.status = LoadStatus::Loaded;
-            result.hexDump = true;
-            result.records = hex.records;
-            result.endRecord = hex.endRecord;
-            result.orderBreak = hex.orderBreak;
+            result.found = {true, hex.records, hex.endRecord, hex.orderBreak};
             break;
         case HexStatus::ChecksumError:
             result.status = LoadStatus::ChecksumError;
@@ -288,40 +285,36 @@ DumpFile::DumpFile(DumpFile&& other) noexcept
 
 std::optional<LoadResult> AccessFailure(const std::string& name) { return DumpFile(name).Failure(); }
 
-LoadResult LoadDumpFile(const DumpFile& dump, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
-    if (dump.Failure()) return *dump.Failure();
+LoadResult LoadDumpFile(const DumpFile& file, LoadedDump& dump, const ProgressFn& progress, const StopFn& stop) {
+    if (file.Failure()) return *file.Failure();
     LoadResult result;
-    if (dump.Length() == 0) {
+    if (file.Length() == 0) {
         result.status = LoadStatus::Empty;
         return result;
     }
-    switch (dump.Kind()) {
-        case FileKind::HexDump: result = LoadHexDump(dump.Descriptor(), image, progress, stop); break;
-        case FileKind::Cache: result = LoadCache(dump.Descriptor(), image, progress); break;
+    switch (file.Kind()) {
+        case FileKind::HexDump: result = LoadHexDump(file.Descriptor(), dump.image, progress, stop); break;
+        case FileKind::Cache: result = LoadCache(file.Descriptor(), dump.image, progress); break;
         case FileKind::Unknown: result.status = LoadStatus::NotADump; break;
     }
-    if (result.status == LoadStatus::Loaded) image.SetInputFileName(dump.Name());
+    if (result.status == LoadStatus::Loaded) {
+        dump.name = file.Name();
+        dump.found = result.found;
+        dump.keptCache.reset();
+    }
     return result;
 }
 
-LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image, const ProgressFn& progress,
-                              const StopFn& stop) {
-    const std::string kept = image.InputFileName();
-    LoadResult result = LoadDumpFile(DumpFile(path, kind), image, progress, stop);
-    if (result.status == LoadStatus::Loaded) image.SetInputFileName(kept);
-    return result;
+LoadResult LoadDumpFile(const std::string& name, LoadedDump& dump, const ProgressFn& progress, const StopFn& stop) {
+    return LoadDumpFile(DumpFile(name), dump, progress, stop);
 }
 
-LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress, const StopFn& stop) {
-    return LoadDumpFile(DumpFile(name), image, progress, stop);
-}
-
-std::string IncompleteText(const LoadResult& result) {
+std::string IncompleteText(const LoadFindings& found) {
     std::string text;
-    if (result.records < ConfigImage::StandardRows)
-        text = std::to_string(result.records) + (result.records == 1 ? " record of " : " records of ") +
+    if (found.records < ConfigImage::StandardRows)
+        text = std::to_string(found.records) + (found.records == 1 ? " record of " : " records of ") +
                std::to_string(ConfigImage::StandardRows);
-    if (!result.endRecord) text += text.empty() ? "no end record" : ", no end record";
+    if (!found.endRecord) text += text.empty() ? "no end record" : ", no end record";
     return text;
 }
 

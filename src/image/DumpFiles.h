@@ -9,6 +9,7 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
+#include "image/LoadedDump.h"
 
 namespace telvaran {
 
@@ -66,17 +67,8 @@ struct LoadResult {
     CacheDamage damage;    // DamagedCache: the first value that is no byte,
     long cacheSize = 0;    //   the cache's length
     int cacheRows = 0;     //   and the rows that length calls for
-    // Loaded from a HEX dump: its records, whether its end record came, and the first
-    // record out of address order.
-    bool hexDump = false;
-    long records = 0;
-    bool endRecord = false;
-    OrderBreak orderBreak;
-    bool Incomplete() const { return hexDump && (records < ConfigImage::StandardRows || !endRecord); }
-    bool OutOfOrder() const { return hexDump && orderBreak.line != 0; }
+    LoadFindings found;    // Loaded: what the load found (the LoadedDump holds it too)
 };
-// "200 records of 384" and "no end record", joined, for the words of a cut-off download.
-std::string IncompleteText(const LoadResult& result);
 
 // Why the named file (already resolved) cannot be read at all, or nothing when it can:
 // NotAFile (missing, a folder, a device or named pipe) or ReadError (it does not open for
@@ -116,20 +108,15 @@ private:
     int descriptor_ = -1;
 };
 
-// Reads the open file by its kind into the image, which changes only when the status is
-// Loaded; its InputFileName is the file's name then. The file is read where it was
-// opened, whatever its name stands for by now.
-LoadResult LoadDumpFile(const DumpFile& dump, ConfigImage& image, const ProgressFn& progress = {},
+// Reads the open file by its kind into the dump, which changes only when the status is
+// Loaded: its image, its name (the file's) and what the load found, no cache kept yet.
+// The file is read where it was opened, whatever its name stands for by now.
+LoadResult LoadDumpFile(const DumpFile& file, LoadedDump& dump, const ProgressFn& progress = {},
                         const StopFn& stop = {});
 
-// Reads the named file (already resolved: see ResolveFileName) by its kind into the
-// image, which changes only when the status is Loaded; its InputFileName is the name then.
-// Progress and stop are those of the HEX reader; a cache is read without a stop.
-LoadResult LoadDumpFile(const std::string& name, ConfigImage& image, const ProgressFn& progress = {},
+// The same for the named file (already resolved: see ResolveFileName), its kind by its
+// name. Progress and stop are those of the HEX reader; a cache is read without a stop.
+LoadResult LoadDumpFile(const std::string& name, LoadedDump& dump, const ProgressFn& progress = {},
                         const StopFn& stop = {});
-// The same for a file whose kind is known otherwise than by its name (standard input);
-// the image's InputFileName is left to the caller.
-LoadResult LoadDumpFileOfKind(const std::string& path, FileKind kind, ConfigImage& image,
-                              const ProgressFn& progress = {}, const StopFn& stop = {});
 
 }  // namespace telvaran

@@ -100,9 +100,7 @@ int RecordAddress(std::string_view record) {
     return address;
 }
 
-void AppendAddress(int address, std::string& text) {
-    for (int shift = 12; shift >= 0; shift -= 4) text += HexDigitTable[(address >> shift) & 15];
-}
+void AppendAddress(int address, std::string& text) { text += HexWord(address).View(); }
 
 void DescribeSkippedLine(const HexLine& line, std::string& text) {
     if (line.length == 0) {

@@ -206,7 +206,6 @@ HexResult ReadHexFile(std::FILE* file, ConfigImage& image, const ProgressFn& pro
     }
 
     loaded.SetRowCount(ConfigImage::RowsForRecords(stored));
-    loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     result.status = HexStatus::Loaded;
     return result;

@@ -128,7 +128,6 @@ CacheResult LoadCacheRows(CacheResult result, const std::vector<uint8_t>& bytes,
         for (int offset = 1; offset <= ConfigImage::RowBytes; ++offset)
             loaded.SetImageByte(row, offset, values[offset - 1]);
     }
-    loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     return result;
 }
@@ -214,7 +213,7 @@ namespace {
 bool SameImage(const ConfigImage& one, const ConfigImage& other) {
     if (one.RowCount() != other.RowCount()) return false;
     for (int address = 0; address < one.RowCount() * ConfigImage::RowBytes; ++address)
-        if (ByteCursor::AtAddress(address).Read(one) != ByteCursor::AtAddress(address).Read(other)) return false;
+        if (one.ImageByte(MemoryAddress{address}) != other.ImageByte(MemoryAddress{address})) return false;
     return true;
 }
 

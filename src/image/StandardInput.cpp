@@ -44,10 +44,11 @@ int StandardInputDump::Read(int fd, const StopFn& stop) {
     return 0;
 }
 
-LoadResult LoadStandardInput(const StandardInputDump& input, ConfigImage& image, const ProgressFn& progress,
+LoadResult LoadStandardInput(const StandardInputDump& input, LoadedDump& dump, const ProgressFn& progress,
                              const StopFn& stop) {
-    LoadResult result = LoadDumpFileOfKind(input.Path(), input.Kind(), image, progress, stop);
-    if (result.status == LoadStatus::Loaded) image.SetInputFileName(std::string(StandardInputName));
+    LoadResult result = LoadDumpFile(DumpFile(input.Path(), input.Kind()), dump, progress, stop);
+    // Loaded by a path of the program's own, which says nothing to the user.
+    if (result.status == LoadStatus::Loaded) dump.name = StandardInputName;
     return result;
 }
 

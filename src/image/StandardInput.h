@@ -38,9 +38,9 @@ private:
     FileKind kind_ = FileKind::Unknown;
 };
 
-// Loads what was read as its kind says; the image's name is "standard input" then. Empty
+// Loads what was read as its kind says; the dump's name is "standard input" then. Empty
 // content is refused as an empty file is.
-LoadResult LoadStandardInput(const StandardInputDump& input, ConfigImage& image, const ProgressFn& progress = {},
+LoadResult LoadStandardInput(const StandardInputDump& input, LoadedDump& dump, const ProgressFn& progress = {},
                              const StopFn& stop = {});
 
 }  // namespace telvaran

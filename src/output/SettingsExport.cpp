@@ -117,11 +117,6 @@ std::string_view IntegerText(int value, char (&buffer)[16]) {
     return {buffer, static_cast<size_t>(end - buffer)};
 }
 
-std::string_view AddressText(int address, char (&buffer)[4]) {
-    for (int place = 3; place >= 0; --place, address >>= 4) buffer[place] = HexDigits[address & 15];
-    return {buffer, 4};
-}
-
 // The number's JSON text into buffer: the shortest digits that read back, laid out with
 // a point where the exponent is small and as d.ddde+XX (two digits at least) where not.
 std::string_view NumberText(double number, char (&buffer)[40]) {
@@ -277,9 +272,8 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     Key(writer, "text");
     if (fields.withheld) writer.Null();
     else String(writer, fields.text);
-    char address[4];
     Key(writer, "address");
-    String(writer, AddressText(fields.address, address));
+    String(writer, HexWord(fields.address));
     Key(writer, "bytes");
     writer.Int(fields.bytes);
     Key(writer, "raw");
@@ -314,15 +308,14 @@ void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
     Key(writer, "incomplete");
     writer.Bool(header.incomplete);
     if (header.orderBreak.line != 0) {
-        char address[4];
         Key(writer, "out_of_order");
         writer.StartObject();
         Key(writer, "line");
         writer.Int64(header.orderBreak.line);
         Key(writer, "address");
-        String(writer, AddressText(header.orderBreak.address, address));
+        String(writer, HexWord(header.orderBreak.address));
         Key(writer, "expected");
-        String(writer, AddressText(header.orderBreak.expected, address));
+        String(writer, HexWord(header.orderBreak.expected));
         writer.EndObject();
     }
 }
@@ -552,7 +545,7 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
     raw_.resize(static_cast<size_t>(last - first) * 2);
     for (int at = first; at < last; ++at) {
-        const uint8_t byte = ByteCursor::AtAddress(at).Read(image_);
+        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
         const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
         raw_[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
         raw_[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
@@ -756,7 +749,6 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     };
     char number[16];
     char value[40];
-    char address[4];
     if (!fields.dump.empty()) field(fields.dump);
     field(fields.report);
     field(fields.section);
@@ -766,7 +758,7 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
     field(ValueFieldView(fields, value));
     field(fields.unit);
     field(fields.text);
-    field(AddressText(fields.address, address));
+    field(HexWord(fields.address));
     field(IntegerText(fields.bytes, number));
     field(fields.raw);
     const std::string_view secret = fields.secret ? "true" : "false";

@@ -9,6 +9,7 @@
 #include <unordered_set>
 
 #include "output/HtmlWriter.h"
+#include "tables/Decoders.h"
 
 namespace telvaran {
 
@@ -95,11 +96,7 @@ std::vector<std::string> SectionIds(const std::vector<ExportedReport>& reports) 
     return ids;
 }
 
-std::string AddressShown(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", static_cast<unsigned>(address) & 0xFFFFu);
-    return text;
-}
+std::string AddressShown(int address) { return HexWord(address).Text(); }
 
 const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_t first, size_t count,
                                 std::string_view section, std::optional<int> index, std::string_view key) {

@@ -19,7 +19,7 @@ void AccessCodesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // The screen page header keeps row 24, where the progress bar runs.
     writer.KeepPromptRow(true);
-    writer.BeginReport("Individual User Access Codes", 1, 0, 2);
+    writer.BeginReport(CatalogTitle(AccessCodesReport), 1, 0, 2);
     report.questions.ClearReportScreen();
 
     writer.EmitLine("");

@@ -55,7 +55,7 @@ std::string_view NumberTextOfCodes(const ConfigImage& image, const NumberGroup& 
     const auto& codeTexts = group.kind == NumberKind::Autodial ? AutodialCodeTexts : AntidialCodeTexts;
     text.Clear();
     for (int p = 0; p < group.codesExamined && p < 2 * group.bytesPerField; ++p) {
-        const int byte = ByteCursor::AtAddress(address + p / 2).Read(image);
+        const int byte = image.ImageByte(MemoryAddress{address + p / 2});
         const int code = p % 2 == 0 ? byte & 0x0F : byte >> 4;
         if (code == EndOfNumber) break;
         if (code < FirstCode) text.Add(static_cast<char>('0' + code));
@@ -116,7 +116,7 @@ int WidestNumber(const NumberGroup& group) {
 
 void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Autodial/Antidial Numbers", 1, 0, 21);
+    writer.BeginReport(CatalogTitle(AutodialReport), 1, 0, 21);
 
     LineText codes, line;
     for (const NumberGroup& group : NumberGroups) {

@@ -105,12 +105,12 @@ void EmitPrefix(ReportWriter& writer, LineText& line, std::string_view name, con
 
 void CommandPrefixReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Command Prefix/Attributes", 2, 0, 2);
+    writer.BeginReport(CatalogTitle(CommandPrefixReport), 2, 0, 2);
     LineText line;
     for (int block = 0; block < BlockCount; ++block) {
         Prefix low, high;  // prefixes 2p and 2p + 1
         for (int index = 0; index < BlockBytes; ++index) {
-            const int byte = ByteCursor::AtAddress(FirstBlockAddress + BlockBytes * block + index).Read(report.image);
+            const int byte = report.image.ImageByte(MemoryAddress{FirstBlockAddress + BlockBytes * block + index});
             const char highDigit = HexDigitTable[byte >> 4][0];
             const char lowDigit = HexDigitTable[byte & 0xF][0];
             if (index == BlockBytes - 1) {

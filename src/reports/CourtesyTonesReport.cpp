@@ -155,7 +155,7 @@ void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& tex
 
 void CourtesyTonesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Courtesy Tone Parameters", 1, 0, 0);
+    writer.BeginReport(CatalogTitle(CourtesyTonesReport), 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
     ToneTexts texts;

@@ -167,7 +167,7 @@ std::vector<int> AccessCodeAddresses(const ConfigImage& image, const SpeechVocab
     LineText line;
     for (const MessageEntry& entry : MessageCatalog)
         if (IsCallSign(entry) && DecodeMessage(image, speech, entry, line).accessLength > 0)
-            addresses.push_back(ConfigImage::AddressOf(entry.row, entry.byteOffset));
+            addresses.push_back(ConfigImage::AddressOf({entry.row, entry.byteOffset}).value);
     return addresses;
 }
 

@@ -22,7 +22,7 @@ constexpr int WithheldMessageWidth = 64;
 void MessagesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     // Continued pieces of a long line start under the first decoded item (column 29).
-    writer.BeginReport("Messages", 1, 0, 28);
+    writer.BeginReport(CatalogTitle(MessagesReport), 1, 0, 28);
     LineText line;
     // A message whose last code takes the byte after its place reads the next entry's
     // first byte, and where that is a call sign's access code, the message speaks it: it
@@ -37,7 +37,7 @@ void MessagesReport(ReportContext& report) {
         // The label is the name with its blank fill and dots; the decoded items follow.
         const size_t itemsBegin = MessageNameWidth + 3;
         const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
-        const int address = ConfigImage::AddressOf(entry.row, entry.byteOffset);
+        const int address = ConfigImage::AddressOf({entry.row, entry.byteOffset}).value;
         const bool speaksAccessCode = std::any_of(accessCodes.begin(), accessCodes.end(), [&](int code) {
             return code > address && code < address + parts.bytesTaken;
         });

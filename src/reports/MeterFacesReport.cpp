@@ -31,10 +31,10 @@ Setting FaceSetting(std::string_view label, int address, uint8_t typeCode) {
 
 void MeterFacesReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Meter Face Assignments", 1, 0, 0);
+    writer.BeginReport(CatalogTitle(MeterFacesReport), 1, 0, 0);
     const ConfigImage& image = report.image;
-    const int calibrationHigh = ByteCursor::AtAddress(CalibrationHighAddress).Read(image);
-    const int calibrationLow = ByteCursor::AtAddress(CalibrationLowAddress).Read(image);
+    const int calibrationHigh = image.ImageByte(MemoryAddress{CalibrationHighAddress});
+    const int calibrationLow = image.ImageByte(MemoryAddress{CalibrationLowAddress});
     const int calibration = 256 * calibrationHigh + calibrationLow - CalibrationZero;
 
     report.questions.ClearReportScreen();
@@ -44,7 +44,7 @@ void MeterFacesReport(ReportContext& report) {
         writer.SetSection({}, face);
         // Exactly 30 characters: "Meter Face 01 assigned....... ".
         writer.EmitSetting(FaceSetting(label.Of("Meter Face ", Digits{face, 2}, " assigned....... "), address,
-                                       ByteCursor::AtAddress(address).Read(image)));
+                                       image.ImageByte(MemoryAddress{address})));
     }
     writer.SetSection({});
     // Written past the writer: not counted on the page and without the left margin.

@@ -62,12 +62,10 @@ std::string_view TableText(int value, const auto& table) {
     return value < static_cast<int>(table.size()) ? table[value] : "INVALID";
 }
 
-bool ImageBit(const ConfigImage& image, int address, int bit) {
-    return BitSet(ByteCursor::AtAddress(address).Read(image), bit);
-}
+bool ImageBit(const ConfigImage& image, MemoryAddress address, int bit) { return BitSet(image.ImageByte(address), bit); }
 
 std::string_view Polarity(const ConfigImage& image, PolarityBit place) {
-    return ImageBit(image, place.address, place.bit) ? "HIGH true" : "LOW true";
+    return ImageBit(image, MemoryAddress{place.address}, place.bit) ? "HIGH true" : "LOW true";
 }
 
 // A setting shown as a word of a table, where the page's word for a value outside the
@@ -89,7 +87,7 @@ void EmitUnlockCode(ReportWriter& writer, const ConfigImage& image, LineText& di
     digits.Clear();
     bool valid = true;
     for (int i = 0; i < UnlockCodeLength && valid; ++i) {
-        const uint8_t value = ByteCursor::AtAddress(code.address + i).Read(image);
+        const uint8_t value = image.ImageByte(MemoryAddress{code.address + i});
         valid = value <= 15;
         digits.Add(HexDigitTable[value & 0x0F][0]);
     }
@@ -118,20 +116,20 @@ NumberChars Count(int value) { return NumberTextChars(static_cast<float>(value))
 // ("Remote/Link # 1 assigned to "), the label is built once per line in `label`.
 void MiscMappingReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Miscellaneous Mapping/Selections", 1, 0, 2);
+    writer.BeginReport(CatalogTitle(MiscMappingReport), 1, 0, 2);
     const ConfigImage& image = report.image;
     LineText label, digits;
 
     for (int port = 1; port <= 4; ++port) {
         const int address = FirstPortAddress + port - 1;
-        const uint8_t portByte = ByteCursor::AtAddress(address).Read(image);
+        const uint8_t portByte = image.ImageByte(MemoryAddress{address});
         writer.EmitSetting(WordSetting(label.Of("Remote/Link #", Count(port), " assigned to "),
                                        TableText(LowNibble(portByte), PortAssignments), "INVALID", address));
     }
     writer.EmitLine("");
     for (int port = 1; port <= 4; ++port) {
         const int address = FirstPortAddress + port - 1;
-        const uint8_t portByte = ByteCursor::AtAddress(address).Read(image);
+        const uint8_t portByte = image.ImageByte(MemoryAddress{address});
         writer.EmitSetting(WordSetting(label.Of("Remote Base/Link #", Count(port), " command capability is "),
                                        TableText(HighNibble(portByte), PortCapabilities), "INVALID", address));
     }
@@ -142,14 +140,14 @@ void MiscMappingReport(ReportContext& report) {
     writer.Record({.label = "Unlock code #",
                    .text = secondActive ? "2" : "1",
                    .value = SettingValue::Number(secondActive ? 2 : 1),
-                   .address = memoryplace::Selections,
+                   .address = memoryplace::Selections.value,
                    .key = "active_unlock_code"});
     writer.EmitLine(secondActive ? "Unlock code #2 is currently active." : "Unlock code #1 is currently active.");
     writer.EmitLine("");
 
     for (int cop = 0; cop < UserCopCount; ++cop) {
         const int address = FirstUserCopAddress + cop;
-        const std::string number = UserCopNumber(ByteCursor::AtAddress(address).Read(image));
+        const std::string number = UserCopNumber(image.ImageByte(MemoryAddress{address}));
         writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
                             .text = number,
                             .value = SettingValue::Text(number),
@@ -171,13 +169,13 @@ void MiscMappingReport(ReportContext& report) {
     // the rest of the line its label, under the heading's subject.
     writer.EmitLine("Programming and COP Commands are:");
     writer.SetSection("Programming and COP Commands");
-    const bool overTheAir = ImageBit(image, CommandEnableAddress, 0);
+    const bool overTheAir = ImageBit(image, MemoryAddress{CommandEnableAddress}, 0);
     writer.Record({.label = "over the air",
                    .text = overTheAir ? "ENABLED" : "DISABLED",
                    .value = SettingValue::Flag(overTheAir),
                    .address = CommandEnableAddress});
     writer.EmitLine(overTheAir ? "   ENABLED over the air" : "   DISABLED over the air");
-    const bool fromTelephone = ImageBit(image, CommandEnableAddress, 1);
+    const bool fromTelephone = ImageBit(image, MemoryAddress{CommandEnableAddress}, 1);
     writer.Record({.label = "from the telephone",
                    .text = fromTelephone ? "ENABLED" : "DISABLED",
                    .value = SettingValue::Flag(fromTelephone),
@@ -186,7 +184,7 @@ void MiscMappingReport(ReportContext& report) {
     writer.SetSection({});
     writer.EmitLine("");
 
-    const bool multiplexed = ImageBit(image, PolarityAddress, 6);
+    const bool multiplexed = ImageBit(image, MemoryAddress{PolarityAddress}, 6);
     const std::string_view functions = multiplexed ? "MULTIPLEXED" : "LATCHED";
     writer.Record({.label = "All User Functions",
                    .text = functions,
@@ -199,13 +197,13 @@ void MiscMappingReport(ReportContext& report) {
     writer.Record({.label = "Repeater Clock",
                    .text = clockFormat,
                    .value = SettingValue::Text(clockFormat),
-                   .address = memoryplace::Selections});
+                   .address = memoryplace::Selections.value});
     writer.EmitLine(twelveHour ? "Repeater Clock is 12 hour Format." : "Repeater Clock is 24 hour Format.");
     writer.EmitLine("");
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
         const int address = FirstDecoderAddress + decoder - 1;
-        const uint8_t value = ByteCursor::AtAddress(address).Read(image);
+        const uint8_t value = image.ImageByte(MemoryAddress{address});
         const std::string_view assignment =
             value < DecoderAssignments.size() ? DecoderAssignments[value] : "NOT SELECTED";
         writer.EmitSetting(WordSetting(label.Of("Aux. Touch-Tone Decoder #", Count(decoder), " assigned to "),
@@ -218,7 +216,7 @@ void MiscMappingReport(ReportContext& report) {
     bool anyEnabled = false;
     for (int entry = 0; entry < static_cast<int>(CommandNameTable.size()); ++entry) {
         const int address = FirstCommandLogAddress + entry;
-        if (ByteCursor::AtAddress(address).Read(image) != LogEnabled) continue;
+        if (image.ImageByte(MemoryAddress{address}) != LogEnabled) continue;
         writer.SetSection({}, entry);
         writer.Record({.label = "Command Log",
                        .text = CommandNameTable[entry],

@@ -48,7 +48,7 @@ float MorseFrequency(int toneValue) {
 }
 
 MorseParameters ReadMorseRecord(const ConfigImage& image, int record) {
-    ByteCursor cursor = ByteCursor::AtAddress(MorseFirstAddress + MorseRecordBytes * record);
+    ByteCursor cursor(MemoryAddress{MorseFirstAddress + MorseRecordBytes * record});
     const int low = cursor.Take(image);
     const int high = cursor.Take(image);
     const int speed = cursor.Take(image);
@@ -103,7 +103,7 @@ void EmitSpeedLine(ReportWriter& writer, LineText& valueText, const MorseParamet
 
 void MorseParametersReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Morse Code Parameters", 1, 0, 0);
+    writer.BeginReport(CatalogTitle(MorseParametersReport), 1, 0, 0);
     if (writer.OnScreen()) report.questions.ClearReportScreen();
 
     std::array<MorseParameters, MorseLabels.size()> records;

@@ -158,12 +158,12 @@ void PagerReport(ReportContext& report) {
     // This report emits its first, empty line before its spacing and indents are set,
     // so that line still takes the settings left from before.
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Pager Memories", writer.LineSpacing(), writer.LeftIndent(), writer.WrapIndent());
+    writer.BeginReport(CatalogTitle(PagerReport), writer.LineSpacing(), writer.LeftIndent(), writer.WrapIndent());
     writer.EmitLine("");
     writer.SetLayout(1, 0, 2);
 
     PagerTexts texts;
-    ByteCursor cursor = ByteCursor::AtAddress(FirstRecordAddress);
+    ByteCursor cursor(MemoryAddress{FirstRecordAddress});
     for (int memory = 0; memory < MemoryCount; ++memory) {
         const uint8_t header = cursor.Read(report.image);
         if (LowNibble(header) < static_cast<int>(PagerFormats.size())) {

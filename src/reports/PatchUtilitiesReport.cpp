@@ -74,14 +74,14 @@ int DialingType(int value) {
 void PatchUtilitiesReport(ReportContext& report) {
     const ConfigImage& image = report.image;
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Patch Utilities", 2, 15, 17);
+    writer.BeginReport(CatalogTitle(PatchUtilitiesReport), 2, 15, 17);
 
     for (const CodeSetting& setting : CodeSettings) {
         const ByteCursor place{setting.row, setting.offset};
         writer.EmitSetting(CodeValue(setting.lineText, place.Address(), *setting.texts, place.Read(image)));
     }
 
-    const ByteCursor dialingPlace = ByteCursor::AtAddress(memoryplace::Selections);
+    const ByteCursor dialingPlace(memoryplace::Selections);
     const ByteCursor offHookPlace{PatchModesRow, OffHookByteOffset};
     const int dialingByte = dialingPlace.Read(image);
     const int offHookByte = offHookPlace.Read(image);

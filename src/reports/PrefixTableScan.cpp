@@ -39,7 +39,7 @@ std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& s
         screen.StepScanBar(LastNumber - FirstNumber, number - (FirstNumber - 1));
         if (screen.EscapePolled()) writer.Stop();
 
-        const uint8_t byte = ByteCursor::AtAddress(scan.tableStart + number % 100).Read(report.image);
+        const uint8_t byte = report.image.ImageByte(MemoryAddress{scan.tableStart + number % 100});
         if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
             if (line.Size() > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {

@@ -323,7 +323,7 @@ void RemoteBaseReport(ReportContext& report) {
     const ConfigImage& image = report.image;
     ReportWriter& writer = report.writer;
     const bool expanded = image.Expanded();
-    writer.BeginReport(expanded ? "Remote Base/Link & TM-274 Data" : "Remote Base/Link", 1, 7, 2);
+    writer.BeginReport(CatalogTitle(RemoteBaseReport, expanded), 1, 7, 2);
 
     RemoteBaseAnswer answer{BcdSwitching, false};
     if (expanded) answer = report.questions.RemoteBaseType();

@@ -4,6 +4,9 @@
 // and the menu's layout from ReportCatalog rather than listing them again.
 #include <array>
 #include <functional>
+#include <optional>
+#include <span>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -23,12 +26,14 @@ struct ReportEntry {
     // The menu's name on an expanded image, where it differs; nullptr: the same.
     const char* expandedName;
     const char* slug;   // the stable word exported settings name the report by
-    const char* title;  // the report as exported data heads it: its page title, where it has one
+    // Its page title (BeginReport takes it from here), and the heading of its exported
+    // data; the toll report titles its pages by the list they show instead.
+    const char* title;
     MenuPlace place;
     ReportRoutine run;
 
-    std::string_view NameFor(bool expanded) const { return expanded && expandedName ? expandedName : name; }
-    std::string_view TitleFor(bool expanded) const { return expanded && expandedName ? expandedName : title; }
+    constexpr std::string_view NameFor(bool expanded) const { return expanded && expandedName ? expandedName : name; }
+    constexpr std::string_view TitleFor(bool expanded) const { return expanded && expandedName ? expandedName : title; }
 };
 
 // The reports, one routine each in a file of its own, and their rows: menu letters a to o
@@ -75,6 +80,13 @@ inline constexpr auto ReportCatalog = std::to_array<ReportEntry>({
      RemoteBaseReport},
 });
 
+// The title of the routine's report, from its row: what BeginReport heads its pages by.
+constexpr std::string_view CatalogTitle(ReportRoutine routine, bool expanded = false) {
+    for (const ReportEntry& entry : ReportCatalog)
+        if (entry.run == routine) return entry.TitleFor(expanded);
+    return {};
+}
+
 // The menu's choice that runs every report, and where it stands.
 inline constexpr char PrintAllLetter = 'p';
 inline constexpr const char* PrintAllName = "Print ALL Reports";
@@ -82,8 +94,18 @@ inline constexpr MenuPlace PrintAllPlace{21, 41};
 
 // The report of this letter (lower case), or nullptr.
 const ReportEntry* FindReport(char letter);
-// A report letter a to o, or the print-all letter.
+// The menu's choice letter, in the case the menu's keys are read in.
+inline constexpr char PrintAllChoice = PrintAllLetter - 'a' + 'A';
+// A report letter of the catalogue, or the print-all letter.
 bool IsReportChoice(char letter);
+// Where the menu shows the choice of this letter (either case): a report of the catalogue
+// or print-all; nothing for any other key.
+std::optional<MenuPlace> MenuPlaceOf(char letter, std::span<const ReportEntry> catalog = ReportCatalog);
+// The catalogue's letters as the help says them: each run of letters that follow one
+// another from its first to its last ("a to o"), the runs joined ("a to o and q").
+std::string ReportLettersText(std::span<const ReportEntry> catalog = ReportCatalog);
+// A count as the help writes it: "one" to "twenty" in words, digits above.
+std::string CountWord(size_t count);
 // The reports of the letters in the order given, the print-all letter standing for all
 // fifteen in menu order; other letters are passed over.
 std::vector<const ReportEntry*> SelectedReports(std::string_view letters);

@@ -124,16 +124,16 @@ void EmitSetpoint(ReportWriter& writer, int setpoint, std::string_view line, con
 void SchedulerReport(ReportContext& report) {
     const ConfigImage& image = report.image;
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Scheduler Setpoints", 2, 0, 28);
+    writer.BeginReport(CatalogTitle(SchedulerReport), 2, 0, 28);
     writer.EmitLine("");
     writer.EmitLine(" No.     Time      Days           Action");
 
     ByteCursor time;
-    ByteCursor action = ByteCursor::AtAddress(ActionsStart);
+    ByteCursor action(MemoryAddress{ActionsStart});
     LineText line, macroSet, minuteText, hourText;
     for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
         for (const TimeRun& run : TimeRuns)
-            if (run.firstSetpoint == setpoint) time = ByteCursor::AtAddress(run.start);
+            if (run.firstSetpoint == setpoint) time = ByteCursor(MemoryAddress{run.start});
 
         minuteText.Clear();
         hourText.Clear();

@@ -71,7 +71,7 @@ void EmitTimer(ReportWriter& writer, LineText& valueText, const TimerEntry& time
     const bool milliseconds = timer.unit == TimerUnit::Milliseconds;
     Setting setting{.label = timer.label,
                     .unit = milliseconds ? "ms" : "s",
-                    .address = ConfigImage::AddressOf(timer.lowRow, timer.lowOffset),
+                    .address = ConfigImage::AddressOf({timer.lowRow, timer.lowOffset}).value,
                     .bytes = 2};
     const NumberChars number = NumberTextChars(milliseconds ? seconds * 1000.0f : seconds);
     if (timer.unit == TimerUnit::SerialSeconds && number.View() == ErasedSecondsText) {
@@ -87,7 +87,7 @@ void EmitTimer(ReportWriter& writer, LineText& valueText, const TimerEntry& time
 
 void TimersReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Timers", 1, 17, 0);
+    writer.BeginReport(CatalogTitle(TimersReport), 1, 17, 0);
 
     std::array<float, TimerTable.size()> seconds{};
     for (size_t i = 0; i < TimerTable.size(); ++i) seconds[i] = TimerSeconds(report.image, TimerTable[i]);

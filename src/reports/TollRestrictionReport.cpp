@@ -53,11 +53,11 @@ void TollRestrictionReport(ReportContext& report) {
     const std::string_view localTitle =
         permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes";
     writer.NewTitledPage(localTitle);
-    const bool modeB = BitChar(ByteCursor::AtAddress(memoryplace::Selections).Read(report.image), 2) == '1';
+    const bool modeB = BitChar(report.image.ImageByte(memoryplace::Selections), 2) == '1';
     writer.Record({.label = "Toll Restrict Mode",
                    .text = modeB ? "B" : "A",
                    .value = SettingValue::Text(modeB ? "B" : "A"),
-                   .address = memoryplace::Selections});
+                   .address = memoryplace::Selections.value});
     writer.EmitLine(modeB ? "Toll Restrict Mode B is currently selected."
                           : "Toll Restrict Mode A is currently selected.");
     writer.EmitLine("");

@@ -1,12 +1,12 @@
 #pragma once
 // The run's shared state, owned in one place: the console and its terminal, the shell
-// state, the image, the vocabulary, the report writer and the screen channel. Only the
+// state, the loaded dump, the vocabulary, the report writer and the screen channel. Only the
 // run takes it whole (shell/Program.cpp, and the menu's rounds in shell/MainMenu.cpp,
 // where a round's printer job or report file belongs to the round); the screens take the
 // Terminal and the parts they need, reports their narrow context (reports/ReportContext.h).
 #include <string>
 
-#include "image/ConfigImage.h"
+#include "image/LoadedDump.h"
 #include "output/ReportWriter.h"
 #include "platform/Console.h"
 #include "platform/Channel.h"
@@ -25,7 +25,7 @@ struct HostSettings {
     int splashPauseMs = 8;        // the splash's busy pause (second and third phases)
     bool monochrome = false;      // "/MONO" or "--mono" on the command line (its parser decides)
     bool noColor = false;         // NO_COLOR set: the monochrome scheme too
-    bool imagePreloaded = false;  // app.image is already filled: the file-name dialogue is skipped
+    bool imagePreloaded = false;  // app.dump is already filled: the file-name dialogue is skipped
     std::string dumpName;         // a dump named on the command line: loaded without asking first
 };
 
@@ -39,7 +39,7 @@ struct App {
     ScreenScheme scheme = MakeScreenScheme(false);
     ShellState shell;
     Terminal terminal{console, scheme, shell.TerminationSignal};
-    ConfigImage image;
+    LoadedDump dump;  // the image, its name and what its load found
     SpeechVocabulary speech;
     ScreenPages pages;  // the writer's page headers, waits and printing notice on the console
     ReportWriter writer;
@@ -50,7 +50,7 @@ struct App {
 
 // The context of a report run by the shell: the run's image, vocabulary and writer.
 inline ReportContext ShellReportContext(App& app, ReportQuestions& questions) {
-    return {app.image, app.speech, app.writer, questions};
+    return {app.dump.image, app.speech, app.writer, questions};
 }
 
 }  // namespace telvaran

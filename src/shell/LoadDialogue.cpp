@@ -1,6 +1,5 @@
 #include "shell/LoadDialogue.h"
 
-#include <cstdio>
 #include <optional>
 #include <string>
 #include <utility>
@@ -9,6 +8,7 @@
 #include "image/HexDump.h"
 #include "image/ImageCache.h"
 #include "platform/ChannelIo.h"
+#include "reports/CacheReplacement.h"
 #include "reports/SettingsChanges.h"
 #include "tables/Decoders.h"
 
@@ -167,9 +167,9 @@ void ShowChangedSettings(Terminal& terminal, const std::string& text) {
 }
 
 // False when a termination signal stopped the write; the old cache is kept then.
-bool WriteCache(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech, const std::string& name) {
+bool WriteCache(Terminal& terminal, LoadedDump& dump, const SpeechVocabulary& speech) {
     Console& console = terminal.console;
-    const std::string cacheName = CacheFileFor(name);
+    const std::string cacheName = CacheFileFor(dump.name);
     console.setAttr(terminal.scheme.NormalColors());
     console.writeAt(15, 10, "Writing Data File: " + cacheName);
     console.writeAt(13, 34, std::string(14, ' '));
@@ -177,21 +177,20 @@ bool WriteCache(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& 
     terminal.Progress().Draw(18, 5, BarWidth, true);
     UseProgressColors(terminal);
     console.setCursor(19, 6);
-    int systemError = 0;
-    // The download the cache holds now stays beside it; without that copy it is not replaced.
-    std::optional<ConfigImage> previous;
-    const std::string previousName = PreviousCacheName(cacheName);
-    if (const int code = KeepPreviousCache(cacheName, image, previous, &systemError); code != 0) {
-        console.setAttr(terminal.scheme.NormalColors());
-        ShowFileError(terminal, code, CannotWriteWords(previousName, systemError, NoCacheAdvice));
-        return true;
-    }
-    const int code = WriteImageCache(cacheName, image, BarSteps(terminal), SignalStop(terminal), &systemError);
+    const CacheReplacement replaced = ReplaceCache(dump, cacheName, speech, BarSteps(terminal), SignalStop(terminal));
     console.setAttr(terminal.scheme.NormalColors());
-    if (code == CacheWriteStopped) return false;
-    // The image is in memory: after the report the program goes on without a cache.
-    if (code != 0) ShowFileError(terminal, code, CannotWriteWords(cacheName, systemError, NoCacheAdvice));
-    else if (previous) ShowChangedSettings(terminal, ChangedSinceText(ChangedSettingCount(*previous, image, speech), previousName, name));
+    switch (replaced.step) {
+        case CacheStep::Stopped: return false;
+        case CacheStep::PreviousNotKept:
+        case CacheStep::NotWritten:
+            // The image is in memory: after the report the program goes on without a cache.
+            ShowFileError(terminal, replaced.errorCode,
+                          CannotWriteWords(replaced.failedFile, replaced.systemError, NoCacheAdvice));
+            return true;
+        case CacheStep::Replaced: break;
+    }
+    if (dump.keptCache)
+        ShowChangedSettings(terminal, ChangedSinceText(dump.keptCache->changedSettings, dump.keptCache->name, dump.name));
     return true;
 }
 
@@ -218,30 +217,26 @@ void ShowCacheReadScreen(Terminal& terminal, const std::string& name) {
     UseProgressColors(terminal);
 }
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
-
 // A dump that loaded but most likely did not arrive whole, or not in order, in the
 // refusal's style; the user may still look at it, so the menu follows the key.
-void ShowDoubtfulDownload(Terminal& terminal, const std::string& name, const LoadResult& result) {
+void ShowDoubtfulDownload(Terminal& terminal, const LoadedDump& dump) {
     Console& console = terminal.console;
+    const std::string& name = dump.name;
+    const LoadFindings& found = dump.found;
     console.setAttr(terminal.scheme.NormalColors());
     console.clear();
-    const bool incomplete = result.Incomplete();
+    const bool incomplete = found.Incomplete();
     terminal.WriteInColors(terminal.scheme.BlinkColors(), 15, 15,
                   "File " + name + (incomplete ? " looks incomplete:" : " is out of order:"));
     int row = 16;
-    if (result.records < ConfigImage::StandardRows)
-        console.writeAt(row++, 15, std::to_string(result.records) + " records of " +
+    if (found.records < ConfigImage::StandardRows)
+        console.writeAt(row++, 15, std::to_string(found.records) + " records of " +
                                        std::to_string(ConfigImage::StandardRows) + " were found.");
-    if (!result.endRecord) console.writeAt(row++, 15, "The end record " + std::string(EndRecordText) + " is missing.");
-    if (result.OutOfOrder()) {
-        const OrderBreak& order = result.orderBreak;
+    if (!found.endRecord) console.writeAt(row++, 15, "The end record " + std::string(EndRecordText) + " is missing.");
+    if (found.OutOfOrder()) {
+        const OrderBreak& order = found.orderBreak;
         console.writeAt(row++, 15, "Line " + std::to_string(order.line) + " breaks the address order (" +
-                                       AddressText(order.address) + ", expected " + AddressText(order.expected) + ").");
+                                       HexWord(order.address).Text() + ", expected " + HexWord(order.expected).Text() + ").");
         console.writeAt(row++, 15, "The settings after it are most likely shifted.");
     }
     console.writeAt(row + 1, 15, incomplete ? "The download was most likely cut off; load it again."
@@ -251,21 +246,21 @@ void ShowDoubtfulDownload(Terminal& terminal, const std::string& name, const Loa
 }
 
 // Loads the opened file under its screen; a converted dump then gets its cache.
-Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech, const DumpFile& dump) {
+Step LoadNamedFile(Terminal& terminal, LoadedDump& loaded, const SpeechVocabulary& speech, const DumpFile& file) {
     Console& console = terminal.console;
-    const std::string& name = dump.Name();
-    const FileKind kind = dump.Kind();
+    const std::string& name = file.Name();
+    const FileKind kind = file.Kind();
     if (kind == FileKind::HexDump) ShowConversionScreen(terminal);
     else ShowCacheReadScreen(terminal, name);
     // No cache is written after a conversion a signal ended.
-    const LoadResult result = LoadDumpFile(dump, image, BarSteps(terminal), SignalStop(terminal));
+    const LoadResult result = LoadDumpFile(file, loaded, BarSteps(terminal), SignalStop(terminal));
     console.setAttr(terminal.scheme.NormalColors());
 
     switch (result.status) {
         case LoadStatus::Loaded:
             if (kind != FileKind::HexDump) return Step::Loaded;
-            if (!WriteCache(terminal, image, speech, name)) return Step::Interrupted;
-            if (result.Incomplete() || result.OutOfOrder()) ShowDoubtfulDownload(terminal, name, result);
+            if (!WriteCache(terminal, loaded, speech)) return Step::Interrupted;
+            if (loaded.found.Incomplete() || loaded.found.OutOfOrder()) ShowDoubtfulDownload(terminal, loaded);
             return Step::Loaded;
         case LoadStatus::ChecksumError:
             ShowChecksumError(terminal, name, result.failingLine);
@@ -305,7 +300,7 @@ Step LoadNamedFile(Terminal& terminal, ConfigImage& image, const SpeechVocabular
 
 }  // namespace
 
-LoadOutcome LoadImage(Terminal& terminal, ConfigImage& image, const SpeechVocabulary& speech,
+LoadOutcome LoadImage(Terminal& terminal, LoadedDump& loaded, const SpeechVocabulary& speech,
                       const std::string& givenName) {
     std::string pending = givenName;
     while (true) {
@@ -316,7 +311,7 @@ LoadOutcome LoadImage(Terminal& terminal, ConfigImage& image, const SpeechVocabu
         }
         terminal.console.setAttr(terminal.scheme.NormalColors());
         terminal.console.clear();
-        const Step step = LoadNamedFile(terminal, image, speech, *dump);
+        const Step step = LoadNamedFile(terminal, loaded, speech, *dump);
         if (step == Step::ChecksumFailed) return LoadOutcome::ChecksumFailed;
         if (step == Step::Loaded) {
             terminal.console.setAttr(terminal.scheme.NormalColors());

@@ -65,12 +65,12 @@ void DrawMenu(Terminal& terminal, const ConfigImage& image) {
     console.writeAt(23, 1, "      What is your choice               x: EXIT");
 }
 
-void DrawStatusBar(Terminal& terminal, const ConfigImage& image) {
+void DrawStatusBar(Terminal& terminal, const LoadedDump& dump) {
     Console& console = terminal.console;
     console.setAttr(terminal.scheme.StatusColors());
     console.writeAt(25, 1, std::string(80, ' '));
-    console.writeAt(25, 1, image.Expanded() ? "[EXP]" : "[STD]");
-    console.writeAt(25, 7, "   Input File: " + image.InputFileName());
+    console.writeAt(25, 1, dump.image.Expanded() ? "[EXP]" : "[STD]");
+    console.writeAt(25, 7, "   Input File: " + dump.name);
     console.writeAt(25, 67, console.timeText());
     console.setAttr(terminal.scheme.NormalColors());
 }
@@ -120,11 +120,8 @@ std::optional<char> ReadChoice(Terminal& terminal, bool noticeShown) {
 }
 
 // Redraws the chosen menu line in the highlight colours from what the screen shows.
-void HighlightChoice(Terminal& terminal, char choice) {
+void HighlightChoice(Terminal& terminal, MenuPlace place) {
     Console& console = terminal.console;
-    const char letter = LowerCase(choice);
-    const ReportEntry* entry = FindReport(letter);
-    const MenuPlace place = entry ? entry->place : PrintAllPlace;
     // From the blank before the letter to the end of its half of the menu.
     const int row = place.row, firstColumn = place.column - 1, lastColumn = place.column < 40 ? 36 : 73;
     console.setAttr(terminal.scheme.HighlightColors());
@@ -193,8 +190,8 @@ bool RoundEndedEarly(const App& app, const Channel& channel, bool questionLeft) 
 // The files of the run no report file or printer path may name: the dump, its cache, the
 // HEX dump a cache is made from, and every place the vocabulary is looked for (one
 // written there would be found next time).
-std::vector<std::string> RunFiles(const ConfigImage& image, const HostSettings& settings) {
-    const std::string& dump = image.InputFileName();
+std::vector<std::string> RunFiles(const LoadedDump& loaded, const HostSettings& settings) {
+    const std::string& dump = loaded.name;
     std::vector<std::string> files = {dump, CacheNameFor(dump), HexDumpNameFor(dump),
                                       FindSpeechFile(settings.executablePath)};
     for (std::string& place : SpeechFilePlaces(settings.executablePath)) files.push_back(std::move(place));
@@ -213,7 +210,8 @@ void ShowCancelled(Terminal& terminal, ChannelKind destination, bool partKept, c
 
 // --- the round: choose, open, run, close ---
 
-// What a report round was given: the report (A-O, or P for all fifteen) and where it goes.
+// What a report round was given: the report's menu letter (upper case; the print-all
+// letter for every report) and where it goes.
 struct RoundChoice {
     char report = 'A';
     ChannelKind destination = ChannelKind::Screen;
@@ -230,14 +228,15 @@ struct RoundOutput {
 // The menu choice, its line highlighted; nothing when the program is ending.
 std::optional<char> ChooseMenuItem(Terminal& terminal, bool noticeShown) {
     const std::optional<char> choice = ReadChoice(terminal, noticeShown);
-    if (choice && *choice <= 'P') HighlightChoice(terminal, *choice);
+    if (!choice) return choice;
+    if (const std::optional<MenuPlace> place = MenuPlaceOf(*choice)) HighlightChoice(terminal, *place);
     return choice;
 }
 
 // The destination of a report choice and, for a file, its name; nothing when the round
 // ends without a report (ESC in the prefix, the end of the program).
 std::optional<RoundChoice> ChooseDestination(Terminal& terminal, char report) {
-    const std::optional<char> destination = ReadDestination(terminal, report == 'P');
+    const std::optional<char> destination = ReadDestination(terminal, report == PrintAllChoice);
     if (!destination) return std::nullopt;
     RoundChoice round;
     round.report = report;
@@ -256,14 +255,14 @@ std::optional<RoundChoice> ChooseDestination(Terminal& terminal, char report) {
 // The writer set for the destination, and the round's channel: the printer job starts at
 // its first write; a report file is created here (a failure is kept in the channel).
 RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) {
-    app.writer.StartOutput(GeometryFor(round.destination), app.image.InputFileName());
+    app.writer.StartOutput(GeometryFor(round.destination), app.dump.name);
     std::unique_ptr<Channel> owned;
     if (round.destination == ChannelKind::Printer) {
         owned = OpenPrinter(app.settings.printer, PrinterKeepWaiting(app.terminal, printCancelled),
-                            RunFiles(app.image, app.settings));
+                            RunFiles(app.dump, app.settings));
     } else if (round.destination == ChannelKind::File) {
         // A report file that is a device or named pipe can stall like a printer.
-        owned = OpenReportFile(round.fileName, RunFiles(app.image, app.settings),
+        owned = OpenReportFile(round.fileName, RunFiles(app.dump, app.settings),
                                PrinterKeepWaiting(app.terminal, printCancelled));
     }
     Channel& channel = owned ? *owned : static_cast<Channel&>(app.screen);
@@ -271,10 +270,10 @@ RoundOutput OpenRound(App& app, const RoundChoice& round, bool& printCancelled) 
     return {std::move(owned), channel};
 }
 
-// One report, or all fifteen in menu order on the one destination.
+// One report, or every report in menu order on the one destination.
 // Returns true when a report's question was left with ESC.
 bool RunRoundReports(App& app, const RoundChoice& round, const Channel& channel) {
-    const bool printAll = round.report == 'P';
+    const bool printAll = round.report == PrintAllChoice;
     ScreenQuestions questions(app.terminal, printAll);
     ReportContext report = ShellReportContext(app, questions);
     if (printAll) {
@@ -337,8 +336,8 @@ struct RoundEnd {
 
 RoundEnd RunRound(App& app, const std::string& notice) {
     Terminal& terminal = app.terminal;
-    DrawMenu(terminal, app.image);
-    DrawStatusBar(terminal, app.image);
+    DrawMenu(terminal, app.dump.image);
+    DrawStatusBar(terminal, app.dump);
     if (!notice.empty()) ShowNotice(terminal, notice);
 
     const std::optional<char> choice = ChooseMenuItem(terminal, !notice.empty());
@@ -346,7 +345,7 @@ RoundEnd RunRound(App& app, const std::string& notice) {
     if (*choice == 'X') return {{}, true};
     if (*choice == 'Y' || *choice == 'Z') {
         terminal.SetCursorVisible(true);
-        if (*choice == 'Y') BitCalculator(terminal); else ByteViewer(terminal, app.image);
+        if (*choice == 'Y') BitCalculator(terminal); else ByteViewer(terminal, app.dump.image);
         terminal.SetCursorVisible(false);
         return {};
     }

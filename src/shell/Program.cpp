@@ -20,8 +20,7 @@ void SetInitialState(App& app) {
     app.writer.StartOutput(GeometryFor(ChannelKind::Printer), "");
     app.writer.SetLayout(1, 0, 0);
     if (!app.settings.imagePreloaded) {
-        app.image.Clear();
-        app.image.SetRowCount(ConfigImage::StandardRows);
+        app.dump = LoadedDump{};
     }
     app.terminal.SetCursorVisible(false);
 }
@@ -78,7 +77,7 @@ int RunProgram(App& app) {
 
     app.console.write("\n\n");
     if (!app.settings.imagePreloaded) {
-        switch (LoadImage(app.terminal, app.image, app.speech, app.settings.dumpName)) {
+        switch (LoadImage(app.terminal, app.dump, app.speech, app.settings.dumpName)) {
             case LoadOutcome::Loaded: break;
             case LoadOutcome::ChecksumFailed: return ExitProgram(app, ChecksumErrorStatus);
             case LoadOutcome::Aborted: return ExitProgram(app);

@@ -18,6 +18,21 @@ int HexPairValue(std::string_view text);
 // The digit rule of HexPairValue: "0"-"9" and "A"-"F" give their values, any other
 // character code what the same arithmetic gives it.
 constexpr int HexDigitValue(unsigned char code) { return code < 58 ? code - 48 : code - 55; }
+// A 16-bit word as its four upper-case hexadecimal digits ("03A0"), as every screen, page
+// and form shows a memory address; bits above the sixteenth are dropped. Held in the value
+// itself: a text view or a string on demand, no allocation.
+class HexWord {
+public:
+    constexpr explicit HexWord(int value) {
+        for (int place = 3; place >= 0; --place, value >>= 4) digits_[place] = "0123456789ABCDEF"[value & 15];
+    }
+    constexpr std::string_view View() const { return {digits_, sizeof digits_}; }
+    constexpr operator std::string_view() const { return View(); }
+    std::string Text() const { return std::string(View()); }
+
+private:
+    char digits_[4]{};
+};
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
 // The text without its leading and trailing blanks.

@@ -42,7 +42,7 @@ TEST_F(ByteChangeTest, AChangedByteShowsInLaterReportsAndNotAfterARestart) {
     console.pushKeys("x");
     ASSERT_EQ(Run(), 0);
     EXPECT_EQ(console.pendingKeys(), 0u);
-    EXPECT_EQ(app.image.ImageByte(53, 14), 0);
+    EXPECT_EQ(app.dump.image.ImageByte(53, 14), 0);
     const std::string before = InitialIdLine("BEFORE"), after = InitialIdLine("AFTER");
     ASSERT_FALSE(before.empty());
     EXPECT_NE(before.find(". 600 sec."), std::string::npos) << before;

@@ -77,8 +77,8 @@ TEST_F(DamagedCacheTest, TheNoticeNamesTheFirstBadValueAndAGoodCacheLoadsAfterIt
         // The menu shows the good cache, and the damaged file is left as it was.
         const Snapshot& menu = ScreenAtKey(console.snapshots.size() - 1);
         EXPECT_EQ(menu.row(25).substr(0, 29), "[STD]    Input File: GOOD.DAT");
-        EXPECT_EQ(app.image.InputFileName(), "GOOD.DAT");
-        EXPECT_EQ(app.image.ImageByte(384, 16), 42);
+        EXPECT_EQ(app.dump.name, "GOOD.DAT");
+        EXPECT_EQ(app.dump.image.ImageByte(384, 16), 42);
         EXPECT_EQ(ReadFile(c.name), c.contents);
     }
 }

@@ -104,7 +104,7 @@ TEST_F(DumpNamesTest, ADumpModifiedAfterItsCacheIsConvertedAndTheCacheRewritten)
         ASSERT_EQ(Run(), 0);
         EXPECT_EQ(ScreenShowing(15, "settings changed since the last download") != nullptr, converted);
         EXPECT_EQ(MenuStatus().substr(0, 31), "[STD]    Input File: " + c.loaded);
-        EXPECT_EQ(app.image.ImageByte(384, 2), c.byte);
+        EXPECT_EQ(app.dump.image.ImageByte(384, 2), c.byte);
         // The cache holds what was loaded: rewritten from the newer dump, else untouched.
         EXPECT_EQ(CachedByte(folder / "E2PROM.DAT"), c.byte);
         const timespec cacheTime = Modified(folder / "E2PROM.DAT");
@@ -160,7 +160,7 @@ TEST_F(DumpNamesTest, APathThroughALowerCaseFolderTypedInAnyFormLoadsAndTheCache
         // The field showed what was typed, upper-cased.
         EXPECT_EQ(ScreenAtKey(c.typed.size()).row(15).substr(32, c.typed.size()), Upper(c.typed));
         EXPECT_EQ(MenuStatus().substr(0, 21 + c.shown.size()), "[STD]    Input File: " + c.shown);
-        EXPECT_EQ(app.image.ImageByte(384, 2), DumpByte);
+        EXPECT_EQ(app.dump.image.ImageByte(384, 2), DumpByte);
         EXPECT_EQ(CachedByte(cache), DumpByte);
         EXPECT_FALSE(fs::exists(folder / "E2PROM.DAT"));
     }
@@ -226,7 +226,7 @@ TEST_F(DumpNamesTest, ADumpNamedOnTheCommandLineLoadsWithoutTheDialogue) {
         console.pushKeys("x");
         ASSERT_EQ(Run(), 0);
         ASSERT_EQ(console.snapshots.size(), 1u) << "the menu's key was the first one read";
-        EXPECT_EQ(app.image.InputFileName(), c.shown);
+        EXPECT_EQ(app.dump.name, c.shown);
         EXPECT_EQ(MenuStatus().substr(0, 37), ("[STD]    Input File: " + c.shown).substr(0, 37));
         EXPECT_EQ(CachedByte(c.dump.parent_path() / "e2prom.DAT"), DumpByte);
     }

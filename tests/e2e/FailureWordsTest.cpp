@@ -83,8 +83,8 @@ protected:
         run.settings = app.settings;
         if (preloaded) {
             run.settings.imagePreloaded = true;
-            run.image.SetRowCount(ConfigImage::StandardRows);
-            run.image.SetInputFileName("E2PROM.HEX");
+            run.dump.image.SetRowCount(ConfigImage::StandardRows);
+            run.dump.name = "E2PROM.HEX";
         }
         screen.pushKeys(keys);
         screen.pushKeys("kx");

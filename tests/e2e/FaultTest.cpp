@@ -128,8 +128,8 @@ TEST_F(FaultTest, AHugeLineBeforeTheRecordsIsSkipped) {
         measured.status = Run();
         ::getrusage(RUSAGE_SELF, &after);
         measured.peakGrowthKb = after.ru_maxrss - before.ru_maxrss;
-        measured.rows = app.image.RowCount();
-        measured.lastRecordByte = app.image.ImageByte(384, 2);
+        measured.rows = app.dump.image.RowCount();
+        measured.lastRecordByte = app.dump.image.ImageByte(384, 2);
         const bool sent = ::write(channel[1], &measured, sizeof measured) == static_cast<ssize_t>(sizeof measured);
         ::_exit(sent ? 0 : 1);
     }
@@ -170,9 +170,9 @@ TEST_F(FaultTest, AHundredThousandRecordsFillTheImageAndTheBarsEnd) {
     run.settings = app.settings;
     screen.pushKeys("\rx");
     EXPECT_EQ(RunProgram(run), 0);
-    EXPECT_EQ(run.image.RowCount(), 512);
-    EXPECT_EQ(run.image.ImageByte(512, 1), 512 >> 8);
-    EXPECT_EQ(run.image.ImageByte(512, 2), 512 & 0xFF);
+    EXPECT_EQ(run.dump.image.RowCount(), 512);
+    EXPECT_EQ(run.dump.image.ImageByte(512, 1), 512 >> 8);
+    EXPECT_EQ(run.dump.image.ImageByte(512, 2), 512 & 0xFF);
     // A bar is full with its 70 cells; its 71st, past the last whole interval, may fill too.
     EXPECT_GE(screen.fullest[7], 70) << "the conversion bar";
     EXPECT_GE(screen.fullest[19], 70) << "the cache bar";
@@ -223,7 +223,7 @@ TEST_F(FaultTest, APrinterThatIsMissingOrUnreachableShowsItsCode) {
         run.settings = app.settings;
         run.settings.printer = printer.setting;
         run.settings.imagePreloaded = true;
-        run.image.SetInputFileName("E2PROM.HEX");
+        run.dump.name = "E2PROM.HEX";
         screen.pushKeys("eP");
         screen.pushKeys("kx");
         EXPECT_EQ(RunProgram(run), 0);

@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "image/ImageCache.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "shell/App.h"
 #include "shell/LoadDialogue.h"
 #include "shell/ProgressBar.h"
@@ -61,9 +61,9 @@ TEST_F(LoaderTest, EnterTakesTheOfferedDumpConvertsItAndWritesTheCache) {
     EXPECT_EQ(At(dialogue, 15, 10), "Please enter filename: E2PROM.HEX");
     EXPECT_EQ(At(dialogue, 24, 30), "[Touch ESC to abort]");
 
-    EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
-    EXPECT_EQ(app.image.RowCount(), 512);
-    EXPECT_EQ(app.image.ImageByte(400, 2), 400 & 0xFF);
+    EXPECT_EQ(app.dump.name, "E2PROM.HEX");
+    EXPECT_EQ(app.dump.image.RowCount(), 512);
+    EXPECT_EQ(app.dump.image.ImageByte(400, 2), 400 & 0xFF);
     EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 32768u);
 
     EXPECT_EQ(At(console.screenText(), 3, 15), "             Processing file...");
@@ -87,9 +87,9 @@ TEST_F(LoaderTest, TypingTheBareNameLoadsTheCacheWithoutTouchingTheDump) {
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("e2prom\r");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
-    EXPECT_EQ(app.image.InputFileName(), "E2PROM.DAT");
-    EXPECT_TRUE(app.image.Expanded());
-    EXPECT_EQ(app.image.ImageByte(512, 16), 9);
+    EXPECT_EQ(app.dump.name, "E2PROM.DAT");
+    EXPECT_TRUE(app.dump.image.Expanded());
+    EXPECT_EQ(app.dump.image.ImageByte(512, 16), 9);
     EXPECT_EQ(At(console.screenText(), 15, 10), "Reading Data File: E2PROM.DAT");
     EXPECT_EQ(console.codeAt(21, 6), 219);
 }
@@ -99,7 +99,7 @@ TEST_F(LoaderTest, TypingTheDumpNameParsesItAndRewritesTheCache) {
     WriteCache("E2PROM.DAT", 9, 512);
     console.pushKeys("E2PROM.HEX\r");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
-    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
+    EXPECT_EQ(app.dump.image.ImageByte(384, 2), 384 & 0xFF);
     EXPECT_EQ(ReadFile("E2PROM.DAT").size(), 24576u);
 }
 
@@ -186,8 +186,8 @@ TEST_F(LoaderTest, ACacheThatCannotBeWrittenIsReportedAndTheImageStaysLoaded) {
     console.pushKeys("\r ");
     ASSERT_EQ(LoadImage(app), LoadOutcome::Loaded);
     EXPECT_FALSE(console.screenWith("ERROR OCCURRED:  75").empty());
-    EXPECT_EQ(app.image.ImageByte(384, 2), 384 & 0xFF);
-    EXPECT_EQ(app.image.InputFileName(), "E2PROM.HEX");
+    EXPECT_EQ(app.dump.image.ImageByte(384, 2), 384 & 0xFF);
+    EXPECT_EQ(app.dump.name, "E2PROM.HEX");
     EXPECT_TRUE(fs::exists("E2PROM.DAT/keep"));
 }
 

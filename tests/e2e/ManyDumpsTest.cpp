@@ -364,7 +364,7 @@ TEST_F(PreviousDownloadDialogue, ANewDownloadOfAnotherImageSaysItsChangedSetting
                                               " changed since the last download");
     EXPECT_EQ(TrimRight(notice->row(16)), std::string(14, ' ') + "(see --diff E2PROM.PREV.DAT E2PROM.HEX)");
     EXPECT_EQ(ReadFile(folder / "E2PROM.PREV.DAT"), oldCache);
-    EXPECT_EQ(ByteCursor::AtAddress(0x034D).Read(app.image), 0x30);
+    EXPECT_EQ(app.dump.image.ImageByte(MemoryAddress{0x034D}), 0x30);
 }
 
 TEST(GitText, TextConversionShowsEveryFileAndExitsZero) {

@@ -86,7 +86,7 @@ TEST_F(MenuTest, HiddenToolKeysAreAcceptedInEitherCaseAndShowTheCursor) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(key);
         screen.pushKeys("1");  // the tool's first key
         RunProgram(run);
@@ -106,7 +106,7 @@ TEST_F(MenuTest, TheChosenLineIsHighlightedFromWhatTheScreenShows) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(c.key);
         screen.pushKey(std::string(1, keys::Escape));  // at the destination prompt: nothing happens
         RunProgram(run);
@@ -148,7 +148,7 @@ TEST_F(MenuTest, DestinationPromptAcceptsScreenPrinterFileAndDefaults) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(c.keys);
         screen.pushKeys(c.then);
         RunProgram(run);
@@ -191,7 +191,7 @@ TEST_F(MenuTest, ThePrefixMayHoldLettersDigitsBlanksAndUnderscores) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys("ef");
         screen.pushKeys(c.typed);
         RunProgram(run);
@@ -251,7 +251,7 @@ TEST_F(MenuTest, AFailedPrintJobShowsTheErrorCodeAndTheMenuFollows) {
         App run(screen);
         run.settings = app.settings;
         run.settings.printer = "/bin/false";  // a program that takes nothing and fails
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(keys);
         screen.pushKeys("kx");
         EXPECT_EQ(RunProgram(run), 0) << keys;
@@ -272,7 +272,7 @@ TEST_F(MenuTest, TheSchemeComesFromTheCommandLineOrNoColor) {
         run.settings = app.settings;
         run.settings.monochrome = c.commandLine;
         run.settings.noColor = c.noColor;
-        run.image = app.image;
+        run.dump = app.dump;
         quiet.pushKeys("x");
         RunProgram(run);
         EXPECT_EQ(run.scheme.monochrome, c.monochrome) << c.commandLine << c.noColor;
@@ -407,7 +407,7 @@ TEST_F(FileNoticeTest, NoOtherRoundLeavesANotice) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         for (const std::string& keys : c.keys) screen.pushKeys(keys);
         screen.pushKeys("x");
         int status = -1;

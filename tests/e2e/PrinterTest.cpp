@@ -62,8 +62,8 @@ protected:
         run.settings = app.settings;
         run.settings.printer = WriteSpoolerScript(folder.string(), spoolerBody);
         run.settings.imagePreloaded = true;
-        run.image.SetRowCount(ConfigImage::StandardRows);
-        run.image.SetInputFileName("E2PROM.HEX");
+        run.dump.image.SetRowCount(ConfigImage::StandardRows);
+        run.dump.name = "E2PROM.HEX";
         return RunProgram(run);
     }
     bool SpoolerRuns() const { return SpoolerId(folder.string()) != 0; }
@@ -173,8 +173,8 @@ TEST_F(PrinterTest, TheSettingRunsACommandTextOrAProgram) {
         run.settings = app.settings;
         run.settings.printer = c.setting;
         run.settings.imagePreloaded = true;
-        run.image.SetRowCount(ConfigImage::StandardRows);
-        run.image.SetInputFileName("E2PROM.HEX");
+        run.dump.image.SetRowCount(ConfigImage::StandardRows);
+        run.dump.name = "E2PROM.HEX";
         EXPECT_EQ(RunProgram(run), 0);
         EXPECT_EQ(screen.pendingKeys(), 0u);
         EXPECT_TRUE(ReadFile((folder / c.job).string()) == c.expected) << "the printed job differs";

@@ -18,8 +18,8 @@ ProgramTest::ProgramTest() {
 }
 
 void ProgramTest::PreloadImage(int rows, const std::string& inputFileName) {
-    app.image.SetRowCount(rows);
-    app.image.SetInputFileName(inputFileName);
+    app.dump.image.SetRowCount(rows);
+    app.dump.name = inputFileName;
     app.settings.imagePreloaded = true;
 }
 

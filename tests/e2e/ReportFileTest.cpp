@@ -31,7 +31,7 @@ protected:
     int PrintAllToFile(RecordingConsole& screen, const std::string& afterwards = "x") {
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys("pFALL\r");
         screen.pushKeys(afterwards);
         return RunProgram(run);
@@ -82,7 +82,7 @@ TEST_F(ReportFileMenuTest, ASignalDuringTheRoundKeepsTheOldReport) {
         SignalAtNoticeConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(keys);
         screen.pushKeys("ALL\r");
         EXPECT_EQ(RunProgram(run), 128 + SIGTERM);
@@ -158,7 +158,7 @@ TEST_F(ReportFileMenuTest, APrinterPathThatIsTheDumpItsCacheOrTheVocabularyIsRef
         App run(screen);
         run.settings = app.settings;
         run.settings.printer = (folder / name).string();
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys("eP");
         screen.pushKeys("kx");
         EXPECT_EQ(RunProgram(run), 0);

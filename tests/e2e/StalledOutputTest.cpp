@@ -142,7 +142,7 @@ protected:
         App run(screen);
         run.settings = app.settings;
         run.settings.printer = pipe.path;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys(keys);
         if (signal == 0) {
             screen.escape = true;

@@ -24,7 +24,7 @@ TEST_F(StartupTest, AMissingOrEmptyVocabularyEndsTheProgramAfterItsNotice) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys("ax");
         EXPECT_EQ(RunProgram(run), 0) << empty;
         // One key ends it: the menu's x is never read.
@@ -56,7 +56,7 @@ TEST_F(StartupTest, AVocabularyThatIsNoVocabularyIsRefusedNamingIt) {
         RecordingConsole screen;
         App run(screen);
         run.settings = app.settings;
-        run.image = app.image;
+        run.dump = app.dump;
         screen.pushKeys("ax");
         EXPECT_EQ(RunProgram(run), 0);
         ASSERT_EQ(screen.snapshots.size(), 1u) << "one key ends it";

@@ -182,7 +182,7 @@ TEST(MacroSetReport, EveryLineOfEverySetHandsOverItsSettingsUnderTheSet) {
         EXPECT_TRUE(inRecord || inExtension) << setting.section << ": " << setting.key;
         // A digit is the low half of the byte at its place.
         if (setting.key == "link_1_10khz_value_is") {
-            const int nibble = ByteCursor::AtAddress(setting.address).Read(run.image) & 0x0F;
+            const int nibble = run.image.ImageByte(MemoryAddress{setting.address}) & 0x0F;
             EXPECT_TRUE(testing::SettingIs(setting, {.type = nibble <= 9 ? SettingType::Number : SettingType::Null,
                                                           .number = nibble <= 9 ? nibble : 0}));
         }

@@ -104,7 +104,7 @@ TEST(MessageDecoder, DecodesByteSequences) {
         ScreenRun h;
         ASSERT_TRUE(h.speech.Open(vocabulary.Path()));
         testing::FillImage(h.image, 0xFF);
-        testing::SetBytes(h.image, ConfigImage::AddressOf(c.row, c.offset), c.bytes);
+        testing::SetBytes(h.image, ConfigImage::AddressOf({c.row, c.offset}).value, c.bytes);
         const MessageEntry entry{c.name, c.maximumLength, c.row, c.offset};
         EXPECT_EQ(DecodeMessage(h.image, h.speech, entry), Head(c.name) + c.expected) << c.what;
     }
@@ -147,7 +147,7 @@ TEST(MessagesReport, EachMessageIsATextSettingAndAnAccessCodeIsSecret) {
                                                  .text = first->valueText, .address = 0x006E}));  // row 7, byte 15
     // The bytes run to the end code, or to the longest the message may be.
     EXPECT_TRUE(first->bytes == MessageCatalog[0].maximumLength ||
-                ByteCursor::AtAddress(first->address + first->bytes - 1).Read(run.image) == 0xFF)
+                run.image.ImageByte(MemoryAddress{first->address + first->bytes - 1}) == 0xFF)
         << first->bytes;
 
     const testing::CollectedSetting* callSign = at(169, "call_sign_23");

@@ -15,7 +15,7 @@ inline void DrawProgressBar(App& app, int row, int column, int width, bool frame
 }
 inline void ProgressStep(App& app, long total, long current) { app.terminal.Progress().Step(total, current); }
 inline LoadOutcome LoadImage(App& app, const std::string& givenName = "") {
-    return LoadImage(app.terminal, app.image, app.speech, givenName);
+    return LoadImage(app.terminal, app.dump, app.speech, givenName);
 }
 
 }  // namespace telvaran

@@ -10,7 +10,7 @@ namespace telvaran::testing {
 // The bytes from a memory address on.
 template <typename Bytes>
 void SetBytes(ConfigImage& image, int address, const Bytes& bytes) {
-    for (ByteCursor place = ByteCursor::AtAddress(address); const auto value : bytes) {
+    for (ByteCursor place = ByteCursor(MemoryAddress{address}); const auto value : bytes) {
         image.SetImageByte(place.Row(), place.Offset(), static_cast<uint8_t>(value));
         place.Advance();
     }

@@ -7,7 +7,7 @@ namespace telvaran::testing {
 
 std::vector<std::string> PlainReportLines(ReportContext& report, ReportRoutine routine) {
     StringChannel channel(ChannelKind::File);
-    report.writer.StartOutput(channel, report.image.InputFileName(), PageForm::Plain);
+    report.writer.StartOutput(channel, {}, PageForm::Plain);  // plain lines have no footer
     routine(report);
     report.writer.EndOutput();
     return SplitLines(channel.text());

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 
 namespace telvaran::testing {
 

@@ -46,7 +46,7 @@ ReportRun::ReportRun(Console& console)
 void ReportRun::LoadSample(const std::string& name) {
     const std::string path = Sample(name);
     ASSERT_EQ(ReadHexDump(path, image).status, HexStatus::Loaded) << path;
-    image.SetInputFileName("E2PROM.HEX");
+    dumpName = "E2PROM.HEX";
 }
 
 void ReportRun::OpenSpeech() { ASSERT_TRUE(speech.Open(BuildPath("speech.dat"))); }
@@ -63,7 +63,7 @@ void ReportRun::Run(ReportRoutine report) {
 }
 
 void ReportRun::RunTo(Channel& destination, ReportRoutine report, PageForm form) {
-    writer.StartOutput(destination, image.InputFileName(), form);
+    writer.StartOutput(destination, dumpName, form);
     Run(report);
     writer.EndOutput();
 }

@@ -11,7 +11,7 @@
 #include "image/ConfigImage.h"
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "reports/PresetQuestions.h"
 #include "reports/ReportContext.h"
 #include "shell/ReportScreen.h"
@@ -91,6 +91,7 @@ private:
 
 public:
     ConfigImage image;
+    std::string dumpName;  // in the page footers
     SpeechVocabulary speech;
     ReportWriter writer;
     ReportAnswers answers;  // taken before any question is asked

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "shell/ByteTools.h"
 #include "shell/LineEntry.h"
 #include "shell/Terminal.h"
@@ -236,7 +236,7 @@ TEST(ByteViewer, RowsPastAStandardImageCanBeChanged) {
     h.console.pushKeys("1\r400\rY\r5A\rx");
     ByteViewer(h.terminal, h.image);
     EXPECT_EQ(h.image.ImageByte(400, 1), 0x5A);
-    EXPECT_EQ(ByteCursor::AtAddress((400 - 1) * 16).Read(h.image), 0x5A);
+    EXPECT_EQ(h.image.ImageByte(MemoryAddress{(400 - 1) * 16}), 0x5A);
 }
 
 TEST(ByteViewer, AsksAgainForAnOffsetOrRowThatNamesNoByte) {

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 
 namespace telvaran {
 namespace {

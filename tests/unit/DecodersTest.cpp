@@ -73,6 +73,21 @@ TEST(HexPairValue, ReadsTwoDigitsByTheCharacterCodeRule) {
     EXPECT_EQ(HexPairValue(""), 0);
 }
 
+// Every address shown on a screen, a page or a form goes through it: four digits, upper
+// case, zero-filled, the low sixteen bits of whatever is given.
+TEST(HexWord, IsTheLowSixteenBitsAsFourUpperCaseDigits) {
+    const struct {
+        int value;
+        const char* text;
+    } cases[] = {{0, "0000"}, {0x0374, "0374"}, {0xABCD, "ABCD"}, {0xFFFF, "FFFF"},
+                 {0x12345, "2345"}, {-1, "FFFF"}, {-0x10000, "0000"}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(HexWord(c.value).View(), c.text) << c.value;
+        EXPECT_EQ(HexWord(c.value).Text(), c.text) << c.value;
+    }
+    static_assert(HexWord(0x0C0F).View() == "0C0F");
+}
+
 TEST(RoundToDigits, RoundsToMultiplesOfTheTenPowerWithHalvesGoingUp) {
     EXPECT_DOUBLE_EQ(RoundToDigits(1234.56, 1), 1230);
     EXPECT_DOUBLE_EQ(RoundToDigits(1235, 1), 1240);

@@ -207,34 +207,39 @@ TEST_F(DumpFilesTest, EveryWayALoadEndsHasItsStatusAndOnlyALoadChangesTheImage) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ConfigImage image;
-        image.SetImageByte(1, 1, 99);
-        image.SetInputFileName("BEFORE");
-        const LoadResult result = LoadDumpFile(c.name, image);
+        LoadedDump dump;
+        dump.image.SetImageByte(1, 1, 99);
+        dump.name = "BEFORE";
+        dump.keptCache = KeptCache{"BEFORE.PREV.DAT", 3};
+        const LoadResult result = LoadDumpFile(c.name, dump);
         EXPECT_EQ(result.status, c.status);
         EXPECT_EQ(result.failingLine, c.failingLine);
         EXPECT_EQ(result.folder, c.folder);
         if (c.status == LoadStatus::Loaded) {
-            EXPECT_EQ(image.InputFileName(), c.name);
-            EXPECT_TRUE(image.Expanded());
-            EXPECT_NE(image.ImageByte(1, 1), 99);
+            EXPECT_EQ(dump.name, c.name);
+            EXPECT_TRUE(dump.image.Expanded());
+            EXPECT_NE(dump.image.ImageByte(1, 1), 99);
+            // What this load found, and no cache of the load before kept.
+            EXPECT_EQ(dump.found.hexDump, c.name == std::string("GOOD.HEX"));
+            EXPECT_FALSE(dump.keptCache);
         } else {
-            EXPECT_EQ(image.InputFileName(), "BEFORE");
-            EXPECT_EQ(image.ImageByte(1, 1), 99);
+            EXPECT_EQ(dump.name, "BEFORE");
+            EXPECT_EQ(dump.image.ImageByte(1, 1), 99);
+            EXPECT_TRUE(dump.keptCache);
         }
     }
 
-    ConfigImage image;
-    const LoadResult junk = LoadDumpFile("JUNK.DAT", image);
+    LoadedDump dump;
+    const LoadResult junk = LoadDumpFile("JUNK.DAT", dump);
     EXPECT_EQ(junk.damage.row, 1);
     EXPECT_EQ(junk.damage.offset, 1);
     EXPECT_EQ(junk.cacheSize, 24576);
     EXPECT_EQ(junk.cacheRows, 384);
     // A stop ends the conversion; the progress is the reader's, line by line.
     int steps = 0;
-    EXPECT_EQ(LoadDumpFile("GOOD.HEX", image, {}, [] { return true; }).status,
+    EXPECT_EQ(LoadDumpFile("GOOD.HEX", dump, {}, [] { return true; }).status,
               LoadStatus::Interrupted);
-    EXPECT_EQ(LoadDumpFile("GOOD.HEX", image, [&](int total, int) { steps = total; }).status, LoadStatus::Loaded);
+    EXPECT_EQ(LoadDumpFile("GOOD.HEX", dump, [&](int total, int) { steps = total; }).status, LoadStatus::Loaded);
     EXPECT_EQ(steps, 401);
 }
 
@@ -260,10 +265,10 @@ TEST_F(DumpFilesTest, TheLoadReadsTheFileTheLookOpenedWhateverTheNameIsByNow) {
         fs::rename(c.name, std::string(c.name) + ".OLD");
         WriteText(c.name, "not a dump\r\n");
         for (int load = 1; load <= 2; ++load) {
-            ConfigImage image;
-            ASSERT_EQ(LoadDumpFile(dump, image).status, LoadStatus::Loaded) << "load " << load;
-            EXPECT_EQ(image.ImageByte(1, 3), c.firstByte) << "load " << load;
-            EXPECT_EQ(image.InputFileName(), c.name);
+            LoadedDump loaded;
+            ASSERT_EQ(LoadDumpFile(dump, loaded).status, LoadStatus::Loaded) << "load " << load;
+            EXPECT_EQ(loaded.image.ImageByte(1, 3), c.firstByte) << "load " << load;
+            EXPECT_EQ(loaded.name, c.name);
         }
     }
     fs::create_directory("FOLDER.HEX");
@@ -272,8 +277,8 @@ TEST_F(DumpFilesTest, TheLoadReadsTheFileTheLookOpenedWhateverTheNameIsByNow) {
         ASSERT_FALSE(dump.Open()) << name;
         EXPECT_EQ(dump.Failure()->status, AccessFailure(name)->status) << name;
         EXPECT_EQ(dump.Failure()->folder, std::string(name) == "FOLDER.HEX") << name;
-        ConfigImage image;
-        EXPECT_EQ(LoadDumpFile(dump, image).status, LoadStatus::NotAFile) << name;
+        LoadedDump loaded;
+        EXPECT_EQ(LoadDumpFile(dump, loaded).status, LoadStatus::NotAFile) << name;
     }
 }
 

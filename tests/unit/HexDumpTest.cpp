@@ -125,7 +125,6 @@ TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
         SCOPED_TRACE(bad);
         image = ConfigImage{};
         image.SetImageByte(1, 1, 0x77);
-        image.SetInputFileName("KEPT.HEX");
         const HexResult result = Read(NumberedRecord(1) + "\r\n\r\n" + NumberedRecord(2) + "\r\n" + bad + "\r\n" +
                                       NumberedRecord(4) + "\r\n");
         EXPECT_EQ(result.status, HexStatus::ChecksumError);
@@ -133,7 +132,6 @@ TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
         // The records before the failing one are not kept.
         EXPECT_EQ(image.ImageByte(1, 1), 0x77);
         EXPECT_EQ(image.ImageByte(1, 2), 0);
-        EXPECT_EQ(image.InputFileName(), "KEPT.HEX");
     }
 }
 
@@ -311,8 +309,6 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         testing::WriteText(path, dump);
         ConfigImage image;
         ConfigImage expectedImage;
-        image.SetInputFileName("NAME.HEX");
-        expectedImage.SetInputFileName("NAME.HEX");
         const HexResult result = ReadHexDump(path, image);
         const HexResult expected = reference::ReadHexDump(dump, expectedImage);
         SCOPED_TRACE(::testing::Message() << "round " << round);
@@ -321,17 +317,15 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(result.records, expected.records);
         EXPECT_EQ(result.totalLines, expected.totalLines);
         EXPECT_EQ(image.RowCount(), expectedImage.RowCount());
-        EXPECT_EQ(image.InputFileName(), expectedImage.InputFileName());
         int differentAt = 0;  // the first differing address + 1
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes && differentAt == 0; ++address) {
-            const ByteCursor place = ByteCursor::AtAddress(address);
+            const ByteCursor place = ByteCursor(MemoryAddress{address});
             if (place.Read(image) != place.Read(expectedImage)) differentAt = address + 1;
         }
         EXPECT_EQ(differentAt, 0) << "the images differ at address " << differentAt - 1;
         // With a progress function the lines are counted in a pass of their own first; the
         // load ends the same, and the bar's steps stop at the line where it ended.
         ConfigImage barImage;
-        barImage.SetInputFileName("NAME.HEX");
         int lastStep = 0;
         const HexResult withBar = ReadHexDump(path, barImage, [&](int total, int current) {
             EXPECT_EQ(total, expected.totalLines);
@@ -343,7 +337,7 @@ TEST(HexDumpReference, LoadsEveryDumpAsTheCharacterByCharacterReaderDid) {
         EXPECT_EQ(withBar.totalLines, result.totalLines);
         EXPECT_EQ(lastStep, result.failingLine != 0 ? result.failingLine : result.totalLines);
         for (int address = 0; address < ConfigImage::MaxRows * ConfigImage::RowBytes; ++address) {
-            const ByteCursor place = ByteCursor::AtAddress(address);
+            const ByteCursor place = ByteCursor(MemoryAddress{address});
             ASSERT_EQ(place.Read(barImage), place.Read(image)) << "address " << address;
         }
         loaded += result.status == HexStatus::Loaded;

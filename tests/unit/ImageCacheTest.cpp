@@ -94,7 +94,6 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     EXPECT_EQ(ReadFile(CachePath()).size(), 32768u);
 
     ConfigImage back;
-    back.SetInputFileName("E2PROM.DAT");
     std::vector<int> rows;
     const CacheResult read = ReadImageCache(CachePath(), back, [&](int total, int row) {
         EXPECT_EQ(total, 512);
@@ -104,7 +103,6 @@ TEST_F(ImageCacheTest, ExpandedImagesRoundTripAndAStandardCacheReplacesALongerOn
     EXPECT_EQ(rows.size(), 512u);
     EXPECT_EQ(rows.back(), 512);
     EXPECT_TRUE(back.Expanded());
-    EXPECT_EQ(back.InputFileName(), "E2PROM.DAT");
     for (int row = 1; row <= 512; ++row) {
         for (int offset = 1; offset <= 16; ++offset)
             ASSERT_EQ(back.ImageByte(row, offset), (row * 7 + offset) & 0xFF);
@@ -223,7 +221,7 @@ TEST_F(ImageCacheTest, WholeNumbersFrom0To255AndNegativeZeroReadAsTheirBytes) {
     ASSERT_TRUE(ReadImageCache(CachePath(), image).ok);
     ASSERT_TRUE(CheckImageCache(CachePath()).ok);
     for (size_t i = 0; i < cases.size(); ++i) {
-        EXPECT_EQ(ByteCursor::AtAddress(static_cast<int>(i)).Read(image), cases[i].second) << "value " << cases[i].first;
+        EXPECT_EQ(image.ImageByte(MemoryAddress{static_cast<int>(i)}), cases[i].second) << "value " << cases[i].first;
     }
 }
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "output/ReportWriter.h"
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 #include "shell/ReportScreen.h"
 #include "support/ReportRun.h"
 

@@ -155,7 +155,6 @@ inline HexResult ReadHexDump(std::string_view bytes, ConfigImage& image) {
         return result;
     }
     loaded.SetRowCount(stored > 385 ? ConfigImage::ExpandedRows : ConfigImage::StandardRows);
-    loaded.SetInputFileName(image.InputFileName());
     image = loaded;
     result.status = HexStatus::Loaded;
     return result;

@@ -12,7 +12,7 @@ namespace telvaran {
 
 void MacroSetReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
-    writer.BeginReport("Macro Sets", 1, 15, 17);
+    writer.BeginReport(CatalogTitle(MacroSetReport), 1, 15, 17);
     const std::optional<int> chosen = report.questions.MacroSet();
     if (!chosen) return;
     int firstSet = *chosen, lastSet = *chosen;

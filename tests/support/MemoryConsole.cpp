@@ -1,4 +1,4 @@
-#include "platform/MemoryConsole.h"
+#include "support/MemoryConsole.h"
 
 #include <signal.h>
 
