@@ -52,6 +52,8 @@ enum OptionCode : int {
     AllOption,
     GitDiffOption,
     RedactOption,
+    TitleOption,
+    AddressesOption,
 };
 
 constexpr option LongOptions[] = {
@@ -77,6 +79,8 @@ constexpr option LongOptions[] = {
     {"all", no_argument, nullptr, AllOption},
     {"git-diff", no_argument, nullptr, GitDiffOption},
     {"redact", no_argument, nullptr, RedactOption},
+    {"title", required_argument, nullptr, TitleOption},
+    {"addresses", no_argument, nullptr, AddressesOption},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -114,6 +118,7 @@ std::string ValueError(int code, const char* given) {
         case FormatOption: message += " needs text, plain, jsonl, json, csv, html or summary"; break;
         case CsvSeparatorOption: message += " needs one character other than a quote or a line end"; break;
         case FindOption: message += " needs words to look for"; break;
+        case TitleOption: message += " needs the site's name"; break;
         default: message += " needs a value"; break;
     }
     if (given != nullptr && *given != '\0') message += std::string(", not ") + given;
@@ -155,7 +160,7 @@ std::string StandardInputError(const CommandLine& command) {
 // reports; where and how they are written do not.
 std::string OperandError(const CommandLine& command) {
     const bool outputOptions = !command.output.empty() || command.plain || command.formatGiven ||
-                               command.csvSeparatorGiven;
+                               command.csvSeparatorGiven || !command.titles.empty() || command.addresses;
     const bool answerOptions = command.macroSet >= 0 || command.toll != 0 || command.remoteBaseType != 0;
     std::string misplaced;
     if (outputOptions) misplaced = "report options go with --report";
@@ -233,8 +238,13 @@ std::string FormatError(const CommandLine& command) {
         return "--plain goes with no other --format";
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     if (command.all && command.mode != CliMode::Compare) return "--all goes with --compare";
-    // A page is one document: of one dump.
-    if (command.format == ReportFormat::Html && command.files.size() > 1) return "--format=html takes one dump";
+    if ((!command.titles.empty() || command.addresses) && command.format != ReportFormat::Html)
+        return "--title and --addresses go with --format=html";
+    // A page is one document, of one dump; several make a folder of pages and their index.
+    if (command.format == ReportFormat::Html && command.files.size() > 1 && !command.output.ends_with('/'))
+        return "--format=html of several dumps needs --output=FOLDER/";
+    if (command.titles.size() > std::max<size_t>(command.files.size(), 1))
+        return "--title names one dump each: more titles than dumps";
     if (!command.find.empty()) {
         if (command.mode != CliMode::Report) return "--find goes with --report or alone";
         if (command.format == ReportFormat::Plain || command.format == ReportFormat::Json ||
@@ -257,7 +267,8 @@ std::string UsageText() {
            "                [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...\n"
            "       telvaran --report=LETTERS --format=jsonl|json|csv [--csv-separator=C]\n"
            "                [--redact] DUMP...\n"
-           "       telvaran --report=LETTERS --format=html [--redact] DUMP\n"
+           "       telvaran --report=LETTERS --format=html [--title=TEXT] [--addresses]\n"
+           "                [--redact] DUMP | --output=FOLDER/ DUMP...\n"
            "       telvaran [--report=LETTERS] --find=WORDS [--format=jsonl|csv] [--redact] DUMP...\n"
            "       telvaran --schema\n"
            "       telvaran --convert DUMP\n"
@@ -282,7 +293,12 @@ std::string UsageText() {
            "  --format=FORMAT   text (the pages), plain (as --plain), or the settings as\n"
            "                    data: jsonl (a header line, then one JSON record a\n"
            "                    setting), json (one document) or csv (a header row); or\n"
-           "                    html: one self-contained page to publish or print\n"
+           "                    html: one self-contained page to publish or print; of\n"
+           "                    several dumps, with --output=FOLDER/, a page each and\n"
+           "                    FOLDER/index.html, a table of the sites\n"
+           "  --title=TEXT      the html page's name (\"North Hill repeater\"); given again,\n"
+           "                    the next dump's\n"
+           "  --addresses       the html page shows each value's memory address\n"
            "  --csv-separator=C the CSV field separator instead of \",\" (\";\" for a\n"
            "                    spreadsheet set to a decimal comma)\n"
            "  --find=WORDS      the settings whose label or section holds every word, any\n"
@@ -427,6 +443,11 @@ CommandLine ParseCommandLine(const std::vector<std::string>& arguments) {
                 break;
             case MonoOption: command.mono = true; break;
             case RedactOption: command.redact = true; break;
+            case TitleOption:
+                if (value.find_first_not_of(' ') == std::string::npos) return Fail(command, ValueError(code, optarg));
+                command.titles.push_back(value);
+                break;
+            case AddressesOption: command.addresses = true; break;
             case MacroSetOption:
                 if (value.size() != 1 || !std::isdigit(static_cast<unsigned char>(value[0])))
                     return Fail(command, ValueError(code, optarg));
