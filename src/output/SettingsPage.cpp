@@ -433,16 +433,19 @@ private:
         if (count < Fewest) return 0;
         bool labelsDiffer = false, indexShown = false;
         size_t widest = 0;
+        // A secret's number may be the secret itself (a user access code is numbered by
+        // its code): it is never shown, nor does it decide whether the others are.
         for (size_t k = at; k < end; ++k) {
             labelsDiffer = labelsDiffer || records_[k].label != first.label;
-            indexShown = indexShown || (records_[k].index && std::to_string(*records_[k].index) != records_[k].text);
+            indexShown = indexShown || (!records_[k].secret && records_[k].index &&
+                                        std::to_string(*records_[k].index) != records_[k].text);
         }
         std::vector<std::string> terms;
         for (size_t k = at; k < end; ++k) {
             const SettingRecord& record = records_[k];
-            std::string term = labelsDiffer ? NumbersOf(record.label)
-                               : indexShown && record.index ? std::to_string(*record.index)
-                                                            : std::string();
+            std::string term = labelsDiffer                                  ? NumbersOf(record.label)
+                               : indexShown && record.index && !record.secret ? std::to_string(*record.index)
+                                                                             : std::string();
             const size_t shown = term.size() + (record.withheld ? 8 : ValueShown(record).size()) + (term.empty() ? 0 : 1) +
                                  (options_.addresses ? 5 : 0);
             widest = std::max(widest, shown);

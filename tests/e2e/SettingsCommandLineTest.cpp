@@ -115,7 +115,12 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--find", "id", "--format=html", "X.HEX"}, "--find takes --format=text, jsonl or csv"},
         {{"--check", "--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
         {{"--redact", "X.HEX"}, "--redact goes with --report, --diff, --compare or --git-diff"},
-        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
+        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html of several dumps needs --output=FOLDER/"},
+        {{"--report", "e", "--title=North", "X.HEX"}, "--title and --addresses go with --format=html"},
+        {{"--report", "e", "--format=csv", "--addresses", "X.HEX"}, "--title and --addresses go with --format=html"},
+        {{"--report", "e", "--format=html", "--title=A", "--title=B", "X.HEX"},
+         "--title names one dump each: more titles than dumps"},
+        {{"--report", "e", "--format=html", "--title= ", "X.HEX"}, "--title needs the site's name, not  "},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);
