@@ -126,6 +126,11 @@ bool ReadRemoteBaseType(CommandLine& command, const std::string& value) {
 bool ReadRedact(CommandLine& command, const std::string&) { return command.redact = true; }
 bool ReadAll(CommandLine& command, const std::string&) { return command.all = true; }
 bool ReadMono(CommandLine& command, const std::string&) { return command.mono = true; }
+bool ReadTitle(CommandLine& command, const std::string& value) {
+    command.titles.push_back(value);
+    return value.find_first_not_of(' ') != std::string::npos;
+}
+bool ReadAddresses(CommandLine& command, const std::string&) { return command.addresses = true; }
 
 // A mode's row: the option that selects it, the modes it goes with (its own), its help.
 OptionRow ModeOption(std::string_view name, CliMode mode, std::string_view operands, std::string help) {
@@ -152,9 +157,15 @@ std::vector<OptionRow> MakeOptionTable() {
                                                                              ReportFormat::Xlsx, ReportFormat::Summary}),
          .help = "text (the pages), plain (as --plain), or the settings as data: jsonl (a header line, then one JSON "
                  "record a setting), json (one document) or csv (a header row); or html: one self-contained page to "
-                 "publish or print; xlsx: a spreadsheet workbook, to FILE or to a standard output that is a file or "
+                 "publish or print (of several dumps, with --output=FOLDER/, a page each and FOLDER/index.html, a "
+                 "table of the sites); xlsx: a spreadsheet workbook, to FILE or to a standard output that is a file or "
                  "pipe, never a terminal; summary: --diff's line per changed setting",
          .read = ReadFormat, .modes = DataModes},
+        {.name = "title", .value = "TEXT", .needs = "the site's name",
+         .help = "the html page's name (\"North Hill repeater\"); given again, the next dump's", .read = ReadTitle,
+         .modes = {CliMode::Report}},
+        {.name = "addresses", .help = "the html page shows each value's memory address", .read = ReadAddresses,
+         .modes = {CliMode::Report}},
         {.name = "csv-separator", .value = "C", .needs = "a tab, a blank or one punctuation character other than a quote",
          .help = "the CSV field separator instead of \",\" (\";\" for a spreadsheet set to a decimal comma)",
          .read = ReadCsvSeparator, .modes = DataModes},
@@ -223,7 +234,8 @@ int RunVersion(const CommandLine&, std::ostream& out, std::ostream&) {
 constexpr ModeRow ModeRows[] = {
     {CliMode::Interactive, "", "[/MONO | --mono] [DUMP]", 0, 1, 0, "", {}, nullptr},
     {CliMode::Report, "report",
-     "--report=LETTERS [--output=FILE] [--plain] [--format=text|plain|jsonl|json|csv|html|xlsx] [--csv-separator=C] "
+     "--report=LETTERS [--output=FILE|FOLDER/] [--plain] [--format=text|plain|jsonl|json|csv|html|xlsx] "
+     "[--title=TEXT] [--addresses] [--csv-separator=C] "
      "[--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...",
      1, ManyDumps, 0, "needs a dump",
      {ReportFormat::Text, ReportFormat::Plain, ReportFormat::JsonLines, ReportFormat::Json, ReportFormat::Csv,
@@ -388,8 +400,14 @@ std::string CommandError(const CommandLine& command, const std::vector<const Opt
     if (command.csvSeparatorGiven && command.format != ReportFormat::Csv) return "--csv-separator goes with --format=csv";
     // A page is one document: of one dump. So is a JSON document, which a reader takes
     // whole; JSON Lines take several.
+    if ((!command.titles.empty() || command.addresses) && command.format != ReportFormat::Html)
+        return "--title and --addresses go with --format=html";
+    if (command.titles.size() > std::max<size_t>(command.files.size(), 1))
+        return "--title names one dump each: more titles than dumps";
     if (command.mode == CliMode::Report && command.files.size() > 1) {
-        if (command.format == ReportFormat::Html) return "--format=html takes one dump";
+        // A page is one document, of one dump; several make a folder of pages and their index.
+        if (command.format == ReportFormat::Html && !command.output.ends_with('/'))
+            return "--format=html of several dumps needs --output=FOLDER/";
         if (command.format == ReportFormat::Json) return "--format=json takes one dump; --format=jsonl takes several";
     }
     // Several sites in one workbook are --compare's sheet.

@@ -40,6 +40,8 @@ struct CommandLine {
     char toll = 0;
     int remoteBaseType = 0;
     bool redact = false;  // secret settings withheld
+    std::vector<std::string> titles;  // --title, each naming the page of the dump in its place
+    bool addresses = false;           // --addresses: the html page shows memory addresses
     std::vector<std::string> files;  // the dump(s); "-" is standard input
     bool errorOnTerminal = false;  // standard error is a terminal: a long run shows its progress there
     bool outputOnTerminal = false;  // standard output is a terminal: no place for a workbook's bytes

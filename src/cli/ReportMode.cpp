@@ -160,6 +160,8 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     }
     SpeechVocabulary speech;
     if (int status = OpenVocabulary(speech, command.executablePath, err); status != exitstatus::Success) return status;
+    if (command.format == ReportFormat::Html && command.output.ends_with('/'))
+        return WriteSitePages(command, speech, err, pendingSignal);
 
     // Opened at the first dump that loads: a run whose dumps all fail replaces no file.
     std::unique_ptr<Channel> channel;

@@ -1,10 +1,16 @@
 #include "cli/SettingsRun.h"
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <memory>
 #include <ostream>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "SettingsSchema.h"
+#include "cli/DumpLoading.h"
 #include "cli/Options.h"
 #include "cli/HeadlessRun.h"
 #include "cli/ManyDumps.h"
@@ -13,6 +19,7 @@
 #include "output/SettingsPage.h"
 #include "output/SettingsWorkbook.h"
 #include "platform/Channel.h"
+#include "platform/HostError.h"
 #include "reports/Reports.h"
 #include "reports/SettingsChanges.h"
 
@@ -96,7 +103,7 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
-        // The page and the workbook are of one dump (the command line takes no other for them).
+        // The workbook is of one dump (the command line takes no other for it).
         if (command.find.empty() && command.format == ReportFormat::Xlsx) {
             const WorkbookFile workbook = SettingsWorkbook(header, recorder.Records(), command.redact, DocumentDate());
             if (!workbook.error.empty()) {
@@ -107,9 +114,11 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
             dumps.written = true;
             return exitstatus::Success;
         }
+        // The page is of one dump (several are a folder of pages: WriteSitePages).
         if (command.find.empty()) {
+            const PageOptions options{command.titles.empty() ? std::string() : command.titles.front(), command.addresses, {}};
             out.write(SettingsPage(header, {run.clock.DateText(), run.clock.TimeText()}, recorder.Records(),
-                                   recorder.Reports()));
+                                   recorder.Reports(), options));
             dumps.written = true;
             return exitstatus::Success;
         }
@@ -131,6 +140,109 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
     dumps.written = true;
     if (command.format == ReportFormat::Csv) dumps.csvHeaderWritten = true;
     return exitstatus::Success;
+}
+
+namespace {
+
+// A page's file name beside the index, from the site's title or its dump's folder and
+// name ("north/E2PROM.HEX": north-e2prom.html): lower case, every run of other characters
+// one "-"; never the index's, never one taken.
+std::string PageFileName(const std::string& named, bool title, const std::vector<std::string>& taken) {
+    std::string words = named;
+    if (!title) {
+        const std::filesystem::path path(named);
+        words = (path.parent_path().filename() / path.stem()).string();
+    }
+    std::string stem;
+    for (const char ch : words) {
+        if (std::isalnum(static_cast<unsigned char>(ch)) && static_cast<unsigned char>(ch) < 0x80)
+            stem += static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+        else if (!stem.empty() && stem.back() != '-')
+            stem += '-';
+    }
+    while (!stem.empty() && stem.back() == '-') stem.pop_back();
+    if (stem.empty() || stem == "index") stem = "site";
+    std::string name = stem + ".html";
+    for (int number = 2; std::find(taken.begin(), taken.end(), name) != taken.end(); ++number)
+        name = stem + "-" + std::to_string(number) + ".html";
+    return name;
+}
+
+std::string LoadStatusText(int status) {
+    switch (status) {
+        case exitstatus::Success: return "ok";
+        case exitstatus::Checksum: return "checksum error: no page";
+        default: return "unreadable: no page";
+    }
+}
+
+// One file of the folder, replaced whole; false (said on err) when it could not be.
+bool WriteFolderFile(const std::string& path, const std::string& text, std::ostream& err, int& status) {
+    const std::unique_ptr<Channel> file = OpenReportFile(path);
+    if (file->errorCode() == 0) file->write(text);
+    if (file->errorCode() == 0) file->close();
+    if (file->errorCode() == 0) return true;
+    file->abandon();
+    status = SayOutputFailure(path, file->systemError(), file->errorCode(), err);
+    return false;
+}
+
+}  // namespace
+
+int WriteSitePages(const CommandLine& command, const SpeechVocabulary& speech, std::ostream& err,
+                   const SignalPoll& pendingSignal) {
+    const std::string& folder = command.output;
+    std::error_code made;
+    std::filesystem::create_directory(folder, made);  // a folder there already is used as it is
+    if (made) return SayOutputFailure(folder, made.value(), errorcode::PathNotFound, err);
+    const StopFn stop = [&pendingSignal] { return pendingSignal() != 0; };
+    std::vector<SiteEntry> sites;
+    std::vector<std::string> taken{"index.html"};
+    PageDate date;
+    int worst = exitstatus::Success;
+    for (size_t at = 0; at < command.files.size(); ++at) {
+        const std::string& typed = command.files[at];
+        HeadlessRun run;
+        date = {run.clock.DateText(), run.clock.TimeText()};
+        SiteEntry site;
+        site.title = at < command.titles.size() ? command.titles[at] : std::string();
+        site.dump = typed;
+        const int loaded = LoadDump(typed, run.dump, err, stop);
+        if (const int signal = pendingSignal(); signal != 0) return 128 + signal;
+        site.status = LoadStatusText(loaded);
+        if (loaded != exitstatus::Success) {
+            worst = std::max(worst, loaded);
+            sites.push_back(std::move(site));
+            continue;
+        }
+        run.speech = speech;
+        run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
+        SettingsRecorder recorder(run.dump.image);
+        // Redacted, the bytes of every secret of the image are masked, whichever reports run.
+        SecretBytes secretBytes;
+        if (command.redact) secretBytes = ImageSecretBytes(run.dump.image, run.speech);
+        recorder.SetRedaction(command.redact, &secretBytes);
+        if (!RunSelectedReports(command, run, recorder, pendingSignal)) return 128 + pendingSignal();
+        const LoadFindings& found = run.dump.found;
+        site.dump = run.dump.name;
+        site.rows = run.dump.image.RowCount();
+        site.expanded = run.dump.image.Expanded();
+        site.incomplete = found.Incomplete();
+        site.page = PageFileName(site.title.empty() ? site.dump : site.title, !site.title.empty(), taken);
+        taken.push_back(site.page);
+        const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, site.dump, site.rows, site.expanded,
+                                  site.incomplete, found.OutOfOrder() ? found.orderBreak : OrderBreak{}};
+        const std::string page =
+            SettingsPage(header, date, recorder.Records(), recorder.Reports(), {site.title, command.addresses, "index.html"});
+        int status = exitstatus::Success;
+        if (!WriteFolderFile(folder + site.page, page, err, status)) return status;
+        sites.push_back(std::move(site));
+    }
+    int status = exitstatus::Success;
+    if (!WriteFolderFile(folder + "index.html", SiteIndexPage(sites, date, std::string("telvaran ") + TELVARAN_VERSION),
+                         err, status))
+        return status;
+    return worst;
 }
 
 int WriteSettingsSchema(std::ostream& out) {

@@ -12,6 +12,7 @@ struct CommandLine;
 struct HeadlessRun;
 class Channel;
 class SettingsRecorder;
+class SpeechVocabulary;
 struct ReportEntry;
 
 // The run writes settings rather than pages or lines.
@@ -33,6 +34,11 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
 // The same for one dump of several.
 int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps);
+// --format=html --output=FOLDER/: a page per dump that loads, named by its title or its
+// name, and FOLDER/index.html, a table of them all (a dump that did not load said there
+// and on err). Returns the worst load status, or the output's failure.
+int WriteSitePages(const CommandLine& command, const SpeechVocabulary& speech, std::ostream& err,
+                   const SignalPoll& pendingSignal);
 // The JSON Schema of the records and the document, as the build took it in.
 int WriteSettingsSchema(std::ostream& out);
 

@@ -134,12 +134,17 @@ TEST(SettingsUsage, WrongFormatsSeparatorsAndSchemaWithADumpAreUsageErrors) {
         {{"--find", "id", "--format=html", "X.HEX"}, "--format=html goes with --report; --find takes --format=text, jsonl or csv"},
         {{"--check", "--redact", "X.HEX"}, RedactModes},
         {{"--redact", "X.HEX"}, RedactModes},
-        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html takes one dump"},
+        {{"--report", "e", "--format=html", "X.HEX", "Y.HEX"}, "--format=html of several dumps needs --output=FOLDER/"},
         {{"--report", "e", "--format=xlsx", "X.HEX", "Y.HEX"},
          "--format=xlsx takes one dump (--compare --format=xlsx lines up several)"},
         {{"--find", "id", "--format=xlsx", "X.HEX"}, "--format=xlsx goes with --report or --compare; --find takes --format=text, jsonl or csv"},
         // Documents one after another would be no JSON a reader takes.
         {{"--report", "e", "--format=json", "X.HEX", "Y.HEX"}, "--format=json takes one dump; --format=jsonl takes several"},
+        {{"--report", "e", "--title=North", "X.HEX"}, "--title and --addresses go with --format=html"},
+        {{"--report", "e", "--format=csv", "--addresses", "X.HEX"}, "--title and --addresses go with --format=html"},
+        {{"--report", "e", "--format=html", "--title=A", "--title=B", "X.HEX"},
+         "--title names one dump each: more titles than dumps"},
+        {{"--report", "e", "--format=html", "--title= ", "X.HEX"}, "--title needs the site's name, not  "},
     };
     for (const Case& c : cases) {
         const CliRun run = Telvaran(c.arguments);

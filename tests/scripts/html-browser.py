@@ -2,16 +2,21 @@
 """The club page in a real browser: headless chromium, driven over its DevTools pipe.
 
 For both samples' --format=html pages: the browser makes no request beyond the file; at
-1280 and 390 pixels wide nothing outside <pre> is wider than the window and every contents
-link lands on its section (a screenshot of each width, of the week grid and of a courtesy
-tone kept in ARTIFACTS); printed to PDF, pdftotext finds every report's title at the top
-of a page of its own and the long messages table's header again on its second page; and
-the --redact page's text holds none of the secret values the JSON export names.
+1280 and 390 pixels wide nothing outside <pre> or a box that scrolls on its own is wider
+than the window, every contents link lands on its section, no picture's text is drawn
+smaller than 11 pixels, no label or mark leaves its picture and a time stands on one line
+(a screenshot of each width, of the week grid and of a courtesy tone kept in ARTIFACTS);
+printed to PDF, pdftotext finds every report's title at the top of a page of its own, the
+contents on the first, the long messages table's header again on its second page and no
+page ending in a table's header; the --redact page's text holds none of the secret values
+the JSON export names, and the expanded sample's prints on at most 30 Letter pages. Of
+random images, a tone the page calls not programmed draws no bar. Several dumps into a
+folder: its index links every site's page, each of which loads.
 
 Exits 77 (skipped) where chromium or pdftotext is missing, and fails instead under CI
 (CI set), where scripts/setup --tests installs them.
 
-Usage: html-browser.py TELVARAN STANDARD_HEX EXPANDED_HEX ARTIFACTS
+Usage: html-browser.py TELVARAN STANDARD_HEX EXPANDED_HEX ARTIFACTS [SPEECH]
 """
 import base64
 import json
@@ -40,6 +45,7 @@ if shutil.which("pdftotext") is None:
 
 telvaran, standard, expanded = (os.path.realpath(argument) for argument in sys.argv[1:4])
 artifacts = os.path.realpath(sys.argv[4])
+speech = os.path.realpath(sys.argv[5]) if len(sys.argv) > 5 else None
 os.makedirs(artifacts, exist_ok=True)
 failures = []
 
@@ -157,13 +163,16 @@ class Browser:
         os.close(self.from_browser)
 
 
-# Boxes that reach past the window's width, outside <pre>; a frame first, so layout is done.
+# Boxes that reach past the window's width, outside <pre> and inside no box that scrolls
+# on its own (a picture or a wide table at its natural size); a frame first, so layout is done.
 WIDER_THAN_WINDOW = """new Promise(done => requestAnimationFrame(() => {
   const width = document.documentElement.clientWidth;
   const wide = [];
   if (document.documentElement.scrollWidth > width) wide.push('the document: ' + document.documentElement.scrollWidth);
   for (const element of document.body.querySelectorAll('*')) {
     if (element.closest('pre')) continue;
+    const scroller = element.parentElement && element.parentElement.closest('.scroll');
+    if (scroller && getComputedStyle(scroller).overflowX === 'auto') continue;
     const box = element.getBoundingClientRect();
     if (box.width > 0 && (box.right > width + 0.5 || box.left < -0.5))
       wide.push(element.tagName + (element.id ? '#' + element.id : '') + ' to ' + Math.round(box.right));
@@ -171,6 +180,45 @@ WIDER_THAN_WINDOW = """new Promise(done => requestAnimationFrame(() => {
   }
   done({width, innerWidth, wide});
 }))"""
+
+# What a reader sees drawn wrongly: a picture's text smaller than 11 pixels on the screen,
+# a label or mark outside its picture (or a week grid's mark outside the grid), a time of
+# day broken over two lines, a tone the page calls not programmed with a bar drawn.
+DRAWN_WRONGLY = """(() => {
+  const wrong = [];
+  for (const svg of document.querySelectorAll('svg')) {
+    const box = svg.viewBox.baseVal;
+    const scale = svg.getScreenCTM().a;
+    for (const text of svg.querySelectorAll('text')) {
+      const size = parseFloat(text.getAttribute('font-size')) * scale;
+      if (size < 11 - 0.01) wrong.push('text ' + JSON.stringify(text.textContent) + ' at ' + size.toFixed(1) + ' px');
+    }
+    for (const mark of svg.querySelectorAll('text, circle, rect')) {
+      const b = mark.getBBox();
+      if (b.x < box.x - 0.5 || b.y < box.y - 0.5 || b.x + b.width > box.x + box.width + 0.5 || b.y + b.height > box.y + box.height + 0.5)
+        wrong.push(mark.tagName + ' ' + JSON.stringify(mark.textContent) + ' leaves its picture');
+    }
+    const grid = svg.closest('figure.week') && svg.querySelector('rect.day');
+    if (grid) {
+      const left = grid.x.baseVal.value, right = left + grid.width.baseVal.value;
+      for (const mark of svg.querySelectorAll('circle, g text')) {
+        const b = mark.getBBox();
+        if (b.x < left - 0.5 || b.x + b.width > right + 0.5) wrong.push('mark ' + JSON.stringify(mark.textContent) + ' leaves the grid');
+      }
+    }
+  }
+  for (const time of document.querySelectorAll('.time')) {
+    const range = document.createRange();
+    range.selectNodeContents(time);
+    const tops = new Set([...range.getClientRects()].map(r => Math.round(r.top)));
+    if (tops.size > 1) wrong.push('the time ' + JSON.stringify(time.textContent) + ' wraps');
+  }
+  for (const figure of document.querySelectorAll('figure.tone')) {
+    if (figure.textContent.includes('not programmed') && figure.querySelector('rect'))
+      wrong.push('a tone not programmed has bars: ' + figure.textContent);
+  }
+  return wrong.slice(0, 8);
+})()"""
 
 CONTENTS_LINKS = "[...document.querySelectorAll('nav a')].map(a => a.getAttribute('href'))"
 
@@ -194,6 +242,17 @@ PAGE_BOX = """(() => {
   const box = element.getBoundingClientRect();
   return {x: box.left + scrollX, y: box.top + scrollY, width: box.width, height: box.height};
 })()"""
+
+
+def printed_pages(session, url, pdf):
+    """The page printed on Letter paper, as pdftotext reads it: a list of lines per page."""
+    session.load(url)
+    with open(pdf, "wb") as out:
+        out.write(base64.b64decode(session.send("Page.printToPDF", {
+            "displayHeaderFooter": False, "paperWidth": 8.5, "paperHeight": 11})["data"]))
+    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True, text=True).stdout
+    pages = [[" ".join(line.split()) for line in page.splitlines() if line.strip()] for page in text.split("\f")]
+    return [page for page in pages if page] or [[]]
 
 
 def make_page(dump, path, *options):
@@ -226,6 +285,8 @@ def check_sample(session, name, dump, work):
         layout = session.evaluate(WIDER_THAN_WINDOW, await_promise=True)
         check(layout["width"] == width, f"{name} at {width}: the window is {layout['width']} wide")
         check(not layout["wide"], f"{name} at {width}: wider than the window: {layout['wide']}")
+        drawn = session.evaluate(DRAWN_WRONGLY)
+        check(not drawn, f"{name} at {width}: drawn wrongly: {drawn}")
         session.screenshot(os.path.join(artifacts, f"html-{name}-{width}.png"))
         links = session.evaluate(CONTENTS_LINKS)
         check(len(links) == 15, f"{name} at {width}: {len(links)} contents links, not 15")
@@ -244,12 +305,7 @@ def check_sample(session, name, dump, work):
 
     # Printed: each report's title heads a page of its own, and a table long enough for
     # two pages shows its header again on the second.
-    session.load(url)
-    pdf = os.path.join(artifacts, f"html-{name}.pdf")
-    with open(pdf, "wb") as out:
-        out.write(base64.b64decode(session.send("Page.printToPDF", {"displayHeaderFooter": False})["data"]))
-    text = subprocess.run(["pdftotext", "-layout", pdf, "-"], check=True, capture_output=True, text=True).stdout
-    pages = [[" ".join(line.split()) for line in page.splitlines() if line.strip()] for page in text.split("\f")]
+    pages = printed_pages(session, url, os.path.join(artifacts, f"html-{name}.pdf"))
     titles = session.evaluate("[...document.querySelectorAll('section.report > h2')].map(h => h.textContent)")
     check(len(titles) == 15, f"{name}: {len(titles)} report titles")
     starts = []
@@ -258,7 +314,13 @@ def check_sample(session, name, dump, work):
         if check(found, f"{name}: printed, no page starts with the title {title!r}"):
             starts.append(found[0])
     check(starts == sorted(set(starts)), f"{name}: printed, the titles do not each start a later page: {starts}")
-    header = "Setting Value Address"
+    first_page = " ".join(pages[0])
+    check(all(f"{number}. {title}" in first_page for number, title in enumerate(titles, 1)),
+          f"{name}: printed, the contents are not all on the first page")
+    heads = set(session.evaluate("[...document.querySelectorAll('thead tr')].map(r => r.innerText.split(/\\s+/).join(' '))"))
+    alone = [index + 1 for index, lines in enumerate(pages) if lines and lines[-1] in heads]
+    check(not alone, f"{name}: printed, a table's header ends page(s) {alone}")
+    header = "Setting Value"
     if starts:
         messages = starts[0]
         check(len(pages) > messages + 1 and len(starts) > 1 and starts[1] > messages + 1,
@@ -294,6 +356,65 @@ def check_sample(session, name, dump, work):
     listed = [setting for setting in secrets if setting["report"] == "access_codes"]
     withheld_records = len(secrets) - len(listed) + (1 if listed else 0)
     check(withheld_text.count("withheld") >= withheld_records, f"{name}: redacted, fewer 'withheld' than secrets")
+    if name == "expanded":
+        count = len(printed_pages(session, "file://" + redacted, os.path.join(artifacts, "html-expanded-redacted.pdf")))
+        print(f"{name}: redacted, printed on {count} Letter pages")
+        check(count <= 30, f"{name}: redacted, printed on {count} Letter pages, more than 30")
+
+
+def check_random_images(session, work):
+    """Pages of random images, some half erased: no picture drawn wrongly at any width."""
+    from random_images import write_random_images
+    images = os.path.join(work, "random")
+    os.mkdir(images)
+    kinds = set()
+    for folder in write_random_images(images, speech, 6):
+        page = os.path.join(folder, "page.html")
+        subprocess.run([telvaran, "--report", "p", "--format=html", f"--output={page}",
+                        os.path.join(folder, "E2PROM.HEX")], check=True, cwd=folder,
+                       env=dict(os.environ, SOURCE_DATE_EPOCH="1798761600"))
+        for width in WIDTHS:
+            session.send("Emulation.setDeviceMetricsOverride",
+                         {"width": width, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": width < 600})
+            session.load("file://" + page)
+            drawn = session.evaluate(DRAWN_WRONGLY)
+            check(not drawn, f"{os.path.basename(folder)} at {width}: drawn wrongly: {drawn}")
+            if width == WIDTHS[0]:
+                kinds.update(session.evaluate("[...document.querySelectorAll('figure.tone')].map(f => "
+                                              "f.querySelector('rect') ? 'drawn' : f.textContent.includes('not "
+                                              "programmed') ? 'not programmed' : 'silent')"))
+    # Else the images never tried the rule (the samples' tones are the drawn ones).
+    check("not programmed" in kinds, f"random images: no tone not programmed, only {sorted(kinds)}")
+
+
+def check_site_index(session, work):
+    """Both samples and one that is no dump into a folder: its index links each page."""
+    folder = os.path.join(work, "sites") + "/"
+    broken = os.path.join(work, "broken.hex")
+    with open(broken, "w") as out:
+        out.write("no dump\n")
+    result = subprocess.run([telvaran, "--report", "p", "--format=html", "--redact", f"--output={folder}",
+                             "--title=North Hill repeater", standard, "--title=South Ridge", expanded, broken],
+                            env=dict(os.environ, SOURCE_DATE_EPOCH="1798761600"), capture_output=True, text=True)
+    check(result.returncode == 3, f"site index: exit status {result.returncode}, not 3 for the broken dump")
+    session.send("Emulation.setDeviceMetricsOverride",
+                 {"width": 390, "height": HEIGHT, "deviceScaleFactor": 1, "mobile": True})
+    session.load("file://" + folder + "index.html")
+    rows = session.evaluate("[...document.querySelectorAll('tbody tr')].map(r => ({name: r.cells[0].innerText, "
+                            "link: r.querySelector('a') && r.querySelector('a').getAttribute('href')}))")
+    check([row["name"] for row in rows] == ["North Hill repeater", "South Ridge", broken],
+          f"site index: rows {rows}")
+    layout = session.evaluate(WIDER_THAN_WINDOW, await_promise=True)
+    check(not layout["wide"], f"site index at 390: wider than the window: {layout['wide']}")
+    pages = sorted(name for name in os.listdir(folder) if name != "index.html")
+    linked = sorted(row["link"] for row in rows if row["link"])
+    check(linked == pages and len(pages) == 2, f"site index: links {linked}, pages {pages}")
+    for page in linked:
+        session.load("file://" + folder + page)
+        heading = session.evaluate("document.querySelector('h1').textContent")
+        back = session.evaluate("document.querySelector('header a') && document.querySelector('header a').getAttribute('href')")
+        check(heading in ("North Hill repeater", "South Ridge") and back == "index.html",
+              f"site index: {page} is headed {heading!r}, links back to {back!r}")
 
 
 with tempfile.TemporaryDirectory() as work:
@@ -304,6 +425,9 @@ with tempfile.TemporaryDirectory() as work:
         session.open_page()
         for name, dump in (("standard", standard), ("expanded", expanded)):
             check_sample(session, name, dump, work)
+        if speech:
+            check_random_images(session, work)
+        check_site_index(session, work)
     finally:
         session.close()
 

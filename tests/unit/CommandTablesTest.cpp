@@ -76,6 +76,9 @@ ModeCommand SmallestCommand(const ModeRow& mode) {
 // An option as a command gives it, with what it needs beside it.
 std::vector<std::string> Given(const OptionRow& option, const ModeRow& mode) {
     const std::string name = "--" + std::string(option.name);
+    // The page's own options go with the page.
+    if (option.name == "addresses") return {name, "--format=html"};
+    if (option.name == "title") return {name + "=North Hill", "--format=html"};
     if (option.value.empty()) return {name};
     if (option.name == "format") return {name + "=jsonl"};
     if (option.name == "csv-separator") return {name + "=;", "--format=csv"};

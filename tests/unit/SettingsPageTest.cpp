@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "output/HtmlWriter.h"
 #include "output/SettingsPage.h"
 
 namespace telvaran {
@@ -123,24 +124,31 @@ TEST(SettingsPage, IsOneSelfContainedDocumentOfARealTablePerReport) {
                   std::string::npos)
             << report.slug;
     }
-    EXPECT_NE(page.find("<th scope=\"col\">Setting</th><th scope=\"col\">Value</th><th scope=\"col\">Address</th>"),
-              std::string::npos);
+    // No address unless asked for.
+    EXPECT_NE(page.find("<th scope=\"col\">Setting</th><th scope=\"col\">Value</th></tr>"), std::string::npos);
+    EXPECT_EQ(page.find("Address"), std::string::npos);
     EXPECT_NE(page.find("This report shows no setting"), std::string::npos);
 
-    // The dump's text is text, a withheld value says so, and the scheduler's entries are
-    // headed by their numbers where their labels repeat.
+    // The dump's text is text, a withheld value says so, and the scheduler's setpoints are
+    // one table of a row each, numbered, their times kept on one line.
     EXPECT_NE(page.find("<td>&lt;script&gt;A&amp;B &quot;C&quot;&lt;/script&gt;</td>"), std::string::npos);
     EXPECT_NE(page.find("<th scope=\"row\">Emergency Autodial #  1</th><td class=\"withheld\">withheld</td>"),
               std::string::npos);
     EXPECT_NE(page.find("<dt>Codes</dt><dd>withheld:"), std::string::npos);
-    EXPECT_NE(page.find("<th scope=\"rowgroup\" colspan=\"3\">No. 3</th>"), std::string::npos);
+    EXPECT_NE(page.find("<table class=\"entries short\"><thead><tr><th scope=\"col\">No.</th><th scope=\"col\">Time</th>"
+                        "<th scope=\"col\">Days</th><th scope=\"col\">Macroset</th><th scope=\"col\">Action</th></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><th scope=\"row\">3</th><td class=\"time\"> *:15 pm</td><td>ALL</td><td></td>"
+                        "<td>Transmit event message 2</td></tr>"),
+              std::string::npos);
     EXPECT_EQ(page.find(">No. 7<"), std::string::npos) << "a message is named by its label";
 
-    // The pictures, each with its table of the same facts.
-    EXPECT_NE(page.find("<figure class=\"week\"><svg viewBox="), std::string::npos);
-    EXPECT_NE(page.find("<caption>Setpoints on the week grid</caption>"), std::string::npos);
-    EXPECT_NE(page.find("<h3>Courtesy Tone 2</h3><figure class=\"tone\"><svg"), std::string::npos);
-    EXPECT_NE(page.find("<caption>Courtesy Tone 2 segments</caption>"), std::string::npos);
+    // The pictures, each scrolling in its own box on a narrow page, the tone's with its
+    // table of the same facts; the tones' caption said once, above them.
+    EXPECT_NE(page.find("<figure class=\"week\"><div class=\"scroll\"><svg viewBox="), std::string::npos);
+    EXPECT_NE(page.find("<h3>Courtesy Tone 2</h3>\n<figure class=\"tone\"><div class=\"scroll\"><svg"), std::string::npos);
+    EXPECT_NE(page.find("<table class=\"segments short\"><thead><tr><th scope=\"col\">Segment</th>"), std::string::npos);
+    EXPECT_EQ(page.find("<caption>"), std::string::npos);
 
     // The same records and date, the same bytes.
     EXPECT_EQ(page, SettingsPage({"telvaran 2.2", "dumps/<E2PROM>.HEX", 384, false, true}, {"01-01-2027", "00:00:00"},
@@ -204,6 +212,151 @@ TEST(SettingsPage, ToneSegmentsComeFromTheirTonesRecords) {
     EXPECT_EQ(segments[1].delay, 60);
     EXPECT_EQ(segments[1].duration, 0);
     EXPECT_TRUE(ToneSegments(run.records, tones.firstRecord, tones.recordCount, "Courtesy Tone 9").empty());
+}
+
+
+// The records' shapes: like values a grid, entries of the same fields a table of a row
+// each (or a column each where they have many), the rest label and value.
+TEST(SettingsPage, RecordsTakeTheShapeTheyHave) {
+    PageRun run;
+    std::vector<SettingRecord> prefixes = {Text("toll_restriction", "", std::nullopt, "toll_restrict_mode",
+                                                "Toll Restrict Mode", "A")};
+    for (int prefix = 200; prefix < 210; ++prefix)
+        prefixes.push_back(Text("toll_restriction", "Disallowed Local Telephone Prefixes", prefix, "telephone_prefix",
+                                "Telephone Prefix", std::to_string(prefix)));
+    run.Report("toll_restriction", "Toll", prefixes);
+    std::vector<SettingRecord> dials;
+    for (int number = 0; number < 4; ++number) {
+        SettingRecord dial = Text("autodial", "", number, "antidial_" + std::to_string(number),
+                                  "Antidial #  " + std::to_string(number), "0114420794600" + std::to_string(number));
+        dial.secret = true;
+        dials.push_back(dial);
+    }
+    run.Report("autodial", "Autodial", dials);
+    std::vector<SettingRecord> codes;
+    for (const int code : {250, 302, 500, 777}) {
+        SettingRecord record = Text("access_codes", "", code, "user_access_code", "User Access Code", "");
+        record.type = SettingType::Null;
+        record.secret = record.redacted = record.withheld = true;
+        codes.push_back(record);
+    }
+    run.Report("access_codes", "Access", codes);
+    std::vector<SettingRecord> memories;
+    for (int memory = 1; memory <= 3; ++memory) {
+        const std::string section = "TM-274 Remote Base # 1 Memories";
+        memories.push_back(Text("remote_base", section, memory, "freq", "Freq", memory == 3 ? "No entry" : "146.520 MHz."));
+        if (memory == 3) continue;
+        memories.push_back(Text("remote_base", section, memory, "ctcss", "CTCSS", "67.0 hz [ 1]"));
+        if (memory == 2) memories.push_back(Text("remote_base", section, memory, "offset", "Offset", "PLUS Offset"));
+        memories.push_back(Text("remote_base", section, memory, "mode", "Mode", "DUPLEX"));
+    }
+    run.Report("remote_base", "Remote", memories);
+    std::vector<SettingRecord> sets;
+    for (int set = 0; set < 3; ++set)
+        for (int item = 0; item < 12; ++item)
+            sets.push_back(Text("macro_sets", "Macro set " + std::to_string(set), set, "item_" + std::to_string(item),
+                                "Item " + std::string(1, static_cast<char>('A' + item)), set == 1 ? "ENABLED" : "DISABLED"));
+    run.Report("macro_sets", "Macro Sets", sets);
+    const std::string page = SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false}, {"01-01-2027", "00:00:00"},
+                                          run.records, run.reports);
+    EXPECT_EQ(NestingFault(page), "");
+    // The prefixes: their heading once, then the values alone, as many to a row as fit.
+    EXPECT_NE(page.find("<h3>Disallowed Local Telephone Prefixes</h3>\n<div class=\"list\"><p>Telephone Prefix (10)</p>"
+                        "<ul class=\"grid w4\"><li>200</li><li>201</li>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<h3>Disallowed Local Telephone Prefixes</h3>"),
+              page.rfind("<h3>Disallowed Local Telephone Prefixes</h3>"));
+    EXPECT_NE(page.find("<th scope=\"row\">Toll Restrict Mode</th><td>A</td>"), std::string::npos);
+    // Numbers told apart by their labels' numbers; long numbers get wide cells.
+    EXPECT_NE(page.find("<p>Antidial (4)</p><ul class=\"grid w20\"><li><b>0</b>01144207946000</li>"), std::string::npos);
+    // A user access code is numbered by itself: withheld, its number goes too.
+    EXPECT_NE(page.find("<p>User Access Code (4)</p><ul class=\"grid w8\"><li><span class=\"withheld\">withheld</span>"
+                        "</li>"),
+              std::string::npos);
+    for (const char* code : {">250<", ">302<", ">500<", ">777<"}) EXPECT_EQ(page.find(code), std::string::npos) << code;
+    // The memories: a row each, a field first seen later in its place, a missing one empty.
+    EXPECT_NE(page.find("<th scope=\"col\">No.</th><th scope=\"col\">Freq</th><th scope=\"col\">CTCSS</th>"
+                        "<th scope=\"col\">Offset</th><th scope=\"col\">Mode</th>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><th scope=\"row\">3</th><td>No entry</td><td></td><td></td><td></td></tr>"),
+              std::string::npos);
+    // The macro sets: a row per item, a column per set, the sets' word in the corner.
+    EXPECT_NE(page.find("<table class=\"matrix short\"><thead><tr><th scope=\"col\">Macro set</th><th scope=\"col\">0</th>"
+                        "<th scope=\"col\">1</th><th scope=\"col\">2</th></tr>"),
+              std::string::npos);
+    EXPECT_NE(page.find("<tr><th scope=\"row\">Item L</th><td>DISABLED</td><td>ENABLED</td><td>DISABLED</td></tr>"),
+              std::string::npos);
+    EXPECT_EQ(page.find("<h3>Macro set"), std::string::npos);
+
+    // --addresses: beside each value, in every shape.
+    run.records[1].address = 0x034D;
+    const std::string addressed = SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false},
+                                               {"01-01-2027", "00:00:00"}, run.records, run.reports, {"", true, ""});
+    EXPECT_NE(addressed.find("<li>200 <span class=\"address\">034D</span></li>"), std::string::npos);
+    EXPECT_NE(addressed.find("<th scope=\"col\">Address</th>"), std::string::npos);
+    EXPECT_EQ(NestingFault(addressed), "");
+}
+
+TEST(SettingsPage, TitleNamesThePageAndAnIndexListsTheSites) {
+    const PageRun run = SmallRun();
+    const std::string page = SettingsPage({"telvaran 2.2", "north/E2PROM.HEX", 384, false, false},
+                                          {"01-01-2027", "00:00:00"}, run.records, run.reports,
+                                          {"North Hill <repeater>", false, "index.html"});
+    EXPECT_NE(page.find("<title>North Hill &lt;repeater&gt;: KV-613 settings</title>"), std::string::npos);
+    EXPECT_NE(page.find("<header><p class=\"kind\"><a href=\"index.html\">All sites</a></p>"
+                        "<h1>North Hill &lt;repeater&gt;</h1><p class=\"kind\">KV-613 settings</p>"),
+              std::string::npos);
+
+    const std::vector<SiteEntry> sites = {
+        {"North Hill", "north/E2PROM.HEX", "north-hill.html", 384, false, false, "ok"},
+        {"", "east/E2PROM.HEX", "east-e2prom.html", 512, true, true, "ok"},
+        {"", "west/E2PROM.HEX", "", 0, false, false, "checksum error: no page"},
+    };
+    const std::string index = SiteIndexPage(sites, {"01-01-2027", "00:00:00"}, "telvaran 2.2");
+    EXPECT_EQ(NestingFault(index), "");
+    EXPECT_NE(index.find("<meta http-equiv=\"Content-Security-Policy\" content=\"default-src &#39;none&#39;; "
+                         "style-src &#39;unsafe-inline&#39;; img-src data:\">"),
+              std::string::npos);
+    EXPECT_NE(index.find("<tr><th scope=\"row\"><a href=\"north-hill.html\">North Hill</a></th><td>north/E2PROM.HEX</td>"
+                         "<td>standard, 384 rows</td><td>complete</td><td>ok</td></tr>"),
+              std::string::npos);
+    EXPECT_NE(index.find("<a href=\"east-e2prom.html\">east/E2PROM.HEX</a></th><td>east/E2PROM.HEX</td>"
+                         "<td>expanded, 512 rows</td><td>looked incomplete</td>"),
+              std::string::npos);
+    EXPECT_NE(index.find("<tr><th scope=\"row\">west/E2PROM.HEX</th><td>west/E2PROM.HEX</td><td></td><td></td>"
+                         "<td>checksum error: no page</td></tr>"),
+              std::string::npos);
+}
+
+// An erased tone (a value the page calls invalid) is not programmed: no bar is drawn.
+// Labels stay inside the picture, a short last segment's too.
+TEST(SettingsPage, ToneTimelinesDrawOnlyWhatATonePlays) {
+    const auto tone = [](bool erased) {
+        std::vector<ToneSegment> segments = {
+            {.number = 1, .delay = 250, .duration = 100, .pitchA = 800, .levelText = "-6 dB"},
+            {.number = 2, .delay = 19000, .duration = 20, .pitchA = 1500, .pitchB = 2000, .levelText = "-6 dB"},
+        };
+        if (erased) {
+            segments[0].valid = false;
+            segments[0].pitchAText = "invalid";
+        }
+        HtmlWriter html;
+        WriteToneTimeline(html, "Courtesy Tone 5", segments);
+        return html.Take();
+    };
+    const std::string drawn = tone(false), erased = tone(true);
+    EXPECT_NE(drawn.find("<rect"), std::string::npos);
+    EXPECT_EQ(erased.find("<rect"), std::string::npos);
+    EXPECT_EQ(erased.find("<svg"), std::string::npos);
+    EXPECT_NE(erased.find("<figcaption>Courtesy Tone 5: not programmed (a value is invalid).</figcaption>"),
+              std::string::npos);
+    EXPECT_NE(erased.find("<td>invalid</td>"), std::string::npos);
+    // The last label, "1500 Hz + 2000 Hz", ends inside the 620 wide picture.
+    const size_t label = drawn.find(">1500 Hz + 2000 Hz<");
+    ASSERT_NE(label, std::string::npos);
+    const size_t x = drawn.rfind("x=\"", label);
+    const double centre = std::stod(drawn.substr(x + 3));
+    EXPECT_LE(centre + 17 * 11 * 0.6 / 2, 620);
 }
 
 }  // namespace
