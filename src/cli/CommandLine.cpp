@@ -144,8 +144,9 @@ std::vector<OptionRow> MakeOptionTable() {
         {.name = "report", .value = "LETTERS", .needs = "report letters " + std::string(1, ReportCatalog.front().letter) +
                                                         " to " + printAll,
          .help = "write the reports " + letters + " named by LETTERS (" + printAll + ": all " + CountWord(ReportCatalog.size()) +
-                 ") as report-file pages, to FILE or standard output; with --find, only those reports",
-         .read = ReadLetters, .modes = ReportModes, .selects = Selects::ModeWhenAlone, .mode = CliMode::Report},
+                 ") as report-file pages, to FILE or standard output; with --find, --diff or --compare, only "
+                 "those reports",
+         .read = ReadLetters, .modes = {CliMode::Report, CliMode::Find, CliMode::Diff, CliMode::Compare}, .selects = Selects::ModeWhenAlone, .mode = CliMode::Report},
         {.name = "output", .value = "FILE", .needs = "a file name",
          .help = "write the reports to FILE instead of standard output (-)", .read = ReadOutput, .modes = ReportModes},
         {.name = "plain", .help = "only the report lines: no page headers, footers, form feeds or blanks at line ends; "
@@ -209,8 +210,10 @@ std::vector<OptionRow> MakeOptionTable() {
                    "the settings that differ among the dumps, a row each and a column per dump; exit status 1 when any "
                    "differ; csv and jsonl give each dump's typed value beside its text, xlsx a sheet of the typed "
                    "values"),
-        {.name = "all", .help = "with --compare: every setting, not only those that differ", .read = ReadAll,
-         .modes = {CliMode::Compare}},
+        {.name = "all",
+         .help = "with --compare: every setting, not only those that differ, and those only some dumps have; with "
+                 "--diff's summary, also the settings only an expanded dump has",
+         .read = ReadAll, .modes = {CliMode::Compare, CliMode::Diff}},
         ModeOption("git-diff", CliMode::GitDiff, "...",
                    "git's external diff of a dump: the changed settings, exit status 0 whether or not they differ"),
         {.name = "mono", .alias = "/MONO", .help = "monochrome colours (so does NO_COLOR set and not empty)",
@@ -257,13 +260,13 @@ constexpr ModeRow ModeRows[] = {
     {CliMode::GitSetup, "git-setup", "--git-setup [--redact]", 0, 0, 0, "takes no dump", {},
      [](const CommandLine& command, std::ostream& out, std::ostream&) { return GitSetup(command, out); }},
     {CliMode::Diff, "diff",
-     "--diff [--format=summary|jsonl|csv] [--csv-separator=C] [--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] "
-     "[--redact] OLD NEW",
+     "--diff [--report=LETTERS] [--format=summary|jsonl|csv] [--all] [--csv-separator=C] [--macro-set=N] [--toll=L|D] "
+     "[--remote-base-type=1|2] [--redact] OLD NEW",
      2, 2, 0, "needs two dumps", {ReportFormat::Summary, ReportFormat::JsonLines, ReportFormat::Csv},
      [](const CommandLine& command, std::ostream& out, std::ostream& err) {
          return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
      }},
-    {CliMode::Compare, "compare", "--compare [--all] [--format=text|jsonl|csv|xlsx] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
+    {CliMode::Compare, "compare", "--compare [--report=LETTERS] [--all] [--format=text|jsonl|csv|xlsx] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
      ManyDumps, 0, "needs two dumps or more", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv, ReportFormat::Xlsx},
      CompareDumps},
     // git passes seven arguments, nine for a rename, the path alone when it is unmerged.

@@ -134,21 +134,21 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& paths
 int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     // A dump that does not load is said on err and left out; the others are still
     // compared, and the run ends with the worst status.
-    std::vector<std::vector<SettingRecord>> dumps;
+    std::vector<DumpSettings> dumps;
     std::vector<std::string> loaded;
     int worst = exitstatus::Success;
     for (const std::string& file : command.files) {
-        std::vector<SettingRecord> records;
-        if (const int status = LoadSettings(file, command, records, err); status != exitstatus::Success) {
+        DumpSettings settings;
+        if (const int status = LoadSettings(file, command, settings, err); status != exitstatus::Success) {
             worst = std::max(worst, status);
             continue;
         }
-        dumps.push_back(std::move(records));
+        dumps.push_back(std::move(settings));
         loaded.push_back(file);
     }
     if (dumps.size() < 2) return worst;
     std::vector<const std::vector<SettingRecord>*> sides;
-    for (const auto& records : dumps) sides.push_back(&records);
+    for (const DumpSettings& settings : dumps) sides.push_back(&settings.records);
     // The data forms are UTF-8, and a record's keys are unique; the table shows a name as
     // every mode's text does.
     std::vector<std::string> names = UniqueColumnNames(loaded);
@@ -174,10 +174,21 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         table.push_back({"Setting"});
         table.back().insert(table.back().end(), names.begin(), names.end());
     }
+    // The table leaves out the settings only some dumps have (most often those only an
+    // expanded memory holds), counted in a line of their own; the data forms keep them.
+    const bool countPartial = command.format == ReportFormat::Text && !command.all;
+    size_t partial = 0;
+    bool partialAreExpandedOnes = true;
     for (const SettingRow& row : MatchSettings(sides)) {
         const bool differs = RowDiffers(row);
         anyDiffers = anyDiffers || differs;
         if (!differs && !command.all) continue;
+        if (countPartial && std::count(row.records.begin(), row.records.end(), nullptr) > 0) {
+            ++partial;
+            for (size_t dump = 0; dump < dumps.size(); ++dump)
+                if ((row.records[dump] != nullptr) != dumps[dump].expanded) partialAreExpandedOnes = false;
+            continue;
+        }
         const SettingRecord& record = row.Any();
         if (command.format == ReportFormat::JsonLines) {
             JsonLineWriter json;
@@ -225,6 +236,9 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
     }
     // A table of nothing but its header says nothing; the exit status says it.
     if (table.size() > 1) text += TextTable(table);
+    if (partial > 0)
+        text += std::to_string(partial) + (partial == 1 ? " setting" : " settings") +
+                (partialAreExpandedOnes ? " only in expanded dumps" : " only in some of the dumps") + "; --all shows them\n";
     out << text;
     return std::max(worst, anyDiffers ? exitstatus::Differs : exitstatus::Success);
 }

@@ -34,12 +34,17 @@ struct Listing {
 // Every report of the dump in plain form, its questions answered by the options; on
 // expanded images the remote base report appears once per remote base type, or once
 // for the type asked for.
-std::vector<Listing> Listings(HeadlessRun& run, bool redact) {
+std::vector<Listing> Listings(HeadlessRun& run, bool redact, std::string_view letters) {
     run.writer.SetRedaction(redact);
     std::vector<Listing> listings;
     ReportContext report = run.Context();
     const int askedType = run.questions.answers.remoteBaseType;
-    for (const ReportEntry& entry : ReportCatalog) {
+    std::vector<const ReportEntry*> reports = SelectedReports(letters.empty() ? std::string_view(&PrintAllLetter, 1) : letters);
+    // In catalogue order, each once, whatever order the letters came in.
+    std::sort(reports.begin(), reports.end());
+    reports.erase(std::unique(reports.begin(), reports.end()), reports.end());
+    for (const ReportEntry* selected : reports) {
+        const ReportEntry& entry = *selected;
         if (entry.run == RemoteBaseReport && run.dump.image.Expanded()) {
             for (int type : {1, 2}) {
                 if (askedType != 0 && type != askedType) continue;
@@ -84,7 +89,8 @@ int DiffDumps(const CommandLine& command, std::ostream& out, std::ostream& err) 
     // Redacted, the lines are compared as they are shown, and nothing else: what they
     // withhold cannot make a change, so the diff of a dump and of its twin that differs
     // only in its secrets is the same.
-    const std::vector<Listing> oldListings = Listings(oldRun, command.redact), newListings = Listings(newRun, command.redact);
+    const std::vector<Listing> oldListings = Listings(oldRun, command.redact, command.letters),
+                              newListings = Listings(newRun, command.redact, command.letters);
     // Pair the listings by title: an expanded and a standard dump list the remote base
     // differently, and a listing only one side has is compared with nothing.
     static const ReadableListing none;

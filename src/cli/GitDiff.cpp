@@ -20,6 +20,7 @@ constexpr const char* NoFile = "/dev/null";
 struct Side {
     bool compared = false;
     std::vector<SettingRecord> records;
+    bool expanded = false;
 };
 
 // A dump that does not load, said as --check says it (every fault of a HEX dump), under
@@ -63,6 +64,7 @@ Side ReadSide(const std::string& file, const std::string& shown, const CommandLi
         return side;
     }
     side.records = AllSettings(run, command.redact);
+    side.expanded = run.dump.image.Expanded();
     side.compared = true;
     return side;
 }
@@ -90,6 +92,8 @@ int GitDiff(const CommandLine& command, std::ostream& out, std::ostream& err) {
     int changed = 0;
     ChangeOptions options;
     options.redacted = command.redact;
+    options.oldExpanded = oldSide.expanded;
+    options.newExpanded = newSide.expanded;
     out << SettingChanges(oldSide.records, newSide.records, options, changed);
     if (changed == 0) out << "no setting changed\n";
     return exitstatus::Success;

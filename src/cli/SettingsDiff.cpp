@@ -1,5 +1,6 @@
 #include "cli/SettingsDiff.h"
 
+#include <algorithm>
 #include <cctype>
 #include <ostream>
 
@@ -98,14 +99,24 @@ std::vector<SettingRecord> AllSettings(HeadlessRun& run, bool redact) {
     return ImageSettings(run.dump.image, run.speech, run.questions.answers, redact);
 }
 
-int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
-                 std::ostream& err) {
+std::vector<SettingRecord> OfReports(std::vector<SettingRecord> records, std::string_view letters) {
+    if (letters.empty()) return records;
+    const std::vector<const ReportEntry*> reports = SelectedReports(letters);
+    std::erase_if(records, [&reports](const SettingRecord& record) {
+        return std::none_of(reports.begin(), reports.end(),
+                            [&record](const ReportEntry* entry) { return entry->slug == record.report; });
+    });
+    return records;
+}
+
+int LoadSettings(const std::string& name, const CommandLine& command, DumpSettings& settings, std::ostream& err) {
     HeadlessRun run;
     if (const int status = LoadDump(name, run.dump, err); status != exitstatus::Success) return status;
     if (const int status = OpenVocabulary(run.speech, command.executablePath, err); status != exitstatus::Success)
         return status;
     run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
-    records = AllSettings(run, command.redact);
+    settings.records = OfReports(AllSettings(run, command.redact), command.letters);
+    settings.expanded = run.dump.image.Expanded();
     return exitstatus::Success;
 }
 
@@ -149,12 +160,21 @@ std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const s
         AppendCsvRow(text, header, options.csvSeparator);
     }
     changed = 0;
+    // Between memories of two sizes, the settings only the expanded one has bury the real
+    // changes: the summary counts them in one line.
+    const bool countExpandedOnly = options.form == ChangeForm::Summary && !options.listAll &&
+                                   options.oldExpanded != options.newExpanded;
+    int expandedOnly = 0;
     for (const SettingRow& row : MatchSettings({&oldRecords, &newRecords})) {
         if (!RowDiffers(row)) continue;
         ++changed;
         const SettingRecord* oldRecord = row.records[0];
         const SettingRecord* newRecord = row.records[1];
         const Change change = oldRecord == nullptr ? Change::Added : newRecord == nullptr ? Change::Removed : Change::Changed;
+        if (countExpandedOnly && change == (options.newExpanded ? Change::Added : Change::Removed)) {
+            ++expandedOnly;
+            continue;
+        }
         switch (options.form) {
             case ChangeForm::Summary: text += SummaryLine(change, oldRecord, newRecord); break;
             case ChangeForm::JsonLines: text += ChangeJsonLine(change, oldRecord, newRecord); break;
@@ -163,14 +183,20 @@ std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const s
                 break;
         }
     }
+    if (expandedOnly > 0) {
+        text += std::to_string(expandedOnly) + (expandedOnly == 1 ? " setting" : " settings") +
+                " only in the expanded dump (" + (options.newExpanded ? "new" : "old") + ")";
+        if (!options.listAllWords.empty()) text += "; " + std::string(options.listAllWords);
+        text += "\n";
+    }
     return text;
 }
 
 int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& err) {
-    std::vector<SettingRecord> oldRecords, newRecords;
-    if (const int status = LoadSettings(command.files[0], command, oldRecords, err); status != exitstatus::Success)
+    DumpSettings oldSettings, newSettings;
+    if (const int status = LoadSettings(command.files[0], command, oldSettings, err); status != exitstatus::Success)
         return status;
-    if (const int status = LoadSettings(command.files[1], command, newRecords, err); status != exitstatus::Success)
+    if (const int status = LoadSettings(command.files[1], command, newSettings, err); status != exitstatus::Success)
         return status;
     ChangeOptions options;
     options.form = command.format == ReportFormat::JsonLines ? ChangeForm::JsonLines
@@ -178,8 +204,12 @@ int DiffSettings(const CommandLine& command, std::ostream& out, std::ostream& er
                                                              : ChangeForm::Summary;
     options.csvSeparator = command.csvSeparator;
     options.redacted = command.redact;
+    options.oldExpanded = oldSettings.expanded;
+    options.newExpanded = newSettings.expanded;
+    options.listAll = command.all;
+    options.listAllWords = "--all lists them";
     int changed = 0;
-    out << SettingChanges(oldRecords, newRecords, options, changed);
+    out << SettingChanges(oldSettings.records, newSettings.records, options, changed);
     return changed == 0 ? exitstatus::Success : exitstatus::Differs;
 }
 

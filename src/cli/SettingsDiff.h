@@ -21,11 +21,19 @@ struct HeadlessRun;
 // redact: as a redacted run makes them (ImageSettings).
 std::vector<SettingRecord> AllSettings(HeadlessRun& run, bool redact = false);
 
-// Loads the named dump as every mode does and returns its settings, the reports'
-// questions answered by the command's options; an exit status other than
-// exitstatus::Success (said on err) when it does not load.
-int LoadSettings(const std::string& name, const CommandLine& command, std::vector<SettingRecord>& records,
-                 std::ostream& err);
+// The records of the reports LETTERS names (every report for none, or the print-all letter).
+std::vector<SettingRecord> OfReports(std::vector<SettingRecord> records, std::string_view letters);
+
+// A dump's settings as the comparisons take them, and its memory's size.
+struct DumpSettings {
+    std::vector<SettingRecord> records;
+    bool expanded = false;
+};
+
+// Loads the named dump as every mode does and returns its settings, of the reports of
+// --report, the reports' questions answered by the command's options; an exit status
+// other than exitstatus::Success (said on err) when it does not load.
+int LoadSettings(const std::string& name, const CommandLine& command, DumpSettings& settings, std::ostream& err);
 
 // A report's name in these lines: its slug as capitalised words ("courtesy_tones" ->
 // "Courtesy Tones"), short, as a line's start wants it, and stable as the slug is.
@@ -44,6 +52,13 @@ struct ChangeOptions {
     // The records are a redacted run's (--redact with --diff, --compare and git's diff):
     // the CSV says of each side whether it is withheld and what count it holds.
     bool redacted = false;
+    // The memory of each side. Between a standard and an expanded dump the summary says
+    // in one line how many settings only the expanded one has, unless listAll; the records
+    // of JSON Lines and CSV are there each.
+    bool oldExpanded = false;
+    bool newExpanded = false;
+    bool listAll = false;
+    std::string_view listAllWords;  // how the reader asks for them, after that line ("--all lists them")
 };
 
 // The changes from the old settings to the new ones, in the asked form (CSV: its header

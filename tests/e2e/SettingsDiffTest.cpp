@@ -149,10 +149,17 @@ TEST(SettingsDiff, ASettingOnlyOneSideHasIsAddedOrRemoved) {
     }
     EXPECT_GT(added, 100u);
     EXPECT_EQ(added, removed);
+    // The summary says them in one line; --all lists them.
     const CliRun summary = Telvaran({"--diff", "--format=summary", Sample("standard"), Sample("expanded")});
-    EXPECT_NE(summary.out.find("Remote Base: TM-274 Remote Base # 1 Memories #1: Freq: added 146.520 MHz.\n"),
+    EXPECT_EQ(summary.status, 1);
+    EXPECT_EQ(summary.out, std::to_string(added) + " settings only in the expanded dump (new); --all lists them\n");
+    const CliRun shrunkSummary = Telvaran({"--diff", "--format=summary", Sample("expanded"), Sample("standard")});
+    EXPECT_EQ(shrunkSummary.out, std::to_string(added) + " settings only in the expanded dump (old); --all lists them\n");
+    const CliRun listed = Telvaran({"--diff", "--format=summary", "--all", Sample("standard"), Sample("expanded")});
+    EXPECT_EQ(SplitLines(listed.out).size(), added);
+    EXPECT_NE(listed.out.find("Remote Base: TM-274 Remote Base # 1 Memories #1: Freq: added 146.520 MHz.\n"),
               std::string::npos)
-        << summary.out;
+        << listed.out;
 }
 
 SettingRecord Record(const std::string& report, const std::string& key, const std::string& text,
@@ -441,7 +448,7 @@ TEST(SettingsDiff, UsageErrors) {
          "--format=html goes with --report; --compare takes --format=text, jsonl, csv or xlsx"},
         {{"--report=e", "--format=summary", "A.HEX"},
          "--format=summary goes with --diff; --report takes --format=text, plain, jsonl, json, csv, html or xlsx"},
-        {{"--diff", "--all", "A.HEX", "B.HEX"}, "--all goes with --compare"},
+        {{"--check", "--all", "A.HEX"}, "--all goes with --diff or --compare"},
         {{"--git-diff", "E2PROM.HEX", "a", "b"}, "--git-diff needs the seven arguments git passes to an external diff"},
     };
     for (const Case& c : cases) {
@@ -449,6 +456,72 @@ TEST(SettingsDiff, UsageErrors) {
         EXPECT_EQ(run.status, 2) << c.arguments[0];
         EXPECT_EQ(run.err, "telvaran: " + c.error + "\nTry 'telvaran --help'.\n");
     }
+}
+
+// A fleet of a standard, a changed standard and an expanded dump, as a technician keeps
+// them: --compare shows the real difference and says the expanded ones' own settings in
+// one line, --report limits what is compared, and the options stand in any order.
+TEST(SettingsFleet, ComparisonsShowTheRealDifferencesOfTheReportsAsked) {
+    ScratchFolder scratch;
+    const std::string north = SiteDump(scratch, "north");
+    const std::string east = SiteDump(scratch, "east", InitialIdAddress, InitialId300);
+    std::filesystem::create_directories(scratch / "south");
+    const std::string south = scratch.File("south/E2PROM.HEX");
+    WriteText(south, ReadFile(Sample("expanded")));
+    const int expandedOnly = static_cast<int>(SplitLines(Telvaran({"--diff", "--format=jsonl", north, south}).out).size());
+    ASSERT_GT(expandedOnly, 100);
+
+    const CliRun all = Telvaran({"--compare", north, east, south});
+    EXPECT_EQ(all.status, 1) << all.err;
+    const std::vector<std::string> lines = SplitLines(all.out);
+    ASSERT_EQ(lines.size(), 3u) << all.out;
+    EXPECT_EQ(lines[0], "Setting             north     east      south");
+    EXPECT_EQ(lines[1], "Timers: Initial ID  600 sec.  300 sec.  600 sec.");
+    EXPECT_EQ(lines[2], std::to_string(expandedOnly) + " settings only in expanded dumps; --all shows them");
+    EXPECT_EQ(SplitLines(Telvaran({"--compare", "--all", north, east, south}).out).back().find("only in"),
+              std::string::npos);
+
+    struct Case {
+        std::vector<std::string> arguments;
+        int status;
+        std::string out;
+    };
+    const Case cases[] = {
+        // The timers alone: the difference, and nothing of the expanded memory.
+        {{"--compare", "--report=e", north, east, south}, 1, "Setting             north     east      south\n"
+                                                              "Timers: Initial ID  600 sec.  300 sec.  600 sec.\n"},
+        {{north, east, "--report", "e", south, "--compare"}, 1, "Setting             north     east      south\n"
+                                                                 "Timers: Initial ID  600 sec.  300 sec.  600 sec.\n"},
+        // Reports that do not differ: nothing, and no difference.
+        {{"--compare", "--report=ab", north, east}, 0, ""},
+        {{"--diff", "--format=summary", "--report=e", north, south}, 0, ""},
+        {{"--report=e", north, south, "--format=summary", "--diff"}, 0, ""},
+        {{"--diff", "--format=summary", "--report=e", north, east}, 1, "Timers: Initial ID: 600 sec. -> 300 sec.\n"},
+        {{"--diff", "--report=ae", "--format=summary", east, north}, 1, "Timers: Initial ID: 300 sec. -> 600 sec.\n"},
+    };
+    for (const Case& c : cases) {
+        const CliRun run = Telvaran(c.arguments);
+        std::string shown;
+        for (const std::string& argument : c.arguments) shown += argument + " ";
+        EXPECT_EQ(run.status, c.status) << shown << run.err;
+        EXPECT_EQ(run.out, c.out) << shown;
+    }
+
+    // The remote base alone: only the expanded memory's settings, still in one line.
+    const CliRun remote = Telvaran({"--diff", "--format=summary", "--report=o", north, south});
+    EXPECT_EQ(remote.status, 1);
+    ASSERT_EQ(SplitLines(remote.out).size(), 1u) << remote.out;
+    EXPECT_TRUE(remote.out.ends_with(" settings only in the expanded dump (new); --all lists them\n")) << remote.out;
+    const int remoteOnly = std::stoi(remote.out);
+    EXPECT_LT(remoteOnly, expandedOnly);
+    EXPECT_EQ(static_cast<int>(SplitLines(Telvaran({"--diff", "--format=csv", "--report=o", north, south}).out).size()),
+              remoteOnly + 1);  // a row each, after the header row
+    // The line form of --diff takes the reports of --report too.
+    const CliRun lines0 = Telvaran({"--diff", "--report=e", north, east});
+    EXPECT_EQ(lines0.status, 1);
+    EXPECT_TRUE(lines0.out.starts_with("=== Timers\n")) << lines0.out;
+    EXPECT_TRUE(lines0.out.ends_with(" in 1 report\n")) << lines0.out;
+    EXPECT_EQ(Telvaran({"--diff", "--report=a", north, east}).status, 0);
 }
 
 }  // namespace

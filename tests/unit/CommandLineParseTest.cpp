@@ -74,7 +74,7 @@ TEST(CommandLineParse, OptionFormsHaveTheirStatusAndFirstErrorLine) {
         {{"--report=e", "--macro-set=10", "D.HEX"}, exitstatus::Usage, "telvaran: --macro-set needs a number from 0 to 9, not 10"},
         {{"--report=e", "--toll", "X", "D.HEX"}, exitstatus::Usage, "telvaran: --toll needs L or D, not X"},
         {{"--report=e", "--remote-base-type"}, exitstatus::Usage, "telvaran: --remote-base-type needs 1 or 2"},
-        {{"--report=e", "--check", "D.HEX"}, exitstatus::Usage, "telvaran: --report goes with --find, or alone"},
+        {{"--report=e", "--check", "D.HEX"}, exitstatus::Usage, "telvaran: --report goes with --find, --diff or --compare, or alone"},
         {{"--report=e"}, exitstatus::Usage, "telvaran: --report needs a dump"},
         {{"--diff", "D.HEX"}, exitstatus::Usage, "telvaran: --diff needs two dumps"},
         {{"--check", "--plain", "D.HEX"}, exitstatus::Usage, "telvaran: --plain goes with --report or --find"},
