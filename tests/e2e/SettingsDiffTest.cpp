@@ -237,7 +237,7 @@ TEST(SettingsDiff, RedactOnTheCommandLineSeesNoChangeOfAPrefixsDigits) {
     ASSERT_EQ(shown.status, 1) << shown.err;
     ASSERT_EQ(SplitLines(shown.out).size(), 1u) << shown.out;
 
-    for (const std::string& format : {"summary", "jsonl"}) {
+    for (const std::string format : {"summary", "jsonl"}) {
         const CliRun diff = Telvaran({"--diff", "--format=" + format, "--redact", old, changed});
         EXPECT_EQ(diff.status, 0) << diff.err;
         EXPECT_EQ(diff.out, "");

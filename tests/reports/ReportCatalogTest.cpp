@@ -62,7 +62,7 @@ TEST(ReportCatalogChoices, ReportTitlesAreTheCataloguesRows) {
         EXPECT_EQ(CatalogTitle(entry.run), entry.title) << entry.letter;
         EXPECT_EQ(CatalogTitle(entry.run, true), entry.TitleFor(true)) << entry.letter;
     }
-    static_assert(CatalogTitle(RemoteBaseReport, true) == "Remote Base/Link & TM-274 Data");
+    EXPECT_EQ(CatalogTitle(RemoteBaseReport, true), "Remote Base/Link & TM-274 Data");
     EXPECT_TRUE(CatalogTitle(nullptr).empty());
 }
 
