@@ -57,11 +57,12 @@ int CheckCache(const std::string& path, const std::string& shown, std::ostream& 
     return exitstatus::Success;
 }
 
-int CheckHex(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err, long& faults) {
+int CheckHex(const std::string& path, const std::string& shown, std::ostream& out, std::ostream& err, long& faults,
+             bool withholdChecksums) {
     // Each fault is written as it is found; a failed output ends the check.
     const DumpCheck check = CheckHexDump(path, [&](const DumpFault& fault) {
         ++faults;
-        WriteFaultPlace(shown, fault, out);
+        WriteFaultPlace(shown, fault, out, withholdChecksums);
         out << "\n";
         return static_cast<bool>(out);
     });
@@ -100,7 +101,7 @@ std::string ShownDumpName(const std::string& typed) {
     return IsStandardInput(typed) ? std::string(StandardInputName) : WithoutControlCharacters(ResolveFileName(typed));
 }
 
-int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, CheckTally* tally) {
+int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, CheckTally* tally, bool withholdChecksums) {
     CheckTally ignored;
     CheckTally& counted = tally ? *tally : ignored;
     if (IsStandardInput(typed)) {
@@ -113,7 +114,7 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, Ch
         }
         counted.read = true;
         if (input.Kind() == FileKind::Cache) return CheckCache(input.Path(), shown, out, err);
-        return CheckHex(input.Path(), shown, out, err, counted.faults);
+        return CheckHex(input.Path(), shown, out, err, counted.faults, withholdChecksums);
     }
     // Found and refused as every mode finds and refuses a dump.
     const std::string name = ResolveFileName(typed);
@@ -121,7 +122,7 @@ int CheckDump(const std::string& typed, std::ostream& out, std::ostream& err, Ch
     counted.read = true;
     const std::string shown = WithoutControlCharacters(name);
     if (KindOfFile(name) == FileKind::Cache) return CheckCache(name, shown, out, err);
-    return CheckHex(name, shown, out, err, counted.faults);
+    return CheckHex(name, shown, out, err, counted.faults, withholdChecksums);
 }
 
 }  // namespace telvaran

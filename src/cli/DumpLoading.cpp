@@ -52,11 +52,11 @@ int LoadDump(const std::string& typed, LoadedDump& dump, std::ostream& err, cons
     return exitstatus::Success;
 }
 
-void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out) {
+void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out, bool withholdChecksums) {
     out << shownName;
     if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
     if (fault.column > 0) out << ", column " << fault.column;
-    out << ": " << fault.text;
+    out << ": " << (withholdChecksums && fault.namesChecksums ? "checksum error (its checksums withheld)" : fault.text);
 }
 
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {

@@ -29,7 +29,7 @@ int LoadDump(const std::string& name, LoadedDump& dump, std::ostream& err, const
 int SayLoadFailure(const std::string& name, const LoadResult& result, std::ostream& err);
 // A fault found in a file as --check writes it: "NAME, line N, column C: TEXT", the line
 // and column when the fault has them (the name already shown without control characters).
-void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out);
+void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::ostream& out, bool withholdChecksums = false);
 // Opens speech.dat as the dialogue would find it; errors are written to err, a file
 // that is no vocabulary named with what is wrong with it.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);

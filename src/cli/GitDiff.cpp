@@ -25,11 +25,12 @@ struct Side {
 
 // A dump that does not load, said as --check says it (every fault of a HEX dump), under
 // the name git shows for it rather than git's temporary file's.
-void SayFaults(const std::string& file, const std::string& shown, const LoadResult& result, std::ostream& out) {
+void SayFaults(const std::string& file, const std::string& shown, const LoadResult& result, bool redact,
+               std::ostream& out) {
     bool said = false;
     if (result.status == LoadStatus::ChecksumError || result.status == LoadStatus::NoDataRecords) {
         CheckHexDump(file, [&](const DumpFault& fault) {
-            WriteFaultPlace(shown, fault, out);
+            WriteFaultPlace(shown, fault, out, redact);
             out << "\n";
             said = true;
             return static_cast<bool>(out);
@@ -49,7 +50,7 @@ Side ReadSide(const std::string& file, const std::string& shown, const CommandLi
     HeadlessRun run;
     const LoadResult result = LoadDumpFile(file, run.dump);
     if (result.status != LoadStatus::Loaded) {
-        SayFaults(file, shown, result, out);
+        SayFaults(file, shown, result, command.redact, out);
         return side;
     }
     const LoadFindings& found = run.dump.found;

@@ -139,7 +139,7 @@ int TextConversion(const CommandLine& command, std::ostream& out, std::ostream& 
     }
 
     std::ostringstream faults, errors;
-    const int checked = CheckDump(dump, faults, errors);
+    const int checked = CheckDump(dump, faults, errors, nullptr, command.redact);
     // A dump that passes says nothing about its check.
     if (checked != exitstatus::Success) {
         const std::string& said = checked == exitstatus::Unreadable ? errors.str() : faults.str();

@@ -38,7 +38,9 @@ struct CheckTally {
     long faults = 0;    // the fault lines written
 };
 // Every fault of a HEX dump, or the verdict on a cache; "-" is standard input.
-int CheckDump(const std::string& name, std::ostream& out, std::ostream& err, CheckTally* tally = nullptr);
+// withholdChecksums: a record's checksum and the one expected are not said (--redact).
+int CheckDump(const std::string& name, std::ostream& out, std::ostream& err, CheckTally* tally = nullptr,
+              bool withholdChecksums = false);
 // A dump's name as the modes say it: found by the name rules, control characters as
 // "?", and "standard input" for "-".
 std::string ShownDumpName(const std::string& typed);

@@ -132,6 +132,7 @@ bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check
     if (refused) {
         ++check.checksumErrors;
         DescribeChecksumFault(line, fault.text);
+        fault.namesChecksums = true;
         return true;
     }
     const int address = RecordAddress(record);
@@ -146,7 +147,10 @@ bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check
 
 void DescribeRefusedRecord(const HexLine& line, DumpFault& fault) {
     fault.column = 0;
-    if (!DescribeDigitFault(std::string_view(line.text.data(), line.length), fault)) DescribeChecksumFault(line, fault.text);
+    if (!DescribeDigitFault(std::string_view(line.text.data(), line.length), fault)) {
+        DescribeChecksumFault(line, fault.text);
+        fault.namesChecksums = true;
+    }
 }
 
 std::string SequenceFaultText(int address, int expected) {
@@ -179,6 +183,7 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
     while (!check.stopped && reader.Next(line)) {
         fault.lineNumber = ++check.totalLines;
         fault.column = 0;
+        fault.namesChecksums = false;
         if (IsRecordLine(line)) {
             ++check.records;
             // The loader reads on past an end record, so what follows it lands in memory.

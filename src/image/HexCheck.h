@@ -11,6 +11,9 @@ struct DumpFault {
     long lineNumber;  // 0: a fault of the whole dump
     int column;       // 0: the fault is not one character's
     std::string text;  // what is wrong
+    // The text gives the record's checksum and the one expected, which follow from its
+    // bytes: a redacted text leaves them out, as they could give away a secret's digits.
+    bool namesChecksums = false;
 };
 
 // Takes each fault in line order, the whole dump's last; false stops the check (the

@@ -179,6 +179,50 @@ TEST(GitDiff, ADamagedDumpShowsItsFaultAndTheDiffGoesOn) {
     }
 }
 
+// A damaged record that holds a secret: its checksum and the one expected follow from the
+// secret's digits, so a redacted driver says the fault without them, and a dump whose
+// damaged record holds other digits shows the same; without --redact the sums show.
+TEST(GitDiff, RedactedFaultLinesWithholdTheChecksums) {
+    ScratchFolder scratch;
+    constexpr int FirstPrefixBlock = 0x0380;  // line 57: the first command prefixes' digits
+    const auto damaged = [](std::string dump) {
+        size_t at = 0;
+        for (int line = 1; line < 57; ++line) at = dump.find('\n', at) + 1;
+        dump[at + 41] = dump[at + 41] == '0' ? '1' : '0';
+        return dump;
+    };
+    const std::string sample = ReadFile(Sample("standard"));
+    const std::string one = scratch.File("one.HEX"), other = scratch.File("other.HEX");
+    WriteText(one, damaged(sample));
+    const int firstByte = std::stoi(SplitLines(sample)[56].substr(9, 2), nullptr, 16);
+    WriteText(other, damaged(DumpWithBytes(sample, FirstPrefixBlock, {firstByte ^ 0x01})));
+    for (const bool redact : {true, false}) {
+        std::vector<std::string> texts, diffs;
+        for (const std::string& dump : {one, other}) {
+            std::vector<std::string> arguments{"--textconv", dump};
+            if (redact) arguments.insert(arguments.begin(), "--redact");
+            const CliRun text = Telvaran(arguments);
+            EXPECT_EQ(text.status, 0) << text.err;
+            texts.push_back(text.out);
+            arguments = {"--git-diff", "E2PROM.HEX", Sample("standard"), "1", "100644", dump, "2", "100644"};
+            if (redact) arguments.insert(arguments.begin() + 1, "--redact");
+            diffs.push_back(Telvaran(arguments).out);
+        }
+        const std::vector<std::string> faults = LinesWith(texts[0], "line 57: ");
+        ASSERT_EQ(faults.size(), 1u) << texts[0];
+        EXPECT_EQ(LinesWith(diffs[0], "line 57: ").size(), 1u) << diffs[0];
+        if (redact) {
+            EXPECT_TRUE(faults[0].ends_with(": checksum error (its checksums withheld)")) << faults[0];
+            EXPECT_EQ(texts[0], texts[1]);
+            EXPECT_EQ(diffs[0], diffs[1]);
+        } else {
+            EXPECT_NE(faults[0].find("checksum error: expected "), std::string::npos) << faults[0];
+            EXPECT_NE(texts[0], texts[1]);
+            EXPECT_NE(diffs[0], diffs[1]);
+        }
+    }
+}
+
 // git log -p --ext-diff | head: the driver meets the closed pipe in the middle of an
 // added dump's settings and ends with 0, git ends at its own next write, and nothing is
 // said: no "external diff died".
