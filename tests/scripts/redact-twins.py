@@ -9,7 +9,8 @@ the twin is checked first to differ from the dump in its secrets only: its unred
 export keeps every other setting's text and value.
 
 Then every redacted form must be byte for byte the same for the dump and its twin: the
-pages, --plain, JSON Lines, JSON, CSV, the HTML page, --find (text, JSON Lines, CSV),
+pages, --plain, JSON Lines, JSON, CSV, the HTML page, the workbook, --textconv, --find
+(text, JSON Lines, CSV),
 --diff (lines, summary, JSON Lines, CSV), --compare (text, JSON Lines, CSV, with and
 without --all) and git's external diff, the two-dump modes against a third dump (the dump
 with a public setting changed) in both orders. Without --redact each of those forms must
@@ -202,7 +203,9 @@ FIND_WORDS = ["access", "IUAC", "autodial", "unlock", "call sign", "tone", "addr
 def forms(has_other):
     """(name, arguments) of every form; D stands for the dump, O for the other dump."""
     out = [("pages", ["--report", "p", "D"]), ("plain", ["--report", "p", "--plain", "D"])]
-    out += [(form, ["--report", "p", f"--format={form}", "D"]) for form in ("jsonl", "json", "csv", "html")]
+    out += [(form, ["--report", "p", f"--format={form}", "D"]) for form in ("jsonl", "json", "csv", "html", "xlsx")]
+    out.append(("html with addresses", ["--report", "p", "--format=html", "--addresses", "--title=Site", "D"]))
+    out.append(("textconv", ["--textconv", "D"]))
     for word in FIND_WORDS:
         out.append((f"find {word}", ["--find", word, "D"]))
         out += [(f"find {word} {form}", ["--find", word, f"--format={form}", "D"]) for form in ("jsonl", "csv")]
@@ -213,7 +216,9 @@ def forms(has_other):
         out.append((f"diff {order}", ["--diff", first, second]))
         out += [(f"diff {form} {order}", ["--diff", f"--format={form}", first, second])
                 for form in ("summary", "jsonl", "csv")]
-        for form in ("text", "jsonl", "csv"):
+        out.append((f"diff summary --all {order}", ["--diff", "--format=summary", "--all", first, second]))
+        out.append((f"compare access codes {order}", ["--compare", "--report=k", "--all", first, second]))
+        for form in ("text", "jsonl", "csv", "xlsx"):
             out.append((f"compare {form} {order}", ["--compare", f"--format={form}", first, second]))
             out.append((f"compare --all {form} {order}", ["--compare", "--all", f"--format={form}", first, second]))
         out.append((f"git-diff {order}", ["--git-diff", "dump/E2PROM.HEX", first, "1" * 40, "100644",
