@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "FuzzSupport.h"
@@ -91,16 +92,18 @@ Expected Predict(std::string_view text) {
 struct ExpectedCheck {
     long records = 0;
     long skippedLines = 0;  // lines that are no record and not the end record
+    long earlyEndRecords = 0;  // end records with a record after them
     bool passes = false;
 };
 
 ExpectedCheck PredictCheck(std::string_view text) {
     ExpectedCheck expected;
-    bool sound = true, endRecord = false;
+    bool sound = true, endRecord = false, endRecordWaiting = false;
     int address = 0;
     fuzz::ForEachLine(text, [&](std::string_view line) {
         if (line == ":00000001FF") {
             endRecord = true;
+            endRecordWaiting = true;
             return;
         }
         if (line.size() != RecordLength || line[0] != ':') {
@@ -108,6 +111,10 @@ ExpectedCheck PredictCheck(std::string_view text) {
             return;
         }
         ++expected.records;
+        if (std::exchange(endRecordWaiting, false)) {
+            ++expected.earlyEndRecords;
+            sound = false;
+        }
         if (!IsUpperHex(line.substr(1)) || !ChecksumMatches(line) ||
             PairValue(line.substr(3, 2)) * 256 + PairValue(line.substr(5, 2)) != address)
             sound = false;
@@ -160,8 +167,10 @@ void CheckAgrees(const std::string& path, std::string_view text, const HexResult
     Check(check.records == expected.records, "the check counts every record");
     Check(check.Loads() == (result.status == HexStatus::Loaded), "the check says a dump loads when the reader loads it");
     Check(check.Passes() == expected.passes, "the check passes exactly the dumps without a fault");
-    Check(lineFaults == expected.skippedLines + check.digitErrors + check.checksumErrors + check.sequenceErrors,
-          "every skipped line and every record fault is named");
+    Check(check.earlyEndRecords == expected.earlyEndRecords, "the check counts every end record a record follows");
+    Check(lineFaults == expected.skippedLines + check.digitErrors + check.checksumErrors + check.sequenceErrors +
+                            check.earlyEndRecords,
+          "every skipped line, every record fault and every end record a record follows is named");
     Check(dumpFaults == (check.records > 0 && (check.Incomplete() || !check.endRecord)),
           "a cut-off download is named");
 }

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 #include <string_view>
+#include <vector>
 
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
@@ -180,6 +181,14 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
     DumpFault fault{0, 0, {}};
     int expectedAddress = 0;  // the address the next record should carry
     long endRecordLine = 0;   // the last end record, while no record has followed it
+    // The faults of the lines after an end record wait until it is known whether a record
+    // follows: the end record's own fault then comes first, so the faults stay in line order.
+    std::vector<DumpFault> afterEndRecord;
+    const auto sayWaiting = [&] {
+        for (const DumpFault& waiting : afterEndRecord)
+            if (!check.stopped && !sink(waiting)) check.stopped = true;
+        afterEndRecord.clear();
+    };
     while (!check.stopped && reader.Next(line)) {
         fault.lineNumber = ++check.totalLines;
         fault.column = 0;
@@ -195,17 +204,25 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
                     check.stopped = true;
                     break;
                 }
+                sayWaiting();
+                if (check.stopped) break;
             }
             if (!FindRecordFault(line, expectedAddress, check, fault)) continue;
         } else if (line.length == 11 && line.text == EndRecordText) {
             check.endRecord = true;
+            sayWaiting();
             endRecordLine = check.totalLines;
             continue;
         } else {
             DescribeSkippedLine(line, fault.text);
+            if (endRecordLine != 0) {
+                afterEndRecord.push_back(fault);
+                continue;
+            }
         }
         check.stopped = !sink(fault);
     }
+    sayWaiting();
     if (reader.Failed()) {
         check.errorCode = HostErrorCode(reader.Error());
         return check;

@@ -137,6 +137,16 @@ TEST(CheckDump, NamesWhatIsReallyWrongWithADump) {
          {", line 201: end record in the middle of the dump: the records after it are read too",
           ": 386 lines, 384 records, 1 end record in the middle: " + Faulty},
          exitstatus::Differs},
+        // A line skipped after it is named after the end record, in line order.
+        {"an end record then a skipped line in the middle",
+         Edited(384, [](auto& lines) {
+             lines.insert(lines.begin() + 200, "");
+             lines.insert(lines.begin() + 200, ":00000001FF");
+         }),
+         "",
+         {", line 201: end record in the middle of the dump: the records after it are read too",
+          ", line 202: skipped: an empty line", ": 387 lines, 384 records, 1 end record in the middle: " + Faulty},
+         exitstatus::Differs},
         {"two end records at the end", Edited(384, [](auto& lines) { lines.push_back(":00000001FF"); }), "",
          {": 386 lines, 384 records: " + Standard}, exitstatus::Success},
         // A line the loader skips without taking a record's place is named, but no fault.
