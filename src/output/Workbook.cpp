@@ -1,5 +1,6 @@
 #include "output/Workbook.h"
 
+#include <dlfcn.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -14,6 +15,64 @@
 namespace telvaran {
 
 namespace {
+
+// The library is loaded when a workbook is asked for, not with the program: with what it
+// links it would double the start-up of every run. Its calls go through this table.
+class XlsxLibrary {
+public:
+    XlsxLibrary() : handle_(::dlopen(TELVARAN_XLSXWRITER_LIBRARY, RTLD_NOW | RTLD_LOCAL)) {
+        if (handle_ == nullptr) {
+            error_ = std::string("cannot load ") + TELVARAN_XLSXWRITER_LIBRARY + " (Debian package libxlsxwriter4)";
+            return;
+        }
+        Bind(workbookNew, "workbook_new");
+        Bind(workbookSetProperties, "workbook_set_properties");
+        Bind(workbookAddFormat, "workbook_add_format");
+        Bind(formatSetBold, "format_set_bold");
+        Bind(workbookAddWorksheet, "workbook_add_worksheet");
+        Bind(worksheetWriteString, "worksheet_write_string");
+        Bind(worksheetWriteNumber, "worksheet_write_number");
+        Bind(worksheetWriteBoolean, "worksheet_write_boolean");
+        Bind(worksheetSetColumn, "worksheet_set_column");
+        Bind(worksheetFreezePanes, "worksheet_freeze_panes");
+        Bind(worksheetAutofilter, "worksheet_autofilter");
+        Bind(workbookClose, "workbook_close");
+        Bind(strerror, "lxw_strerror");
+    }
+    ~XlsxLibrary() {
+        if (handle_ != nullptr) ::dlclose(handle_);
+    }
+    XlsxLibrary(const XlsxLibrary&) = delete;
+    XlsxLibrary& operator=(const XlsxLibrary&) = delete;
+
+    // Empty when every call was found.
+    const std::string& Error() const { return error_; }
+
+    decltype(&::workbook_new) workbookNew = nullptr;
+    decltype(&::workbook_set_properties) workbookSetProperties = nullptr;
+    decltype(&::workbook_add_format) workbookAddFormat = nullptr;
+    decltype(&::format_set_bold) formatSetBold = nullptr;
+    decltype(&::workbook_add_worksheet) workbookAddWorksheet = nullptr;
+    decltype(&::worksheet_write_string) worksheetWriteString = nullptr;
+    decltype(&::worksheet_write_number) worksheetWriteNumber = nullptr;
+    decltype(&::worksheet_write_boolean) worksheetWriteBoolean = nullptr;
+    decltype(&::worksheet_set_column) worksheetSetColumn = nullptr;
+    decltype(&::worksheet_freeze_panes) worksheetFreezePanes = nullptr;
+    decltype(&::worksheet_autofilter) worksheetAutofilter = nullptr;
+    decltype(&::workbook_close) workbookClose = nullptr;
+    decltype(&::lxw_strerror) strerror = nullptr;
+
+private:
+    template <typename Function>
+    void Bind(Function& function, const char* name) {
+        function = reinterpret_cast<Function>(::dlsym(handle_, name));
+        if (function == nullptr && error_.empty())
+            error_ = std::string(TELVARAN_XLSXWRITER_LIBRARY) + " has no " + name;
+    }
+
+    void* handle_;
+    std::string error_;
+};
 
 // The library writes a workbook only to a named file: a private one in the temporary
 // folder, read back and removed, so the caller decides where the bytes go (a report file
@@ -96,15 +155,16 @@ std::vector<double> ColumnWidths(const WorkbookSheet& sheet) {
 }
 
 // Writes one sheet; the first of its failures, or LXW_NO_ERROR.
-lxw_error WriteSheet(lxw_workbook* workbook, const WorkbookSheet& sheet, lxw_format* headerFormat) {
-    lxw_worksheet* worksheet = workbook_add_worksheet(workbook, sheet.name.c_str());
+lxw_error WriteSheet(const XlsxLibrary& xlsx, lxw_workbook* workbook, const WorkbookSheet& sheet,
+                     lxw_format* headerFormat) {
+    lxw_worksheet* worksheet = xlsx.workbookAddWorksheet(workbook, sheet.name.c_str());
     if (worksheet == nullptr) return LXW_ERROR_PARAMETER_VALIDATION;  // a name the format refuses
     lxw_error first = LXW_NO_ERROR;
     const auto keep = [&first](lxw_error error) {
         if (first == LXW_NO_ERROR) first = error;
     };
     for (size_t column = 0; column < sheet.header.size(); ++column)
-        keep(worksheet_write_string(worksheet, 0, static_cast<lxw_col_t>(column), sheet.header[column].c_str(),
+        keep(xlsx.worksheetWriteString(worksheet, 0, static_cast<lxw_col_t>(column), sheet.header[column].c_str(),
                                     headerFormat));
     for (size_t row = 0; row < sheet.rows.size(); ++row) {
         const auto at = static_cast<lxw_row_t>(row + 1);
@@ -114,23 +174,23 @@ lxw_error WriteSheet(lxw_workbook* workbook, const WorkbookSheet& sheet, lxw_for
             switch (cell.kind) {
                 case WorkbookCell::Kind::Number:
                     // A spreadsheet has no cell for a number that is not finite.
-                    if (std::isfinite(cell.number)) keep(worksheet_write_number(worksheet, at, place, cell.number, nullptr));
+                    if (std::isfinite(cell.number)) keep(xlsx.worksheetWriteNumber(worksheet, at, place, cell.number, nullptr));
                     break;
                 case WorkbookCell::Kind::Text:
-                    if (!cell.text.empty()) keep(worksheet_write_string(worksheet, at, place, cell.text.c_str(), nullptr));
+                    if (!cell.text.empty()) keep(xlsx.worksheetWriteString(worksheet, at, place, cell.text.c_str(), nullptr));
                     break;
-                case WorkbookCell::Kind::Flag: keep(worksheet_write_boolean(worksheet, at, place, cell.flag, nullptr)); break;
+                case WorkbookCell::Kind::Flag: keep(xlsx.worksheetWriteBoolean(worksheet, at, place, cell.flag, nullptr)); break;
                 case WorkbookCell::Kind::Empty: break;
             }
         }
     }
     const std::vector<double> widths = ColumnWidths(sheet);
     for (size_t column = 0; column < widths.size(); ++column)
-        keep(worksheet_set_column(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), widths[column],
+        keep(xlsx.worksheetSetColumn(worksheet, static_cast<lxw_col_t>(column), static_cast<lxw_col_t>(column), widths[column],
                                   nullptr));
     if (!sheet.header.empty()) {
-        worksheet_freeze_panes(worksheet, 1, 0);
-        keep(worksheet_autofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
+        xlsx.worksheetFreezePanes(worksheet, 1, 0);
+        keep(xlsx.worksheetAutofilter(worksheet, 0, 0, static_cast<lxw_row_t>(sheet.rows.size()),
                                   static_cast<lxw_col_t>(sheet.header.size() - 1)));
     }
     return first;
@@ -144,12 +204,17 @@ size_t CellWidth(std::string_view text) {
 
 WorkbookFile WriteWorkbook(const std::vector<WorkbookSheet>& sheets, const WorkbookProperties& properties) {
     WorkbookFile file;
+    const XlsxLibrary xlsx;
+    if (!xlsx.Error().empty()) {
+        file.error = xlsx.Error();
+        return file;
+    }
     ScratchFile scratch;
     if (scratch.Error() != 0) {
         file.error = "cannot make a temporary file in " + scratch.Folder() + ": " + std::strerror(scratch.Error());
         return file;
     }
-    lxw_workbook* workbook = workbook_new(scratch.Path().c_str());
+    lxw_workbook* workbook = xlsx.workbookNew(scratch.Path().c_str());
     if (workbook == nullptr) {
         file.error = "cannot start the workbook";
         return file;
@@ -160,18 +225,18 @@ WorkbookFile WriteWorkbook(const std::vector<WorkbookSheet>& sheets, const Workb
     lxw_doc_properties documentProperties{};
     documentProperties.title = title.data();
     documentProperties.created = std::max<std::time_t>(properties.created, 1);
-    lxw_error error = workbook_set_properties(workbook, &documentProperties);
-    lxw_format* headerFormat = workbook_add_format(workbook);
-    format_set_bold(headerFormat);
+    lxw_error error = xlsx.workbookSetProperties(workbook, &documentProperties);
+    lxw_format* headerFormat = xlsx.workbookAddFormat(workbook);
+    xlsx.formatSetBold(headerFormat);
     for (const WorkbookSheet& sheet : sheets) {
-        const lxw_error sheetError = WriteSheet(workbook, sheet, headerFormat);
+        const lxw_error sheetError = WriteSheet(xlsx, workbook, sheet, headerFormat);
         if (error == LXW_NO_ERROR) error = sheetError;
     }
     // Closing writes the file and frees the workbook, whatever went wrong before.
-    const lxw_error closed = workbook_close(workbook);
+    const lxw_error closed = xlsx.workbookClose(workbook);
     if (error == LXW_NO_ERROR) error = closed;
     if (error != LXW_NO_ERROR) {
-        file.error = lxw_strerror(error);
+        file.error = xlsx.strerror(error);
         return file;
     }
     if (!scratch.Read(file.bytes)) {
