@@ -56,7 +56,9 @@ void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::
     out << shownName;
     if (fault.lineNumber > 0) out << ", line " << fault.lineNumber;
     if (fault.column > 0) out << ", column " << fault.column;
-    out << ": " << (withholdChecksums && fault.namesChecksums ? "checksum error (its checksums withheld)" : fault.text);
+    // Written as it stands: a check of millions of faults makes no copy of each.
+    if (withholdChecksums && fault.namesChecksums) out << ": checksum error (its checksums withheld)";
+    else out << ": " << fault.text;
 }
 
 int SayOutputFailure(const std::string& name, int systemError, int errorCode, std::ostream& err) {
