@@ -1,9 +1,12 @@
 // The properties of exported records, built without the fuzzer's coverage hooks: the
 // fuzzer steers by the program's code, not by the parser that reads its output back, and
-// the hooks in that parser took most of each input's time.
+// the hooks in that parser took most of each input's time. The records are read back as
+// events (nlohmann-json's SAX interface) rather than as a tree of values: the tree's
+// allocations, under the address checks, took about 40% of what was left.
 #include "ExportChecks.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <set>
 #include <string>
 #include <string_view>
@@ -47,32 +50,105 @@ size_t CsvFieldCount(std::string_view row, char separator) {
     return fields;
 }
 
+enum class Kind { Null, Boolean, Integer, Real, Text, Structured };
+
+struct Field {
+    std::string name;
+    Kind kind = Kind::Null;
+    std::string text;  // a string's
+};
+
+// The top-level fields of one JSON text read as events: no tree of values per record
+// (the tree's allocations took most of each input's time under the address checks).
+// Whatever a field holds below the top level makes it Structured.
+class FieldReader : public nlohmann::json_sax<nlohmann::json> {
+public:
+    // False when the text is no JSON, or no object.
+    bool Read(const std::string& text, std::vector<Field>& fields) {
+        fields_ = &fields;
+        fields.clear();
+        depth_ = 0;
+        object_ = false;
+        return nlohmann::json::sax_parse(text, this) && object_;
+    }
+    bool null() override { return Value(Kind::Null); }
+    bool boolean(bool) override { return Value(Kind::Boolean); }
+    bool number_integer(number_integer_t) override { return Value(Kind::Integer); }
+    bool number_unsigned(number_unsigned_t) override { return Value(Kind::Integer); }
+    bool number_float(number_float_t, const string_t&) override { return Value(Kind::Real); }
+    bool string(string_t& text) override {
+        if (depth_ == 1 && !fields_->empty()) fields_->back().text = text;
+        return Value(Kind::Text);
+    }
+    bool binary(binary_t&) override { return Value(Kind::Structured); }
+    bool start_object(std::size_t) override {
+        if (depth_ == 0) object_ = true;
+        else Value(Kind::Structured);
+        ++depth_;
+        return true;
+    }
+    bool end_object() override { return --depth_, true; }
+    bool start_array(std::size_t) override {
+        Value(Kind::Structured);
+        ++depth_;
+        return true;
+    }
+    bool end_array() override { return --depth_, true; }
+    bool key(string_t& name) override {
+        if (depth_ == 1) fields_->push_back({name, Kind::Null, {}});
+        return true;
+    }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override { return false; }
+
+private:
+    bool Value(Kind kind) {
+        if (depth_ == 1 && !fields_->empty()) fields_->back().kind = kind;
+        return true;
+    }
+
+    std::vector<Field>* fields_ = nullptr;
+    int depth_ = 0;
+    bool object_ = false;
+};
+
+const Field& Named(const std::vector<Field>& fields, std::string_view name) {
+    for (const Field& field : fields)
+        if (field.name == name) return field;
+    Fail("a record lacks a field of the schema");
+}
+
 }  // namespace
 
 void CheckExportedRecords(const std::vector<SettingRecord>& records) {
-    using Json = nlohmann::ordered_json;
     static const std::vector<std::string> Fields{"type", "report", "section", "index", "key", "label", "value",
                                                  "unit", "text", "address", "bytes", "raw", "secret"};
     std::set<std::string> places;
+    FieldReader reader;
+    std::vector<Field> fields;
+    std::vector<std::string> names;
     for (const SettingRecord& record : records) {
         const std::string line = JsonSettingLine(record);
         Check(line.back() == '\n' && line.find('\n') == line.size() - 1, "a record is one line");
-        const Json json = Json::parse(line, nullptr, false);
-        Check(!json.is_discarded(), "a record is valid JSON");
-        std::vector<std::string> keys;
-        for (const auto& item : json.items()) keys.push_back(item.key());
-        Check(keys == Fields, "a record has the schema's fields in their order");
-        Check(json["section"].is_null() || (json["section"].is_string() && !json["section"].get<std::string>().empty()),
+        Check(reader.Read(line, fields), "a record is valid JSON");
+        names.clear();
+        for (const Field& field : fields) names.push_back(field.name);
+        Check(names == Fields, "a record has the schema's fields in their order");
+        const Field& section = Named(fields, "section");
+        Check(section.kind == Kind::Null || (section.kind == Kind::Text && !section.text.empty()),
               "a section is a heading or null");
-        Check(json["index"].is_null() || json["index"].is_number_integer(), "an index is a whole number or null");
-        Check(IsWord(json["key"].get<std::string>()), "a key is a stable word");
-        Check(json["unit"].is_null() || !json["unit"].get<std::string>().empty(), "a unit is a word or null");
-        Check(json["value"].is_null() || json["value"].is_number() || json["value"].is_string() ||
-                  json["value"].is_boolean(), "a value is typed");
-        const std::string address = json["address"].get<std::string>();
-        Check(address.size() == 4 && IsUpperHex(address), "an address is four upper-case hex digits");
-        const std::string raw = json["raw"].get<std::string>();
-        Check(IsUpperHex(raw) && raw.size() == 2 * static_cast<size_t>(std::max(0, std::min(record.bytes,
+        const Kind index = Named(fields, "index").kind;
+        Check(index == Kind::Null || index == Kind::Integer, "an index is a whole number or null");
+        const Field& key = Named(fields, "key");
+        Check(key.kind == Kind::Text && IsWord(key.text), "a key is a stable word");
+        const Field& unit = Named(fields, "unit");
+        Check(unit.kind == Kind::Null || (unit.kind == Kind::Text && !unit.text.empty()), "a unit is a word or null");
+        Check(Named(fields, "value").kind != Kind::Structured, "a value is typed");
+        const Field& address = Named(fields, "address");
+        Check(address.kind == Kind::Text && address.text.size() == 4 && IsUpperHex(address.text),
+              "an address is four upper-case hex digits");
+        const Field& raw = Named(fields, "raw");
+        Check(raw.kind == Kind::Text && IsUpperHex(raw.text) &&
+                  raw.text.size() == 2 * static_cast<size_t>(std::max(0, std::min(record.bytes,
                                                    ConfigImage::MaxRows * 16 - record.address))),
               "raw holds the setting's bytes");
         Check(places.insert(record.report + '\x1F' + record.section + '\x1F' +
