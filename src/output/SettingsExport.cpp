@@ -1,53 +1,12 @@
 #include "output/SettingsExport.h"
 
 #include <algorithm>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstring>
 
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
-
-// The writer's own scan copies a string of fewer than sixteen bytes one byte at a time,
-// and ours are nearly all that short and seldom hold a byte to escape: the run that needs
-// no escape is found eight bytes at a time (the last few bytes in a word filled up with
-// letters) and copied at once. (The writer has reserved room for the whole string.)
-namespace telvaran::json_scan {
-constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-// A byte that is a quote, a backslash or below a blank sets its high bit; a borrow may
-// set those of the bytes above it too, so only the lowest set bit is exact.
-inline uint64_t EscapeBits(uint64_t word) {
-    const uint64_t quote = word ^ (Ones * '"'), backslash = word ^ (Ones * '\\');
-    return (((quote - Ones) & ~quote) | ((backslash - Ones) & ~backslash) | ((word - Ones * 0x20) & ~word)) & Highs;
-}
-}  // namespace telvaran::json_scan
-
-template <>
-inline bool rapidjson::Writer<rapidjson::StringBuffer>::ScanWriteUnescapedString(StringStream& is, size_t length) {
-    using namespace telvaran::json_scan;
-    const char* const start = is.src_;
-    const char* const end = is.head_ + length;
-    const char* at = start;
-    for (;;) {
-        const size_t left = static_cast<size_t>(end - at);
-        if (left == 0) break;
-        uint64_t word = Ones * 'a';
-        std::memcpy(&word, at, left < 8 ? left : 8);
-        // The byte first in memory is the lowest, so that a borrow only runs to later ones.
-        if constexpr (std::endian::native == std::endian::big) word = __builtin_bswap64(word);
-        if (const uint64_t bits = EscapeBits(word); bits != 0) {
-            at += __builtin_ctzll(bits) / 8;
-            break;
-        }
-        at += left < 8 ? left : 8;
-    }
-    if (at != start) {
-        std::memcpy(os_->PushUnsafe(static_cast<size_t>(at - start)), start, static_cast<size_t>(at - start));
-        is.src_ = at;
-    }
-    return at < end;
-}
 
 #include <rapidjson/prettywriter.h>
 
@@ -76,7 +35,7 @@ void AppendUtf8(std::string& out, char32_t character) {
 bool PrintableAscii(std::string_view text) {
     // Eight bytes at a time (nearly every text is plain): a byte of 0x80 or more, below a
     // blank, or DEL sets its high bit here. (A borrow only ever follows a byte found.)
-    using json_scan::Highs, json_scan::Ones;
+    constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
     const char* at = text.data();
     const char* const end = at + text.size();
     for (; end - at >= 8; at += 8) {

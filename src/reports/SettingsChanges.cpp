@@ -1,5 +1,8 @@
 #include "reports/SettingsChanges.h"
 
+#include <cstddef>
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
@@ -14,17 +17,27 @@ namespace telvaran {
 
 namespace {
 
-// What matches a setting in one image to the same setting in another.
-std::string IdentityOf(const SettingRecord& record) {
-    std::string identity = record.report;
-    identity += '\0';
-    identity += record.section;
-    identity += '\0';
-    if (record.index) identity += std::to_string(*record.index);
-    identity += '\0';
-    identity += record.key;
-    return identity;
-}
+// What matches a setting in one image to the same setting in another: views of the
+// record's own fields, so that matching thousands of records a dump makes no string of
+// its own for each (that took a fifth of a comparison's instructions).
+struct Identity {
+    std::string_view report, section, key;
+    std::optional<int> index;
+    bool operator==(const Identity&) const = default;
+};
+
+Identity IdentityOf(const SettingRecord& record) { return {record.report, record.section, record.key, record.index}; }
+
+struct IdentityHash {
+    size_t operator()(const Identity& identity) const {
+        const std::hash<std::string_view> text;
+        size_t hash = text(identity.report);
+        for (const size_t part : {text(identity.section), text(identity.key),
+                                  identity.index ? static_cast<size_t>(*identity.index) + 1 : 0})
+            hash = (hash ^ part) * 0x100000001B3ull;
+        return hash;
+    }
+};
 
 // What the page shows: the stored bytes alone do not count, since one byte often holds
 // several settings (the toll tables keep eight prefixes a byte), and a bit of another
@@ -90,7 +103,9 @@ std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechV
 
     std::vector<SettingRecord> records;
     records.reserve(recorder.Records().size());
-    std::unordered_set<std::string> seen;
+    // Views of the recorder's records, which outlive the set.
+    std::unordered_set<Identity, IdentityHash> seen;
+    seen.reserve(recorder.Records().size());
     for (const SettingRecord& record : recorder.Records())
         if (seen.insert(IdentityOf(record)).second) records.push_back(record);
     return records;
@@ -108,7 +123,8 @@ std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<Settin
     // row found in a later image only follows the row of that image's record before it.
     std::vector<SettingRow> rows;
     std::vector<std::vector<size_t>> followers(1);
-    std::unordered_map<std::string, size_t> nodeOf;
+    // Views of the images' records, which outlive the map.
+    std::unordered_map<Identity, size_t, IdentityHash> nodeOf;
     for (size_t image = 0; image < images.size(); ++image) {
         size_t previous = 0;
         for (const SettingRecord& record : *images[image]) {

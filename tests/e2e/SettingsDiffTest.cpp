@@ -7,8 +7,10 @@
 #include <algorithm>
 #include <filesystem>
 #include <iterator>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "cli/Compare.h"
@@ -204,6 +206,65 @@ TEST(SettingsMatch, SettingsOfLaterDumpsStandAfterTheOnesTheyFollow) {
     EXPECT_FALSE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
     rawOnly[1].text = "2";
     EXPECT_TRUE(RowDiffers(MatchSettings({&tones, &rawOnly})[1]));
+}
+
+// Two dumps of one setting each: the same setting only when report, section, entry number
+// and key are all the same, each field on its own (no entry number is not entry 0, and
+// text moved from one field into the next names another setting).
+TEST(SettingsMatch, OneSettingIsTheSameReportSectionEntryAndKey) {
+    const SettingRecord base = Record("courtesy_tones", "delay", "1", "Courtesy Tone 1", 1);
+    struct Case {
+        const char* what;
+        SettingRecord other;
+        bool same;
+    };
+    SettingRecord relabelled = base;
+    relabelled.label = "Delay";
+    relabelled.text = "2";
+    const Case cases[] = {
+        {"label and text changed", relabelled, true},
+        {"another report", Record("timers", "delay", "1", "Courtesy Tone 1", 1), false},
+        {"another section", Record("courtesy_tones", "delay", "1", "Courtesy Tone 2", 1), false},
+        {"another entry", Record("courtesy_tones", "delay", "1", "Courtesy Tone 1", 2), false},
+        {"no entry", Record("courtesy_tones", "delay", "1", "Courtesy Tone 1"), false},
+        {"another key", Record("courtesy_tones", "delay_2", "1", "Courtesy Tone 1", 1), false},
+        {"the section's end in the key", Record("courtesy_tones", "1delay", "1", "Courtesy Tone ", 1), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::vector<SettingRecord> one{base}, other{c.other};
+        EXPECT_EQ(MatchSettings({&one, &other}).size(), c.same ? 1u : 2u);
+    }
+    const std::vector<SettingRecord> none{Record("messages", "id", "1")}, zero{Record("messages", "id", "1", "", 0)};
+    EXPECT_EQ(MatchSettings({&none, &zero}).size(), 2u) << "no entry number is not entry 0";
+}
+
+// An expanded image's settings are those of both remote base types, each setting once:
+// what both types show is not repeated, and nothing only one shows is lost.
+TEST(SettingsMatch, AnExpandedImageHasBothRemoteBaseTypesEachSettingOnce) {
+    ConfigImage image;
+    ASSERT_EQ(ReadHexDump(Sample("expanded"), image).status, HexStatus::Loaded);
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open(BuildPath("speech.dat")));
+    using Identity = std::tuple<std::string, std::string, std::optional<int>, std::string>;
+    const auto identities = [](const std::vector<SettingRecord>& records) {
+        std::vector<Identity> found;
+        for (const SettingRecord& record : records)
+            found.emplace_back(record.report, record.section, record.index, record.key);
+        return found;
+    };
+    std::vector<Identity> both = identities(ImageSettings(image, speech));
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(std::adjacent_find(both.begin(), both.end()), both.end()) << "a setting kept twice";
+    std::vector<Identity> eitherType;
+    for (const int type : {1, 2}) {
+        const std::vector<Identity> typed = identities(ImageSettings(image, speech, {-1, 0, type}));
+        eitherType.insert(eitherType.end(), typed.begin(), typed.end());
+    }
+    std::sort(eitherType.begin(), eitherType.end());
+    eitherType.erase(std::unique(eitherType.begin(), eitherType.end()), eitherType.end());
+    EXPECT_EQ(both, eitherType);
+    EXPECT_GT(both.size(), identities(ImageSettings(image, speech, {-1, 0, 1})).size()) << "the second type adds settings";
 }
 
 TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
