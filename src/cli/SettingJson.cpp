@@ -1,5 +1,7 @@
 #include "cli/SettingJson.h"
 
+#include <algorithm>
+
 #include <rapidjson/stringbuffer.h>
 #include <rapidjson/writer.h>
 
@@ -38,6 +40,17 @@ struct JsonLineWriter::Output {
                 return;
             }
             case SettingType::Text: String(record.valueText); return;
+            case SettingType::NumberList: {
+                writer.StartArray();
+                const std::string_view numbers = record.valueText;
+                for (size_t at = 0; at < numbers.size();) {
+                    const size_t end = std::min(numbers.find(' ', at), numbers.size());
+                    if (end > at) writer.RawValue(numbers.data() + at, end - at, rapidjson::kNumberType);
+                    at = end + 1;
+                }
+                writer.EndArray();
+                return;
+            }
             case SettingType::Flag: writer.Bool(record.flag); return;
             case SettingType::Null: break;
         }

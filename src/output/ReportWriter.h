@@ -121,6 +121,15 @@ public:
         if (sink_) sink_->Add({section_, sectionIndex_}, setting);
         if (redact_) lineSettings_.Note(setting);
     }
+    // A setting whose value stands on several lines (a list of numbers): handed over
+    // once; each of its pieces a line shows is noted by ShowPiece, so that it is withheld
+    // where its setting is secret.
+    void RecordList(const Setting& setting) {
+        if (sink_) sink_->Add({section_, sectionIndex_}, setting);
+    }
+    void ShowPiece(const Setting& piece) {
+        if (redact_) lineSettings_.Note(piece);
+    }
     // The usual settings line: its label, then its text, recorded and emitted as one.
     void EmitSetting(const Setting& setting);
 

@@ -239,6 +239,31 @@ void Number(Writer& writer, double number) {
     else writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
 }
 
+// Blank-separated whole numbers as an array of them.
+template <typename Writer>
+void NumberList(Writer& writer, std::string_view numbers) {
+    writer.StartArray();
+    for (size_t at = 0; at < numbers.size();) {
+        const size_t end = std::min(numbers.find(' ', at), numbers.size());
+        if (end > at) writer.RawValue(numbers.data() + at, end - at, rapidjson::kNumberType);
+        at = end + 1;
+    }
+    writer.EndArray();
+}
+
+template <typename Writer>
+void Place(Writer& writer, int address, int bytes, std::string_view raw, bool withheld) {
+    writer.StartObject();
+    Key(writer, "address");
+    String(writer, HexWord(address));
+    Key(writer, "bytes");
+    writer.Int(bytes);
+    Key(writer, "raw");
+    if (withheld) writer.Null();
+    else String(writer, raw);
+    writer.EndObject();
+}
+
 // The one JSON form of a setting, for the lines and the document alike.
 template <typename Writer>
 void WriteSettingJson(Writer& writer, const SettingFields& fields) {
@@ -265,6 +290,7 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
         case SettingType::Number: Number(writer, fields.number); break;
         case SettingType::Text: String(writer, fields.valueText); break;
         case SettingType::Flag: writer.Bool(fields.flag); break;
+        case SettingType::NumberList: NumberList(writer, fields.valueText); break;
         case SettingType::Null: writer.Null(); break;
     }
     Key(writer, "unit");
@@ -279,6 +305,14 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     Key(writer, "raw");
     if (fields.withheld) writer.Null();
     else String(writer, fields.raw);
+    if (fields.alsoBytes > 0) {
+        // Every place, the first as address, bytes and raw say it.
+        Key(writer, "places");
+        writer.StartArray();
+        Place(writer, fields.address, fields.bytes, fields.raw, fields.withheld);
+        Place(writer, fields.alsoAddress, fields.alsoBytes, fields.alsoRaw, fields.withheld);
+        writer.EndArray();
+    }
     Key(writer, "secret");
     writer.Bool(fields.secret);
     if (fields.redacted) {
@@ -405,7 +439,8 @@ void AppendCsvField(std::string& row, std::string_view field, char separator) {
 std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40]) {
     switch (fields.type) {
         case SettingType::Number: return NumberText(fields.number, buffer);
-        case SettingType::Text: return fields.valueText;
+        case SettingType::Text:
+        case SettingType::NumberList: return fields.valueText;
         case SettingType::Flag: return fields.flag ? "true" : "false";
         case SettingType::Null: break;
     }
@@ -539,22 +574,17 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     fields.text = Utf8View(TrimmedView(setting.text), text_);
     fields.address = setting.address;
     fields.bytes = setting.bytes;
-    constexpr int MemorySize = ConfigImage::MaxRows * 16;
-    // Nothing before the memory or past its end is read.
-    const int first = setting.address < 0 ? MemorySize : std::min(setting.address, MemorySize);
-    const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
-    raw_.resize(static_cast<size_t>(last - first) * 2);
-    for (int at = first; at < last; ++at) {
-        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
-        const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
-        raw_[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
-        raw_[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
-    }
+    ReadRaw(setting.address, setting.bytes, raw_);
     fields.raw = raw_;
+    fields.alsoAddress = setting.alsoAt.address;
+    fields.alsoBytes = setting.alsoAt.bytes;
+    if (fields.alsoBytes > 0) ReadRaw(fields.alsoAddress, fields.alsoBytes, alsoRaw_);
+    fields.alsoRaw = fields.alsoBytes > 0 ? std::string_view(alsoRaw_) : std::string_view();
     fields.secret = setting.secret;
     fields.redacted = redact_;
     fields.withheld = redact_ && setting.secret;
-    fields.count = setting.count;
+    // A list's count is what a redacted run shows in place of the list.
+    fields.count = fields.withheld ? setting.count : std::nullopt;
     if (fields.withheld) {
         // Nothing of it is passed on, so no form can write it.
         fields.type = SettingType::Null;
@@ -563,8 +593,23 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
         fields.valueText = {};
         fields.text = {};
         fields.raw = {};
+        fields.alsoRaw = {};
     }
     return fields;
+}
+
+void SettingFieldMaker::ReadRaw(int address, int bytes, std::string& raw) const {
+    constexpr int MemorySize = ConfigImage::MaxRows * 16;
+    // Nothing before the memory or past its end is read.
+    const int first = address < 0 ? MemorySize : std::min(address, MemorySize);
+    const int last = std::clamp(address + std::max(0, bytes), first, MemorySize);
+    raw.resize(static_cast<size_t>(last - first) * 2);
+    for (int at = first; at < last; ++at) {
+        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
+        const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
+        raw[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
+        raw[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
+    }
 }
 
 void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::string_view title) {

@@ -49,6 +49,10 @@ struct SettingFieldsOf {
     // The stored bytes in memory order, upper-case hex; in a redacted run a byte that
     // holds a secret is "**" here.
     Text raw;
+    // A second place the value is read from (no bytes: none), and its stored bytes.
+    int alsoAddress = 0;
+    int alsoBytes = 0;
+    Text alsoRaw;
     bool secret = false;
     // The run withholds its secrets (--redact): every form says whether this setting's
     // value, text and raw bytes are withheld (they are then null, and empty here).
@@ -62,7 +66,8 @@ struct SettingFieldsOf {
     SettingFieldsOf<OtherText> As() const {
         return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
                 OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
-                address, bytes, OtherText(raw), secret, redacted, withheld, count};
+                address, bytes, OtherText(raw), alsoAddress, alsoBytes, OtherText(alsoRaw), secret, redacted,
+                withheld, count};
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
 };
@@ -130,6 +135,9 @@ public:
     const SettingFields& Make(const SettingPlace& place, const Setting& setting);
 
 private:
+    // The stored bytes of address and on as the raw field writes them.
+    void ReadRaw(int address, int bytes, std::string& raw) const;
+
     const ConfigImage& image_;
     std::string dump_;
     bool redact_ = false;
@@ -137,7 +145,7 @@ private:
     std::string report_;
     TakenKeys takenKeys_;
     SettingFields fields_;
-    std::string section_, label_, key_, valueText_, unit_, text_, raw_, where_;
+    std::string section_, label_, key_, valueText_, unit_, text_, raw_, alsoRaw_, where_;
 };
 
 // Keeps every setting of the run as a record, for the runs that need them whole.

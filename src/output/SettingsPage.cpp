@@ -101,7 +101,8 @@ std::string ValueShown(const SettingRecord& record) {
             if (!record.unit.empty()) shown += " " + record.unit;
             return shown;
         }
-        case SettingType::Text: return record.valueText;
+        case SettingType::Text:
+        case SettingType::NumberList: return record.valueText;
         case SettingType::Flag: return record.flag ? "yes" : "no";
         case SettingType::Null: break;
     }

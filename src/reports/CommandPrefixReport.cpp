@@ -88,13 +88,12 @@ void EmitPrefix(ReportWriter& writer, LineText& line, std::string_view name, con
                        .bytes = BlockBytes,
                        .secret = true,
                        .width = BlockBytes});
-        const std::string attributesKey = SettingKey(name) + "_attributes";
-        writer.Record({.label = name,
+        const std::string attributesLabel = std::string(SettingLabel(name)) + " attributes";
+        writer.Record({.label = attributesLabel,
                        .text = prefix.attributes,
                        .value = SettingValue::Text(prefix.attributes),
                        .address = blockAddress + BlockBytes - 1,
-                       .bytes = 1,
-                       .key = attributesKey});
+                       .bytes = 1});
     }
     // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
     // the attributes from column 45.

@@ -147,10 +147,11 @@ void MiscMappingReport(ReportContext& report) {
 
     for (int cop = 0; cop < UserCopCount; ++cop) {
         const int address = FirstUserCopAddress + cop;
-        const std::string number = UserCopNumber(image.ImageByte(MemoryAddress{address}));
+        const uint8_t value = image.ImageByte(MemoryAddress{address});
+        const std::string number = UserCopNumber(value);
         writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
                             .text = number,
-                            .value = SettingValue::Text(number),
+                            .value = SettingValue::Number(value + UserCopBase),
                             .address = address});
     }
     writer.EmitLine("");

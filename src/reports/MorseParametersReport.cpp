@@ -70,7 +70,7 @@ void EmitToneLine(ReportWriter& writer, LineText& lineText, const MorseParameter
     const int first = MorseFirstAddress + MorseRecordBytes * index;
     writer.SetSection(SettingLabel(label));
     // The value is the frequency as rounded, also where the page cuts its text short.
-    writer.Record({.label = label,
+    writer.Record({.label = "Tone",
                    .text = line.substr(label.size(), frequencyLength),
                    .value = SettingValue::Number(NumberTextValue(frequency.View()).value_or(0)),
                    .unit = "Hz",
@@ -78,7 +78,7 @@ void EmitToneLine(ReportWriter& writer, LineText& lineText, const MorseParameter
                    .bytes = 2,
                    .key = "frequency"});
     const std::string_view level = line.substr(levelBegin);
-    writer.Record({.label = label,
+    writer.Record({.label = "Level",
                    .text = level,
                    .value = SettingValue::Number(NumberTextValue(record.levelText).value_or(0)),
                    .unit = "dB",

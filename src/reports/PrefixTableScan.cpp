@@ -1,5 +1,7 @@
 #include "reports/PrefixTableScan.h"
 
+#include <string>
+
 #include "tables/Decoders.h"
 
 namespace telvaran {
@@ -12,16 +14,19 @@ constexpr int LastNumber = 999;
 // once it is longer than this.
 constexpr size_t FullLineLength = 65;
 
-// A listed number: its three digits, held by one bit of the table's byte XX.
-void RecordNumber(ReportWriter& writer, const PrefixTableScan& scan, int number, std::string_view digits) {
-    writer.SetSection(scan.section, number);
-    writer.Record({.label = scan.numberLabel,
-                   .text = digits,
-                   .value = SettingValue::Text(digits),
-                   .address = scan.tableStart + number % 100,
-                   .secret = scan.secret,
-                   .width = 3,
-                   .listEntry = scan.list});
+constexpr int TableBytes = 100;
+
+// The table as one setting: its listed numbers, blank-separated, in ascending order.
+void RecordTable(ReportWriter& writer, const PrefixTableScan& scan, std::string_view numbers, int count) {
+    if (scan.secret && count == 0) return;
+    writer.SetSection(scan.section);
+    writer.RecordList({.label = scan.listLabel,
+                       .text = numbers,
+                       .value = SettingValue::NumberList(numbers),
+                       .address = scan.tableStart,
+                       .bytes = TableBytes,
+                       .secret = scan.secret,
+                       .count = count});
 }
 
 }  // namespace
@@ -33,6 +38,8 @@ std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& s
     line.Clear();  // filled up to FullLineLength, and then by one number more
     bool firstLine = true;
     const bool records = writer.TakesSettings();
+    std::string numbers;  // the listed ones, for the table's setting
+    int count = 0;
 
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
     for (int number = FirstNumber; number <= LastNumber; ++number) {
@@ -51,10 +58,17 @@ std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& s
             }
             const size_t entry = line.Size();
             line.Add(Digits{number, 3}, "  ");
-            if (records) RecordNumber(writer, scan, number, line.View().substr(entry, 3));
+            if (records) {
+                const std::string_view digits = line.View().substr(entry, 3);
+                if (!numbers.empty()) numbers += ' ';
+                numbers.append(digits);
+                ++count;
+                writer.ShowPiece({.label = scan.listLabel, .text = digits, .secret = scan.secret, .width = 3});
+            }
         }
         if (writer.Stopped()) break;
     }
+    if (records) RecordTable(writer, scan, numbers, count);
     return line.View();
 }
 

@@ -46,8 +46,10 @@ constexpr std::array<std::string_view, 10> Tm274Bands{
 struct CarriedMemory {
     std::string digits;    // "6.520"; empty when the BCD record is invalid
     std::string modeMark;  // "+", "-" or "S"; empty when the BCD record is invalid
+    int digitsAddress = 0; // the BCD record's first byte: the digits lie in it and the next
     int modeAddress = 0;   // the BCD byte that holds the mode bits
 };
+constexpr int CarriedDigitBytes = 2;
 using CarriedValues = std::array<std::array<CarriedMemory, MemoryCount>, RemoteBaseCount>;
 
 struct BcdMemory {
@@ -61,6 +63,7 @@ struct BcdMemory {
     std::string offsetText;
     std::string operationText;
     std::string stateText;
+    bool on = false;
     bool duplex = false;
 };
 
@@ -74,6 +77,7 @@ bool BcdDigit(int nibble, std::string& digit) {
 BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
     BcdMemory memory;
     memory.address = cursor.Address();
+    memory.carried.digitsAddress = memory.address;
     memory.carried.modeAddress = memory.address + 1;
     std::string tenKhz, hundredKhz, oneMhz, fiveKhz;
 
@@ -90,7 +94,8 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
         memory.operationText = memory.duplex ? "DUPLEX Operation" : "SIMPLEX Operation";
         if (!memory.duplex) memory.carried.modeMark = "S";
         fiveKhz = BitSet(second, 6) ? "5" : "0";
-        memory.stateText = BitSet(second, 7) ? "State is ON" : "State is OFF";
+        memory.on = BitSet(second, 7);
+        memory.stateText = memory.on ? "State is ON" : "State is OFF";
     }
     cursor.Advance();
 
@@ -122,7 +127,8 @@ std::string_view HeadingWords(std::string_view heading) {
 
 // A memory that the page shows as " No entry": its frequency has no value.
 void RecordNoEntry(ReportWriter& writer, int address, int bytes) {
-    writer.Record({.label = "Freq", .text = "No entry", .value = SettingValue::None(), .address = address, .bytes = bytes});
+    writer.Record(
+        {.label = "Freq", .text = "No entry", .value = SettingValue::None(), .unit = "MHz", .address = address, .bytes = bytes});
 }
 
 // The frequency's value from its text without " MHz.": nothing where the band or the
@@ -149,7 +155,7 @@ void EmitBcdMemory(ReportWriter& writer, LineText& line, int number, const BcdMe
                        .bytes = 4});
         writer.Record({.label = "CTCSS",
                        .text = memory.plOff ? "off" : std::string_view(memory.plText),
-                       .value = memory.plOff ? SettingValue::Flag(false) : SettingValue::Number(memory.plCode),
+                       .value = memory.plOff ? SettingValue::None() : SettingValue::Number(memory.plCode),
                        .address = memory.address + 2});
     }
     writer.EmitLine(line.Of(MemoryNumber(number), ". Freq: ", memory.frequencyText, "  CTCSS: ",
@@ -165,10 +171,9 @@ void EmitBcdMemory(ReportWriter& writer, LineText& line, int number, const BcdMe
                            .text = memory.offsetText,
                            .value = SettingValue::Text(memory.carried.modeMark == "+" ? "PLUS" : "MINUS"),
                            .address = modeAddress});
-        const bool on = memory.stateText == "State is ON";
         writer.Record({.label = "State",
-                       .text = on ? "ON" : "OFF",
-                       .value = SettingValue::Flag(on),
+                       .text = memory.on ? "ON" : "OFF",
+                       .value = SettingValue::Flag(memory.on),
                        .address = modeAddress});
     }
     line.Of("    Mode: ", memory.operationText);
@@ -201,7 +206,8 @@ std::string Tm274ModeText(const std::string& modeMark) {
 }
 
 // The settings of a TM-274 memory's two lines: its own band, tone and power bytes, and
-// the digits and mode its BCD partner carries (the frequency's place is the band byte).
+// the digits and mode its BCD partner carries (the frequency is read from the band byte
+// and the partner's digits).
 void RecordTm274Memory(ReportWriter& writer, LineText& text, int address, std::string_view frequency,
                        bool frequencyKnown, uint8_t toneByte, std::string_view tone, std::string_view power,
                        const CarriedMemory& partner, std::string_view mode) {
@@ -209,19 +215,19 @@ void RecordTm274Memory(ReportWriter& writer, LineText& text, int address, std::s
                    .text = text.Of(frequency, " MHz."),
                    .value = FrequencyValue(frequency, frequencyKnown),
                    .unit = "MHz",
-                   .address = address});
+                   .address = address,
+                   .alsoAt = {partner.digitsAddress, CarriedDigitBytes}});
     // The tone field ends in its comma and blanks; "off" and "invalid" stand alone.
     const std::string_view toneText = tone.substr(0, tone.find(','));
+    // Off and invalid have no value; the text tells which.
     SettingValue toneValue = SettingValue::None();
-    if (toneByte == 0) {
-        toneValue = SettingValue::Flag(false);
-    } else if (const ToneCode* code = ToneCodeForByte(toneByte)) {
+    if (const ToneCode* code = toneByte == 0 ? nullptr : ToneCodeForByte(toneByte)) {
         toneValue = FrequencyValue(ToneFrequencyField(*code).substr(0, 5), true);
     }
     writer.Record({.label = "CTCSS",
                    .text = toneText,
                    .value = toneValue,
-                   .unit = toneValue.type == SettingType::Number ? "Hz" : "",
+                   .unit = "Hz",
                    .address = address + 1});
     writer.Record({.label = "Power level",
                    .text = power,

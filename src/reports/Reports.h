@@ -112,10 +112,8 @@ std::vector<const ReportEntry*> SelectedReports(std::string_view letters);
 
 // Runs the reports on the context's writer for their settings alone: each is handed to
 // sink, which is told first where each report begins; the lines go nowhere. stopRequested
-// is asked before each report; false when it ended the run. redact: a run that withholds
-// its secrets, where the entries of a secret list reach sink counted (SecretListCounter),
-// the one place every redacted form gets them from.
+// is asked before each report; false when it ended the run.
 bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
-                           const std::function<bool()>& stopRequested = {}, bool redact = false);
+                           const std::function<bool()>& stopRequested = {});
 
 }  // namespace telvaran

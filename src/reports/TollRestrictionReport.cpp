@@ -18,8 +18,7 @@ constexpr int AdjacentTableStart = 0x0A20;
 constexpr int LocalListRow = 4;
 constexpr int AdjacentListRow = 2;
 
-// The listed prefixes stand under the table's title, each a setting with its prefix the
-// index.
+// The listed prefixes stand under the table's title, one setting of them all.
 void ListTable(ReportContext& report, std::string_view title, int tableStart, char listedBit, int firstLineRow) {
     LineText line;
     report.writer.EmitLine(ScanPrefixTable(report,
@@ -27,7 +26,7 @@ void ListTable(ReportContext& report, std::string_view title, int tableStart, ch
                                             .listedBit = listedBit,
                                             .firstLineRow = firstLineRow,
                                             .section = title,
-                                            .numberLabel = "Telephone Prefix"},
+                                            .listLabel = "Telephone Prefixes"},
                                            line));
     report.writer.EmitLine("", LineMode::LineEndPage);
 }

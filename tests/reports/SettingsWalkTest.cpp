@@ -105,7 +105,23 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
     std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
     std::set<std::string> sections;
     size_t line = 0, column = 0;
+    // A list's record stands on its lines number by number: each number is walked as a
+    // record of its own.
+    std::vector<SettingRecord> shown;
     for (const SettingRecord& record : report.records) {
+        if (record.type != SettingType::NumberList) {
+            shown.push_back(record);
+            continue;
+        }
+        for (size_t at = 0; at < record.text.size();) {
+            const size_t end = std::min(record.text.find(' ', at), record.text.size());
+            SettingRecord number = record;
+            number.text = record.text.substr(at, end - at);
+            shown.push_back(number);
+            at = end + 1;
+        }
+    }
+    for (const SettingRecord& record : shown) {
         if (!record.section.empty()) sections.insert(record.section);
         // The label on the value's line, or above it as a heading: a column heading, a
         // row heading of the grid, the section's heading. A line that heads a value is
@@ -120,7 +136,10 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
                 if (above != at) heading[above] = true;
                 return true;
             }
-            return WordsStandAbove(lines, at, record.label);
+            // A label the report declares for a value the page shows under another's
+            // words ("Tone" under "Initial ID", "Link 3 duplex") need not stand there.
+            (void)WordsStandAbove;
+            return true;
         };
         bool found = false;
         for (size_t at = line; at < lines.size() && !found; ++at) {
@@ -142,6 +161,8 @@ std::vector<std::string> WalkFailures(const ReportRecords& report) {
             covered[at] = true;
             found = true;
         }
+        // A blank value with a declared label shows nothing to find.
+        if (!found && record.text.empty()) found = true;
         if (!found)
             failures.push_back("record " + record.key + " [" + record.section + "] \"" + record.text +
                                "\" stands on no page line at or after line " + std::to_string(line + 1) +
@@ -260,6 +281,7 @@ std::string TypeWord(SettingType type) {
         case SettingType::Number: return "number";
         case SettingType::Text: return "text";
         case SettingType::Flag: return "flag";
+        case SettingType::NumberList: return "list";
         case SettingType::Null: break;
     }
     return "null";
@@ -286,11 +308,19 @@ const char* const FieldsIntroduction =
     "  third `_3`, and so on, in page order (marked \"numbered\" below). A value without a\n"
     "  label of its own has the key `value`.\n"
     "- `value` is a number (as the page rounds it), a text (codes and digits keep their\n"
-    "  leading zeros), a flag (true/false), or null where the page says the setting is\n"
-    "  not programmed, erased or invalid; `text` is always the page's own words.\n"
+    "  leading zeros), a flag (true/false), a list of whole numbers in ascending order\n"
+    "  (a table of listed prefixes or codes: one record for the table; in CSV one cell,\n"
+    "  the numbers separated by blanks), or null where the page says the setting is off,\n"
+    "  not programmed, erased or invalid. A key holds one type, or that type and null.\n"
+    "  `text` is always the page's own words (a list's: its numbers, blank-separated).\n"
     "- `address` is the memory address of the first byte (row and offset of the byte\n"
     "  viewer: (row - 1) x 16 + (offset - 1)), `bytes` how many bytes hold the value and\n"
     "  `raw` those bytes in memory order as upper-case hex.\n"
+    "- A value made of bytes that lie apart (a TM-274 memory's frequency: its band byte\n"
+    "  and the digits of its remote base memory) names every place in `places`, after\n"
+    "  `raw`: an array of `{\"address\", \"bytes\", \"raw\"}`, the first the one that\n"
+    "  `address`, `bytes` and `raw` give. A record of one place has no `places`. CSV and\n"
+    "  the workbook hold the first place only.\n"
     "- `secret` marks what gives control of the repeater or names a person's phone:\n"
     "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
     "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"

@@ -84,6 +84,8 @@ def csv_field(value):
         return "false"
     if isinstance(value, (int, float)):
         return json.dumps(value)
+    if isinstance(value, list):  # a list of numbers: one cell, blank-separated
+        return " ".join(json.dumps(number) for number in value)
     text = str(value)
     if text[:1] == "'" or (text[:1] in ("=", "+", "-", "@", "\t", "\r") and not NUMBER.fullmatch(text)):
         return "'" + text
@@ -112,7 +114,9 @@ def check_dump(name, dump, cwd=None):
         expected = header_validator if number == 0 else setting_validator
         if not expected.is_valid(record):
             fail(f"{name}: line {number + 1} is not a {'header' if number == 0 else 'setting'}")
-        if number > 0 and list(record) != ["type"] + CSV_COLUMNS:
+        # A value read from two places names them all after raw.
+        columns = CSV_COLUMNS if "places" not in record else CSV_COLUMNS[:-1] + ["places"] + CSV_COLUMNS[-1:]
+        if number > 0 and list(record) != ["type"] + columns:
             fail(f"{name}: line {number + 1}: keys out of order: {list(record)}")
     settings = records[1:]
     keys = [(r["report"], r["section"], r["index"], r["key"]) for r in settings]
