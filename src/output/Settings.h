@@ -70,10 +70,14 @@ struct Setting {
 };
 
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
-// for none, and the entry's number where the report numbers its entries.
+// for none, and the entry's number where the report numbers its entries; and the line
+// the writer made of its pieces, with the column its text begins at there (no line: a
+// list, whose parts stand on lines of their own).
 struct SettingPlace {
     std::string_view section;
     std::optional<int> index;
+    std::string_view line;
+    size_t column = 0;
 };
 
 // The label made a stable word: lower case, every run of other characters one "_", none
@@ -91,6 +95,8 @@ public:
     // The settings handed over from now on belong to this report.
     virtual void BeginReport(std::string_view /*slug*/, char /*letter*/, std::string_view /*title*/) {}
     virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
+    // A part of a list's value as a line shows it (the list itself is added once).
+    virtual void AddPart(const SettingPlace& /*place*/, const Setting& /*list*/, std::string_view /*part*/) {}
 };
 
 // The memory bytes a redacted run withholds: those of every secret setting (in each of

@@ -19,14 +19,11 @@ void AccessCodesReport(ReportContext& report) {
     writer.EmitLine("");
     // The bar runs on the screen whatever the destination. The enabled codes are one
     // setting, which a redacted run withholds and counts.
-    LineText line;
-    writer.EmitLine(ScanPrefixTable(report,
-                                    {.tableStart = AccessCodeTableStart,
-                                     .listedBit = '1',
-                                     .barOnAnyDestination = true,
-                                     .listLabel = "User Access Codes",
-                                     .secret = true},
-                                    line));
+    ScanPrefixTable(report, {.tableStart = AccessCodeTableStart,
+                             .listedBit = '1',
+                             .barOnAnyDestination = true,
+                             .listLabel = "User Access Codes",
+                             .secret = true});
     writer.EndReport();
 
     writer.KeepPromptRow(false);

@@ -80,24 +80,21 @@ constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}
 // segment too ("Segment 2 Delay"); it is made only while settings are taken.
 void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber,
                       const SegmentField& field, float value, int address, int bytes) {
-    std::string_view line;
+    std::string_view text = Invalid;
     SettingValue setting;
     if (field.range.Holds(value)) {
         const NumberChars number = NumberTextChars(value);
-        line = texts.line.Of(field.pageLabel, number, field.pageUnit);
+        text = texts.line.Of(number, field.pageUnit);
         if (writer.TakesSettings()) setting = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
-    } else {
-        line = texts.line.Of(field.pageLabel, Invalid);
     }
-    if (writer.TakesSettings()) {
-        writer.Record({.label = texts.label.Of("Segment", segmentNumber, ' ', field.name),
-                       .text = line.substr(field.pageLabel.size()),
-                       .value = setting,
-                       .unit = field.unit,
-                       .address = address,
-                       .bytes = bytes});
-    }
-    writer.EmitLine(line);
+    writer.EmitPieces({field.pageLabel,
+                       Setting{.label = writer.TakesSettings() ? texts.label.Of("Segment", segmentNumber, ' ', field.name)
+                                                               : std::string_view(),
+                               .text = text,
+                               .value = setting,
+                               .unit = field.unit,
+                               .address = address,
+                               .bytes = bytes}});
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double

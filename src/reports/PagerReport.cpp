@@ -106,8 +106,7 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, PagerTexts& text
     writer.EmitLine(heading);
     const std::string_view formatText =
         code == HexSequentialCode ? texts.value.Of(format.text, HexSequentialPageTypes[header >> 6]) : format.text;
-    writer.Record(PagerSetting("Format", formatText, headerAddress));
-    writer.EmitLine(line.Of(format.labelled ? "   Format: " : "   ", formatText, "   "));
+    writer.EmitPieces({format.labelled ? "   Format: " : "   ", PagerSetting("Format", formatText, headerAddress), "   "});
     if (format.body == PagerBody::Ctcss) {
         writer.EmitSetting(PagerSetting("   Page Type: ", BitSet(header, 6) ? "voice over CTCSS" : "warble tone",
                                         headerAddress));
@@ -121,9 +120,8 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, PagerTexts& text
             const uint8_t data = cursor.Read(image);
             const std::string tone = HexDigit(HighNibble(data));
             const std::string group = HexDigit(LowNibble(data));
-            writer.Record(PagerSetting(labels.tone, tone, cursor.Address(), 1, true));
-            writer.Record(PagerSetting(labels.group, group, cursor.Address(), 1, true));
-            writer.EmitLine(line.Of("   ", labels.tone, " = ", tone, ", ", labels.group, " = ", group));
+            writer.EmitPieces({"   ", labels.tone, " = ", PagerSetting(labels.tone, tone, cursor.Address(), 1, true), ", ",
+                               labels.group, " = ", PagerSetting(labels.group, group, cursor.Address(), 1, true)});
         }
         break;
     case PagerBody::Address: {

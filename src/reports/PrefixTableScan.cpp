@@ -1,6 +1,8 @@
 #include "reports/PrefixTableScan.h"
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "tables/Decoders.h"
 
@@ -10,37 +12,43 @@ namespace {
 
 constexpr int FirstNumber = 200;
 constexpr int LastNumber = 999;
+constexpr int TableBytes = 100;
 // A line holds 14 numbers of 5 characters (three digits, two blanks); it is emitted
 // once it is longer than this.
 constexpr size_t FullLineLength = 65;
 
-constexpr int TableBytes = 100;
+// The three digits of every number 200 to 999, one after another, so that a line's
+// pieces are views that stay put.
+constexpr std::array<char, 3 * (LastNumber - FirstNumber + 1)> NumberDigits = [] {
+    std::array<char, 3 * (LastNumber - FirstNumber + 1)> digits{};
+    for (int number = FirstNumber; number <= LastNumber; ++number) {
+        const size_t at = static_cast<size_t>(3 * (number - FirstNumber));
+        digits[at] = static_cast<char>('0' + number / 100);
+        digits[at + 1] = static_cast<char>('0' + number / 10 % 10);
+        digits[at + 2] = static_cast<char>('0' + number % 10);
+    }
+    return digits;
+}();
 
-// The table as one setting: its listed numbers, blank-separated, in ascending order.
-void RecordTable(ReportWriter& writer, const PrefixTableScan& scan, std::string_view numbers, int count) {
-    if (scan.secret && count == 0) return;
-    writer.SetSection(scan.section);
-    writer.RecordList({.label = scan.listLabel,
-                       .text = numbers,
-                       .value = SettingValue::NumberList(numbers),
-                       .address = scan.tableStart,
-                       .bytes = TableBytes,
-                       .secret = scan.secret,
-                       .count = count});
+std::string_view DigitsOf(int number) {
+    return {NumberDigits.data() + 3 * (number - FirstNumber), 3};
 }
 
 }  // namespace
 
-std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan, LineText& line) {
+void ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) {
     ReportWriter& writer = report.writer;
     ReportQuestions& screen = report.questions;
     const bool onScreen = writer.OnScreen();
-    line.Clear();  // filled up to FullLineLength, and then by one number more
+    // The table's one setting; its text and value are its numbers once the scan ends.
+    Setting table{.label = scan.listLabel, .address = scan.tableStart, .bytes = TableBytes, .secret = scan.secret};
+    std::vector<LinePiece> line;  // filled up to FullLineLength, and then by one number more
+    size_t lineLength = 0;
     bool firstLine = true;
-    const bool records = writer.TakesSettings();
-    std::string numbers;  // the listed ones, for the table's setting
+    std::string numbers;
     int count = 0;
 
+    writer.SetSection(scan.section);
     screen.StartScanBar(onScreen || scan.barOnAnyDestination, onScreen);
     for (int number = FirstNumber; number <= LastNumber; ++number) {
         screen.StepScanBar(LastNumber - FirstNumber, number - (FirstNumber - 1));
@@ -48,28 +56,36 @@ std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& s
 
         const uint8_t byte = report.image.ImageByte(MemoryAddress{scan.tableStart + number % 100});
         if (BitChar(byte, number / 100 - 2) == scan.listedBit) {
-            if (line.Size() > FullLineLength) {
+            if (lineLength > FullLineLength) {
                 if (onScreen && firstLine && scan.firstLineRow > 0) {
                     firstLine = false;
                     screen.PlaceTollList(scan.firstLineRow);
                 }
-                writer.EmitLine(line.View());
-                line.Clear();
+                writer.EmitPieces(line);
+                line.clear();
+                lineLength = 0;
             }
-            const size_t entry = line.Size();
-            line.Add(Digits{number, 3}, "  ");
-            if (records) {
-                const std::string_view digits = line.View().substr(entry, 3);
+            const std::string_view digits = DigitsOf(number);
+            line.push_back(LinePiece::PartOf(table, digits));
+            line.push_back("  ");
+            lineLength += digits.size() + 2;
+            if (writer.TakesSettings()) {
                 if (!numbers.empty()) numbers += ' ';
                 numbers.append(digits);
                 ++count;
-                writer.ShowPiece({.label = scan.listLabel, .text = digits, .secret = scan.secret, .width = 3});
             }
         }
         if (writer.Stopped()) break;
     }
-    if (records) RecordTable(writer, scan, numbers, count);
-    return line.View();
+    writer.EmitPieces(line);
+    // Which codes a secret table lists is its secret: where it lists none it has no
+    // setting, so that a redacted run shows nothing of it.
+    if (writer.TakesSettings() && !(scan.secret && count == 0)) {
+        table.text = numbers;
+        table.value = SettingValue::NumberList(numbers);
+        table.count = count;
+        writer.RecordList(table);
+    }
 }
 
 }  // namespace telvaran

@@ -6,7 +6,6 @@
 // order; it is handed over once the scan ends (where ESC stopped it: the numbers so far).
 #include <string_view>
 
-#include "reports/LineText.h"
 #include "reports/ReportContext.h"
 
 namespace telvaran {
@@ -25,9 +24,8 @@ struct PrefixTableScan {
     bool secret = false;
 };
 
-// Scans 200 to 999, emitting every full line; ESC (polled for each number, without
-// waiting) stops the report after the current number. The lines are built in `line`;
-// returns the last, partly filled one, which the caller emits.
-std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan, LineText& line);
+// Scans 200 to 999, emitting every line, the last partly filled; ESC (polled for each
+// number, without waiting) stops the report after the current number.
+void ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan);
 
 }  // namespace telvaran

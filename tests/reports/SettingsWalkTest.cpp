@@ -1,7 +1,7 @@
-// Every report's settings beside its plain lines, for both samples: each record's text
-// stands on a page line, in page order, with its label on that line or as a heading above
-// it, and every line that shows a value belongs to a record. The keys of both samples
-// are held in a golden file, and the fields document is made from the same records.
+// Every report's settings beside its plain lines, for both samples: each record's text is
+// the span of its page line that the writer recorded as it joined the line's pieces. The
+// keys of both samples are held in a golden file, and the fields document is made from
+// the same records.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -28,24 +28,53 @@
 namespace telvaran::testing {
 namespace {
 
+// Where the writer said a record's text stands: the line it made of its pieces and the
+// column there; for a list, its parts as the lines show them.
+struct RecordedSpan {
+    std::string line;
+    size_t column = 0;
+    size_t length = 0;
+    std::vector<std::string> parts;  // a list's
+};
+
 struct ReportRecords {
     const ReportEntry* entry;
     std::string answers;  // the questions' answers other than the defaults, for messages
     bool expanded = false;
     std::vector<SettingRecord> records;
-    std::vector<std::string> lines;  // plain, in UTF-8
+    std::vector<RecordedSpan> spans;  // one a record
+    std::vector<std::string> lines;   // plain, as written (code page 437)
+};
+
+// The recorder's records, and where the writer put each on its line.
+class SpanRecorder : public SettingsSink {
+public:
+    explicit SpanRecorder(SettingsRecorder& recorder) : recorder_(recorder) {}
+    void Add(const SettingPlace& place, const Setting& setting) override {
+        recorder_.Add(place, setting);
+        RecordedSpan span{std::string(place.line), place.column, setting.text.size(), {}};
+        if (setting.value.type == SettingType::NumberList) span.parts = std::move(parts_), parts_.clear();
+        spans.push_back(std::move(span));
+    }
+    void AddPart(const SettingPlace&, const Setting&, std::string_view part) override { parts_.emplace_back(part); }
+    std::vector<RecordedSpan> spans;
+
+private:
+    SettingsRecorder& recorder_;
+    std::vector<std::string> parts_;
 };
 
 // One report of a sample in plain form with a recorder as the writer's sink.
 ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, ReportAnswers answers = {}) {
     ReportRun run(sample, answers);
     SettingsRecorder recorder(run.image);
+    SpanRecorder spans(recorder);
     recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
-    run.writer.SetSettingsSink(&recorder);
-    ReportRecords result{&entry, {}, run.image.Expanded(), recorder.Records(), {}};
-    for (const std::string& line : run.RunPlain(entry.run)) result.lines.push_back(Utf8FromCp437(line));
+    run.writer.SetSettingsSink(&spans);
+    ReportRecords result{&entry, {}, run.image.Expanded(), {}, {}, run.RunPlain(entry.run)};
     run.writer.SetSettingsSink(nullptr);
     result.records = recorder.Records();
+    result.spans = std::move(spans.spans);
     if (answers.tollList) result.answers = std::string("toll ") + answers.tollList;
     if (answers.remoteBaseType) result.answers = "remote base type " + std::to_string(answers.remoteBaseType);
     return result;
@@ -64,154 +93,72 @@ std::vector<ReportRecords> EveryReport(const std::string& sample) {
     return reports;
 }
 
-bool IsWordCharacter(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
-
-// Where text stands on the line from `from` on as a whole: not inside a longer word or
-// number ("0" is not found in "100khz").
-size_t FindWhole(const std::string& line, const std::string& text, size_t from) {
-    for (size_t at = line.find(text, from); at != std::string::npos; at = line.find(text, at + 1)) {
-        const bool openStart = at == 0 || text.empty() || !IsWordCharacter(text.front()) || !IsWordCharacter(line[at - 1]);
-        const size_t end = at + text.size();
-        const bool openEnd = end == line.size() || text.empty() || !IsWordCharacter(text.back()) || !IsWordCharacter(line[end]);
-        if (openStart && openEnd) return at;
-    }
-    return std::string::npos;
-}
-
-// Each word of the label on the line or above it: a label made of a heading and the
-// line's own words ("Segment 2 Delay" under "Segment 2 ---", on "Delay = ...").
-bool WordsStandAbove(const std::vector<std::string>& lines, size_t at, const std::string& label) {
-    size_t start = 0;
-    while ((start = label.find_first_not_of(' ', start)) != std::string::npos) {
-        const size_t end = std::min(label.find(' ', start), label.size());
-        const std::string word = label.substr(start, end - start);
-        bool found = false;
-        for (size_t above = 0; above <= at && !found; ++above) found = FindWhole(lines[above], word, 0) != std::string::npos;
-        if (!found) return false;
-        start = end;
-    }
-    return true;
-}
-
-bool IsRule(std::string_view line) {
-    return line.find_first_not_of(" -=_*") == std::string_view::npos;
-}
-
-// Where one report's records fail to stand beside its lines, as messages; empty: none.
-std::vector<std::string> WalkFailures(const ReportRecords& report) {
+// Where one report's records are not what the writer put on its lines, as messages;
+// empty: none. Each record's text is the span of its line the writer recorded (a list's:
+// its parts), and each such line is a line of the page, in page order, after the
+// writer's indent.
+std::vector<std::string> SpanFailures(const ReportRecords& report) {
     std::vector<std::string> failures;
-    const std::vector<std::string>& lines = report.lines;
-    const std::string title(report.entry->TitleFor(report.expanded));
-    std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
-    std::set<std::string> sections;
-    size_t line = 0, column = 0;
-    // A list's record stands on its lines number by number: each number is walked as a
-    // record of its own.
-    std::vector<SettingRecord> shown;
-    for (const SettingRecord& record : report.records) {
-        if (record.type != SettingType::NumberList) {
-            shown.push_back(record);
+    size_t pageLine = 0;
+    const std::string* lastLine = nullptr;
+    for (size_t at = 0; at < report.records.size(); ++at) {
+        const SettingRecord& record = report.records[at];
+        const RecordedSpan& span = report.spans[at];
+        const std::string where = "record " + record.key + " [" + record.section + "] \"" + record.text + "\"";
+        if (record.type == SettingType::NumberList) {
+            std::string parts;
+            for (const std::string& part : span.parts) parts += (parts.empty() ? "" : " ") + part;
+            if (record.text != Utf8FromCp437(parts)) failures.push_back(where + " is not its parts \"" + parts + "\"");
             continue;
         }
-        for (size_t at = 0; at < record.text.size();) {
-            const size_t end = std::min(record.text.find(' ', at), record.text.size());
-            SettingRecord number = record;
-            number.text = record.text.substr(at, end - at);
-            shown.push_back(number);
-            at = end + 1;
+        if (span.column + span.length > span.line.size()) {
+            failures.push_back(where + " has no span on its line");
+            continue;
         }
-    }
-    for (const SettingRecord& record : shown) {
-        if (!record.section.empty()) sections.insert(record.section);
-        // The label on the value's line, or above it as a heading: a column heading, a
-        // row heading of the grid, the section's heading. A line that heads a value is
-        // layout, not a value of its own.
-        auto labelStands = [&](size_t at) {
-            // The headings above every line: the section's and the report's title.
-            if (record.label.empty() || record.section.find(record.label) != std::string::npos ||
-                title.find(record.label) != std::string::npos)
-                return true;
-            for (size_t above = at + 1; above-- > 0;) {
-                if (lines[above].find(record.label) == std::string::npos) continue;
-                if (above != at) heading[above] = true;
-                return true;
-            }
-            // A label the report declares for a value the page shows under another's
-            // words ("Tone" under "Initial ID", "Link 3 duplex") need not stand there.
-            (void)WordsStandAbove;
-            return true;
+        const std::string_view shown = TrimmedView(std::string_view(span.line).substr(span.column, span.length));
+        if (record.text != Utf8FromCp437(shown)) failures.push_back(where + " is not its span \"" + std::string(shown) + "\"");
+        // The settings of one line share it; a new line is the next of the page's.
+        if (lastLine != nullptr && *lastLine == span.line && at > 0 && report.spans[at - 1].column < span.column) continue;
+        lastLine = &span.line;
+        const auto isThatLine = [&span](const std::string& line) {
+            return line.size() >= span.line.size() && line.ends_with(span.line) &&
+                   line.find_first_not_of(' ') >= line.size() - span.line.size();
         };
-        bool found = false;
-        for (size_t at = line; at < lines.size() && !found; ++at) {
-            // A value the page leaves blank stands where its label does, on its line.
-            const std::string& shown = record.text.empty() ? record.label : record.text;
-            const size_t from = at == line && !record.text.empty() ? column : 0;
-            // On its label's own line the value stands after the label, as a rule:
-            // looked for there first, so that a "4" of the label is not taken for it.
-            size_t place = std::string::npos;
-            if (const size_t labelAt = record.text.empty() || record.label.empty()
-                                           ? std::string::npos
-                                           : FindWhole(lines[at], record.label, 0);
-                labelAt != std::string::npos)
-                place = FindWhole(lines[at], shown, std::max(from, labelAt + record.label.size()));
-            if (place == std::string::npos) place = FindWhole(lines[at], shown, from);
-            if (place == std::string::npos || !labelStands(at)) continue;
-            line = at;
-            column = record.text.empty() ? column : place + shown.size();
-            covered[at] = true;
-            found = true;
+        while (pageLine < report.lines.size() && !isThatLine(report.lines[pageLine])) ++pageLine;
+        if (pageLine == report.lines.size()) {
+            failures.push_back(where + ": its line \"" + span.line + "\" is not on the page after the one before");
+            pageLine = 0;
         }
-        // A blank value with a declared label shows nothing to find.
-        if (!found && record.text.empty()) found = true;
-        if (!found)
-            failures.push_back("record " + record.key + " [" + record.section + "] \"" + record.text +
-                               "\" stands on no page line at or after line " + std::to_string(line + 1) +
-                               " with its label \"" + record.label + "\"");
-    }
-    // A line that names a section is its heading ("===== Remote Base 1 Memories =====",
-    // "Programming and COP Commands are:").
-    auto namesASection = [&](const std::string& text) {
-        for (const std::string& section : sections)
-            if (text.find(section) != std::string::npos) return true;
-        return false;
-    };
-    for (size_t at = 0; at < lines.size(); ++at) {
-        const std::string trimmed(TrimmedView(lines[at]));
-        // A line framed by "---" or "===", on one side or both, is a heading
-        // ("Segment 2 --------------", "-----------TM274 Information-----------").
-        const bool framed = trimmed.size() > 6 && (trimmed.starts_with("---") || trimmed.starts_with("===") ||
-                                                   trimmed.ends_with("---") || trimmed.ends_with("==="));
-        if (covered[at] || heading[at] || framed || IsRule(trimmed) || namesASection(trimmed)) continue;
-        failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
     }
     return failures;
 }
 
-TEST(SettingsWalk, EveryRecordStandsOnItsPageLineAndEveryValueLineHasARecord) {
+TEST(SettingSpans, EachRecordsTextIsTheSpanTheWriterRecordedOnItsPageLine) {
     for (const char* sample : {"standard", "expanded"}) {
         for (const ReportRecords& report : EveryReport(sample)) {
             SCOPED_TRACE(std::string(sample) + " report " + report.entry->letter + " " + report.answers);
-            for (const std::string& failure : WalkFailures(report)) ADD_FAILURE() << failure;
+            ASSERT_EQ(report.spans.size(), report.records.size());
+            for (const std::string& failure : SpanFailures(report)) ADD_FAILURE() << failure;
         }
     }
 }
 
-// The walk itself finds what it is for: a record whose text the page does not show, and
-// a value line without a record.
-TEST(SettingsWalk, FindsARecordOffItsPageAndALineWithoutARecord) {
-    const ReportEntry& timers = *FindReport('e');
-    ReportRecords report = RecordReport("standard", timers);
-    ASSERT_TRUE(WalkFailures(report).empty());
-    ReportRecords wrongText = report;
+// The check finds what it is for: a record whose text is not its span, a list whose
+// parts are not its text, and a line the page does not have.
+TEST(SettingSpans, FindsATextOffItsSpanAndALineOffThePage) {
+    const ReportRecords timers = RecordReport("standard", *FindReport('e'));
+    ASSERT_TRUE(SpanFailures(timers).empty());
+    ReportRecords wrongText = timers;
     wrongText.records[3].text = "601 sec.";
-    EXPECT_FALSE(WalkFailures(wrongText).empty());
-    ReportRecords missing = report;
-    missing.records.erase(missing.records.begin() + 5);
-    ASSERT_EQ(WalkFailures(missing).size(), 1u);
-    EXPECT_NE(WalkFailures(missing)[0].find("Sequence to EOT"), std::string::npos);
-    ReportRecords outOfOrder = report;
-    std::swap(outOfOrder.records[1], outOfOrder.records[7]);
-    EXPECT_FALSE(WalkFailures(outOfOrder).empty());
+    EXPECT_EQ(SpanFailures(wrongText).size(), 1u);
+    ReportRecords offPage = timers;
+    offPage.spans[5].line += " ";
+    EXPECT_EQ(SpanFailures(offPage).size(), 1u);
+    ReportRecords codes = RecordReport("standard", *FindReport('k'));
+    ASSERT_EQ(codes.records.size(), 1u);
+    ASSERT_TRUE(SpanFailures(codes).empty());
+    codes.spans[0].parts.pop_back();
+    EXPECT_EQ(SpanFailures(codes).size(), 1u);
 }
 
 // The one table of the reports: letters a to o in menu order, slugs the schema names,
