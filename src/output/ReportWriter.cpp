@@ -195,9 +195,10 @@ void ReportWriter::NewTitledPage(std::string_view title) {
     lineCount_ = 0;
 }
 
-void ReportWriter::SetSection(std::string_view section, std::optional<int> index) {
+void ReportWriter::SetSection(std::string_view section, std::optional<int> index, SectionPicture picture) {
     section_.assign(section);
     sectionIndex_ = index;
+    picture_ = picture;
 }
 
 void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) {
@@ -208,7 +209,7 @@ void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) 
         size_t column = 0;
         for (const LinePiece& piece : pieces) {
             if (const Setting* setting = piece.setting) {
-                const SettingPlace place{section_, sectionIndex_, joined_, column};
+                const SettingPlace place{section_, sectionIndex_, picture_, joined_, column};
                 if (sink_ && piece.listPart) sink_->AddPart(place, *setting, piece.text);
                 else if (sink_) sink_->Add(place, *setting);
                 if (redact_ && setting->secret)

@@ -136,7 +136,9 @@ public:
     bool TakesSettings() const { return sink_ != nullptr || redact_; }
     // The heading and entry number the next settings stand under, until the next call or
     // the next report; an empty section and no index: none.
-    void SetSection(std::string_view section, std::optional<int> index = std::nullopt);
+    // picture: what the section's settings make a picture of, where a form draws one.
+    void SetSection(std::string_view section, std::optional<int> index = std::nullopt,
+                    SectionPicture picture = SectionPicture::None);
     // A line made of its pieces, some of them settings: the writer joins them, hands
     // each setting over with where its text stands on the line, and withholds a secret's
     // text there when redacting. The one path of every setting a page shows.
@@ -149,7 +151,7 @@ public:
     // A setting whose value stands on several lines (a list of numbers), handed over
     // once; its lines show its parts (LinePiece::PartOf).
     void RecordList(const Setting& setting) {
-        if (sink_) sink_->Add({section_, sectionIndex_}, setting);
+        if (sink_) sink_->Add({section_, sectionIndex_, picture_}, setting);
     }
 
     // --- stop ---
@@ -216,6 +218,7 @@ private:
     std::vector<Withheld> withheld_;
     std::string section_;
     std::optional<int> sectionIndex_;
+    SectionPicture picture_ = SectionPicture::None;
 };
 
 }  // namespace telvaran

@@ -12,6 +12,13 @@ namespace telvaran {
 
 enum class SettingType { Null, Number, Text, Flag, NumberList };
 
+// A picture of a section's settings the report declares, for the forms that draw one
+// (the HTML page): the scheduler's setpoints on a week grid, a courtesy tone's segments
+// on a time line.
+enum class SectionPicture : unsigned char { None, WeekGrid, ToneTimeline };
+// What a setting stands for in its section's picture.
+enum class PictureRole : unsigned char { None, Time, Days, MacroSet, Action, Delay, PitchA, PitchB, Duration, Level };
+
 // A setting's typed value: a number as the page rounds it (600, 2.5, 0.02777778), a text
 // for words, codes and digits (leading zeros kept), a flag for on/off, a list of whole
 // numbers in ascending order (a table of listed prefixes), or nothing where the page
@@ -63,6 +70,10 @@ struct Setting {
     // A secret's widest text (the longest value its field can hold): a withheld value
     // is always this many "*", so not even its length shows; 0: the text's own length.
     int width = 0;
+    // What it is in its section's picture, and which part of the picture it belongs to
+    // (a tone's segment, from 1).
+    PictureRole role = PictureRole::None;
+    int part = 0;
     // A list's record (the enabled user access codes): how many entries it holds. A
     // redacted run shows it in place of the withheld list, which then tells neither
     // which entries there are nor, by their indexes, what they are.
@@ -76,6 +87,7 @@ struct Setting {
 struct SettingPlace {
     std::string_view section;
     std::optional<int> index;
+    SectionPicture picture = SectionPicture::None;
     std::string_view line;
     size_t column = 0;
 };

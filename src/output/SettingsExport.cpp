@@ -583,6 +583,9 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     fields.secret = setting.secret;
     fields.redacted = redact_;
     fields.withheld = redact_ && setting.secret;
+    fields.picture = place.picture;
+    fields.role = setting.role;
+    fields.part = setting.part;
     // A list's count is what a redacted run shows in place of the list.
     fields.count = fields.withheld ? setting.count : std::nullopt;
     if (fields.withheld) {

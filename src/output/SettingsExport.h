@@ -60,6 +60,10 @@ struct SettingFieldsOf {
     bool withheld = false;
     // A withheld secret list's record: how many entries it stands for.
     std::optional<int> count;
+    // The picture its section makes and its part in it, as the report declares them.
+    SectionPicture picture = SectionPicture::None;
+    PictureRole role = PictureRole::None;
+    int part = 0;
 
     // The same fields with their texts as OtherText: views of these, or copies.
     template <typename OtherText>
@@ -67,7 +71,7 @@ struct SettingFieldsOf {
         return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
                 OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
                 address, bytes, OtherText(raw), alsoAddress, alsoBytes, OtherText(alsoRaw), secret, redacted,
-                withheld, count};
+                withheld, count, picture, role, part};
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
 };

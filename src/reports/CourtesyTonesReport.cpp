@@ -66,20 +66,23 @@ struct SegmentField {
     std::string_view pageUnit;
     std::string_view unit;
     ShownRange range;
+    PictureRole role;  // on the tone's time line
 };
-constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange};
+constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange, PictureRole::Delay};
 constexpr SegmentField PitchFields[PitchCount] = {
-    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange},
-    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange},
+    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange, PictureRole::PitchA},
+    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange, PictureRole::PitchB},
 };
-constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange};
-constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}};
+constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange,
+                                     PictureRole::Duration};
+constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}, PictureRole::Level};
 
 // "     Delay =  250 mSec", or "     Delay = invalid" outside its range, handed over with
 // the setting. The page's label repeats in every segment, so the setting's label names the
 // segment too ("Segment 2 Delay"); it is made only while settings are taken.
-void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber,
-                      const SegmentField& field, float value, int address, int bytes) {
+void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, int segment, const SegmentField& field, float value,
+                      int address, int bytes) {
+    const NumberChars segmentNumber = NumberTextChars(static_cast<float>(segment));
     std::string_view text = Invalid;
     SettingValue setting;
     if (field.range.Holds(value)) {
@@ -94,7 +97,9 @@ void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars&
                                .value = setting,
                                .unit = field.unit,
                                .address = address,
-                               .bytes = bytes}});
+                               .bytes = bytes,
+                               .role = field.role,
+                               .part = segment}});
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double
@@ -126,25 +131,25 @@ void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& tex
     const int delayAddress = cursor.Address();
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    EmitSegmentValue(writer, texts, segmentNumber, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
+    EmitSegmentValue(writer, texts, segment, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
         cursor.Advance();
         const int pitchAddress = cursor.Address();
         const float hz = PitchHz(ReadWord(image, cursor));
-        EmitSegmentValue(writer, texts, segmentNumber, PitchFields[pitch - 1], hz, pitchAddress, 2);
+        EmitSegmentValue(writer, texts, segment, PitchFields[pitch - 1], hz, pitchAddress, 2);
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
     const int durationAddress = cursor.Address();
-    EmitSegmentValue(writer, texts, segmentNumber, DurationField, DurationMs(ReadWord(image, cursor)),
+    EmitSegmentValue(writer, texts, segment, DurationField, DurationMs(ReadWord(image, cursor)),
                      durationAddress, 2);
 
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    EmitSegmentValue(writer, texts, segmentNumber, LevelField, static_cast<float>(level), delayAddress, 1);
+    EmitSegmentValue(writer, texts, segment, LevelField, static_cast<float>(level), delayAddress, 1);
     cursor.Advance();
 }
 
@@ -163,7 +168,8 @@ void CourtesyTonesReport(ReportContext& report) {
         const NumberChars toneNumber = NumberTextChars(static_cast<float>(tone));
         const std::string_view title = line.Of(" Courtesy Tone", toneNumber);
         writer.NewTitledPage(title);
-        writer.SetSection(TrimmedView(title), tone);
+        // Each tone's segments make its time line.
+        writer.SetSection(TrimmedView(title), tone, SectionPicture::ToneTimeline);
         writer.EmitLine(line.Of("-------------- Courtesy Tone", toneNumber, " --------------"));
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {

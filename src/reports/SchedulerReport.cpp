@@ -93,17 +93,20 @@ struct SetpointLine {
 // The setpoint's line, its values handed over under the columns they stand in; its
 // number is the index. The macro set stands in the action's column, under its own word.
 void EmitSetpoint(ReportWriter& writer, int setpoint, const SetpointLine& values) {
-    const auto textSetting = [](std::string_view label, std::string_view text, int address, int bytes) {
+    const auto textSetting = [](std::string_view label, std::string_view text, int address, int bytes,
+                                PictureRole role) {
         return Setting{.label = label,
                        .text = text,
                        .value = SettingValue::Text(TrimmedView(text)),
                        .address = address,
-                       .bytes = bytes};
+                       .bytes = bytes,
+                       .role = role};
     };
-    writer.SetSection({}, setpoint);
-    const Setting time = textSetting("Time", values.time, values.timeAddress, 2);
-    const Setting day = textSetting("Days", values.day, values.dayAddress, 1);
-    const Setting action = textSetting("Action", values.action, values.actionAddress, 1);
+    // The setpoints make a week grid, each placed by its time and days.
+    writer.SetSection({}, setpoint, SectionPicture::WeekGrid);
+    const Setting time = textSetting("Time", values.time, values.timeAddress, 2, PictureRole::Time);
+    const Setting day = textSetting("Days", values.day, values.dayAddress, 1, PictureRole::Days);
+    const Setting action = textSetting("Action", values.action, values.actionAddress, 1, PictureRole::Action);
     const NumberChars number = NumberTextChars(static_cast<float>(setpoint));
     // The number right-aligned in three characters.
     const std::string_view numberPad = setpoint < 10 ? " " : "";
@@ -111,7 +114,7 @@ void EmitSetpoint(ReportWriter& writer, int setpoint, const SetpointLine& values
         writer.EmitPieces({numberPad, number.View(), "    ", time, "     ", day, "     ", action});
         return;
     }
-    Setting macroSet = textSetting("Macroset", values.macroSet, values.dayAddress, 1);
+    Setting macroSet = textSetting("Macroset", values.macroSet, values.dayAddress, 1, PictureRole::MacroSet);
     macroSet.value = SettingValue::Number(values.macroSetNumber);
     writer.EmitPieces({numberPad, number.View(), "    ", time, "     ", day, "     ", macroSet, action});
 }
