@@ -264,16 +264,9 @@ void Place(Writer& writer, int address, int bytes, std::string_view raw, bool wi
     writer.EndObject();
 }
 
-// The one JSON form of a setting, for the lines and the document alike.
+// What names a setting, in the export's order: report, section, index, key, label.
 template <typename Writer>
-void WriteSettingJson(Writer& writer, const SettingFields& fields) {
-    writer.StartObject();
-    Key(writer, "type");
-    String(writer, "setting");
-    if (!fields.dump.empty()) {
-        Key(writer, "dump");
-        String(writer, fields.dump);
-    }
+void WriteNameFields(Writer& writer, const SettingFields& fields) {
     Key(writer, "report");
     String(writer, fields.report);
     Key(writer, "section");
@@ -285,8 +278,15 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     String(writer, fields.key);
     Key(writer, "label");
     String(writer, fields.label);
+}
+
+// A setting's value and where it lies: value, unit, text, address, bytes, raw and, for a
+// value of several places, places. The one place the JSON forms withhold: a withheld
+// setting's value, text and raw are null.
+template <typename Writer>
+void WriteValueFields(Writer& writer, const SettingFields& fields) {
     Key(writer, "value");
-    switch (fields.type) {
+    switch (fields.withheld ? SettingType::Null : fields.type) {
         case SettingType::Number: Number(writer, fields.number); break;
         case SettingType::Text: String(writer, fields.valueText); break;
         case SettingType::Flag: writer.Bool(fields.flag); break;
@@ -313,8 +313,11 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
         Place(writer, fields.alsoAddress, fields.alsoBytes, fields.alsoRaw, fields.withheld);
         writer.EndArray();
     }
-    Key(writer, "secret");
-    writer.Bool(fields.secret);
+}
+
+// In a redacted run: whether it is withheld, and a withheld list's count.
+template <typename Writer>
+void WriteWithheldFields(Writer& writer, const SettingFields& fields) {
     if (fields.redacted) {
         Key(writer, "withheld");
         writer.Bool(fields.withheld);
@@ -323,6 +326,23 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
         Key(writer, "count");
         writer.Int(*fields.count);
     }
+}
+
+// The one JSON form of a setting, for the lines and the document alike.
+template <typename Writer>
+void WriteSettingJson(Writer& writer, const SettingFields& fields) {
+    writer.StartObject();
+    Key(writer, "type");
+    String(writer, "setting");
+    if (!fields.dump.empty()) {
+        Key(writer, "dump");
+        String(writer, fields.dump);
+    }
+    WriteNameFields(writer, fields);
+    WriteValueFields(writer, fields);
+    Key(writer, "secret");
+    writer.Bool(fields.secret);
+    WriteWithheldFields(writer, fields);
     writer.EndObject();
 }
 
@@ -720,43 +740,6 @@ std::string JsonSettingLine(const SettingRecord& record) {
     return std::string(TextOf(buffer));
 }
 
-std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records) {
-    rapidjson::StringBuffer buffer(nullptr, records.size() * 256 + 256);
-    LineWriter writer(buffer);
-    WriteHeaderLine(buffer, writer, header);
-    for (const SettingRecord& record : records) WriteSettingLine(buffer, writer, record.Fields());
-    return std::string(TextOf(buffer));
-}
-
-std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
-                         const std::vector<ExportedReport>& reports) {
-    rapidjson::StringBuffer buffer(nullptr, records.size() * 512 + 256);
-    DocumentWriter writer(buffer);
-    Indented(writer).StartObject();
-    WriteHeaderFields(writer, header);
-    Key(writer, "reports");
-    writer.StartArray();
-    for (const ExportedReport& report : reports) {
-        writer.StartObject();
-        Key(writer, "report");
-        String(writer, report.slug);
-        Key(writer, "letter");
-        String(writer, std::string_view(&report.letter, 1));
-        Key(writer, "title");
-        String(writer, report.title);
-        Key(writer, "settings");
-        writer.StartArray();
-        for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index)
-            WriteSettingJson(writer, records[index].Fields());
-        writer.EndArray();
-        writer.EndObject();
-    }
-    writer.EndArray();
-    writer.EndObject();
-    buffer.Put('\n');
-    return std::string(TextOf(buffer));
-}
-
 std::string CsvField(std::string_view field, char separator) {
     std::string written;
     AppendCsvField(written, field, separator);
@@ -826,14 +809,6 @@ std::string CsvRow(const SettingRecord& record, char separator) {
     return row;
 }
 
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty(),
-                                    !records.empty() && records.front().redacted);
-    text.reserve(records.size() * 128);
-    for (const SettingRecord& record : records) AppendCsvRow(text, record.Fields(), separator);
-    return text;
-}
-
 bool SettingMatches(const SettingRecord& record, std::string_view words) {
     const std::string label = Lowered(record.label), section = Lowered(record.section);
     const std::string wanted = Lowered(words);
@@ -867,6 +842,55 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
 std::string WithheldWords(const SettingRecord& record) {
     if (!record.count) return "withheld";
     return std::to_string(*record.count) + (*record.count == 1 ? " code" : " codes") + ", withheld";
+}
+
+// One change or comparison line: the same writer and fields as the export's lines.
+struct JsonLineWriter::Output {
+    rapidjson::StringBuffer buffer;
+    LineWriter writer{buffer};
+};
+
+JsonLineWriter::JsonLineWriter() : output_(std::make_unique<Output>()) { output_->writer.StartObject(); }
+
+JsonLineWriter::~JsonLineWriter() = default;
+
+void JsonLineWriter::Text(std::string_view key, std::string_view text) {
+    Key(output_->writer, key);
+    String(output_->writer, text);
+}
+
+void JsonLineWriter::Place(const SettingRecord& record) {
+    const SettingFields fields = record.Fields();
+    WriteNameFields(output_->writer, fields);
+    Key(output_->writer, "secret");
+    output_->writer.Bool(fields.secret);
+}
+
+void JsonLineWriter::Side(std::string_view key, const SettingRecord* record) {
+    LineWriter& writer = output_->writer;
+    Key(writer, key);
+    if (record == nullptr) {
+        writer.Null();
+        return;
+    }
+    const SettingFields fields = record->Fields();
+    writer.StartObject();
+    WriteValueFields(writer, fields);
+    WriteWithheldFields(writer, fields);
+    writer.EndObject();
+}
+
+void JsonLineWriter::BeginObject(std::string_view key) {
+    Key(output_->writer, key);
+    output_->writer.StartObject();
+}
+
+void JsonLineWriter::EndObject() { output_->writer.EndObject(); }
+
+std::string JsonLineWriter::Finish() {
+    output_->writer.EndObject();
+    output_->buffer.Put('\n');
+    return std::string(TextOf(output_->buffer));
 }
 
 }  // namespace telvaran

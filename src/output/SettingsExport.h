@@ -217,11 +217,34 @@ std::string Utf8FromCp437(std::string_view text);
 // The lines of JSON Lines: the header, and one setting.
 std::string JsonHeaderLine(const ExportHeader& header);
 std::string JsonSettingLine(const SettingRecord& record);
-// JSON Lines of a whole run: the header, then every record in page order.
-std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records);
-// One document: the header's fields, then the reports, each with its settings.
-std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
-                         const std::vector<ExportedReport>& reports);
+
+// The records of the change and comparison forms (--diff, --compare) as JSON Lines,
+// written with the export's own fields: what names a setting, and each dump's side of
+// it, the exported record without its place.
+class JsonLineWriter {
+public:
+    JsonLineWriter();
+    ~JsonLineWriter();
+    JsonLineWriter(const JsonLineWriter&) = delete;
+    JsonLineWriter& operator=(const JsonLineWriter&) = delete;
+
+    void Text(std::string_view key, std::string_view text);
+    // report, section, index, key, label and secret: what names the setting.
+    void Place(const SettingRecord& record);
+    // One dump's side of the setting: value, unit, text, address, bytes, raw (and places)
+    // and in a redacted run withheld (and a withheld list's count), as the exported
+    // record has them; null where the dump has no such setting.
+    void Side(std::string_view key, const SettingRecord* record);
+    // An object of sides, one per key, for the fields up to EndObject.
+    void BeginObject(std::string_view key);
+    void EndObject();
+    // The line, ended by a line break.
+    std::string Finish();
+
+private:
+    struct Output;
+    std::unique_ptr<Output> output_;
+};
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // ASCII punctuation character other than a quote, a TAB or a blank. Settings that name
@@ -230,7 +253,6 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
 // "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a
