@@ -24,7 +24,7 @@ namespace telvaran {
 std::string WellFormedUtf8(std::string_view text);
 
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
-inline constexpr int SettingsSchemaVersion = 1;
+inline constexpr int SettingsSchemaVersion = 2;
 
 // One setting's fields as every form writes them, in UTF-8, trimmed: as views
 // (SettingFields, into a record or into the field maker's own buffers until its next

@@ -29,4 +29,8 @@ void AccessCodesReport(ReportContext& report) {
     writer.KeepPromptRow(false);
 }
 
+void AccessCodesFields(FieldDictionary& fields) {
+    fields.Add({.key = "user_access_codes", .label = "User Access Codes", .type = SettingType::NumberList, .secret = true});
+}
+
 }  // namespace telvaran

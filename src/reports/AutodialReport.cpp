@@ -143,4 +143,15 @@ void AutodialReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void AutodialFields(FieldDictionary& fields) {
+    LineText label;
+    for (const NumberGroup& group : NumberGroups) {
+        for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
+            const std::string text(
+                SettingLabel(label.Of(group.label, NumberTextChars(static_cast<float>(number)), group.separator)));
+            fields.Add({.key = SettingKey(text), .label = text, .secret = true});
+        }
+    }
+}
+
 }  // namespace telvaran

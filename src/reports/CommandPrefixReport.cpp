@@ -125,4 +125,13 @@ void CommandPrefixReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void CommandPrefixFields(FieldDictionary& fields) {
+    for (const std::string_view name : CommandPrefixNames) {
+        const std::string label(SettingLabel(name));
+        // An empty prefix has no value.
+        fields.Add({.key = SettingKey(label), .label = label, .nullable = true, .secret = true});
+        fields.Add({.key = SettingKey(label) + "_attributes", .label = label + " attributes"});
+    }
+}
+
 }  // namespace telvaran

@@ -1,5 +1,6 @@
 // Menu f, "Courtesy Tone Parameters": the 13 courtesy tones, each with its three segments
 // (delay, two pitches, duration, level) and its hang time.
+#include <string>
 #include <string_view>
 
 #include "reports/LineText.h"
@@ -186,6 +187,23 @@ void CourtesyTonesReport(ReportContext& report) {
         cursor.Advance();
         if (writer.Stopped()) return;
     }
+}
+
+void CourtesyTonesFields(FieldDictionary& fields) {
+    LineText label;
+    for (int segment = 1; segment <= SegmentCount; ++segment) {
+        const NumberChars number = NumberTextChars(static_cast<float>(segment));
+        for (const SegmentField* field : {&DelayField, &PitchFields[0], &PitchFields[1], &DurationField, &LevelField}) {
+            const std::string text(label.Of("Segment", number, ' ', field->name));
+            // A value outside its range is "invalid".
+            fields.Add({.key = SettingKey(text),
+                        .label = text,
+                        .type = SettingType::Number,
+                        .nullable = true,
+                        .unit = std::string(field->unit)});
+        }
+    }
+    fields.Add({.key = "hang_time", .label = "Hang Time", .type = SettingType::Number, .nullable = true, .unit = "s"});
 }
 
 }  // namespace telvaran

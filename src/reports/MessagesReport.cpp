@@ -70,4 +70,13 @@ void MessagesReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void MessagesFields(FieldDictionary& fields) {
+    // Each entry's label is its name; a call sign's message can speak its access code.
+    for (const MessageEntry& entry : MessageCatalog) {
+        const std::string label(SettingLabel(entry.name.substr(0, MessageNameWidth)));
+        fields.Add({.key = SettingKey(label), .label = label, .secret = IsCallSign(entry)});
+    }
+    fields.Add({.key = "iuac", .label = "IUAC", .secret = true});
+}
+
 }  // namespace telvaran

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "image/MemoryPlaces.h"
 #include "reports/ByteText.h"
@@ -228,6 +229,45 @@ void MiscMappingReport(ReportContext& report) {
     }
     if (!anyEnabled) writer.EmitLine("  (no entries enabled)");
     writer.EndReport();
+}
+
+void MiscMappingFields(FieldDictionary& fields) {
+    LineText label;
+    const auto words = [](const auto& texts) { return std::vector<std::string>(texts.begin(), texts.end()); };
+    // A label with the entry's number in it, as its line has it.
+    const auto numbered = [&label](std::string_view start, int number, std::string_view end) {
+        return std::string(SettingLabel(label.Of(start, Count(number), end)));
+    };
+    const auto add = [&fields](std::string text, FieldDeclaration field) {
+        field.key = SettingKey(text);
+        field.label = std::move(text);
+        fields.Add(std::move(field));
+    };
+    for (int port = 1; port <= 4; ++port)
+        add(numbered("Remote/Link #", port, " assigned to "), {.nullable = true, .words = words(PortAssignments)});
+    for (int port = 1; port <= 4; ++port) {
+        FieldDeclaration capability{.nullable = true, .words = words(PortCapabilities)};
+        std::erase(capability.words, "INVALID");
+        add(numbered("Remote Base/Link #", port, " command capability is "), std::move(capability));
+    }
+    for (const UnlockCode& code : UnlockCodes)
+        add(std::string(SettingLabel(code.lineStart)), {.nullable = true, .secret = true});
+    fields.Add({.key = "active_unlock_code", .label = "Unlock code #", .type = SettingType::Number});
+    for (int cop = 0; cop < UserCopCount; ++cop)
+        add(numbered("User Mapped COP #", cop, ": "), {.type = SettingType::Number});
+    const std::vector<std::string> polarities = {"HIGH true", "LOW true"};
+    for (int link = 1; link <= 4; ++link) add(numbered("Link #", link, " COS = "), {.words = polarities});
+    for (int link = 1; link <= 2; ++link) add(numbered("Link #", link, " PTT = "), {.words = polarities});
+    add("PL Input", {.words = polarities});
+    add("User PL Input", {.words = polarities});
+    add("over the air", {.type = SettingType::Flag});
+    add("from the telephone", {.type = SettingType::Flag});
+    add("All User Functions", {.words = {"MULTIPLEXED", "LATCHED"}});
+    add("Repeater Clock", {.words = {"12 hour", "24 hour"}});
+    for (int decoder = 1; decoder <= 2; ++decoder)
+        add(numbered("Aux. Touch-Tone Decoder #", decoder, " assigned to "),
+            {.nullable = true, .words = words(DecoderAssignments)});
+    add("Command Log", {.words = words(CommandNameTable)});
 }
 
 }  // namespace telvaran

@@ -115,4 +115,10 @@ void MorseParametersReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void MorseParametersFields(FieldDictionary& fields) {
+    fields.Add({.key = "frequency", .label = "Tone", .type = SettingType::Number, .unit = "Hz"});
+    fields.Add({.key = "level", .label = "Level", .type = SettingType::Number, .unit = "dB"});
+    fields.Add({.key = "speed", .label = "Speed", .type = SettingType::Number, .nullable = true, .unit = "wpm"});
+}
+
 }  // namespace telvaran

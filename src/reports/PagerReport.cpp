@@ -175,4 +175,26 @@ void PagerReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void PagerFields(FieldDictionary& fields) {
+    FieldDeclaration format{.key = "format", .label = "Format"};
+    for (size_t code = 0; code < PagerFormats.size(); ++code) {
+        if (code != HexSequentialCode) format.words.emplace_back(PagerFormats[code].text);
+        else
+            for (const std::string_view type : HexSequentialPageTypes)
+                format.words.push_back(std::string(PagerFormats[code].text) + std::string(type));
+    }
+    fields.Add(std::move(format));
+    fields.Add({.key = "page_type", .label = "Page Type", .words = {"warble tone", "voice over CTCSS"}});
+    fields.Add({.key = "destination", .label = "Destination", .words = {Destinations.begin(), Destinations.end()}});
+    for (const TwoToneLabels& labels : TwoToneLabelPairs) {
+        fields.Add({.key = SettingKey(labels.tone), .label = std::string(labels.tone), .secret = true});
+        fields.Add({.key = SettingKey(labels.group), .label = std::string(labels.group), .secret = true});
+    }
+    for (const std::string_view label : {TouchToneLabel, SignallingLabel}) {
+        const std::string text(SettingLabel(label));
+        fields.Add({.key = SettingKey(text), .label = text, .secret = true});
+    }
+    fields.Add({.key = "ctcss_tone_number", .label = "CTCSS tone number", .secret = true});
+}
+
 }  // namespace telvaran

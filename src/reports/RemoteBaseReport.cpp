@@ -166,7 +166,8 @@ void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
                                .address = memory.address,
                                .bytes = 4},
                        "  CTCSS: ",
-                       Setting{.label = "CTCSS",
+                       // A PL code's number, not a tone's frequency as a TM-274's CTCSS.
+                       Setting{.label = "CTCSS PL code",
                                .text = memory.plOff ? "off" : std::string_view(memory.plText),
                                .value = memory.plOff ? SettingValue::None() : SettingValue::Number(memory.plCode),
                                .address = memory.address + 2}});
@@ -329,6 +330,16 @@ void RemoteBaseReport(ReportContext& report) {
     if (writer.Stopped()) return;
     if (answer.type == Tm274Controlled && !Tm274Pass(image, writer, carried)) return;
     writer.EndReport();
+}
+
+void RemoteBaseFields(FieldDictionary& fields) {
+    fields.Add({.key = "freq", .label = "Freq", .type = SettingType::Number, .nullable = true, .unit = "MHz"});
+    fields.Add({.key = "ctcss_pl_code", .label = "CTCSS PL code", .type = SettingType::Number, .nullable = true});
+    fields.Add({.key = "ctcss", .label = "CTCSS", .type = SettingType::Number, .nullable = true, .unit = "Hz"});
+    fields.Add({.key = "power_level", .label = "Power level", .nullable = true, .words = {"LOW", "HIGH"}});
+    fields.Add({.key = "mode", .label = "Mode", .nullable = true, .words = {"DUPLEX", "SIMPLEX"}});
+    fields.Add({.key = "offset", .label = "Offset", .words = {"PLUS", "MINUS"}});
+    fields.Add({.key = "state", .label = "State", .type = SettingType::Flag});
 }
 
 }  // namespace telvaran

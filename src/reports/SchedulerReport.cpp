@@ -195,4 +195,13 @@ void SchedulerReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void SchedulerFields(FieldDictionary& fields) {
+    FieldDeclaration days{.key = "days", .label = "Days"};
+    for (size_t at = 0; at < DayTexts.size(); at += 3) days.words.emplace_back(DayTexts.substr(at, 3));
+    fields.Add({.key = "time", .label = "Time"});
+    fields.Add(std::move(days));
+    fields.Add({.key = "macroset", .label = "Macroset", .type = SettingType::Number});
+    fields.Add({.key = "action", .label = "Action"});
+}
+
 }  // namespace telvaran

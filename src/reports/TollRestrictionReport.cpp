@@ -70,4 +70,9 @@ void TollRestrictionReport(ReportContext& report) {
     writer.KeepPromptRow(false);
 }
 
+void TollRestrictionFields(FieldDictionary& fields) {
+    fields.Add({.key = "toll_restrict_mode", .label = "Toll Restrict Mode", .words = {"A", "B"}});
+    fields.Add({.key = "telephone_prefixes", .label = "Telephone Prefixes", .type = SettingType::NumberList});
+}
+
 }  // namespace telvaran

@@ -301,9 +301,9 @@ TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) 
     const ReportSettings report = run.Settings(RemoteBaseReport);
     const char* base1 = "Remote Base 1 Memories";
     ExpectMemorySettings(report, {
-        {base1, 1, "ctcss", SettingType::Null, 0, "off", "", Base1Memory1 + 2, 1},
+        {base1, 1, "ctcss_pl_code", SettingType::Null, 0, "off", "", Base1Memory1 + 2, 1},
         {base1, 2, "freq", SettingType::Number, 147.345, "147.345 MHz.", "MHz", Base1Memory1 + 4, 4},
-        {base1, 2, "ctcss", SettingType::Number, 12, "PL code is # 12", "", Base1Memory1 + 6, 1},
+        {base1, 2, "ctcss_pl_code", SettingType::Number, 12, "PL code is # 12", "", Base1Memory1 + 6, 1},
         {base1, 2, "mode", SettingType::Text, 0, "DUPLEX Operation", "", Base1Memory1 + 5, 1},
         {base1, 2, "offset", SettingType::Text, 0, "PLUS Offset", "", Base1Memory1 + 5, 1},
         {base1, 2, "state", SettingType::Flag, 1, "ON", "", Base1Memory1 + 5, 1},

@@ -3,12 +3,14 @@
 // keys of a place are unique as the reports give them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <random>
 #include <set>
 #include <string>
 #include <tuple>
 
+#include "output/SettingsDictionary.h"
 #include "output/SettingsExport.h"
 #include "reports/Reports.h"
 #include "support/ImageBytes.h"
@@ -76,6 +78,35 @@ TEST(SettingTypes, EachKeyHoldsOneTypeOrNullOverEveryImage) {
             EXPECT_TRUE(added || seen->second.first == record.type)
                 << record.report << " " << record.key << ": type " << static_cast<int>(record.type) << " in "
                 << image.name << ", " << static_cast<int>(seen->second.first) << " in " << seen->second.second;
+        }
+    }
+}
+
+// Each report's declarations, by slug.
+const FieldDictionary& DeclaredFields(const std::string& slug) {
+    static std::map<std::string, FieldDictionary> declared = [] {
+        std::map<std::string, FieldDictionary> all;
+        for (const ReportEntry& entry : ReportCatalog) entry.fields(all[entry.slug]);
+        return all;
+    }();
+    return declared.at(slug);
+}
+
+TEST(SettingTypes, EveryRecordIsWhatItsKeyDeclares) {
+    for (const Images& image : AllImages()) {
+        for (const SettingRecord& record : image.records) {
+            const FieldDeclaration* field = DeclaredFields(record.report).Find(record.key);
+            ASSERT_NE(field, nullptr) << image.name << ": " << record.report << " " << record.key << " is not declared";
+            const std::string where = image.name + ": " + record.report + " " + record.key + " \"" + record.text + "\"";
+            EXPECT_EQ(record.label, field->label) << where;
+            EXPECT_TRUE(record.type == field->type || (record.type == SettingType::Null && field->nullable))
+                << where << " has type " << static_cast<int>(record.type);
+            EXPECT_EQ(record.unit, field->unit) << where;
+            // A declared secret may be (a message that speaks an access code); nothing else is.
+            EXPECT_TRUE(!record.secret || field->secret) << where;
+            if (record.type == SettingType::Text && !field->words.empty())
+                EXPECT_NE(std::find(field->words.begin(), field->words.end(), record.valueText), field->words.end())
+                    << where << ": \"" << record.valueText << "\" is none of its words";
         }
     }
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "output/SettingsDictionary.h"
 #include "output/SettingsExport.h"
 #include "reports/Reports.h"
 #include "support/Files.h"
@@ -213,16 +214,6 @@ TEST(SettingsKeysGolden, KeysOfBothSamplesPerReport) {
     }
 }
 
-// What the fields document says of a key: the label, the units and types it shows, and
-// whether it is secret.
-struct FieldFacts {
-    std::string label;
-    std::set<std::string> units;
-    std::set<std::string> types;
-    bool secret = false;
-    bool numbered = false;  // a second label of one (section, index) gave the key
-};
-
 std::string TypeWord(SettingType type) {
     switch (type) {
         case SettingType::Number: return "number";
@@ -234,20 +225,21 @@ std::string TypeWord(SettingType type) {
     return "null";
 }
 
-std::string Joined(const std::set<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+std::string Escaped(std::string text) {
+    for (size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\|");
     return text;
 }
 
 const char* const FieldsIntroduction =
     "# Exported settings: every report's keys\n"
     "\n"
-    "Made from the records of both sample dumps by `tests/reports/SettingsWalkTest.cpp`\n"
+    "Made from the keys every report declares (each report's `...Fields` routine, from\n"
+    "the tables its page is made of) by `tests/reports/SettingsWalkTest.cpp`\n"
     "(`scripts/update-golden` remakes it; a test fails when it no longer matches the\n"
-    "program). Every record has the fields report, section, index, key, label, value,\n"
-    "unit, text, address, bytes, raw and secret; `telvaran --schema` gives their JSON\n"
-    "Schema.\n"
+    "program, another when a record is not what its key declares). Every record has the\n"
+    "fields report, section, index, key, label, value, unit, text, address, bytes, raw\n"
+    "and secret; `telvaran --schema` gives their JSON Schema (`schema_version` 2), which\n"
+    "checks each record's value against its key as declared here.\n"
     "\n"
     "- `key` is the label made a stable word: lower case, every run of other characters\n"
     "  one `_`, none at either end. It is unique within (report, section, index): where\n"
@@ -323,40 +315,38 @@ const char* const FieldsIntroduction =
     "  column (and `--diff`'s `old_count` and `new_count`), so a withheld cell is told\n"
     "  from an empty one.\n"
     "\n"
-    "Per report, each key once (a key repeats under every section and index that has it);\n"
-    "units and types as the samples show them.\n";
+    "## Keys renamed in schema version 2\n"
+    "\n"
+    "- `access_codes`: `user_access_code` -> `user_access_codes`, one record of all the\n"
+    "  enabled codes (a list) in place of one a code.\n"
+    "- `toll_restriction`: `telephone_prefix` -> `telephone_prefixes`, one record of a\n"
+    "  table (a list) in place of one a prefix.\n"
+    "- `remote_base`: a BCD memory's `ctcss` (a PL code's number) -> `ctcss_pl_code`;\n"
+    "  `ctcss` is a TM-274 memory's tone in Hz.\n"
+    "\n"
+    "Labels that named two settings of one place name each now (Morse `Tone` and\n"
+    "`Level`, a macro set's `Link 3 offset direction`, a prefix's `... attributes`);\n"
+    "their keys stay.\n"
+    "\n"
+    "Per report, each key once, as the report declares it (a key repeats under every\n"
+    "section and index that has it): its label, the type of its value (\"or null\" where\n"
+    "the page can say the setting is off, not programmed, erased or invalid), its unit,\n"
+    "the words a choice can take, and whether it is secret (a message is where it speaks\n"
+    "an access code).\n";
 
 std::string FieldsDocument() {
     std::string text = FieldsIntroduction;
-    std::map<std::string, std::vector<std::string>> order;  // slug -> keys in first-seen order
-    std::map<std::string, std::map<std::string, FieldFacts>> facts;
-    std::vector<ReportRecords> all = EveryReport("standard");
-    for (ReportRecords& report : EveryReport("expanded")) all.push_back(std::move(report));
-    for (const ReportRecords& report : all) {
-        for (const SettingRecord& record : report.records) {
-            auto [place, added] = facts[record.report].try_emplace(record.key);
-            if (added) order[record.report].push_back(record.key);
-            FieldFacts& fact = place->second;
-            fact.label = record.label;
-            if (!record.unit.empty()) fact.units.insert(record.unit);
-            fact.types.insert(TypeWord(record.type));
-            fact.secret = fact.secret || record.secret;
-            fact.numbered = fact.numbered || record.keyNumbered;
-        }
-    }
     for (const ReportEntry& entry : ReportCatalog) {
         text += "\n## " + std::string(1, entry.letter) + " `" + entry.slug + "`: " + entry.title + "\n\n";
-        if (order[entry.slug].empty()) {
-            text += "No settings yet.\n";
-            continue;
-        }
-        text += "| key | label | unit | value | secret |\n| --- | --- | --- | --- | --- |\n";
-        for (const std::string& key : order[entry.slug]) {
-            const FieldFacts& fact = facts[entry.slug][key];
-            std::string label = fact.label;
-            for (size_t at = 0; (at = label.find('|', at)) != std::string::npos; at += 2) label.replace(at, 1, "\\|");
-            text += "| `" + key + "`" + (fact.numbered ? " (numbered)" : "") + " | " + label + " | " +
-                    Joined(fact.units) + " | " + Joined(fact.types) + " | " + (fact.secret ? "secret" : "") + " |\n";
+        FieldDictionary fields;
+        entry.fields(fields);
+        text += "| key | label | value | unit | words | secret |\n| --- | --- | --- | --- | --- | --- |\n";
+        for (const FieldDeclaration& field : fields.Fields()) {
+            std::string words;
+            for (const std::string& word : field.words) words += (words.empty() ? "" : ", ") + ("`" + word + "`");
+            text += "| `" + field.key + "` | " + Escaped(field.label) + " | " + TypeWord(field.type) +
+                    (field.nullable ? " or null" : "") + " | " + field.unit + " | " + Escaped(words) + " | " +
+                    (field.secret ? "secret" : "") + " |\n";
         }
     }
     return text;
@@ -393,11 +383,74 @@ std::string SchemaWithCatalogueSlugs(const std::string& schema) {
     return schema.substr(0, listStart) + list + schema.substr(listEnd);
 }
 
-TEST(SettingsSchemaGolden, TheSchemasReportSlugsAreTheCatalogues) {
+// A declared key's value as the schema checks it; a secret's may be withheld (null).
+nlohmann::json ValueSchema(const FieldDeclaration& field) {
+    const bool nullable = field.nullable || field.secret;
+    if (field.type == SettingType::Text && !field.words.empty()) {
+        nlohmann::json words = field.words;
+        if (nullable) words.push_back(nullptr);
+        return {{"enum", words}};
+    }
+    using Json = nlohmann::json;
+    if (field.type == SettingType::NumberList) {
+        Json list = Json::object({{"type", "array"}, {"items", Json::object({{"type", "integer"}})}});
+        return nullable ? Json::object({{"oneOf", Json::array({list, Json::object({{"type", "null"}})})}}) : list;
+    }
+    const std::string type = field.type == SettingType::Number ? "number" : field.type == SettingType::Flag ? "boolean"
+                                                                                                         : "string";
+    return nullable ? Json::object({{"type", Json::array({type, "null"})}}) : Json::object({{"type", type}});
+}
+
+// The schema's check of each record against its key, made from the declarations: per
+// report its keys, and for the keys of each kind of value that kind. It stands as the
+// last of the schema's definitions, one line a report.
+std::string SchemaWithDeclaredKeys(const std::string& schema) {
+    const std::string opening = ",\n    \"keyedValue\": {";
+    const size_t start = schema.find(opening);
+    std::string made = start == std::string::npos ? schema.substr(0, schema.rfind("\n  }\n}")) : schema.substr(0, start);
+    made += opening + "\n      \"description\": \"Each report's keys, and each key's value as the report declares it "
+                      "(doc/settings-fields.md).\",\n      \"allOf\": [";
+    for (size_t index = 0; index < ReportCatalog.size(); ++index) {
+        const ReportEntry& entry = ReportCatalog[index];
+        FieldDictionary fields;
+        entry.fields(fields);
+        nlohmann::json keys = nlohmann::json::array();
+        std::vector<std::pair<nlohmann::json, nlohmann::json>> kinds;  // value schema, its keys
+        for (const FieldDeclaration& field : fields.Fields()) {
+            keys.push_back(field.key);
+            const nlohmann::json value = ValueSchema(field);
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& known) { return known.first == value; });
+            if (kind == kinds.end()) kind = kinds.insert(kinds.end(), std::pair(value, nlohmann::json::array()));
+            kind->second.push_back(field.key);
+        }
+        nlohmann::json checks = nlohmann::json::array();
+        using Json = nlohmann::json;
+        const auto property = [](const char* name, Json schema) {
+            return Json::object({{"properties", Json::object({{name, std::move(schema)}})}});
+        };
+        // Keys as one pattern each list: a validator matches it at once, where it would
+        // compare a key with every word of a list.
+        const auto oneOf = [](const Json& named) {
+            std::string pattern = "^(?:";
+            for (size_t at = 0; at < named.size(); ++at) pattern += (at == 0 ? "" : "|") + named[at].get<std::string>();
+            return Json::object({{"pattern", pattern + ")$"}});
+        };
+        for (const auto& [value, named] : kinds)
+            checks.push_back(Json::object({{"if", property("key", oneOf(named))}, {"then", property("value", value)}}));
+        Json then = property("key", oneOf(keys));
+        then["allOf"] = checks;
+        const Json report = Json::object({{"if", property("report", Json::object({{"const", entry.slug}}))},
+                                          {"then", then}});
+        made += std::string(index == 0 ? "" : ",") + "\n        " + report.dump();
+    }
+    return made + "\n      ]\n    }\n  }\n}\n";
+}
+
+TEST(SettingsSchemaGolden, TheSchemasReportSlugsAndKeysAreTheCataloguesAndDeclarations) {
     const std::string schema = SchemaWithCatalogueSlugs(ReadFile(SourcePath("doc/settings.schema.json")));
     // Never written over by an update when the list is not where it is looked for.
     ASSERT_FALSE(schema.empty()) << "doc/settings.schema.json has no report enum in its usual place";
-    ExpectMadeFile("doc/settings.schema.json", schema);
+    ExpectMadeFile("doc/settings.schema.json", SchemaWithDeclaredKeys(schema));
 }
 
 }  // namespace

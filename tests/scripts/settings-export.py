@@ -233,10 +233,26 @@ def check_found_csv():
                 fail(f"--find {word} --format=csv --redact: a withheld row shows {row}")
 
 
+def check_values_against_keys(settings):
+    """The schema checks a record's value against its key: a value of another type, a
+    word its choice does not take, or a key its report does not have is refused."""
+    timer = next(s for s in settings if s["report"] == "timers" and s["key"] == "initial_id")
+    clock = next(s for s in settings if s["report"] == "misc_mapping" and s["key"] == "repeater_clock")
+    wrong = [dict(timer, value="600"), dict(timer, value=True), dict(clock, value="36 hour"),
+             dict(timer, key="no_such_timer"), dict(clock, report="timers")]
+    for record in [timer, clock]:
+        if not setting_validator.is_valid(record):
+            fail(f"a record as exported does not validate: {record}")
+    for record in wrong:
+        if setting_validator.is_valid(record):
+            fail(f"a record whose value is not what its key declares validates: {record}")
+
+
 scratch = tempfile.mkdtemp()
 try:
     for name, dump in (("standard", standard), ("expanded", expanded)):
-        check_dump(name, dump)
+        exported = check_dump(name, dump)
+    check_values_against_keys(exported)
     check_redacted_records()
     check_found_csv()
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -441,6 +442,7 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
     setting.label = line.text.substr(0, labelLength);
     setting.text = line.text.substr(labelLength);
     if (!item.name.empty()) setting.label = item.name;
+    if (item.kind == MacroItemKind::AzimuthItem) setting.unit = "deg";
     // A fallback (a tone "off" too) has no value: the text says which it is.
     if (!line.listed) return 1;
     switch (item.kind) {
@@ -459,7 +461,6 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
             return 1;
         case MacroItemKind::AzimuthItem:
             setting.value = SettingValue::Number(AzimuthStepDegrees * static_cast<int>(line.value));
-            setting.unit = "deg";
             return 1;
         case MacroItemKind::ToneItem: {
             setting.text = line.text.substr(labelLength, line.toneNumberEnd - labelLength);
@@ -476,6 +477,82 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
         }
     }
     return 1;
+}
+
+namespace {
+
+// What each line an item can show declares: its settings, made by the walk's own code
+// from a line of each kind the item has (every choice, its fallback, a flag's two).
+void DeclareLine(FieldDictionary& fields, bool nullValues, const MacroLine& line) {
+    std::array<Setting, MaxSettingsPerLine> settings;
+    const size_t count = MacroLineSettings(line, settings);
+    for (size_t i = 0; i < count; ++i) {
+        const Setting& setting = settings[i];
+        if ((setting.value.type == SettingType::Null) != nullValues) continue;
+        const std::string label(SettingLabel(setting.label));
+        FieldDeclaration field{.key = setting.key.empty() ? SettingKey(label) : std::string(setting.key),
+                               .label = label,
+                               .type = setting.value.type == SettingType::Null ? SettingType::Text : setting.value.type,
+                               .nullable = setting.value.type == SettingType::Null,
+                               .unit = std::string(setting.unit)};
+        if (setting.value.type == SettingType::Text) field.words.emplace_back(setting.value.text);
+        fields.Add(std::move(field));
+    }
+}
+
+void DeclareItemLines(FieldDictionary& fields, const MacroItem& item, LineText& lineText, bool nullValues) {
+    const auto line = [&item](std::string_view text, unsigned value, bool listed) {
+        return MacroLine{.text = text, .item = &item, .value = value, .listed = listed};
+    };
+    const auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
+    switch (item.kind) {
+        case MacroItemKind::FlagItem:
+            DeclareLine(fields, nullValues, line(item.lineOne, 1, true));
+            DeclareLine(fields, nullValues, line(item.lineZero, 0, true));
+            return;
+        case MacroItemKind::ChoiceItem:
+            for (const ChoiceText& choice : item.choices)
+                DeclareLine(fields, nullValues,
+                            line(lineText.Of(item.label, choice.text), static_cast<unsigned>(choice.value), true));
+            if (!item.fallback.empty())
+                DeclareLine(fields, nullValues, line(lineText.Of(item.label, item.fallback), 0, false));
+            return;
+        case MacroItemKind::DigitItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(4).View()), 4, true));
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, DigitInvalid), 10, false));
+            return;
+        case MacroItemKind::PlCodeItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(1).View()), 0, true));
+            return;
+        case MacroItemKind::AzimuthItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(0), AzimuthDegrees), 0, true));
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, AzimuthInvalid), 127, false));
+            return;
+        case MacroItemKind::ToneItem: {
+            for (unsigned byte : {0u, 1u}) {
+                for (; byte < 256 && byte != 0 && !ToneCodeForByte(static_cast<uint8_t>(byte)); ++byte) {}
+                MacroLine tone = line({}, byte, true);
+                ToneLine(tone, lineText, item.label, byte);
+                DeclareLine(fields, nullValues, tone);
+            }
+            return;
+        }
+    }
+}
+
+// Each line an item can show, the lines of a value first, so that a key takes the type
+// of its values and is nullable where a line of it has none.
+void DeclareItem(FieldDictionary& fields, const MacroItem& item, LineText& lineText) {
+    for (const bool nullValues : {false, true}) DeclareItemLines(fields, item, lineText, nullValues);
+}
+
+}  // namespace
+
+void DeclareMacroSetFields(FieldDictionary& fields) {
+    const MacroCatalog& catalog = MacroSetCatalog();
+    LineText lineText;
+    for (const MacroItem& item : catalog.recordItems) DeclareItem(fields, item, lineText);
+    for (const MacroItem& item : catalog.extensionItems) DeclareItem(fields, item, lineText);
 }
 
 }  // namespace telvaran

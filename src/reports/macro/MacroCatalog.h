@@ -15,6 +15,7 @@
 
 #include "image/ConfigImage.h"
 #include "output/Settings.h"
+#include "output/SettingsDictionary.h"
 #include "reports/LineText.h"
 
 namespace telvaran {
@@ -318,6 +319,9 @@ struct MacroLine {
 // with its frequency, else one. Their views point into the line and the catalogue.
 inline constexpr size_t MaxSettingsPerLine = 2;
 size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPerLine> settings);
+
+// Declares the settings every line of a set can show, made as the walk makes them.
+void DeclareMacroSetFields(FieldDictionary& fields);
 
 // A reading position on a record (or extension row): it moves on one byte at a time,
 // running on across row ends, only when an item needs a later offset.

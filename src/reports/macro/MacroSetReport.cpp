@@ -56,4 +56,6 @@ void MacroSetReport(ReportContext& report) {
     }
 }
 
+void MacroSetFields(FieldDictionary& fields) { DeclareMacroSetFields(fields); }
+
 }  // namespace telvaran
