@@ -202,8 +202,11 @@ void ReportWriter::SetSection(std::string_view section, std::optional<int> index
 }
 
 void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) {
-    joined_.clear();
-    for (const LinePiece& piece : pieces) joined_.append(piece.text);
+    size_t length = 0;
+    for (const LinePiece& piece : pieces) length += piece.text.size();
+    joined_.resize(length);
+    char* at = joined_.data();
+    for (const LinePiece& piece : pieces) at = std::copy(piece.text.begin(), piece.text.end(), at);
     if (TakesSettings()) {
         withheld_.clear();
         size_t column = 0;

@@ -107,7 +107,8 @@ public:
     // The settings handed over from now on belong to this report.
     virtual void BeginReport(std::string_view /*slug*/, char /*letter*/, std::string_view /*title*/) {}
     virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
-    // A part of a list's value as a line shows it (the list itself is added once).
+    // A part of a list's value as a line shows it, blanks of its field included (the list
+    // itself is added once).
     virtual void AddPart(const SettingPlace& /*place*/, const Setting& /*list*/, std::string_view /*part*/) {}
 };
 

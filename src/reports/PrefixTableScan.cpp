@@ -17,21 +17,23 @@ constexpr int TableBytes = 100;
 // once it is longer than this.
 constexpr size_t FullLineLength = 65;
 
-// The three digits of every number 200 to 999, one after another, so that a line's
-// pieces are views that stay put.
-constexpr std::array<char, 3 * (LastNumber - FirstNumber + 1)> NumberDigits = [] {
-    std::array<char, 3 * (LastNumber - FirstNumber + 1)> digits{};
+// Each number 200 to 999 as a line lists it, its three digits and two blanks, one after
+// another, so that a line's pieces are views that stay put.
+constexpr size_t ListedWidth = 5;
+constexpr std::array<char, ListedWidth * (LastNumber - FirstNumber + 1)> ListedNumbers = [] {
+    std::array<char, ListedWidth * (LastNumber - FirstNumber + 1)> listed{};
     for (int number = FirstNumber; number <= LastNumber; ++number) {
-        const size_t at = static_cast<size_t>(3 * (number - FirstNumber));
-        digits[at] = static_cast<char>('0' + number / 100);
-        digits[at + 1] = static_cast<char>('0' + number / 10 % 10);
-        digits[at + 2] = static_cast<char>('0' + number % 10);
+        const size_t at = ListedWidth * static_cast<size_t>(number - FirstNumber);
+        listed[at] = static_cast<char>('0' + number / 100);
+        listed[at + 1] = static_cast<char>('0' + number / 10 % 10);
+        listed[at + 2] = static_cast<char>('0' + number % 10);
+        listed[at + 3] = listed[at + 4] = ' ';
     }
-    return digits;
+    return listed;
 }();
 
-std::string_view DigitsOf(int number) {
-    return {NumberDigits.data() + 3 * (number - FirstNumber), 3};
+std::string_view ListedNumber(int number) {
+    return {ListedNumbers.data() + ListedWidth * static_cast<size_t>(number - FirstNumber), ListedWidth};
 }
 
 }  // namespace
@@ -43,6 +45,7 @@ void ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) {
     // The table's one setting; its text and value are its numbers once the scan ends.
     Setting table{.label = scan.listLabel, .address = scan.tableStart, .bytes = TableBytes, .secret = scan.secret};
     std::vector<LinePiece> line;  // filled up to FullLineLength, and then by one number more
+    line.reserve(FullLineLength / ListedWidth + 2);
     size_t lineLength = 0;
     bool firstLine = true;
     std::string numbers;
@@ -65,13 +68,12 @@ void ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan) {
                 line.clear();
                 lineLength = 0;
             }
-            const std::string_view digits = DigitsOf(number);
-            line.push_back(LinePiece::PartOf(table, digits));
-            line.push_back("  ");
-            lineLength += digits.size() + 2;
+            const std::string_view listed = ListedNumber(number);
+            line.push_back(LinePiece::PartOf(table, listed));
+            lineLength += listed.size();
             if (writer.TakesSettings()) {
                 if (!numbers.empty()) numbers += ' ';
-                numbers.append(digits);
+                numbers.append(listed.substr(0, 3));
                 ++count;
             }
         }

@@ -57,7 +57,9 @@ public:
         if (setting.value.type == SettingType::NumberList) span.parts = std::move(parts_), parts_.clear();
         spans.push_back(std::move(span));
     }
-    void AddPart(const SettingPlace&, const Setting&, std::string_view part) override { parts_.emplace_back(part); }
+    void AddPart(const SettingPlace&, const Setting&, std::string_view part) override {
+        parts_.emplace_back(TrimmedView(part));
+    }
     std::vector<RecordedSpan> spans;
 
 private:
