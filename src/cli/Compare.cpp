@@ -6,7 +6,7 @@
 #include <set>
 
 #include "cli/Options.h"
-#include "cli/SettingJson.h"
+#include "output/SettingsExport.h"
 #include "cli/SettingsDiff.h"
 #include "cli/SourceDate.h"
 #include "output/SettingsWorkbook.h"

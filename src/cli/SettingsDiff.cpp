@@ -7,7 +7,7 @@
 #include "cli/Options.h"
 #include "cli/DumpLoading.h"
 #include "cli/HeadlessRun.h"
-#include "cli/SettingJson.h"
+#include "output/SettingsExport.h"
 #include "cli/SettingsRun.h"
 #include "reports/Reports.h"
 #include "tables/Decoders.h"

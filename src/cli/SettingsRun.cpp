@@ -69,7 +69,7 @@ bool RunSelectedReports(const CommandLine& command, HeadlessRun& run, SettingsSi
                         const SignalPoll& pendingSignal) {
     ReportContext report = run.Context();
     return RunReportsForSettings(report, SelectedReports(command.letters), sink,
-                                 [&pendingSignal] { return pendingSignal() != 0; }, command.redact);
+                                 [&pendingSignal] { return pendingSignal() != 0; });
 }
 
 SettingsForm FormOf(ReportFormat format) {

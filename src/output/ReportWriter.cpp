@@ -177,7 +177,6 @@ void ReportWriter::BreakLongLine(std::string_view text) {
 void ReportWriter::BeginReport(std::string_view title, int lineSpacing, int leftIndent, int wrapIndent) {
     title_ = std::string(title);
     SetSection({});
-    lineSettings_.Clear();
     titleHasLines_ = false;
     SetLayout(lineSpacing, leftIndent, wrapIndent);
     lineCount_ = 0;
@@ -196,29 +195,40 @@ void ReportWriter::NewTitledPage(std::string_view title) {
     lineCount_ = 0;
 }
 
-void ReportWriter::SetSection(std::string_view section, std::optional<int> index) {
+void ReportWriter::SetSection(std::string_view section, std::optional<int> index, SectionPicture picture) {
     section_.assign(section);
     sectionIndex_ = index;
+    picture_ = picture;
 }
 
-void ReportWriter::EmitSetting(const Setting& setting) {
-    if (sink_) sink_->Add({section_, sectionIndex_}, setting);
-    // The text is looked for after the label, which may hold the same digits.
-    if (redact_) lineSettings_.Note(setting, setting.label.size());
-    const size_t length = setting.label.size() + setting.text.size();
-    char usual[160];
-    if (length <= sizeof usual) {
-        std::copy(setting.text.begin(), setting.text.end(),
-                  std::copy(setting.label.begin(), setting.label.end(), usual));
-        EmitLine(std::string_view(usual, length));
-        return;
+void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) {
+    size_t length = 0;
+    for (const LinePiece& piece : pieces) length += piece.text.size();
+    joined_.resize(length);
+    char* at = joined_.data();
+    for (const LinePiece& piece : pieces) at = std::copy(piece.text.begin(), piece.text.end(), at);
+    if (TakesSettings()) {
+        withheld_.clear();
+        size_t column = 0;
+        for (const LinePiece& piece : pieces) {
+            if (const Setting* setting = piece.setting) {
+                const SettingPlace place{section_, sectionIndex_, picture_, joined_, column};
+                if (sink_ && piece.listPart) sink_->AddPart(place, *setting, piece.text);
+                else if (sink_) sink_->Add(place, *setting);
+                if (redact_ && setting->secret)
+                    withheld_.push_back({column, piece.text.size(),
+                                         piece.listPart ? TrimmedView(piece.text).size() : WithheldWidth(*setting)});
+            }
+            column += piece.text.size();
+        }
+        // From the right, so that a span's stars leave the places of those before it.
+        for (auto span = withheld_.rbegin(); span != withheld_.rend(); ++span)
+            WithholdSpan(joined_, span->at, span->length, span->stars);
     }
-    EmitLine(std::string(setting.label) + std::string(setting.text));
+    EmitLine(joined_, mode);
 }
 
 void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
-    // The settings noted belong to this line alone, whether or not it gets written.
-    if (redact_ && lineSettings_.Pending()) text = lineSettings_.Apply(text);
     if (failureCode_ != 0) return;
     if (form_ == PageForm::Plain) {
         if (mode != LineMode::LineNormal || stopped_) return;

@@ -5,6 +5,7 @@
 // stopped, and reports ask it.
 #include <initializer_list>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -76,6 +77,27 @@ public:
     virtual void PrintingNotice(std::string_view title) = 0;
 };
 
+// One piece of a report line: a text, or a setting, whose text the piece is. The views
+// need to live only for the call that takes the pieces.
+struct LinePiece {
+    LinePiece(std::string_view pieceText) : text(pieceText) {}
+    LinePiece(const char* pieceText) : text(pieceText) {}
+    LinePiece(const std::string& pieceText) : text(pieceText) {}
+    LinePiece(const Setting& pieceSetting) : text(pieceSetting.text), setting(&pieceSetting) {}
+    // A part of a list's value (the list handed over by RecordList), withheld where the
+    // list is secret, each part as wide as itself.
+    static LinePiece PartOf(const Setting& list, std::string_view part) {
+        LinePiece piece(part);
+        piece.setting = &list;
+        piece.listPart = true;
+        return piece;
+    }
+
+    std::string_view text;
+    const Setting* setting = nullptr;
+    bool listPart = false;
+};
+
 class ReportWriter {
 public:
     explicit ReportWriter(const PageClock& clock, PageScreen* screen = nullptr) : clock_(&clock), screen_(screen) {}
@@ -111,18 +133,26 @@ public:
     // line shows it, becomes "*" as wide as its field. The reports must then hand over
     // their settings even without a sink, so that the writer knows which texts to cover.
     void SetRedaction(bool redact) { redact_ = redact; }
-    bool Redacts() const { return redact_; }
     bool TakesSettings() const { return sink_ != nullptr || redact_; }
     // The heading and entry number the next settings stand under, until the next call or
     // the next report; an empty section and no index: none.
-    void SetSection(std::string_view section, std::optional<int> index = std::nullopt);
-    // A setting that stands on a line the report emits itself (a table row, a grid).
-    void Record(const Setting& setting) {
-        if (sink_) sink_->Add({section_, sectionIndex_}, setting);
-        if (redact_) lineSettings_.Note(setting);
+    // picture: what the section's settings make a picture of, where a form draws one.
+    void SetSection(std::string_view section, std::optional<int> index = std::nullopt,
+                    SectionPicture picture = SectionPicture::None);
+    // A line made of its pieces, some of them settings: the writer joins them, hands
+    // each setting over with where its text stands on the line, and withholds a secret's
+    // text there when redacting. The one path of every setting a page shows.
+    void EmitPieces(std::initializer_list<LinePiece> pieces, LineMode mode = LineMode::LineNormal) {
+        EmitPieces(std::span<const LinePiece>(pieces.begin(), pieces.size()), mode);
     }
-    // The usual settings line: its label, then its text, recorded and emitted as one.
-    void EmitSetting(const Setting& setting);
+    void EmitPieces(std::span<const LinePiece> pieces, LineMode mode = LineMode::LineNormal);
+    // The usual settings line: its label, then its text.
+    void EmitSetting(const Setting& setting) { EmitPieces({setting.label, setting}); }
+    // A setting whose value stands on several lines (a list of numbers), handed over
+    // once; its lines show its parts (LinePiece::PartOf).
+    void RecordList(const Setting& setting) {
+        if (sink_) sink_->Add({section_, sectionIndex_, picture_}, setting);
+    }
 
     // --- stop ---
     // ESC polled while a report works without waits (a table scan).
@@ -179,10 +209,16 @@ private:
     std::vector<TitleStart> titleStarts_;
     SettingsSink* sink_ = nullptr;
     bool redact_ = false;
-    // The settings Record()ed for the line to come, while redacting.
-    LineRedaction lineSettings_;
+    // A line being joined from its pieces.
+    std::string joined_;
+    // Where the line's secrets stand, while redacting: begin, length, stars.
+    struct Withheld {
+        size_t at, length, stars;
+    };
+    std::vector<Withheld> withheld_;
     std::string section_;
     std::optional<int> sectionIndex_;
+    SectionPicture picture_ = SectionPicture::None;
 };
 
 }  // namespace telvaran

@@ -72,39 +72,6 @@ std::string_view SettingLabel(std::string_view label) {
     return label.substr(start, end - start);
 }
 
-void SecretListCounter::BeginReport(std::string_view slug, char letter, std::string_view title) {
-    Finish();
-    sink_.BeginReport(slug, letter, title);
-}
-
-void SecretListCounter::Add(const SettingPlace& place, const Setting& setting) {
-    if (setting.listEntry != nullptr && setting.listEntry == list_ && place.section == section_) {
-        ++count_;
-        return;
-    }
-    Finish();
-    if (setting.listEntry == nullptr) {
-        sink_.Add(place, setting);
-        return;
-    }
-    list_ = setting.listEntry;
-    section_.assign(place.section);
-    count_ = 1;
-}
-
-void SecretListCounter::Finish() {
-    if (list_ == nullptr) return;
-    const SecretList& list = *list_;
-    list_ = nullptr;
-    sink_.Add({section_, std::nullopt}, {.label = list.label,
-                                         .address = list.address,
-                                         .bytes = list.bytes,
-                                         .secret = true,
-                                         .key = list.key,
-                                         .listEntry = nullptr,
-                                         .count = count_});
-}
-
 SecretBytes::SecretBytes() : secret_(ConfigImage::MaxRows * 16, false) {}
 
 void SecretBytes::Mark(int address, int bytes) {
@@ -114,8 +81,9 @@ void SecretBytes::Mark(int address, int bytes) {
 }
 
 void SecretBytes::Mark(const Setting& setting) {
-    if (setting.listEntry != nullptr) Mark(setting.listEntry->address, setting.listEntry->bytes);
-    else if (setting.secret) Mark(setting.address, setting.bytes);
+    if (!setting.secret) return;
+    Mark(setting.address, setting.bytes);
+    Mark(setting.alsoAt.address, setting.alsoAt.bytes);
 }
 
 bool SecretBytes::Holds(int address) const {

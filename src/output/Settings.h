@@ -10,11 +10,19 @@
 
 namespace telvaran {
 
-enum class SettingType { Null, Number, Text, Flag };
+enum class SettingType { Null, Number, Text, Flag, NumberList };
+
+// A picture of a section's settings the report declares, for the forms that draw one
+// (the HTML page): the scheduler's setpoints on a week grid, a courtesy tone's segments
+// on a time line.
+enum class SectionPicture : unsigned char { None, WeekGrid, ToneTimeline };
+// What a setting stands for in its section's picture.
+enum class PictureRole : unsigned char { None, Time, Days, MacroSet, Action, Delay, PitchA, PitchB, Duration, Level };
 
 // A setting's typed value: a number as the page rounds it (600, 2.5, 0.02777778), a text
-// for words, codes and digits (leading zeros kept), a flag for on/off, or nothing where
-// the page says the setting is not programmed or erased.
+// for words, codes and digits (leading zeros kept), a flag for on/off, a list of whole
+// numbers in ascending order (a table of listed prefixes), or nothing where the page
+// says the setting is off, not programmed, erased or invalid.
 struct SettingValue {
     SettingType type = SettingType::Null;
     double number = 0;
@@ -25,21 +33,19 @@ struct SettingValue {
     static SettingValue Number(double value) { return {SettingType::Number, value, {}, false}; }
     static SettingValue Text(std::string_view value) { return {SettingType::Text, 0, value, false}; }
     static SettingValue Flag(bool value) { return {SettingType::Flag, 0, {}, value}; }
+    // The numbers as their digits, one blank between each two ("200 201 305").
+    static SettingValue NumberList(std::string_view numbers) { return {SettingType::NumberList, 0, numbers, false}; }
+};
+
+// Bytes of memory a value is made of: bytes from address on; no bytes, none.
+struct MemorySpan {
+    int address = 0;
+    int bytes = 0;
 };
 
 // The number a page's number text stands for: " .5" is 0.5, " 2.777778E-02" 0.02777778,
 // a double-precision "D" exponent as "E". Text that holds no number gives nothing.
 std::optional<double> NumberTextValue(std::string_view numberText);
-
-// A table of codes, each a secret, where which codes it holds is a secret too: the
-// enabled user access codes. Withheld, an entry's index and address would name its code,
-// so a redacted run shows the table as one record that counts its codes instead.
-struct SecretList {
-    std::string_view key;    // the counted record's
-    std::string_view label;
-    int address = 0;         // the whole table's
-    int bytes = 0;
-};
 
 // One setting as a report shows it. The views need to live only for the call that hands
 // the setting over: a sink copies what it keeps.
@@ -53,6 +59,9 @@ struct Setting {
     std::string_view unit;  // "s", "ms", "Hz", "dB", ...; empty: none
     int address = 0;        // memory address of its first byte in the image
     int bytes = 1;          // how many bytes hold it, from address on
+    // A second place the value is read from, where its bytes lie apart (a TM-274
+    // frequency: its band byte, and the digits of its remote base memory).
+    MemorySpan alsoAt;
     // Gives control of the repeater or names a person's phone: prefixes, access, unlock
     // and user access codes, autopatch codes, autodial and pager numbers.
     bool secret = false;
@@ -61,17 +70,26 @@ struct Setting {
     // A secret's widest text (the longest value its field can hold): a withheld value
     // is always this many "*", so not even its length shows; 0: the text's own length.
     int width = 0;
-    // The setting is an entry of this secret list (it is then secret too).
-    const SecretList* listEntry = nullptr;
-    // A withheld list's record: how many entries it stands for.
+    // What it is in its section's picture, and which part of the picture it belongs to
+    // (a tone's segment, from 1).
+    PictureRole role = PictureRole::None;
+    int part = 0;
+    // A list's record (the enabled user access codes): how many entries it holds. A
+    // redacted run shows it in place of the withheld list, which then tells neither
+    // which entries there are nor, by their indexes, what they are.
     std::optional<int> count;
 };
 
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
-// for none, and the entry's number where the report numbers its entries.
+// for none, and the entry's number where the report numbers its entries; and the line
+// the writer made of its pieces, with the column its text begins at there (no line: a
+// list, whose parts stand on lines of their own).
 struct SettingPlace {
     std::string_view section;
     std::optional<int> index;
+    SectionPicture picture = SectionPicture::None;
+    std::string_view line;
+    size_t column = 0;
 };
 
 // The label made a stable word: lower case, every run of other characters one "_", none
@@ -89,33 +107,18 @@ public:
     // The settings handed over from now on belong to this report.
     virtual void BeginReport(std::string_view /*slug*/, char /*letter*/, std::string_view /*title*/) {}
     virtual void Add(const SettingPlace& place, const Setting& setting) = 0;
+    // A part of a list's value as a line shows it, blanks of its field included (the list
+    // itself is added once).
+    virtual void AddPart(const SettingPlace& /*place*/, const Setting& /*list*/, std::string_view /*part*/) {}
 };
 
-// Stands in front of a redacted run's sink: the entries of a secret list in a row become
-// one withheld record of their list, with their count, where the first entry stood (no
-// index, the table's address and bytes), so nothing shows which entries there are. Every
-// other setting passes as it is. Finish() hands over a list still being counted.
-class SecretListCounter : public SettingsSink {
-public:
-    explicit SecretListCounter(SettingsSink& sink) : sink_(sink) {}
-    void BeginReport(std::string_view slug, char letter, std::string_view title) override;
-    void Add(const SettingPlace& place, const Setting& setting) override;
-    void Finish();
-
-private:
-    SettingsSink& sink_;
-    const SecretList* list_ = nullptr;  // the list being counted
-    std::string section_;
-    int count_ = 0;
-};
-
-// The memory bytes a redacted run withholds: those of every secret setting (a secret
-// list's whole table). Every other setting's stored bytes show them masked.
+// The memory bytes a redacted run withholds: those of every secret setting (in each of
+// its places). Every other setting's stored bytes show them masked.
 class SecretBytes {
 public:
     SecretBytes();
     void Mark(int address, int bytes);
-    // A secret setting's bytes (its list's, for an entry).
+    // A secret setting's bytes.
     void Mark(const Setting& setting);
     bool Holds(int address) const;
 

@@ -198,16 +198,34 @@ void Number(Writer& writer, double number) {
     else writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
 }
 
-// The one JSON form of a setting, for the lines and the document alike.
+// Blank-separated whole numbers as an array of them.
 template <typename Writer>
-void WriteSettingJson(Writer& writer, const SettingFields& fields) {
-    writer.StartObject();
-    Key(writer, "type");
-    String(writer, "setting");
-    if (!fields.dump.empty()) {
-        Key(writer, "dump");
-        String(writer, fields.dump);
+void NumberList(Writer& writer, std::string_view numbers) {
+    writer.StartArray();
+    for (size_t at = 0; at < numbers.size();) {
+        const size_t end = std::min(numbers.find(' ', at), numbers.size());
+        if (end > at) writer.RawValue(numbers.data() + at, end - at, rapidjson::kNumberType);
+        at = end + 1;
     }
+    writer.EndArray();
+}
+
+template <typename Writer>
+void Place(Writer& writer, int address, int bytes, std::string_view raw, bool withheld) {
+    writer.StartObject();
+    Key(writer, "address");
+    String(writer, HexWord(address));
+    Key(writer, "bytes");
+    writer.Int(bytes);
+    Key(writer, "raw");
+    if (withheld) writer.Null();
+    else String(writer, raw);
+    writer.EndObject();
+}
+
+// What names a setting, in the export's order: report, section, index, key, label.
+template <typename Writer>
+void WriteNameFields(Writer& writer, const SettingFields& fields) {
     Key(writer, "report");
     String(writer, fields.report);
     Key(writer, "section");
@@ -219,11 +237,19 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     String(writer, fields.key);
     Key(writer, "label");
     String(writer, fields.label);
+}
+
+// A setting's value and where it lies: value, unit, text, address, bytes, raw and, for a
+// value of several places, places. The one place the JSON forms withhold: a withheld
+// setting's value, text and raw are null.
+template <typename Writer>
+void WriteValueFields(Writer& writer, const SettingFields& fields) {
     Key(writer, "value");
-    switch (fields.type) {
+    switch (fields.withheld ? SettingType::Null : fields.type) {
         case SettingType::Number: Number(writer, fields.number); break;
         case SettingType::Text: String(writer, fields.valueText); break;
         case SettingType::Flag: writer.Bool(fields.flag); break;
+        case SettingType::NumberList: NumberList(writer, fields.valueText); break;
         case SettingType::Null: writer.Null(); break;
     }
     Key(writer, "unit");
@@ -238,8 +264,19 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     Key(writer, "raw");
     if (fields.withheld) writer.Null();
     else String(writer, fields.raw);
-    Key(writer, "secret");
-    writer.Bool(fields.secret);
+    if (fields.alsoBytes > 0) {
+        // Every place, the first as address, bytes and raw say it.
+        Key(writer, "places");
+        writer.StartArray();
+        Place(writer, fields.address, fields.bytes, fields.raw, fields.withheld);
+        Place(writer, fields.alsoAddress, fields.alsoBytes, fields.alsoRaw, fields.withheld);
+        writer.EndArray();
+    }
+}
+
+// In a redacted run: whether it is withheld, and a withheld list's count.
+template <typename Writer>
+void WriteWithheldFields(Writer& writer, const SettingFields& fields) {
     if (fields.redacted) {
         Key(writer, "withheld");
         writer.Bool(fields.withheld);
@@ -248,6 +285,23 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
         Key(writer, "count");
         writer.Int(*fields.count);
     }
+}
+
+// The one JSON form of a setting, for the lines and the document alike.
+template <typename Writer>
+void WriteSettingJson(Writer& writer, const SettingFields& fields) {
+    writer.StartObject();
+    Key(writer, "type");
+    String(writer, "setting");
+    if (!fields.dump.empty()) {
+        Key(writer, "dump");
+        String(writer, fields.dump);
+    }
+    WriteNameFields(writer, fields);
+    WriteValueFields(writer, fields);
+    Key(writer, "secret");
+    writer.Bool(fields.secret);
+    WriteWithheldFields(writer, fields);
     writer.EndObject();
 }
 
@@ -364,7 +418,8 @@ void AppendCsvField(std::string& row, std::string_view field, char separator) {
 std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40]) {
     switch (fields.type) {
         case SettingType::Number: return NumberText(fields.number, buffer);
-        case SettingType::Text: return fields.valueText;
+        case SettingType::Text:
+        case SettingType::NumberList: return fields.valueText;
         case SettingType::Flag: return fields.flag ? "true" : "false";
         case SettingType::Null: break;
     }
@@ -498,22 +553,20 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
     fields.text = Utf8View(TrimmedView(setting.text), text_);
     fields.address = setting.address;
     fields.bytes = setting.bytes;
-    constexpr int MemorySize = ConfigImage::MaxRows * 16;
-    // Nothing before the memory or past its end is read.
-    const int first = setting.address < 0 ? MemorySize : std::min(setting.address, MemorySize);
-    const int last = std::clamp(setting.address + std::max(0, setting.bytes), first, MemorySize);
-    raw_.resize(static_cast<size_t>(last - first) * 2);
-    for (int at = first; at < last; ++at) {
-        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
-        const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
-        raw_[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
-        raw_[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
-    }
+    ReadRaw(setting.address, setting.bytes, raw_);
     fields.raw = raw_;
+    fields.alsoAddress = setting.alsoAt.address;
+    fields.alsoBytes = setting.alsoAt.bytes;
+    if (fields.alsoBytes > 0) ReadRaw(fields.alsoAddress, fields.alsoBytes, alsoRaw_);
+    fields.alsoRaw = fields.alsoBytes > 0 ? std::string_view(alsoRaw_) : std::string_view();
     fields.secret = setting.secret;
     fields.redacted = redact_;
     fields.withheld = redact_ && setting.secret;
-    fields.count = setting.count;
+    fields.picture = place.picture;
+    fields.role = setting.role;
+    fields.part = setting.part;
+    // A list's count is what a redacted run shows in place of the list.
+    fields.count = fields.withheld ? setting.count : std::nullopt;
     if (fields.withheld) {
         // Nothing of it is passed on, so no form can write it.
         fields.type = SettingType::Null;
@@ -522,8 +575,23 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
         fields.valueText = {};
         fields.text = {};
         fields.raw = {};
+        fields.alsoRaw = {};
     }
     return fields;
+}
+
+void SettingFieldMaker::ReadRaw(int address, int bytes, std::string& raw) const {
+    constexpr int MemorySize = ConfigImage::MaxRows * 16;
+    // Nothing before the memory or past its end is read.
+    const int first = address < 0 ? MemorySize : std::min(address, MemorySize);
+    const int last = std::clamp(address + std::max(0, bytes), first, MemorySize);
+    raw.resize(static_cast<size_t>(last - first) * 2);
+    for (int at = first; at < last; ++at) {
+        const uint8_t byte = image_.ImageByte(MemoryAddress{at});
+        const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
+        raw[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
+        raw[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
+    }
 }
 
 void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::string_view title) {
@@ -631,43 +699,6 @@ std::string JsonSettingLine(const SettingRecord& record) {
     return std::string(TextOf(buffer));
 }
 
-std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records) {
-    rapidjson::StringBuffer buffer(nullptr, records.size() * 256 + 256);
-    LineWriter writer(buffer);
-    WriteHeaderLine(buffer, writer, header);
-    for (const SettingRecord& record : records) WriteSettingLine(buffer, writer, record.Fields());
-    return std::string(TextOf(buffer));
-}
-
-std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
-                         const std::vector<ExportedReport>& reports) {
-    rapidjson::StringBuffer buffer(nullptr, records.size() * 512 + 256);
-    DocumentWriter writer(buffer);
-    Indented(writer).StartObject();
-    WriteHeaderFields(writer, header);
-    Key(writer, "reports");
-    writer.StartArray();
-    for (const ExportedReport& report : reports) {
-        writer.StartObject();
-        Key(writer, "report");
-        String(writer, report.slug);
-        Key(writer, "letter");
-        String(writer, std::string_view(&report.letter, 1));
-        Key(writer, "title");
-        String(writer, report.title);
-        Key(writer, "settings");
-        writer.StartArray();
-        for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index)
-            WriteSettingJson(writer, records[index].Fields());
-        writer.EndArray();
-        writer.EndObject();
-    }
-    writer.EndArray();
-    writer.EndObject();
-    buffer.Put('\n');
-    return std::string(TextOf(buffer));
-}
-
 std::string CsvField(std::string_view field, char separator) {
     std::string written;
     AppendCsvField(written, field, separator);
@@ -737,14 +768,6 @@ std::string CsvRow(const SettingRecord& record, char separator) {
     return row;
 }
 
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator) {
-    std::string text = CsvHeaderRow(separator, !records.empty() && !records.front().dump.empty(),
-                                    !records.empty() && records.front().redacted);
-    text.reserve(records.size() * 128);
-    for (const SettingRecord& record : records) AppendCsvRow(text, record.Fields(), separator);
-    return text;
-}
-
 bool SettingMatches(const SettingRecord& record, std::string_view words) {
     const std::string label = Lowered(record.label), section = Lowered(record.section);
     const std::string wanted = Lowered(words);
@@ -778,6 +801,55 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
 std::string WithheldWords(const SettingRecord& record) {
     if (!record.count) return "withheld";
     return std::to_string(*record.count) + (*record.count == 1 ? " code" : " codes") + ", withheld";
+}
+
+// One change or comparison line: the same writer and fields as the export's lines.
+struct JsonLineWriter::Output {
+    rapidjson::StringBuffer buffer;
+    LineWriter writer{buffer};
+};
+
+JsonLineWriter::JsonLineWriter() : output_(std::make_unique<Output>()) { output_->writer.StartObject(); }
+
+JsonLineWriter::~JsonLineWriter() = default;
+
+void JsonLineWriter::Text(std::string_view key, std::string_view text) {
+    Key(output_->writer, key);
+    String(output_->writer, text);
+}
+
+void JsonLineWriter::Place(const SettingRecord& record) {
+    const SettingFields fields = record.Fields();
+    WriteNameFields(output_->writer, fields);
+    Key(output_->writer, "secret");
+    output_->writer.Bool(fields.secret);
+}
+
+void JsonLineWriter::Side(std::string_view key, const SettingRecord* record) {
+    LineWriter& writer = output_->writer;
+    Key(writer, key);
+    if (record == nullptr) {
+        writer.Null();
+        return;
+    }
+    const SettingFields fields = record->Fields();
+    writer.StartObject();
+    WriteValueFields(writer, fields);
+    WriteWithheldFields(writer, fields);
+    writer.EndObject();
+}
+
+void JsonLineWriter::BeginObject(std::string_view key) {
+    Key(output_->writer, key);
+    output_->writer.StartObject();
+}
+
+void JsonLineWriter::EndObject() { output_->writer.EndObject(); }
+
+std::string JsonLineWriter::Finish() {
+    output_->writer.EndObject();
+    output_->buffer.Put('\n');
+    return std::string(TextOf(output_->buffer));
 }
 
 }  // namespace telvaran

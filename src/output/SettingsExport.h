@@ -24,7 +24,7 @@ namespace telvaran {
 std::string WellFormedUtf8(std::string_view text);
 
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
-inline constexpr int SettingsSchemaVersion = 1;
+inline constexpr int SettingsSchemaVersion = 2;
 
 // One setting's fields as every form writes them, in UTF-8, trimmed: as views
 // (SettingFields, into a record or into the field maker's own buffers until its next
@@ -49,6 +49,10 @@ struct SettingFieldsOf {
     // The stored bytes in memory order, upper-case hex; in a redacted run a byte that
     // holds a secret is "**" here.
     Text raw;
+    // A second place the value is read from (no bytes: none), and its stored bytes.
+    int alsoAddress = 0;
+    int alsoBytes = 0;
+    Text alsoRaw;
     bool secret = false;
     // The run withholds its secrets (--redact): every form says whether this setting's
     // value, text and raw bytes are withheld (they are then null, and empty here).
@@ -56,13 +60,18 @@ struct SettingFieldsOf {
     bool withheld = false;
     // A withheld secret list's record: how many entries it stands for.
     std::optional<int> count;
+    // The picture its section makes and its part in it, as the report declares them.
+    SectionPicture picture = SectionPicture::None;
+    PictureRole role = PictureRole::None;
+    int part = 0;
 
     // The same fields with their texts as OtherText: views of these, or copies.
     template <typename OtherText>
     SettingFieldsOf<OtherText> As() const {
         return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
                 OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
-                address, bytes, OtherText(raw), secret, redacted, withheld, count};
+                address, bytes, OtherText(raw), alsoAddress, alsoBytes, OtherText(alsoRaw), secret, redacted,
+                withheld, count, picture, role, part};
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
 };
@@ -130,6 +139,9 @@ public:
     const SettingFields& Make(const SettingPlace& place, const Setting& setting);
 
 private:
+    // The stored bytes of address and on as the raw field writes them.
+    void ReadRaw(int address, int bytes, std::string& raw) const;
+
     const ConfigImage& image_;
     std::string dump_;
     bool redact_ = false;
@@ -137,7 +149,7 @@ private:
     std::string report_;
     TakenKeys takenKeys_;
     SettingFields fields_;
-    std::string section_, label_, key_, valueText_, unit_, text_, raw_, where_;
+    std::string section_, label_, key_, valueText_, unit_, text_, raw_, alsoRaw_, where_;
 };
 
 // Keeps every setting of the run as a record, for the runs that need them whole.
@@ -205,11 +217,34 @@ std::string Utf8FromCp437(std::string_view text);
 // The lines of JSON Lines: the header, and one setting.
 std::string JsonHeaderLine(const ExportHeader& header);
 std::string JsonSettingLine(const SettingRecord& record);
-// JSON Lines of a whole run: the header, then every record in page order.
-std::string JsonLines(const ExportHeader& header, const std::vector<SettingRecord>& records);
-// One document: the header's fields, then the reports, each with its settings.
-std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRecord>& records,
-                         const std::vector<ExportedReport>& reports);
+
+// The records of the change and comparison forms (--diff, --compare) as JSON Lines,
+// written with the export's own fields: what names a setting, and each dump's side of
+// it, the exported record without its place.
+class JsonLineWriter {
+public:
+    JsonLineWriter();
+    ~JsonLineWriter();
+    JsonLineWriter(const JsonLineWriter&) = delete;
+    JsonLineWriter& operator=(const JsonLineWriter&) = delete;
+
+    void Text(std::string_view key, std::string_view text);
+    // report, section, index, key, label and secret: what names the setting.
+    void Place(const SettingRecord& record);
+    // One dump's side of the setting: value, unit, text, address, bytes, raw (and places)
+    // and in a redacted run withheld (and a withheld list's count), as the exported
+    // record has them; null where the dump has no such setting.
+    void Side(std::string_view key, const SettingRecord* record);
+    // An object of sides, one per key, for the fields up to EndObject.
+    void BeginObject(std::string_view key);
+    void EndObject();
+    // The line, ended by a line break.
+    std::string Finish();
+
+private:
+    struct Output;
+    std::unique_ptr<Output> output_;
+};
 
 // CSV: a header row, then one row per record, each ended by CR LF. The separator is one
 // ASCII punctuation character other than a quote, a TAB or a blank. Settings that name
@@ -218,7 +253,6 @@ std::string JsonDocument(const ExportHeader& header, const std::vector<SettingRe
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
 void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
-std::string CsvTable(const std::vector<SettingRecord>& records, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
 // "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a

@@ -101,7 +101,8 @@ std::string ValueShown(const SettingRecord& record) {
             if (!record.unit.empty()) shown += " " + record.unit;
             return shown;
         }
-        case SettingType::Text: return record.valueText;
+        case SettingType::Text:
+        case SettingType::NumberList: return record.valueText;
         case SettingType::Flag: return record.flag ? "yes" : "no";
         case SettingType::Null: break;
     }
@@ -123,13 +124,23 @@ std::vector<std::string> SectionIds(const std::vector<ExportedReport>& reports) 
 
 std::string AddressShown(int address) { return HexWord(address).Text(); }
 
+// The record of a picture's role in one entry (and, for a tone, its segment).
 const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_t first, size_t count,
-                                std::string_view section, std::optional<int> index, std::string_view key) {
+                                std::string_view section, std::optional<int> index, PictureRole role, int part = 0) {
     for (size_t at = first; at < first + count && at < records.size(); ++at) {
         const SettingRecord& record = records[at];
-        if (record.section == section && record.index == index && record.key == key) return &record;
+        if (record.section == section && record.index == index && record.role == role && record.part == part)
+            return &record;
     }
     return nullptr;
+}
+
+// Whether any of the records, or those of one section, make this picture.
+bool MakesPicture(const std::vector<SettingRecord>& records, size_t first, size_t count, SectionPicture picture,
+                  const std::string* section = nullptr) {
+    for (size_t at = first; at < first + count && at < records.size(); ++at)
+        if (records[at].picture == picture && (!section || records[at].section == *section)) return true;
+    return false;
 }
 
 // A table's head: one row of column headings.
@@ -297,9 +308,9 @@ public:
 
     // Each run of records in its shape; tones drawn at their headings, the scheduler's week above its table.
     void Write() {
-        if (report_.slug == "scheduler")
+        if (MakesPicture(records_, report_.firstRecord, report_.recordCount, SectionPicture::WeekGrid))
             WriteWeekGrid(html_, WeekMarks(records_, report_.firstRecord, report_.recordCount));
-        if (report_.slug == "courtesy_tones")
+        if (MakesPicture(records_, report_.firstRecord, report_.recordCount, SectionPicture::ToneTimeline))
             html_.Element("p", {{"class", "note"}},
                           "Each tone on a time line: a bar for each segment's tone, as long as it sounds, its pitch "
                           "and length above it; a dashed line the pause before it.");
@@ -319,7 +330,7 @@ public:
 private:
     bool Skipped(const SettingRecord& record) const {
         // A tone's records are its picture and its table.
-        return report_.slug == "courtesy_tones" && !record.section.empty();
+        return record.picture == SectionPicture::ToneTimeline;
     }
 
     void ShowSection(const std::string& section) {
@@ -328,7 +339,8 @@ private:
         sectionShown_ = true;
         shownSection_ = section;
         if (section.empty()) return;
-        const bool tone = report_.slug == "courtesy_tones";
+        const bool tone =
+            MakesPicture(records_, report_.firstRecord, report_.recordCount, SectionPicture::ToneTimeline, &section);
         // A tone's heading, picture and table are kept on one printed page.
         if (tone) html_.Open("div", {{"class", "short"}});
         html_.Element("h3", {}, section);
@@ -336,7 +348,7 @@ private:
         if (tone) {
             std::vector<const SettingRecord*> others;
             for (size_t at = report_.firstRecord; at < report_.firstRecord + report_.recordCount; ++at)
-                if (records_[at].section == section && !records_[at].key.starts_with("segment_"))
+                if (records_[at].section == section && records_[at].role == PictureRole::None)
                     others.push_back(&records_[at]);
             WriteToneTimeline(html_, section, ToneSegments(records_, report_.firstRecord, report_.recordCount, section),
                               others);
@@ -605,18 +617,18 @@ std::vector<WeekMark> WeekMarks(const std::vector<SettingRecord>& records, size_
     std::vector<WeekMark> marks;
     for (size_t at = first; at < first + count && at < records.size(); ++at) {
         const SettingRecord& record = records[at];
-        if (!record.index || record.key != "time") continue;
+        if (!record.index || record.role != PictureRole::Time) continue;
         WeekMark mark;
         mark.number = *record.index;
         mark.timeText = record.text;
         mark.hours = HoursOf(record.text);
-        if (const SettingRecord* days = FindRecord(records, first, count, record.section, record.index, "days")) {
+        if (const SettingRecord* days = FindRecord(records, first, count, record.section, record.index, PictureRole::Days)) {
             mark.daysText = days->text;
             mark.days = DaysOf(days->text);
         }
-        if (const SettingRecord* macro = FindRecord(records, first, count, record.section, record.index, "macroset"))
+        if (const SettingRecord* macro = FindRecord(records, first, count, record.section, record.index, PictureRole::MacroSet))
             mark.macroSet = macro->type == SettingType::Number ? NumberShown(macro->number) : macro->text;
-        if (const SettingRecord* action = FindRecord(records, first, count, record.section, record.index, "action"))
+        if (const SettingRecord* action = FindRecord(records, first, count, record.section, record.index, PictureRole::Action))
             mark.action = action->text;
         marks.push_back(std::move(mark));
     }
@@ -693,13 +705,11 @@ std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records,
             break;
         }
     for (int number = 1;; ++number) {
-        const std::string prefix = "segment_" + std::to_string(number) + "_";
-        const auto find = [&](const char* name) {
-            return FindRecord(records, first, count, section, index, prefix + name);
-        };
-        const SettingRecord *delay = find("delay"), *duration = find("duration");
+        const auto find = [&](PictureRole role) { return FindRecord(records, first, count, section, index, role, number); };
+        const SettingRecord *delay = find(PictureRole::Delay), *duration = find(PictureRole::Duration);
         if (!delay && !duration) break;
-        const SettingRecord *pitchA = find("pitch_a"), *pitchB = find("pitch_b"), *level = find("level");
+        const SettingRecord *pitchA = find(PictureRole::PitchA), *pitchB = find(PictureRole::PitchB),
+                            *level = find(PictureRole::Level);
         ToneSegment segment{.number = number,
                             .delay = NumberOf(delay),
                             .duration = NumberOf(duration),

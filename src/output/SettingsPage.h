@@ -45,7 +45,8 @@ std::string SiteIndexPage(const std::vector<SiteEntry>& sites, const PageDate& m
 
 // --- the pictures, each an inline SVG and a table of the same facts ---
 
-// A scheduler setpoint as the week grid shows it, from its records' values.
+// A scheduler setpoint as the week grid shows it, from the values of the records its
+// report marks for the grid (their roles: time, days, macro set, action).
 struct WeekMark {
     int number = 0;        // the setpoint's number
     std::string timeText;  // "06:00 am", "*:15 pm"
@@ -74,7 +75,8 @@ struct ToneSegment {
     double level = 0;  // dB
     std::string delayText, pitchAText, pitchBText, durationText, levelText;  // as the page shows them
 };
-// The segments of one tone's records (its section), in order.
+// The segments of one tone's records (its section), in order, by their roles and
+// segment numbers.
 std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records, size_t first, size_t count,
                                       std::string_view section);
 // The tone's time line and its table of segments, its other settings (others) below them.

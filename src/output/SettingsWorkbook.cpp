@@ -22,7 +22,8 @@ WorkbookCell ValueCell(const SettingRecord& record) {
     if (record.withheld) return WorkbookCell::Empty();
     switch (record.type) {
         case SettingType::Number: return WorkbookCell::Number(record.number);
-        case SettingType::Text: return TextCell(record.valueText);
+        case SettingType::Text:
+        case SettingType::NumberList: return TextCell(record.valueText);
         case SettingType::Flag: return WorkbookCell::Flag(record.flag);
         case SettingType::Null: break;
     }

@@ -7,12 +7,6 @@ namespace telvaran {
 
 namespace {
 constexpr int AccessCodeTableStart = 0x0F9C;
-constexpr int AccessCodeTableBytes = 100;
-// Which codes are enabled is the secret: withheld, the table is counted.
-constexpr SecretList AccessCodeList{.key = "user_access_codes",
-                                    .label = "User Access Codes",
-                                    .address = AccessCodeTableStart,
-                                    .bytes = AccessCodeTableBytes};
 }
 
 void AccessCodesReport(ReportContext& report) {
@@ -23,20 +17,20 @@ void AccessCodesReport(ReportContext& report) {
     report.questions.ClearReportScreen();
 
     writer.EmitLine("");
-    // The bar runs on the screen whatever the destination. Each enabled code is a
-    // setting, its code the index, and an entry of the list a redacted run counts.
-    LineText line;
-    writer.EmitLine(ScanPrefixTable(report,
-                                    {.tableStart = AccessCodeTableStart,
-                                     .listedBit = '1',
-                                     .barOnAnyDestination = true,
-                                     .numberLabel = "User Access Code",
-                                     .secret = true,
-                                     .list = &AccessCodeList},
-                                    line));
+    // The bar runs on the screen whatever the destination. The enabled codes are one
+    // setting, which a redacted run withholds and counts.
+    ScanPrefixTable(report, {.tableStart = AccessCodeTableStart,
+                             .listedBit = '1',
+                             .barOnAnyDestination = true,
+                             .listLabel = "User Access Codes",
+                             .secret = true});
     writer.EndReport();
 
     writer.KeepPromptRow(false);
+}
+
+void AccessCodesFields(FieldDictionary& fields) {
+    fields.Add({.key = "user_access_codes", .label = "User Access Codes", .type = SettingType::NumberList, .secret = true});
 }
 
 }  // namespace telvaran

@@ -118,31 +118,40 @@ void AutodialReport(ReportContext& report) {
     ReportWriter& writer = report.writer;
     writer.BeginReport(CatalogTitle(AutodialReport), 1, 0, 21);
 
-    LineText codes, line;
+    LineText codes, label, shown;
     for (const NumberGroup& group : NumberGroups) {
         if (group.blankLineBefore) writer.EmitLine("");
         for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
             const int address = group.firstAddress + group.bytesPerField * (number - group.firstNumber);
             const std::string_view text = NumberTextOfCodes(report.image, group, address, codes);
-            const size_t labelEnd =
-                line.Of(group.label, NumberTextChars(static_cast<float>(number)), group.separator).size();
-            if (group.kind == NumberKind::Autodial) AddAutodialNumber(line, text);
-            else line.Add(text);
+            shown.Clear();
+            if (group.kind == NumberKind::Autodial) AddAutodialNumber(shown, text);
+            else shown.Add(text);
             // The value is the number as stored; the page's text groups its digits.
             writer.SetSection({}, number);
-            writer.Record({.label = line.View().substr(0, labelEnd),
-                           .text = line.View().substr(labelEnd),
-                           .value = SettingValue::Text(TrimmedView(text)),
-                           .address = address,
-                           .bytes = group.bytesPerField,
-                           .secret = true,
-                           .width = WidestNumber(group)});
-            writer.EmitLine(line.View());
+            writer.EmitSetting({.label = label.Of(group.label, NumberTextChars(static_cast<float>(number)), group.separator),
+                                .text = shown.View(),
+                                .value = SettingValue::Text(TrimmedView(text)),
+                                .address = address,
+                                .bytes = group.bytesPerField,
+                                .secret = true,
+                                .width = WidestNumber(group)});
             // A stop at a page wait ends the report at once, without its last page end.
             if (writer.Stopped()) return;
         }
     }
     writer.EndReport();
+}
+
+void AutodialFields(FieldDictionary& fields) {
+    LineText label;
+    for (const NumberGroup& group : NumberGroups) {
+        for (int number = group.firstNumber; number <= group.lastNumber; ++number) {
+            const std::string text(
+                SettingLabel(label.Of(group.label, NumberTextChars(static_cast<float>(number)), group.separator)));
+            fields.Add({.key = SettingKey(text), .label = text, .secret = true});
+        }
+    }
 }
 
 }  // namespace telvaran

@@ -7,8 +7,6 @@ namespace telvaran {
 
 std::string HexDigit(int nibble) { return std::string(HexDigitTable[nibble & 0x0F]); }
 
-std::string HexText(uint8_t value) { return HexDigit(HighNibble(value)) + HexDigit(LowNibble(value)); }
-
 std::string CountText(int value) {
     std::string text = NumberText(static_cast<float>(value));
     if (!text.empty() && text.front() == ' ') text.erase(0, 1);

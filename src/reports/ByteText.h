@@ -11,8 +11,6 @@ inline bool BitSet(uint8_t value, int bit) { return (value >> bit) & 1; }
 
 // The upper-case hexadecimal digit of a value 0-15.
 std::string HexDigit(int nibble);
-// Both digits of a byte, high digit first ("0A" for 10).
-std::string HexText(uint8_t value);
 // The number text of a whole number without its sign blank ("7", "-3").
 std::string CountText(int value);
 

@@ -80,25 +80,23 @@ std::string_view ShownDigits(std::string_view name, const Prefix& prefix) {
 // the group's name, so the attributes take a key of their own.
 void EmitPrefix(ReportWriter& writer, LineText& line, std::string_view name, const Prefix& prefix, int blockAddress) {
     const std::string_view digits = ShownDigits(name, prefix);
-    if (writer.TakesSettings()) {
-        writer.Record({.label = name,
-                       .text = digits,
-                       .value = digits.empty() ? SettingValue::None() : SettingValue::Text(digits),
-                       .address = blockAddress,
-                       .bytes = BlockBytes,
-                       .secret = true,
-                       .width = BlockBytes});
-        const std::string attributesKey = SettingKey(name) + "_attributes";
-        writer.Record({.label = name,
-                       .text = prefix.attributes,
-                       .value = SettingValue::Text(prefix.attributes),
-                       .address = blockAddress + BlockBytes - 1,
-                       .bytes = 1,
-                       .key = attributesKey});
-    }
+    const std::string attributesLabel = std::string(SettingLabel(name)) + " attributes";
     // Name and dots in columns 1-28, the digits from column 30 in a 15-character field,
     // the attributes from column 45.
-    writer.EmitLine(line.Of(Padded{name, 28, '.'}, ' ', Padded{digits, 15}, prefix.attributes));
+    writer.EmitPieces({line.Of(Padded{name, 28, '.'}, ' '),
+                       Setting{.label = name,
+                               .text = digits,
+                               .value = digits.empty() ? SettingValue::None() : SettingValue::Text(digits),
+                               .address = blockAddress,
+                               .bytes = BlockBytes,
+                               .secret = true,
+                               .width = BlockBytes},
+                       FillTo(digits.size(), 15),
+                       Setting{.label = attributesLabel,
+                               .text = prefix.attributes,
+                               .value = SettingValue::Text(prefix.attributes),
+                               .address = blockAddress + BlockBytes - 1,
+                               .bytes = 1}});
 }
 
 }  // namespace
@@ -125,6 +123,15 @@ void CommandPrefixReport(ReportContext& report) {
         EmitPrefix(writer, line, CommandPrefixNames[2 * block + 1], high, blockAddress);
     }
     writer.EndReport();
+}
+
+void CommandPrefixFields(FieldDictionary& fields) {
+    for (const std::string_view name : CommandPrefixNames) {
+        const std::string label(SettingLabel(name));
+        // An empty prefix has no value.
+        fields.Add({.key = SettingKey(label), .label = label, .nullable = true, .secret = true});
+        fields.Add({.key = SettingKey(label) + "_attributes", .label = label + " attributes"});
+    }
 }
 
 }  // namespace telvaran

@@ -1,5 +1,6 @@
 // Menu f, "Courtesy Tone Parameters": the 13 courtesy tones, each with its three segments
 // (delay, two pitches, duration, level) and its hang time.
+#include <string>
 #include <string_view>
 
 #include "reports/LineText.h"
@@ -66,38 +67,40 @@ struct SegmentField {
     std::string_view pageUnit;
     std::string_view unit;
     ShownRange range;
+    PictureRole role;  // on the tone's time line
 };
-constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange};
+constexpr SegmentField DelayField{"     Delay = ", "Delay", " mSec", "ms", DelayRange, PictureRole::Delay};
 constexpr SegmentField PitchFields[PitchCount] = {
-    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange},
-    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange},
+    {"     Pitch A = ", "Pitch A", " Hz", "Hz", PitchRange, PictureRole::PitchA},
+    {"     Pitch B = ", "Pitch B", " Hz", "Hz", PitchRange, PictureRole::PitchB},
 };
-constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange};
-constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}};
+constexpr SegmentField DurationField{"     Duration = ", "Duration", " mSec", "ms", DurationRange,
+                                     PictureRole::Duration};
+constexpr SegmentField LevelField{"     Level = ", "Level", " dB", "dB", {-9, 0}, PictureRole::Level};
 
 // "     Delay =  250 mSec", or "     Delay = invalid" outside its range, handed over with
 // the setting. The page's label repeats in every segment, so the setting's label names the
 // segment too ("Segment 2 Delay"); it is made only while settings are taken.
-void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, const NumberChars& segmentNumber,
-                      const SegmentField& field, float value, int address, int bytes) {
-    std::string_view line;
+void EmitSegmentValue(ReportWriter& writer, ToneTexts& texts, int segment, const SegmentField& field, float value,
+                      int address, int bytes) {
+    const NumberChars segmentNumber = NumberTextChars(static_cast<float>(segment));
+    std::string_view text = Invalid;
     SettingValue setting;
     if (field.range.Holds(value)) {
         const NumberChars number = NumberTextChars(value);
-        line = texts.line.Of(field.pageLabel, number, field.pageUnit);
+        text = texts.line.Of(number, field.pageUnit);
         if (writer.TakesSettings()) setting = SettingValue::Number(NumberTextValue(number.View()).value_or(0));
-    } else {
-        line = texts.line.Of(field.pageLabel, Invalid);
     }
-    if (writer.TakesSettings()) {
-        writer.Record({.label = texts.label.Of("Segment", segmentNumber, ' ', field.name),
-                       .text = line.substr(field.pageLabel.size()),
-                       .value = setting,
-                       .unit = field.unit,
-                       .address = address,
-                       .bytes = bytes});
-    }
-    writer.EmitLine(line);
+    writer.EmitPieces({field.pageLabel,
+                       Setting{.label = writer.TakesSettings() ? texts.label.Of("Segment", segmentNumber, ' ', field.name)
+                                                               : std::string_view(),
+                               .text = text,
+                               .value = setting,
+                               .unit = field.unit,
+                               .address = address,
+                               .bytes = bytes,
+                               .role = field.role,
+                               .part = segment}});
 }
 
 // The hang time rounded to hundredths is printed with at most two decimals. Its double
@@ -129,25 +132,25 @@ void SegmentLines(const ConfigImage& image, ReportWriter& writer, ToneTexts& tex
     const int delayAddress = cursor.Address();
     const int delayByte = cursor.Read(image);
     const bool levelReduced = (delayByte & 0x80) != 0;
-    EmitSegmentValue(writer, texts, segmentNumber, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
+    EmitSegmentValue(writer, texts, segment, DelayField, DelayMs(delayByte & 0x7F), delayAddress, 1);
 
     bool zeroPitch = false;
     for (int pitch = 1; pitch <= PitchCount; ++pitch) {
         cursor.Advance();
         const int pitchAddress = cursor.Address();
         const float hz = PitchHz(ReadWord(image, cursor));
-        EmitSegmentValue(writer, texts, segmentNumber, PitchFields[pitch - 1], hz, pitchAddress, 2);
+        EmitSegmentValue(writer, texts, segment, PitchFields[pitch - 1], hz, pitchAddress, 2);
         if (hz == 0) zeroPitch = true;
         if (writer.Stopped()) break;
     }
 
     cursor.Advance();
     const int durationAddress = cursor.Address();
-    EmitSegmentValue(writer, texts, segmentNumber, DurationField, DurationMs(ReadWord(image, cursor)),
+    EmitSegmentValue(writer, texts, segment, DurationField, DurationMs(ReadWord(image, cursor)),
                      durationAddress, 2);
 
     const int level = levelReduced ? (zeroPitch ? -9 : -3) : (zeroPitch ? -6 : 0);
-    EmitSegmentValue(writer, texts, segmentNumber, LevelField, static_cast<float>(level), delayAddress, 1);
+    EmitSegmentValue(writer, texts, segment, LevelField, static_cast<float>(level), delayAddress, 1);
     cursor.Advance();
 }
 
@@ -166,7 +169,8 @@ void CourtesyTonesReport(ReportContext& report) {
         const NumberChars toneNumber = NumberTextChars(static_cast<float>(tone));
         const std::string_view title = line.Of(" Courtesy Tone", toneNumber);
         writer.NewTitledPage(title);
-        writer.SetSection(TrimmedView(title), tone);
+        // Each tone's segments make its time line.
+        writer.SetSection(TrimmedView(title), tone, SectionPicture::ToneTimeline);
         writer.EmitLine(line.Of("-------------- Courtesy Tone", toneNumber, " --------------"));
 
         for (int segment = 1; segment <= SegmentCount; ++segment) {
@@ -183,6 +187,23 @@ void CourtesyTonesReport(ReportContext& report) {
         cursor.Advance();
         if (writer.Stopped()) return;
     }
+}
+
+void CourtesyTonesFields(FieldDictionary& fields) {
+    LineText label;
+    for (int segment = 1; segment <= SegmentCount; ++segment) {
+        const NumberChars number = NumberTextChars(static_cast<float>(segment));
+        for (const SegmentField* field : {&DelayField, &PitchFields[0], &PitchFields[1], &DurationField, &LevelField}) {
+            const std::string text(label.Of("Segment", number, ' ', field->name));
+            // A value outside its range is "invalid".
+            fields.Add({.key = SettingKey(text),
+                        .label = text,
+                        .type = SettingType::Number,
+                        .nullable = true,
+                        .unit = std::string(field->unit)});
+        }
+    }
+    fields.Add({.key = "hang_time", .label = "Hang Time", .type = SettingType::Number, .nullable = true, .unit = "s"});
 }
 
 }  // namespace telvaran

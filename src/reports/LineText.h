@@ -19,6 +19,13 @@ struct Padded {
     char fill = ' ';
 };
 
+// The blanks that fill a piece of `length` characters up to `width` (none past it), as a
+// piece of its own: for a setting that stands in a field wider than its text.
+inline std::string_view FillTo(size_t length, size_t width) {
+    constexpr std::string_view Blanks = "                                                                                ";
+    return length >= width ? std::string_view() : Blanks.substr(0, std::min(width - length, Blanks.size()));
+}
+
 // A whole number of at least `width` digits, zeros before it: Digits{7, 2} is "07".
 struct Digits {
     int value;  // 0 or more

@@ -36,7 +36,7 @@ class Decoder {
 public:
     Decoder(const ConfigImage& image, const SpeechVocabulary& speech, const MessageEntry& entry, LineText& line)
         : image_(image), speech_(speech), entry_(entry), position_{entry.row, entry.byteOffset}, line_(line) {
-        line_.Of(Padded{entry.name.substr(0, MessageNameWidth), MessageNameWidth}, "...");
+        itemsBegin_ = line_.Of(Padded{entry.name.substr(0, MessageNameWidth), MessageNameWidth}, "...").size();
         callSign_ = IsCallSign(entry);
     }
 
@@ -47,7 +47,7 @@ public:
             Handle(code);
             if (!finished_ && byteCount_ <= entry_.maximumLength) position_.Advance();
         }
-        MessageParts parts{.itemsEnd = line_.Size(), .bytesTaken = byteCount_ - 1};
+        MessageParts parts{.itemsBegin = itemsBegin_, .itemsEnd = line_.Size(), .bytesTaken = byteCount_ - 1};
         // The name's 11th and 12th characters are the entry's two digits ("Call sign 23").
         if (accessCodeFound_) {
             const std::string digits(line_.View().substr(10, 2));  // a copy: the line grows after it
@@ -139,6 +139,7 @@ private:
     ByteCursor position_;
     LineText& line_;
     bool callSign_ = false;
+    size_t itemsBegin_ = 0;
     int recordBase_ = SpeechBase;
     int byteCount_ = 1;  // one more than the bytes taken so far
     bool finished_ = false;

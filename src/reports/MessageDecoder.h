@@ -19,7 +19,8 @@ std::string DecodeMessage(const ConfigImage& image, const SpeechVocabulary& spee
 
 // Where the parts of a decoded line stand, for the settings the report hands over.
 struct MessageParts {
-    size_t itemsEnd = 0;  // end of the decoded items (the access code's note follows)
+    size_t itemsBegin = 0;  // after the name, its blank fill and dots
+    size_t itemsEnd = 0;    // end of the decoded items (the access code's note follows)
     // The access code's digits in the "[IUAC = ...]" note; length 0: the line has none.
     size_t accessBegin = 0;
     size_t accessLength = 0;

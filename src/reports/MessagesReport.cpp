@@ -35,36 +35,48 @@ void MessagesReport(ReportContext& report) {
         const MessageParts parts = DecodeMessage(report.image, report.speech, entry, line);
         const std::string_view lineView = line.View();
         // The label is the name with its blank fill and dots; the decoded items follow.
-        const size_t itemsBegin = MessageNameWidth + 3;
-        const std::string_view items = lineView.substr(itemsBegin, parts.itemsEnd - itemsBegin);
+        const std::string_view items = lineView.substr(parts.itemsBegin, parts.itemsEnd - parts.itemsBegin);
         const int address = ConfigImage::AddressOf({entry.row, entry.byteOffset}).value;
         const bool speaksAccessCode = std::any_of(accessCodes.begin(), accessCodes.end(), [&](int code) {
             return code > address && code < address + parts.bytesTaken;
         });
         writer.SetSection({}, static_cast<int>(number));
-        writer.Record({.label = lineView.substr(0, itemsBegin),
-                       .text = items,
-                       .value = SettingValue::Text(TrimmedView(items)),
-                       .address = address,
-                       .bytes = parts.bytesTaken,
-                       .secret = speaksAccessCode,
-                       .width = speaksAccessCode ? WithheldMessageWidth : 0});
+        const Setting message{.label = lineView.substr(0, parts.itemsBegin),
+                              .text = items,
+                              .value = SettingValue::Text(TrimmedView(items)),
+                              .address = address,
+                              .bytes = parts.bytesTaken,
+                              .secret = speaksAccessCode,
+                              .width = speaksAccessCode ? WithheldMessageWidth : 0};
         // A call sign's first word, when a digit, is a user's access code: it stands in the
         // note at the line's end, not among the items.
-        if (parts.accessLength > 0) {
-            const std::string_view code = lineView.substr(parts.accessBegin, parts.accessLength);
-            writer.Record({.label = "IUAC",
-                           .text = code,
-                           .value = SettingValue::Text(code),
-                           .address = address,
-                           .bytes = 1,
-                           .secret = true,
-                           // Its first digit is a vocabulary word, the entry's two digits follow.
-                           .width = SpeechVocabulary::RecordLength + 2});
+        if (parts.accessLength == 0) {
+            writer.EmitPieces({message.label, message, lineView.substr(parts.itemsEnd)});
+            continue;
         }
-        writer.EmitLine(lineView);
+        const std::string_view code = lineView.substr(parts.accessBegin, parts.accessLength);
+        writer.EmitPieces({message.label, message,
+                           lineView.substr(parts.itemsEnd, parts.accessBegin - parts.itemsEnd),
+                           Setting{.label = "IUAC",
+                                   .text = code,
+                                   .value = SettingValue::Text(code),
+                                   .address = address,
+                                   .bytes = 1,
+                                   .secret = true,
+                                   // Its first digit is a vocabulary word, the entry's two digits follow.
+                                   .width = SpeechVocabulary::RecordLength + 2},
+                           lineView.substr(parts.accessBegin + parts.accessLength)});
     }
     writer.EndReport();
+}
+
+void MessagesFields(FieldDictionary& fields) {
+    // Each entry's label is its name; a call sign's message can speak its access code.
+    for (const MessageEntry& entry : MessageCatalog) {
+        const std::string label(SettingLabel(entry.name.substr(0, MessageNameWidth)));
+        fields.Add({.key = SettingKey(label), .label = label, .secret = IsCallSign(entry)});
+    }
+    fields.Add({.key = "iuac", .label = "IUAC", .secret = true});
 }
 
 }  // namespace telvaran

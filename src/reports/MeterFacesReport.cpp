@@ -58,4 +58,18 @@ void MeterFacesReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void MeterFacesFields(FieldDictionary& fields) {
+    LineText label;
+    for (int face = 1; face <= FaceCount; ++face) {
+        FieldDeclaration field{.label = std::string(SettingLabel(label.Of("Meter Face ", Digits{face, 2}, " assigned"))),
+                               .nullable = true};
+        field.key = SettingKey(field.label);
+        for (const std::string_view type : MeterFaceTypes) field.words.emplace_back(type);
+        fields.Add(std::move(field));
+    }
+    fields.Add({.key = "temperature_calibrate_constant",
+                .label = "Temperature Calibrate Constant",
+                .type = SettingType::Number});
+}
+
 }  // namespace telvaran

@@ -4,6 +4,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "image/MemoryPlaces.h"
 #include "reports/ByteText.h"
@@ -137,20 +139,22 @@ void MiscMappingReport(ReportContext& report) {
 
     for (const UnlockCode& code : UnlockCodes) EmitUnlockCode(writer, image, digits, code);
     const bool secondActive = ImageBit(image, memoryplace::Selections, 4);
-    writer.Record({.label = "Unlock code #",
-                   .text = secondActive ? "2" : "1",
-                   .value = SettingValue::Number(secondActive ? 2 : 1),
-                   .address = memoryplace::Selections.value,
-                   .key = "active_unlock_code"});
-    writer.EmitLine(secondActive ? "Unlock code #2 is currently active." : "Unlock code #1 is currently active.");
+    writer.EmitPieces({"Unlock code #",
+                       Setting{.label = "Unlock code #",
+                               .text = secondActive ? "2" : "1",
+                               .value = SettingValue::Number(secondActive ? 2 : 1),
+                               .address = memoryplace::Selections.value,
+                               .key = "active_unlock_code"},
+                       " is currently active."});
     writer.EmitLine("");
 
     for (int cop = 0; cop < UserCopCount; ++cop) {
         const int address = FirstUserCopAddress + cop;
-        const std::string number = UserCopNumber(image.ImageByte(MemoryAddress{address}));
+        const uint8_t value = image.ImageByte(MemoryAddress{address});
+        const std::string number = UserCopNumber(value);
         writer.EmitSetting({.label = label.Of("User Mapped COP #", Count(cop), ": "),
                             .text = number,
-                            .value = SettingValue::Text(number),
+                            .value = SettingValue::Number(value + UserCopBase),
                             .address = address});
     }
     writer.EmitLine("");
@@ -169,36 +173,35 @@ void MiscMappingReport(ReportContext& report) {
     // the rest of the line its label, under the heading's subject.
     writer.EmitLine("Programming and COP Commands are:");
     writer.SetSection("Programming and COP Commands");
-    const bool overTheAir = ImageBit(image, MemoryAddress{CommandEnableAddress}, 0);
-    writer.Record({.label = "over the air",
-                   .text = overTheAir ? "ENABLED" : "DISABLED",
-                   .value = SettingValue::Flag(overTheAir),
-                   .address = CommandEnableAddress});
-    writer.EmitLine(overTheAir ? "   ENABLED over the air" : "   DISABLED over the air");
-    const bool fromTelephone = ImageBit(image, MemoryAddress{CommandEnableAddress}, 1);
-    writer.Record({.label = "from the telephone",
-                   .text = fromTelephone ? "ENABLED" : "DISABLED",
-                   .value = SettingValue::Flag(fromTelephone),
-                   .address = CommandEnableAddress});
-    writer.EmitLine(fromTelephone ? "   ENABLED from the telephone" : "   DISABLED from the telephone");
+    for (const auto& [bit, way] : {std::pair{0, "over the air"}, std::pair{1, "from the telephone"}}) {
+        const bool enabled = ImageBit(image, MemoryAddress{CommandEnableAddress}, bit);
+        writer.EmitPieces({"   ",
+                           Setting{.label = way,
+                                   .text = enabled ? "ENABLED" : "DISABLED",
+                                   .value = SettingValue::Flag(enabled),
+                                   .address = CommandEnableAddress},
+                           " ", way});
+    }
     writer.SetSection({});
     writer.EmitLine("");
 
     const bool multiplexed = ImageBit(image, MemoryAddress{PolarityAddress}, 6);
     const std::string_view functions = multiplexed ? "MULTIPLEXED" : "LATCHED";
-    writer.Record({.label = "All User Functions",
-                   .text = functions,
-                   .value = SettingValue::Text(functions),
-                   .address = PolarityAddress});
-    writer.EmitLine(multiplexed ? "All User Functions are MULTIPLEXED." : "All User Functions are LATCHED.");
+    writer.EmitPieces({"All User Functions are ",
+                       Setting{.label = "All User Functions",
+                               .text = functions,
+                               .value = SettingValue::Text(functions),
+                               .address = PolarityAddress},
+                       "."});
     writer.EmitLine("");
     const bool twelveHour = ImageBit(image, memoryplace::Selections, 3);
     const std::string_view clockFormat = twelveHour ? "12 hour" : "24 hour";
-    writer.Record({.label = "Repeater Clock",
-                   .text = clockFormat,
-                   .value = SettingValue::Text(clockFormat),
-                   .address = memoryplace::Selections.value});
-    writer.EmitLine(twelveHour ? "Repeater Clock is 12 hour Format." : "Repeater Clock is 24 hour Format.");
+    writer.EmitPieces({"Repeater Clock is ",
+                       Setting{.label = "Repeater Clock",
+                               .text = clockFormat,
+                               .value = SettingValue::Text(clockFormat),
+                               .address = memoryplace::Selections.value},
+                       " Format."});
     writer.EmitLine("");
 
     for (int decoder = 1; decoder <= 2; ++decoder) {
@@ -218,15 +221,53 @@ void MiscMappingReport(ReportContext& report) {
         const int address = FirstCommandLogAddress + entry;
         if (image.ImageByte(MemoryAddress{address}) != LogEnabled) continue;
         writer.SetSection({}, entry);
-        writer.Record({.label = "Command Log",
-                       .text = CommandNameTable[entry],
-                       .value = SettingValue::Text(CommandNameTable[entry]),
-                       .address = address});
-        writer.EmitLine(label.Of("  ", CommandNameTable[entry]));
+        writer.EmitPieces({"  ", Setting{.label = "Command Log",
+                                         .text = CommandNameTable[entry],
+                                         .value = SettingValue::Text(CommandNameTable[entry]),
+                                         .address = address}});
         anyEnabled = true;
     }
     if (!anyEnabled) writer.EmitLine("  (no entries enabled)");
     writer.EndReport();
+}
+
+void MiscMappingFields(FieldDictionary& fields) {
+    LineText label;
+    const auto words = [](const auto& texts) { return std::vector<std::string>(texts.begin(), texts.end()); };
+    // A label with the entry's number in it, as its line has it.
+    const auto numbered = [&label](std::string_view start, int number, std::string_view end) {
+        return std::string(SettingLabel(label.Of(start, Count(number), end)));
+    };
+    const auto add = [&fields](std::string text, FieldDeclaration field) {
+        field.key = SettingKey(text);
+        field.label = std::move(text);
+        fields.Add(std::move(field));
+    };
+    for (int port = 1; port <= 4; ++port)
+        add(numbered("Remote/Link #", port, " assigned to "), {.nullable = true, .words = words(PortAssignments)});
+    for (int port = 1; port <= 4; ++port) {
+        FieldDeclaration capability{.nullable = true, .words = words(PortCapabilities)};
+        std::erase(capability.words, "INVALID");
+        add(numbered("Remote Base/Link #", port, " command capability is "), std::move(capability));
+    }
+    for (const UnlockCode& code : UnlockCodes)
+        add(std::string(SettingLabel(code.lineStart)), {.nullable = true, .secret = true});
+    fields.Add({.key = "active_unlock_code", .label = "Unlock code #", .type = SettingType::Number});
+    for (int cop = 0; cop < UserCopCount; ++cop)
+        add(numbered("User Mapped COP #", cop, ": "), {.type = SettingType::Number});
+    const std::vector<std::string> polarities = {"HIGH true", "LOW true"};
+    for (int link = 1; link <= 4; ++link) add(numbered("Link #", link, " COS = "), {.words = polarities});
+    for (int link = 1; link <= 2; ++link) add(numbered("Link #", link, " PTT = "), {.words = polarities});
+    add("PL Input", {.words = polarities});
+    add("User PL Input", {.words = polarities});
+    add("over the air", {.type = SettingType::Flag});
+    add("from the telephone", {.type = SettingType::Flag});
+    add("All User Functions", {.words = {"MULTIPLEXED", "LATCHED"}});
+    add("Repeater Clock", {.words = {"12 hour", "24 hour"}});
+    for (int decoder = 1; decoder <= 2; ++decoder)
+        add(numbered("Aux. Touch-Tone Decoder #", decoder, " assigned to "),
+            {.nullable = true, .words = words(DecoderAssignments)});
+    add("Command Log", {.words = words(CommandNameTable)});
 }
 
 }  // namespace telvaran

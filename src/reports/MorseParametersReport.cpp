@@ -57,34 +57,31 @@ MorseParameters ReadMorseRecord(const ConfigImage& image, int record) {
             level < static_cast<int>(MorseLevelTexts.size()) ? MorseLevelTexts[level] : MorseLevelTexts[0]};
 }
 
-// The record's first line, frequency and level, each handed over as a setting under the
-// record's name; both take that name as their label and say what they are by their key.
+// The record's first line, frequency and level, each a setting under the record's name.
 void EmitToneLine(ReportWriter& writer, LineText& lineText, const MorseParameters& record, int index) {
     const std::string_view label = MorseLabels[index];
     const NumberChars frequency = NumberTextChars(record.frequencyHz);
     // Five characters of the number: a frequency from 10000 Hz loses its last digit.
-    const std::string_view shownFrequency = frequency.View().substr(0, 5);
-    const std::string_view line = lineText.Of(label, shownFrequency, " Hz  at  ", record.levelText, " dB");
-    const size_t frequencyLength = shownFrequency.size() + 3;  // " Hz"
-    const size_t levelBegin = label.size() + frequencyLength + 6;  // "  at  "
+    const std::string_view shownFrequency = lineText.Of(frequency.View().substr(0, 5), " Hz");
+    const std::string level = std::string(record.levelText) + " dB";
     const int first = MorseFirstAddress + MorseRecordBytes * index;
     writer.SetSection(SettingLabel(label));
     // The value is the frequency as rounded, also where the page cuts its text short.
-    writer.Record({.label = label,
-                   .text = line.substr(label.size(), frequencyLength),
-                   .value = SettingValue::Number(NumberTextValue(frequency.View()).value_or(0)),
-                   .unit = "Hz",
-                   .address = first,
-                   .bytes = 2,
-                   .key = "frequency"});
-    const std::string_view level = line.substr(levelBegin);
-    writer.Record({.label = label,
-                   .text = level,
-                   .value = SettingValue::Number(NumberTextValue(record.levelText).value_or(0)),
-                   .unit = "dB",
-                   .address = first + 3,
-                   .key = "level"});
-    writer.EmitLine(line);
+    writer.EmitPieces({label,
+                       Setting{.label = "Tone",
+                               .text = shownFrequency,
+                               .value = SettingValue::Number(NumberTextValue(frequency.View()).value_or(0)),
+                               .unit = "Hz",
+                               .address = first,
+                               .bytes = 2,
+                               .key = "frequency"},
+                       "  at  ",
+                       Setting{.label = "Level",
+                               .text = level,
+                               .value = SettingValue::Number(NumberTextValue(record.levelText).value_or(0)),
+                               .unit = "dB",
+                               .address = first + 3,
+                               .key = "level"}});
 }
 
 void EmitSpeedLine(ReportWriter& writer, LineText& valueText, const MorseParameters& record, int index) {
@@ -116,6 +113,12 @@ void MorseParametersReport(ReportContext& report) {
         if (i + 1 < records.size()) writer.EmitLine("");
     }
     writer.EndReport();
+}
+
+void MorseParametersFields(FieldDictionary& fields) {
+    fields.Add({.key = "frequency", .label = "Tone", .type = SettingType::Number, .unit = "Hz"});
+    fields.Add({.key = "level", .label = "Level", .type = SettingType::Number, .unit = "dB"});
+    fields.Add({.key = "speed", .label = "Speed", .type = SettingType::Number, .nullable = true, .unit = "wpm"});
 }
 
 }  // namespace telvaran

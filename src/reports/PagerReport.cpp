@@ -106,8 +106,7 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, PagerTexts& text
     writer.EmitLine(heading);
     const std::string_view formatText =
         code == HexSequentialCode ? texts.value.Of(format.text, HexSequentialPageTypes[header >> 6]) : format.text;
-    writer.Record(PagerSetting("Format", formatText, headerAddress));
-    writer.EmitLine(line.Of(format.labelled ? "   Format: " : "   ", formatText, "   "));
+    writer.EmitPieces({format.labelled ? "   Format: " : "   ", PagerSetting("Format", formatText, headerAddress), "   "});
     if (format.body == PagerBody::Ctcss) {
         writer.EmitSetting(PagerSetting("   Page Type: ", BitSet(header, 6) ? "voice over CTCSS" : "warble tone",
                                         headerAddress));
@@ -121,9 +120,8 @@ void EmitMemory(const ConfigImage& image, ReportWriter& writer, PagerTexts& text
             const uint8_t data = cursor.Read(image);
             const std::string tone = HexDigit(HighNibble(data));
             const std::string group = HexDigit(LowNibble(data));
-            writer.Record(PagerSetting(labels.tone, tone, cursor.Address(), 1, true));
-            writer.Record(PagerSetting(labels.group, group, cursor.Address(), 1, true));
-            writer.EmitLine(line.Of("   ", labels.tone, " = ", tone, ", ", labels.group, " = ", group));
+            writer.EmitPieces({"   ", labels.tone, " = ", PagerSetting(labels.tone, tone, cursor.Address(), 1, true), ", ",
+                               labels.group, " = ", PagerSetting(labels.group, group, cursor.Address(), 1, true)});
         }
         break;
     case PagerBody::Address: {
@@ -175,6 +173,28 @@ void PagerReport(ReportContext& report) {
         if (writer.Stopped()) break;
     }
     writer.EndReport();
+}
+
+void PagerFields(FieldDictionary& fields) {
+    FieldDeclaration format{.key = "format", .label = "Format"};
+    for (size_t code = 0; code < PagerFormats.size(); ++code) {
+        if (code != HexSequentialCode) format.words.emplace_back(PagerFormats[code].text);
+        else
+            for (const std::string_view type : HexSequentialPageTypes)
+                format.words.push_back(std::string(PagerFormats[code].text) + std::string(type));
+    }
+    fields.Add(std::move(format));
+    fields.Add({.key = "page_type", .label = "Page Type", .words = {"warble tone", "voice over CTCSS"}});
+    fields.Add({.key = "destination", .label = "Destination", .words = {Destinations.begin(), Destinations.end()}});
+    for (const TwoToneLabels& labels : TwoToneLabelPairs) {
+        fields.Add({.key = SettingKey(labels.tone), .label = std::string(labels.tone), .secret = true});
+        fields.Add({.key = SettingKey(labels.group), .label = std::string(labels.group), .secret = true});
+    }
+    for (const std::string_view label : {TouchToneLabel, SignallingLabel}) {
+        const std::string text(SettingLabel(label));
+        fields.Add({.key = SettingKey(text), .label = text, .secret = true});
+    }
+    fields.Add({.key = "ctcss_tone_number", .label = "CTCSS tone number", .secret = true});
 }
 
 }  // namespace telvaran

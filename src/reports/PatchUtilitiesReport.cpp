@@ -3,6 +3,8 @@
 #include <array>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "image/MemoryPlaces.h"
 #include "reports/Reports.h"
@@ -92,6 +94,18 @@ void PatchUtilitiesReport(ReportContext& report) {
     writer.EmitSetting(WordValue("Patch off-hook logic type is ", offHookPlace.Address(),
                                  BitText(OffHookTexts, offHookByte, OffHookBit)));
     writer.EndReport();
+}
+
+void PatchUtilitiesFields(FieldDictionary& fields) {
+    const auto words = [](const auto& texts) { return std::vector<std::string>(texts.begin(), texts.end()); };
+    for (const CodeSetting& setting : CodeSettings) {
+        const std::string label(SettingLabel(setting.lineText));
+        fields.Add({.key = SettingKey(label), .label = label, .nullable = true, .words = words(*setting.texts)});
+    }
+    for (const auto& [label, texts] : {std::pair{"Dialing type is", words(DialingTypeTexts)},
+                                       std::pair{"Patch dedicated/shared mode is", words(PatchModeTexts)},
+                                       std::pair{"Patch off-hook logic type is", words(OffHookTexts)}})
+        fields.Add({.key = SettingKey(label), .label = label, .words = texts});
 }
 
 }  // namespace telvaran

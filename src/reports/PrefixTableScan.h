@@ -2,11 +2,10 @@
 // The scan shared by the toll restriction and the access-code reports: a 100-byte table
 // holding one bit for each three-digit number 200 to 999 (NXX is bit N - 2 of byte XX),
 // listed fourteen to a line while an unframed progress bar runs on screen row 24.
-// Each listed number is a setting of its own, its number the index, recorded as it joins
-// its line.
+// The listed numbers are one setting, the table, whose value is their list in ascending
+// order; it is handed over once the scan ends (where ESC stopped it: the numbers so far).
 #include <string_view>
 
-#include "reports/LineText.h"
 #include "reports/ReportContext.h"
 
 namespace telvaran {
@@ -18,15 +17,15 @@ struct PrefixTableScan {
     // Screen row of the first full line (the toll lists), or 0 for no first-line handling.
     int firstLineRow = 0;
     std::string_view section;      // the heading the listed numbers stand under, or none
-    std::string_view numberLabel;  // the label of each listed number's setting
-    bool secret = false;           // the listed numbers give control of the repeater
-    // Which numbers are listed is itself secret: each is an entry of this list.
-    const SecretList* list = nullptr;
+    std::string_view listLabel;    // the label of the table's setting
+    // The listed numbers give control of the repeater, and which are listed is itself a
+    // secret: a redacted run shows the table's setting withheld with its count, and no
+    // setting where it lists none.
+    bool secret = false;
 };
 
-// Scans 200 to 999, emitting every full line; ESC (polled for each number, without
-// waiting) stops the report after the current number. The lines are built in `line`;
-// returns the last, partly filled one, which the caller emits.
-std::string_view ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan, LineText& line);
+// Scans 200 to 999, emitting every line, the last partly filled; ESC (polled for each
+// number, without waiting) stops the report after the current number.
+void ScanPrefixTable(ReportContext& report, const PrefixTableScan& scan);
 
 }  // namespace telvaran

@@ -46,8 +46,10 @@ constexpr std::array<std::string_view, 10> Tm274Bands{
 struct CarriedMemory {
     std::string digits;    // "6.520"; empty when the BCD record is invalid
     std::string modeMark;  // "+", "-" or "S"; empty when the BCD record is invalid
+    int digitsAddress = 0; // the BCD record's first byte: the digits lie in it and the next
     int modeAddress = 0;   // the BCD byte that holds the mode bits
 };
+constexpr int CarriedDigitBytes = 2;
 using CarriedValues = std::array<std::array<CarriedMemory, MemoryCount>, RemoteBaseCount>;
 
 struct BcdMemory {
@@ -61,6 +63,7 @@ struct BcdMemory {
     std::string offsetText;
     std::string operationText;
     std::string stateText;
+    bool on = false;
     bool duplex = false;
 };
 
@@ -74,6 +77,7 @@ bool BcdDigit(int nibble, std::string& digit) {
 BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
     BcdMemory memory;
     memory.address = cursor.Address();
+    memory.carried.digitsAddress = memory.address;
     memory.carried.modeAddress = memory.address + 1;
     std::string tenKhz, hundredKhz, oneMhz, fiveKhz;
 
@@ -90,7 +94,8 @@ BcdMemory DecodeBcdMemory(const ConfigImage& image, ByteCursor& cursor) {
         memory.operationText = memory.duplex ? "DUPLEX Operation" : "SIMPLEX Operation";
         if (!memory.duplex) memory.carried.modeMark = "S";
         fiveKhz = BitSet(second, 6) ? "5" : "0";
-        memory.stateText = BitSet(second, 7) ? "State is ON" : "State is OFF";
+        memory.on = BitSet(second, 7);
+        memory.stateText = memory.on ? "State is ON" : "State is OFF";
     }
     cursor.Advance();
 
@@ -121,8 +126,14 @@ std::string_view HeadingWords(std::string_view heading) {
 }
 
 // A memory that the page shows as " No entry": its frequency has no value.
-void RecordNoEntry(ReportWriter& writer, int address, int bytes) {
-    writer.Record({.label = "Freq", .text = "No entry", .value = SettingValue::None(), .address = address, .bytes = bytes});
+void EmitNoEntry(ReportWriter& writer, int number, int address, int bytes) {
+    writer.EmitPieces({MemoryNumber(number).View(), ". ",
+                       Setting{.label = "Freq",
+                               .text = "No entry",
+                               .value = SettingValue::None(),
+                               .unit = "MHz",
+                               .address = address,
+                               .bytes = bytes}});
 }
 
 // The frequency's value from its text without " MHz.": nothing where the band or the
@@ -132,48 +143,46 @@ SettingValue FrequencyValue(std::string_view number, bool known) {
     return value ? SettingValue::Number(*value) : SettingValue::None();
 }
 
-void EmitBcdMemory(ReportWriter& writer, LineText& line, int number, const BcdMemory& memory) {
+// A mode's setting and, in duplex, its offset's, both of the mode byte.
+Setting ModeSetting(std::string_view text, SettingValue value, int address) {
+    return {.label = "Mode", .text = text, .value = value, .address = address};
+}
+Setting OffsetSetting(std::string_view text, int address) {
+    return {.label = "Offset", .text = text, .value = SettingValue::Text(text.substr(0, text.find(' '))), .address = address};
+}
+
+void EmitBcdMemory(ReportWriter& writer, int number, const BcdMemory& memory) {
     if (!memory.valid) {
-        RecordNoEntry(writer, memory.address, 4);
-        writer.EmitLine(line.Of(MemoryNumber(number), ". No entry"));
+        EmitNoEntry(writer, number, memory.address, 4);
         writer.EmitLine("");
         return;
     }
-    if (writer.TakesSettings()) {
-        const std::string_view frequency = memory.frequencyText;
-        writer.Record({.label = "Freq",
-                       .text = frequency,
-                       .value = FrequencyValue(frequency.substr(0, frequency.size() - 5), true),
-                       .unit = "MHz",
-                       .address = memory.address,
-                       .bytes = 4});
-        writer.Record({.label = "CTCSS",
-                       .text = memory.plOff ? "off" : std::string_view(memory.plText),
-                       .value = memory.plOff ? SettingValue::Flag(false) : SettingValue::Number(memory.plCode),
-                       .address = memory.address + 2});
-    }
-    writer.EmitLine(line.Of(MemoryNumber(number), ". Freq: ", memory.frequencyText, "  CTCSS: ",
-                            memory.plOff ? std::string_view("off") : std::string_view(memory.plText)));
-    if (writer.TakesSettings()) {
-        const int modeAddress = memory.carried.modeAddress;
-        writer.Record({.label = "Mode",
-                       .text = memory.operationText,
-                       .value = SettingValue::Text(memory.duplex ? "DUPLEX" : "SIMPLEX"),
-                       .address = modeAddress});
-        if (memory.duplex)
-            writer.Record({.label = "Offset",
-                           .text = memory.offsetText,
-                           .value = SettingValue::Text(memory.carried.modeMark == "+" ? "PLUS" : "MINUS"),
-                           .address = modeAddress});
-        const bool on = memory.stateText == "State is ON";
-        writer.Record({.label = "State",
-                       .text = on ? "ON" : "OFF",
-                       .value = SettingValue::Flag(on),
-                       .address = modeAddress});
-    }
-    line.Of("    Mode: ", memory.operationText);
-    if (memory.duplex) line.Add("  (", memory.offsetText, ")");
-    writer.EmitLine(line.Add("  ", memory.stateText));
+    const std::string_view frequency = memory.frequencyText;
+    writer.EmitPieces({MemoryNumber(number).View(), ". Freq: ",
+                       Setting{.label = "Freq",
+                               .text = frequency,
+                               .value = FrequencyValue(frequency.substr(0, frequency.size() - 5), true),
+                               .unit = "MHz",
+                               .address = memory.address,
+                               .bytes = 4},
+                       "  CTCSS: ",
+                       // A PL code's number, not a tone's frequency as a TM-274's CTCSS.
+                       Setting{.label = "CTCSS PL code",
+                               .text = memory.plOff ? "off" : std::string_view(memory.plText),
+                               .value = memory.plOff ? SettingValue::None() : SettingValue::Number(memory.plCode),
+                               .address = memory.address + 2}});
+    const int modeAddress = memory.carried.modeAddress;
+    const Setting mode =
+        ModeSetting(memory.operationText, SettingValue::Text(memory.duplex ? "DUPLEX" : "SIMPLEX"), modeAddress);
+    const Setting state{.label = "State",
+                        .text = memory.on ? "ON" : "OFF",
+                        .value = SettingValue::Flag(memory.on),
+                        .address = modeAddress};
+    if (memory.duplex)
+        writer.EmitPieces({"    Mode: ", mode, "  (", OffsetSetting(memory.offsetText, modeAddress), ")", "  State is ",
+                           state});
+    else
+        writer.EmitPieces({"    Mode: ", mode, "  State is ", state});
 }
 
 // The 14-character CTCSS field of a TM-274 memory.
@@ -193,52 +202,41 @@ std::string Tm274PowerText(uint8_t power) {
     return "invalid";
 }
 
-std::string Tm274ModeText(const std::string& modeMark) {
-    if (modeMark == "+") return "DUPLEX  (PLUS Offset)";
-    if (modeMark == "-") return "DUPLEX  (MINUS Offset)";
-    if (modeMark == "S") return "SIMPLEX";
-    return "";
-}
-
 // The settings of a TM-274 memory's two lines: its own band, tone and power bytes, and
-// the digits and mode its BCD partner carries (the frequency's place is the band byte).
-void RecordTm274Memory(ReportWriter& writer, LineText& text, int address, std::string_view frequency,
-                       bool frequencyKnown, uint8_t toneByte, std::string_view tone, std::string_view power,
-                       const CarriedMemory& partner, std::string_view mode) {
-    writer.Record({.label = "Freq",
-                   .text = text.Of(frequency, " MHz."),
-                   .value = FrequencyValue(frequency, frequencyKnown),
-                   .unit = "MHz",
-                   .address = address});
+// the digits and mode its BCD partner carries (the frequency is read from the band byte
+// and the partner's digits).
+void EmitTm274Memory(ReportWriter& writer, LineText& text, int number, int address, std::string_view frequency,
+                     bool frequencyKnown, uint8_t toneByte, std::string_view tone, std::string_view power,
+                     const CarriedMemory& partner) {
     // The tone field ends in its comma and blanks; "off" and "invalid" stand alone.
     const std::string_view toneText = tone.substr(0, tone.find(','));
+    // Off and invalid have no value; the text tells which.
     SettingValue toneValue = SettingValue::None();
-    if (toneByte == 0) {
-        toneValue = SettingValue::Flag(false);
-    } else if (const ToneCode* code = ToneCodeForByte(toneByte)) {
+    if (const ToneCode* code = toneByte == 0 ? nullptr : ToneCodeForByte(toneByte))
         toneValue = FrequencyValue(ToneFrequencyField(*code).substr(0, 5), true);
-    }
-    writer.Record({.label = "CTCSS",
-                   .text = toneText,
-                   .value = toneValue,
-                   .unit = toneValue.type == SettingType::Number ? "Hz" : "",
-                   .address = address + 1});
-    writer.Record({.label = "Power level",
-                   .text = power,
-                   .value = power == "invalid" ? SettingValue::None() : SettingValue::Text(power),
-                   .address = address + 2});
-    const bool known = !partner.modeMark.empty();
-    const bool simplex = partner.modeMark == "S";
-    writer.Record({.label = "Mode",
-                   .text = mode.substr(0, mode.find(' ')),
-                   .value = known ? SettingValue::Text(simplex ? "SIMPLEX" : "DUPLEX") : SettingValue::None(),
-                   .address = partner.modeAddress});
-    if (known && !simplex) {
-        const std::string_view offset = partner.modeMark == "+" ? "PLUS Offset" : "MINUS Offset";
-        writer.Record({.label = "Offset",
-                       .text = offset,
-                       .value = SettingValue::Text(offset.substr(0, offset.find(' '))),
-                       .address = partner.modeAddress});
+    writer.EmitPieces({MemoryNumber(number).View(), ". Freq: ",
+                       Setting{.label = "Freq",
+                               .text = text.Of(frequency, " MHz."),
+                               .value = FrequencyValue(frequency, frequencyKnown),
+                               .unit = "MHz",
+                               .address = address,
+                               .alsoAt = {partner.digitsAddress, CarriedDigitBytes}},
+                       "  CTCSS: ",
+                       Setting{.label = "CTCSS", .text = toneText, .value = toneValue, .unit = "Hz", .address = address + 1},
+                       tone.substr(toneText.size()), " Power level: ",
+                       Setting{.label = "Power level",
+                               .text = power,
+                               .value = power == "invalid" ? SettingValue::None() : SettingValue::Text(power),
+                               .address = address + 2}});
+    const int modeAddress = partner.modeAddress;
+    if (partner.modeMark.empty()) {
+        writer.EmitPieces({"    Mode: ", ModeSetting({}, SettingValue::None(), modeAddress)});
+    } else if (partner.modeMark == "S") {
+        writer.EmitPieces({"    Mode: ", ModeSetting("SIMPLEX", SettingValue::Text("SIMPLEX"), modeAddress)});
+    } else {
+        writer.EmitPieces({"    Mode: ", ModeSetting("DUPLEX", SettingValue::Text("DUPLEX"), modeAddress), "  (",
+                           OffsetSetting(partner.modeMark == "+" ? "PLUS Offset" : "MINUS Offset", modeAddress),
+                           ")"});
     }
 }
 
@@ -246,7 +244,7 @@ void RecordTm274Memory(ReportWriter& writer, LineText& text, int address, std::s
 // for type 1. False when an abort ended the report.
 bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedValues& carried) {
     const bool listing = type == BcdSwitching;
-    LineText headingText, line;
+    LineText headingText;
     for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         ByteCursor cursor = BcdMemoryPlaces[base - 1].lowMemories;
@@ -262,7 +260,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
             carried[base - 1][number - 1] = memory.carried;
             if (listing) {
                 writer.SetSection(HeadingWords(heading), number);
-                EmitBcdMemory(writer, line, number, memory);
+                EmitBcdMemory(writer, number, memory);
             }
             cursor.Advance();
             if (number == LowMemoryCount) cursor = BcdMemoryPlaces[base - 1].highMemories;
@@ -278,7 +276,7 @@ bool BcdPass(const ConfigImage& image, ReportWriter& writer, int type, CarriedVa
 // False when an abort ended the report.
 bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValues& carried) {
     ByteCursor cursor = FirstTm274Record;
-    LineText headingText, line, frequencyText, settingText;
+    LineText headingText, frequencyText, settingText;
     for (int base = 1; base <= RemoteBaseCount; ++base) {
         if (writer.Stopped()) return false;
         writer.EmitLine("");
@@ -291,8 +289,7 @@ bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValu
             const int address = cursor.Address();
             const uint8_t band = cursor.Take(image);
             if (band == Tm274NoEntry) {
-                RecordNoEntry(writer, address, 1);
-                writer.EmitLine(line.Of(MemoryNumber(number), ". No entry"));
+                EmitNoEntry(writer, number, address, 1);
                 writer.EmitLine("");
                 cursor.Advance(2);
                 continue;
@@ -302,14 +299,8 @@ bool Tm274Pass(const ConfigImage& image, ReportWriter& writer, const CarriedValu
             const uint8_t toneByte = cursor.Take(image);
             const std::string tone = Tm274ToneText(toneByte);
             const std::string power = Tm274PowerText(cursor.Take(image));
-            const std::string mode = Tm274ModeText(partner.modeMark);
-            if (writer.TakesSettings())
-                RecordTm274Memory(writer, settingText, address, frequency,
-                                  band < Tm274Bands.size() && !partner.digits.empty(), toneByte, tone, power, partner,
-                                  mode);
-            writer.EmitLine(line.Of(MemoryNumber(number), ". Freq: ", frequency, " MHz.  ", "CTCSS: ", tone,
-                                    " Power level: ", power));
-            writer.EmitLine(line.Of("    Mode: ", mode));
+            EmitTm274Memory(writer, settingText, number, address, frequency,
+                            band < Tm274Bands.size() && !partner.digits.empty(), toneByte, tone, power, partner);
         }
         writer.EmitLine("");
         writer.EmitLine("");
@@ -339,6 +330,16 @@ void RemoteBaseReport(ReportContext& report) {
     if (writer.Stopped()) return;
     if (answer.type == Tm274Controlled && !Tm274Pass(image, writer, carried)) return;
     writer.EndReport();
+}
+
+void RemoteBaseFields(FieldDictionary& fields) {
+    fields.Add({.key = "freq", .label = "Freq", .type = SettingType::Number, .nullable = true, .unit = "MHz"});
+    fields.Add({.key = "ctcss_pl_code", .label = "CTCSS PL code", .type = SettingType::Number, .nullable = true});
+    fields.Add({.key = "ctcss", .label = "CTCSS", .type = SettingType::Number, .nullable = true, .unit = "Hz"});
+    fields.Add({.key = "power_level", .label = "Power level", .nullable = true, .words = {"LOW", "HIGH"}});
+    fields.Add({.key = "mode", .label = "Mode", .nullable = true, .words = {"DUPLEX", "SIMPLEX"}});
+    fields.Add({.key = "offset", .label = "Offset", .words = {"PLUS", "MINUS"}});
+    fields.Add({.key = "state", .label = "State", .type = SettingType::Flag});
 }
 
 }  // namespace telvaran

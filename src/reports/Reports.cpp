@@ -58,20 +58,17 @@ std::vector<const ReportEntry*> SelectedReports(std::string_view letters) {
 }
 
 bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
-                           const std::function<bool()>& stopRequested, bool redact) {
+                           const std::function<bool()>& stopRequested) {
     const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     DiscardingChannel lines;
-    SecretListCounter counted(sink);
-    SettingsSink& receiver = redact ? static_cast<SettingsSink&>(counted) : sink;
-    report.writer.SetSettingsSink(&receiver);
+    report.writer.SetSettingsSink(&sink);
     // Plain lines carry no page footer, so no dump name.
     report.writer.StartOutput(lines, {}, PageForm::Plain);
     for (const ReportEntry* entry : entries) {
         if (stopped()) break;
-        receiver.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
+        sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
         entry->run(report);
     }
-    counted.Finish();
     report.writer.EndOutput();
     report.writer.SetSettingsSink(nullptr);
     return !stopped();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "output/SettingsDictionary.h"
 #include "reports/ReportContext.h"
 
 namespace telvaran {
@@ -31,6 +32,8 @@ struct ReportEntry {
     const char* title;
     MenuPlace place;
     ReportRoutine run;
+    // Declares every key the report's settings can have (output/SettingsDictionary.h).
+    void (*fields)(FieldDictionary&);
 
     constexpr std::string_view NameFor(bool expanded) const { return expanded && expandedName ? expandedName : name; }
     constexpr std::string_view TitleFor(bool expanded) const { return expanded && expandedName ? expandedName : title; }
@@ -38,46 +41,61 @@ struct ReportEntry {
 
 // The reports, one routine each in a file of its own, and their rows: menu letters a to o
 // in order (print-all runs them in this order); letter, menu name, the name on an
-// expanded image, slug, title, menu place, routine.
-void MessagesReport(ReportContext& report);  // menu a
-void MorseParametersReport(ReportContext& report);  // menu b
-void MeterFacesReport(ReportContext& report);  // menu c
-void AutodialReport(ReportContext& report);  // menu d
-void TimersReport(ReportContext& report);  // menu e
-void CourtesyTonesReport(ReportContext& report);  // menu f
-void PatchUtilitiesReport(ReportContext& report);  // menu g
-void SchedulerReport(ReportContext& report);  // menu h
-void MacroSetReport(ReportContext& report);  // menu i
-void CommandPrefixReport(ReportContext& report);  // menu j
-void AccessCodesReport(ReportContext& report);  // menu k
-void TollRestrictionReport(ReportContext& report);  // menu l
-void PagerReport(ReportContext& report);  // menu m
-void MiscMappingReport(ReportContext& report);  // menu n
-void RemoteBaseReport(ReportContext& report);  // menu o
+// expanded image, slug, title, menu place, routine, declarations.
+void MessagesReport(ReportContext& report);
+void MessagesFields(FieldDictionary& fields);  // menu a
+void MorseParametersReport(ReportContext& report);
+void MorseParametersFields(FieldDictionary& fields);  // menu b
+void MeterFacesReport(ReportContext& report);
+void MeterFacesFields(FieldDictionary& fields);  // menu c
+void AutodialReport(ReportContext& report);
+void AutodialFields(FieldDictionary& fields);  // menu d
+void TimersReport(ReportContext& report);
+void TimersFields(FieldDictionary& fields);  // menu e
+void CourtesyTonesReport(ReportContext& report);
+void CourtesyTonesFields(FieldDictionary& fields);  // menu f
+void PatchUtilitiesReport(ReportContext& report);
+void PatchUtilitiesFields(FieldDictionary& fields);  // menu g
+void SchedulerReport(ReportContext& report);
+void SchedulerFields(FieldDictionary& fields);  // menu h
+void MacroSetReport(ReportContext& report);
+void MacroSetFields(FieldDictionary& fields);  // menu i
+void CommandPrefixReport(ReportContext& report);
+void CommandPrefixFields(FieldDictionary& fields);  // menu j
+void AccessCodesReport(ReportContext& report);
+void AccessCodesFields(FieldDictionary& fields);  // menu k
+void TollRestrictionReport(ReportContext& report);
+void TollRestrictionFields(FieldDictionary& fields);  // menu l
+void PagerReport(ReportContext& report);
+void PagerFields(FieldDictionary& fields);  // menu m
+void MiscMappingReport(ReportContext& report);
+void MiscMappingFields(FieldDictionary& fields);  // menu n
+void RemoteBaseReport(ReportContext& report);
+void RemoteBaseFields(FieldDictionary& fields);  // menu o
 
 inline constexpr auto ReportCatalog = std::to_array<ReportEntry>({
-    {'a', "Messages", nullptr, "messages", "Messages", {13, 7}, MessagesReport},
-    {'b', "Morse Code Parameters", nullptr, "morse_code", "Morse Code Parameters", {14, 7}, MorseParametersReport},
-    {'c', "Meter Face Assignments", nullptr, "meter_faces", "Meter Face Assignments", {15, 7}, MeterFacesReport},
-    {'d', "Autodial/Antidial Numbers", nullptr, "autodial", "Autodial/Antidial Numbers", {16, 7}, AutodialReport},
-    {'e', "Timers", nullptr, "timers", "Timers", {17, 7}, TimersReport},
+    {'a', "Messages", nullptr, "messages", "Messages", {13, 7}, MessagesReport, MessagesFields},
+    {'b', "Morse Code Parameters", nullptr, "morse_code", "Morse Code Parameters", {14, 7}, MorseParametersReport, MorseParametersFields},
+    {'c', "Meter Face Assignments", nullptr, "meter_faces", "Meter Face Assignments", {15, 7}, MeterFacesReport, MeterFacesFields},
+    {'d', "Autodial/Antidial Numbers", nullptr, "autodial", "Autodial/Antidial Numbers", {16, 7}, AutodialReport, AutodialFields},
+    {'e', "Timers", nullptr, "timers", "Timers", {17, 7}, TimersReport, TimersFields},
     {'f', "Courtesy Tone Parameters", nullptr, "courtesy_tones", "Courtesy Tone Parameters", {18, 7},
-     CourtesyTonesReport},
-    {'g', "Patch Utilities", nullptr, "patch_utilities", "Patch Utilities", {19, 7}, PatchUtilitiesReport},
-    {'h', "Scheduler Setpoints", nullptr, "scheduler", "Scheduler Setpoints", {20, 7}, SchedulerReport},
-    {'i', "Macro Sets", nullptr, "macro_sets", "Macro Sets", {13, 41}, MacroSetReport},
+     CourtesyTonesReport, CourtesyTonesFields},
+    {'g', "Patch Utilities", nullptr, "patch_utilities", "Patch Utilities", {19, 7}, PatchUtilitiesReport, PatchUtilitiesFields},
+    {'h', "Scheduler Setpoints", nullptr, "scheduler", "Scheduler Setpoints", {20, 7}, SchedulerReport, SchedulerFields},
+    {'i', "Macro Sets", nullptr, "macro_sets", "Macro Sets", {13, 41}, MacroSetReport, MacroSetFields},
     {'j', "Command Prefix/Attribute", nullptr, "command_prefixes", "Command Prefix/Attributes", {14, 41},
-     CommandPrefixReport},
+     CommandPrefixReport, CommandPrefixFields},
     {'k', "Indiv. User Access Codes", nullptr, "access_codes", "Individual User Access Codes", {15, 41},
-     AccessCodesReport},
+     AccessCodesReport, AccessCodesFields},
     // Its pages are titled by the list they show; the menu's name stands for the report.
     {'l', "Toll Restrict Mode/Tables", nullptr, "toll_restriction", "Toll Restrict Mode/Tables", {16, 41},
-     TollRestrictionReport},
-    {'m', "Pager Memories", nullptr, "pager", "Pager Memories", {17, 41}, PagerReport},
+     TollRestrictionReport, TollRestrictionFields},
+    {'m', "Pager Memories", nullptr, "pager", "Pager Memories", {17, 41}, PagerReport, PagerFields},
     {'n', "Misc. Mapping/Selections", nullptr, "misc_mapping", "Miscellaneous Mapping/Selections", {18, 41},
-     MiscMappingReport},
+     MiscMappingReport, MiscMappingFields},
     {'o', "Remote Base/Link", "Remote Base/Link & TM-274 Data", "remote_base", "Remote Base/Link", {19, 41},
-     RemoteBaseReport},
+     RemoteBaseReport, RemoteBaseFields},
 });
 
 // The title of the routine's report, from its row: what BeginReport heads its pages by.
@@ -112,10 +130,8 @@ std::vector<const ReportEntry*> SelectedReports(std::string_view letters);
 
 // Runs the reports on the context's writer for their settings alone: each is handed to
 // sink, which is told first where each report begins; the lines go nowhere. stopRequested
-// is asked before each report; false when it ended the run. redact: a run that withholds
-// its secrets, where the entries of a secret list reach sink counted (SecretListCounter),
-// the one place every redacted form gets them from.
+// is asked before each report; false when it ended the run.
 bool RunReportsForSettings(ReportContext& report, const std::vector<const ReportEntry*>& entries, SettingsSink& sink,
-                           const std::function<bool()>& stopRequested = {}, bool redact = false);
+                           const std::function<bool()>& stopRequested = {});
 
 }  // namespace telvaran

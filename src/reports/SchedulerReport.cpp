@@ -78,45 +78,45 @@ Action ActionText(int byte) {
     }
 }
 
-// A value's place in memory and its length on the line.
-struct Cell {
-    int address;
-    size_t length;
-    int bytes;
+// A setpoint's values as its line shows them, each with its place in memory.
+struct SetpointLine {
+    std::string_view time;  // "10:30 pm"
+    int timeAddress = 0;
+    std::string_view day;
+    int dayAddress = 0;
+    std::string_view macroSet;  // "Macroset 3  "; empty where the action takes none
+    int macroSetNumber = 0;
+    std::string_view action;
+    int actionAddress = 0;
 };
-// The columns after the number: time, days, macro set, action.
-constexpr size_t TimeColumn = 7;  // the number's three characters and four blanks
-constexpr size_t ColumnGap = 5;
 
-// The setpoint's line, its values handed over under the column they stand in; its
+// The setpoint's line, its values handed over under the columns they stand in; its
 // number is the index. The macro set stands in the action's column, under its own word.
-void EmitSetpoint(ReportWriter& writer, int setpoint, std::string_view line, const std::array<Cell, 4>& cells,
-                  int macroSetNumber) {
-    const Cell& time = cells[0];
-    const Cell& day = cells[1];
-    const Cell& macroSet = cells[2];
-    const Cell& action = cells[3];
-    const size_t dayBegin = TimeColumn + time.length + ColumnGap;
-    const size_t macroSetBegin = dayBegin + day.length + ColumnGap;
-    const size_t actionBegin = macroSetBegin + macroSet.length;
-    const auto textSetting = [&](std::string_view label, const Cell& cell, size_t begin) {
-        const std::string_view text = line.substr(begin, cell.length);
+void EmitSetpoint(ReportWriter& writer, int setpoint, const SetpointLine& values) {
+    const auto textSetting = [](std::string_view label, std::string_view text, int address, int bytes,
+                                PictureRole role) {
         return Setting{.label = label,
                        .text = text,
                        .value = SettingValue::Text(TrimmedView(text)),
-                       .address = cell.address,
-                       .bytes = cell.bytes};
+                       .address = address,
+                       .bytes = bytes,
+                       .role = role};
     };
-    writer.SetSection({}, setpoint);
-    writer.Record(textSetting("Time", time, TimeColumn));
-    writer.Record(textSetting("Days", day, dayBegin));
-    if (macroSet.length > 0) {
-        Setting setting = textSetting("Macroset", macroSet, macroSetBegin);
-        setting.value = SettingValue::Number(macroSetNumber);
-        writer.Record(setting);
+    // The setpoints make a week grid, each placed by its time and days.
+    writer.SetSection({}, setpoint, SectionPicture::WeekGrid);
+    const Setting time = textSetting("Time", values.time, values.timeAddress, 2, PictureRole::Time);
+    const Setting day = textSetting("Days", values.day, values.dayAddress, 1, PictureRole::Days);
+    const Setting action = textSetting("Action", values.action, values.actionAddress, 1, PictureRole::Action);
+    const NumberChars number = NumberTextChars(static_cast<float>(setpoint));
+    // The number right-aligned in three characters.
+    const std::string_view numberPad = setpoint < 10 ? " " : "";
+    if (values.macroSet.empty()) {
+        writer.EmitPieces({numberPad, number.View(), "    ", time, "     ", day, "     ", action});
+        return;
     }
-    writer.Record(textSetting("Action", action, actionBegin));
-    writer.EmitLine(line);
+    Setting macroSet = textSetting("Macroset", values.macroSet, values.dayAddress, 1, PictureRole::MacroSet);
+    macroSet.value = SettingValue::Number(values.macroSetNumber);
+    writer.EmitPieces({numberPad, number.View(), "    ", time, "     ", day, "     ", macroSet, action});
 }
 
 }  // namespace
@@ -130,7 +130,7 @@ void SchedulerReport(ReportContext& report) {
 
     ByteCursor time;
     ByteCursor action(MemoryAddress{ActionsStart});
-    LineText line, macroSet, minuteText, hourText;
+    LineText timeText, macroSet, minuteText, hourText;
     for (int setpoint = 0; setpoint < SetpointCount; ++setpoint) {
         for (const TimeRun& run : TimeRuns)
             if (run.firstSetpoint == setpoint) time = ByteCursor(MemoryAddress{run.start});
@@ -182,17 +182,26 @@ void SchedulerReport(ReportContext& report) {
         if (act.dropsMacroSet) macroSetText = {};
 
         if (skip) continue;
-        // The number right-aligned in three characters.
-        line.Of(setpoint < 10 ? " " : "", NumberTextChars(static_cast<float>(setpoint)), "    ", hourText.View(), ":",
-                minuteText.View(), " ", pm ? "pm" : "am", "     ", dayText, "     ", macroSetText, act.text);
-        EmitSetpoint(writer, setpoint, line.View(),
-                     {{{timeAddress, hourText.Size() + 1 + minuteText.Size() + 3, 2},
-                       {dayAddress, dayText.size(), 1},
-                       {dayAddress, macroSetText.size(), 1},
-                       {actionAddress, act.text.size(), 1}}},
-                     dayByte >> 4);
+        EmitSetpoint(writer, setpoint,
+                     {.time = timeText.Of(hourText.View(), ":", minuteText.View(), " ", pm ? "pm" : "am"),
+                      .timeAddress = timeAddress,
+                      .day = dayText,
+                      .dayAddress = dayAddress,
+                      .macroSet = macroSetText,
+                      .macroSetNumber = dayByte >> 4,
+                      .action = act.text,
+                      .actionAddress = actionAddress});
     }
     writer.EndReport();
+}
+
+void SchedulerFields(FieldDictionary& fields) {
+    FieldDeclaration days{.key = "days", .label = "Days"};
+    for (size_t at = 0; at < DayTexts.size(); at += 3) days.words.emplace_back(DayTexts.substr(at, 3));
+    fields.Add({.key = "time", .label = "Time"});
+    fields.Add(std::move(days));
+    fields.Add({.key = "macroset", .label = "Macroset", .type = SettingType::Number});
+    fields.Add({.key = "action", .label = "Action"});
 }
 
 }  // namespace telvaran

@@ -48,27 +48,27 @@ bool SameSetting(const SettingRecord& a, const SettingRecord& b) {
 }
 
 void RecordReports(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers,
-                   const std::vector<const ReportEntry*>& entries, SettingsSink& sink, bool redact) {
+                   const std::vector<const ReportEntry*>& entries, SettingsSink& sink) {
     FixedClock clock("", "");
     ReportWriter writer(clock);
     PresetQuestions questions(answers);
     ReportContext report{image, speech, writer, questions};
-    RunReportsForSettings(report, entries, sink, {}, redact);
+    RunReportsForSettings(report, entries, sink);
 }
 
 // Every report, the remote base of both types on an expanded image unless answers name one.
 void RecordAllReports(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers,
-                      SettingsSink& sink, bool redact) {
+                      SettingsSink& sink) {
     const bool bothTypes = image.Expanded() && answers.remoteBaseType == 0;
     std::vector<const ReportEntry*> entries, remoteBase;
     for (const ReportEntry& entry : ReportCatalog)
         (bothTypes && entry.run == RemoteBaseReport ? remoteBase : entries).push_back(&entry);
-    RecordReports(image, speech, answers, entries, sink, redact);
+    RecordReports(image, speech, answers, entries, sink);
     for (const int type : {1, 2}) {
         if (remoteBase.empty()) break;
         ReportAnswers typed = answers;
         typed.remoteBaseType = type;
-        RecordReports(image, speech, typed, remoteBase, sink, redact);
+        RecordReports(image, speech, typed, remoteBase, sink);
     }
 }
 
@@ -87,7 +87,7 @@ private:
 SecretBytes ImageSecretBytes(const ConfigImage& image, const SpeechVocabulary& speech) {
     SecretBytes bytes;
     SecretBytesSink sink(bytes);
-    RecordAllReports(image, speech, {}, sink, false);
+    RecordAllReports(image, speech, {}, sink);
     return bytes;
 }
 
@@ -99,7 +99,7 @@ std::vector<SettingRecord> ImageSettings(const ConfigImage& image, const SpeechV
         secretBytes = ImageSecretBytes(image, speech);
         recorder.SetRedaction(true, &secretBytes);
     }
-    RecordAllReports(image, speech, answers, recorder, redact);
+    RecordAllReports(image, speech, answers, recorder);
 
     std::vector<SettingRecord> records;
     records.reserve(recorder.Records().size());

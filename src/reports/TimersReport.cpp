@@ -98,4 +98,15 @@ void TimersReport(ReportContext& report) {
     writer.EndReport();
 }
 
+void TimersFields(FieldDictionary& fields) {
+    for (const TimerEntry& timer : TimerTable) {
+        const std::string label(SettingLabel(timer.label));
+        fields.Add({.key = SettingKey(label),
+                    .label = label,
+                    .type = SettingType::Number,
+                    .nullable = timer.unit == TimerUnit::SerialSeconds,
+                    .unit = timer.unit == TimerUnit::Milliseconds ? "ms" : "s"});
+    }
+}
+
 }  // namespace telvaran

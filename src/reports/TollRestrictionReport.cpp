@@ -18,17 +18,13 @@ constexpr int AdjacentTableStart = 0x0A20;
 constexpr int LocalListRow = 4;
 constexpr int AdjacentListRow = 2;
 
-// The listed prefixes stand under the table's title, each a setting with its prefix the
-// index.
+// The listed prefixes stand under the table's title, one setting of them all.
 void ListTable(ReportContext& report, std::string_view title, int tableStart, char listedBit, int firstLineRow) {
-    LineText line;
-    report.writer.EmitLine(ScanPrefixTable(report,
-                                           {.tableStart = tableStart,
-                                            .listedBit = listedBit,
-                                            .firstLineRow = firstLineRow,
-                                            .section = title,
-                                            .numberLabel = "Telephone Prefix"},
-                                           line));
+    ScanPrefixTable(report, {.tableStart = tableStart,
+                             .listedBit = listedBit,
+                             .firstLineRow = firstLineRow,
+                             .section = title,
+                             .listLabel = "Telephone Prefixes"});
     report.writer.EmitLine("", LineMode::LineEndPage);
 }
 
@@ -54,12 +50,13 @@ void TollRestrictionReport(ReportContext& report) {
         permitted ? "Permitted Local Telephone Prefixes" : "Disallowed Local Telephone Prefixes";
     writer.NewTitledPage(localTitle);
     const bool modeB = BitChar(report.image.ImageByte(memoryplace::Selections), 2) == '1';
-    writer.Record({.label = "Toll Restrict Mode",
-                   .text = modeB ? "B" : "A",
-                   .value = SettingValue::Text(modeB ? "B" : "A"),
-                   .address = memoryplace::Selections.value});
-    writer.EmitLine(modeB ? "Toll Restrict Mode B is currently selected."
-                          : "Toll Restrict Mode A is currently selected.");
+    const std::string_view mode = modeB ? "B" : "A";
+    writer.EmitPieces({"Toll Restrict Mode ",
+                       Setting{.label = "Toll Restrict Mode",
+                               .text = mode,
+                               .value = SettingValue::Text(mode),
+                               .address = memoryplace::Selections.value},
+                       " is currently selected."});
     writer.EmitLine("");
     writer.EmitLine("");
     ListTable(report, localTitle, LocalTableStart, listedBit, LocalListRow);
@@ -71,6 +68,11 @@ void TollRestrictionReport(ReportContext& report) {
     ListTable(report, adjacentTitle, AdjacentTableStart, listedBit, AdjacentListRow);
 
     writer.KeepPromptRow(false);
+}
+
+void TollRestrictionFields(FieldDictionary& fields) {
+    fields.Add({.key = "toll_restrict_mode", .label = "Toll Restrict Mode", .words = {"A", "B"}});
+    fields.Add({.key = "telephone_prefixes", .label = "Telephone Prefixes", .type = SettingType::NumberList});
 }
 
 }  // namespace telvaran

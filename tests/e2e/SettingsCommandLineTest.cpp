@@ -30,7 +30,7 @@ TEST(SettingsFormats, TheInitialIdTimerAsAScriptReadsIt) {
     ASSERT_EQ(run.status, 0) << run.err;
     const std::vector<Json> records = JsonLinesOf(run.out);
     ASSERT_EQ(records.size(), 28u);  // the header and the 27 timers
-    EXPECT_EQ(records[0].dump(), "{\"type\":\"header\",\"schema_version\":1,\"program\":\"telvaran " TELVARAN_VERSION
+    EXPECT_EQ(records[0].dump(), "{\"type\":\"header\",\"schema_version\":2,\"program\":\"telvaran " TELVARAN_VERSION
                                  "\",\"dump\":\"" + Sample("standard") +
                                      "\",\"rows\":384,\"expanded\":false,\"incomplete\":false}");
     const Json* initialId = nullptr;

@@ -85,13 +85,17 @@ TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
     EXPECT_EQ(SplitLines(toned.out).size(), 1u) << toned.out;
     EXPECT_TRUE(toned.out.starts_with("Courtesy Tones: Courtesy Tone 3: Segment 2 Duration: 100 mSec -> ")) << toned.out;
 
-    // One bit of the adjacent toll table: prefix 200 leaves the disallowed list, and the
-    // seven other prefixes of its byte, whose bits stayed, are no change.
+    // One bit of the adjacent toll table: prefix 200 leaves the disallowed list, the one
+    // setting of the table.
     constexpr int AdjacentTable = 0x0A20;
     const std::string toll = SiteDump(scratch, "toll", AdjacentTable, {SampleByte(AdjacentTable) ^ 0x01});
     const CliRun tolled = Telvaran({"--diff", "--format=summary", old, toll});
     EXPECT_EQ(tolled.status, 1) << tolled.err;
-    EXPECT_EQ(tolled.out, "Toll Restriction: Disallowed Adjacent Telephone Prefixes #200: Telephone Prefix: removed 200\n");
+    EXPECT_EQ(SplitLines(tolled.out).size(), 1u) << tolled.out;
+    EXPECT_TRUE(tolled.out.starts_with("Toll Restriction: Disallowed Adjacent Telephone Prefixes: Telephone Prefixes: "
+                                       "200 201 202 "))
+        << tolled.out;
+    EXPECT_NE(tolled.out.find(" 998 999 -> 201 202 "), std::string::npos) << tolled.out;
 
     const CliRun same = Telvaran({"--diff", "--format=summary", old, Sample("standard")});
     EXPECT_EQ(same.status, 0) << same.err;

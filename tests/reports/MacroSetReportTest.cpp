@@ -236,8 +236,8 @@ TEST(MacroSetReport, EachKindOfLineGivesItsTypedValueAtItsPlace) {
         {"remote_base_azimuth_is", "Remote base azimuth is", "180 degrees", T::Number, 180, {}, false, "deg", 25},
         {"link_1_band", "Link 1 Band", "not selected", T::Null, 0, {}, false, {}, Extension + 4},
         {"ctcss_a_tone_table_number", "CTCSS-A Tone Table Number", "12", T::Number, 12, {}, false, {}, Extension + 8},
-        {"ctcss_a_frequency", "CTCSS-A Tone Table Number", "100.0 hz", T::Number, 100, {}, false, "Hz", Extension + 8},
-        {"ctcss_b_tone_table_number", "CTCSS-B Tone Table Number", "off", T::Flag, 0, {}, false, {}, Extension + 9},
+        {"ctcss_a_frequency", "CTCSS-A frequency", "100.0 hz", T::Number, 100, {}, false, "Hz", Extension + 8},
+        {"ctcss_b_tone_table_number", "CTCSS-B Tone Table Number", "off", T::Null, 0, {}, false, {}, Extension + 9},
     };
     for (const MacroLineSetting& want : expected) {
         const CollectedSetting* got = testing::FindSetting(report.settings, want.key, "Macro set 4");

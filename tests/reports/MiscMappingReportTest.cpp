@@ -179,7 +179,7 @@ TEST(MiscMappingReport, EveryValueIsATypedSettingAtItsByte) {
         {"unlock_code_1", {}, SettingType::Text, "7391520468", 0x0819, 10, true},
         {"unlock_code_2", {}, SettingType::Text, "1985BC3307", 0x0BE8, 10, true},
         {"active_unlock_code", {}, SettingType::Number, "1", 0x0374, 1, false},
-        {"user_mapped_cop_0", {}, SettingType::Text, "030", 0x07F6, 1, false},
+        {"user_mapped_cop_0", {}, SettingType::Number, "30", 0x07F6, 1, false},
         {"link_3_cos", {}, SettingType::Text, "HIGH true", 0x0377, 1, false},
         {"link_1_ptt", {}, SettingType::Text, "LOW true", 0x0373, 1, false},
         {"over_the_air", {}, SettingType::Flag, "1", 0x0376, 1, false},

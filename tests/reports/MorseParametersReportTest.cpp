@@ -133,7 +133,10 @@ TEST(MorseParametersReport, EachRecordIsASectionOfFrequencyLevelAndSpeed) {
         EXPECT_TRUE(SettingIs(*setting, {.type = e.type, .number = e.number, .unit = e.unit, .text = e.text,
                                               .address = e.address, .bytes = e.bytes}));
     }
-    EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Control OP Responses");
+    // The section names the record; the labels name its values.
+    EXPECT_EQ(FindSetting(report.settings, "frequency", "Control OP Responses")->label, "Tone");
+    EXPECT_EQ(FindSetting(report.settings, "level", "Control OP Responses")->label, "Level");
+    EXPECT_EQ(FindSetting(report.settings, "speed", "Control OP Responses")->label, "Speed");
     for (const CollectedSetting& setting : report.settings) {
         EXPECT_FALSE(setting.index.has_value());
         EXPECT_FALSE(setting.secret);

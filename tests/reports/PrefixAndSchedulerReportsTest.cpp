@@ -65,7 +65,7 @@ TEST(CommandPrefixReport, EachPrefixGivesItsSecretDigitsAndItsAttributes) {
                                                      .valueText = "12*", .text = "12*", .address = 0x03A0, .bytes = 8,
                                                      .secret = true}));
     EXPECT_TRUE(SettingIs(report.settings[17], {.key = "primary_autopatch_attributes",
-                                                     .label = "Primary Autopatch", .valueText = "IUAC,PL BFJ",
+                                                     .label = "Primary Autopatch attributes", .valueText = "IUAC,PL BFJ",
                                                      .address = 0x03A7, .bytes = 1, .secret = false}));
 
     // An empty prefix has no value; the empty Hangup prefix is the "#" the page shows.

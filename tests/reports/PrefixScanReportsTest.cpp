@@ -141,36 +141,41 @@ TEST(AccessCodesReport, ListsEnabledCodes) {
 
 // --- the listed numbers as settings ---
 
-// A listed number's setting, as a test expects it.
-struct ListedNumber {
+// A table's one setting, as a test expects it: its listed numbers, ascending.
+struct ListedTable {
     std::string section;
-    int number;
-    int address;
+    std::string numbers;  // blank-separated
+    int tableStart;
+    int count;
 };
 
-void ExpectListedNumbers(const std::vector<testing::CollectedSetting>& settings, const std::string& key,
-                         bool secret, const std::vector<ListedNumber>& expected) {
+void ExpectListedTables(const std::vector<testing::CollectedSetting>& settings, const std::string& key,
+                        const std::string& label, bool secret, const std::vector<ListedTable>& expected) {
     ASSERT_EQ(settings.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {
-        const ListedNumber& number = expected[i];
-        EXPECT_TRUE(testing::SettingIs(settings[i], {.section = number.section, .index = number.number, .key = key,
-                                                          .type = SettingType::Text,
-                                                          .valueText = std::to_string(number.number),
-                                                          .text = std::to_string(number.number),
-                                                          .address = number.address, .bytes = 1, .secret = secret}));
+        const ListedTable& table = expected[i];
+        EXPECT_TRUE(testing::SettingIs(settings[i], {.section = table.section, .key = key, .label = label,
+                                                          .type = SettingType::NumberList,
+                                                          .valueText = table.numbers, .text = table.numbers,
+                                                          .address = table.tableStart, .bytes = 100,
+                                                          .secret = secret}));
+        EXPECT_FALSE(settings[i].index.has_value());
+        EXPECT_EQ(settings[i].count, table.count);
     }
 }
 
-TEST(AccessCodesReport, EachEnabledCodeIsASecretSettingAtItsTableByte) {
+TEST(AccessCodesReport, TheEnabledCodesAreOneSecretSettingOfTheirTable) {
     ScreenRun h;
     FillTable(h.image, AccessTable, 0);
     testing::SetBytes(h.image, AccessTable, {0x01});         // 200
     testing::SetBytes(h.image, AccessTable + 23, {0x08});    // 523
     testing::SetBytes(h.image, AccessTable + 99, {0x80});    // 999
     const testing::ReportSettings report = h.Settings(AccessCodesReport);
-    ExpectListedNumbers(report.settings, "user_access_code", true,
-                        {{"", 200, 0x0F9C}, {"", 523, 0x0FB3}, {"", 999, 0x0FFF}});
-    EXPECT_EQ(report.settings[0].label, "User Access Code");
+    ExpectListedTables(report.settings, "user_access_codes", "User Access Codes", true,
+                       {{"", "200 523 999", AccessTable, 3}});
+    // None enabled: no setting, so that a redacted run shows the table exactly as before.
+    FillTable(h.image, AccessTable, 0);
+    EXPECT_TRUE(h.Settings(AccessCodesReport).settings.empty());
 }
 
 TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
@@ -198,8 +203,8 @@ TEST(TollRestrictionReport, ModeAndEachListedPrefixAreSettingsUnderTheirTable) {
                                                                       .valueText = "B", .address = TollMode,
                                                                       .secret = false}));
         report.settings.erase(report.settings.begin());
-        ExpectListedNumbers(report.settings, "telephone_prefix", false,
-                            {{c.local, 523, LocalTable + 23}, {c.adjacent, 299, AdjacentTable + 99}});
+        ExpectListedTables(report.settings, "telephone_prefixes", "Telephone Prefixes", false,
+                           {{c.local, "523", LocalTable, 1}, {c.adjacent, "299", AdjacentTable, 1}});
     }
 }
 

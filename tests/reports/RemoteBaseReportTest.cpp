@@ -301,13 +301,13 @@ TEST(RemoteBaseReport, BcdMemoriesAreSettingsUnderTheirBaseWithTheRecordsBytes) 
     const ReportSettings report = run.Settings(RemoteBaseReport);
     const char* base1 = "Remote Base 1 Memories";
     ExpectMemorySettings(report, {
-        {base1, 1, "ctcss", SettingType::Flag, 0, "off", "", Base1Memory1 + 2, 1},
+        {base1, 1, "ctcss_pl_code", SettingType::Null, 0, "off", "", Base1Memory1 + 2, 1},
         {base1, 2, "freq", SettingType::Number, 147.345, "147.345 MHz.", "MHz", Base1Memory1 + 4, 4},
-        {base1, 2, "ctcss", SettingType::Number, 12, "PL code is # 12", "", Base1Memory1 + 6, 1},
+        {base1, 2, "ctcss_pl_code", SettingType::Number, 12, "PL code is # 12", "", Base1Memory1 + 6, 1},
         {base1, 2, "mode", SettingType::Text, 0, "DUPLEX Operation", "", Base1Memory1 + 5, 1},
         {base1, 2, "offset", SettingType::Text, 0, "PLUS Offset", "", Base1Memory1 + 5, 1},
         {base1, 2, "state", SettingType::Flag, 1, "ON", "", Base1Memory1 + 5, 1},
-        {base1, 6, "freq", SettingType::Null, 0, "No entry", "", Base1Memory6, 4},
+        {base1, 6, "freq", SettingType::Null, 0, "No entry", "MHz", Base1Memory6, 4},
         {"Remote Base 2 Memories", 3, "freq", SettingType::Number, 6.52, "6.520 MHz.", "MHz", Base2Memory1 + 8, 4},
     });
     for (const CollectedSetting& setting : report.settings) EXPECT_TRUE(setting.index.has_value()) << setting.key;
@@ -323,16 +323,21 @@ TEST(RemoteBaseReport, Tm274MemoriesJoinTheirOwnBytesWithThePartnersMode) {
         {base1, 1, "ctcss", SettingType::Number, 67, "67.0 hz [ 1]", "Hz", FirstTm274 + 1, 1},
         {base1, 1, "power_level", SettingType::Text, 0, "HIGH", "", FirstTm274 + 2, 1},
         {base1, 1, "mode", SettingType::Text, 0, "SIMPLEX", "", Base1Memory1 + 1, 1},
-        {base1, 3, "ctcss", SettingType::Flag, 0, "off", "", FirstTm274 + 7, 1},
-        {base1, 5, "ctcss", SettingType::Null, 0, "invalid", "", FirstTm274 + 13, 1},
+        {base1, 3, "ctcss", SettingType::Null, 0, "off", "Hz", FirstTm274 + 7, 1},
+        {base1, 5, "ctcss", SettingType::Null, 0, "invalid", "Hz", FirstTm274 + 13, 1},
         // The BCD partner of memory 6 is invalid: the page shows the band alone.
         {base1, 6, "freq", SettingType::Null, 0, "14 MHz.", "MHz", FirstTm274 + 15, 1},
         {base1, 6, "mode", SettingType::Null, 0, "", "", Base1Memory6 + 1, 1},
-        {base1, 7, "freq", SettingType::Null, 0, "No entry", "", FirstTm274 + 18, 1},
+        {base1, 7, "freq", SettingType::Null, 0, "No entry", "MHz", FirstTm274 + 18, 1},
         {base1, 8, "offset", SettingType::Text, 0, "MINUS Offset", "", Base1Memory6 + 9, 1},
         {base1, 9, "freq", SettingType::Null, 0, "- MHz.", "MHz", FirstTm274 + 24, 1},
         {base1, 9, "power_level", SettingType::Null, 0, "invalid", "", FirstTm274 + 26, 1},
     });
+    // A frequency is its band byte and the digits of its BCD partner: both its places.
+    const CollectedSetting* frequency = FindSetting(report.settings, "freq", base1);
+    ASSERT_NE(frequency, nullptr);
+    EXPECT_EQ(frequency->alsoAt.address, Base1Memory1);
+    EXPECT_EQ(frequency->alsoAt.bytes, 2);
     // The BCD memories are decoded without being listed, so they give no settings.
     for (const CollectedSetting& setting : report.settings) EXPECT_EQ(setting.section.rfind("TM-274 ", 0), 0u);
 }

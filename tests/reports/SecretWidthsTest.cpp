@@ -23,6 +23,8 @@ TEST(SecretWidths, EverySecretOfBothSamplesIsNoWiderThanItsField) {
             for (const testing::CollectedSetting& setting : run.Settings(entry.run).settings) {
                 if (!setting.secret) continue;
                 ++secrets;
+                // A list's lines show it number by number, each withheld as wide as one.
+                if (setting.type == SettingType::NumberList) continue;
                 EXPECT_GT(setting.width, 0) << sample << " " << entry.slug << " " << setting.key;
                 // A number that spells its codes (<pause>) is the one text that may run
                 // longer than the widest number of digits; it is withheld by the same width.

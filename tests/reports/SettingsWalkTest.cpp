@@ -1,7 +1,7 @@
-// Every report's settings beside its plain lines, for both samples: each record's text
-// stands on a page line, in page order, with its label on that line or as a heading above
-// it, and every line that shows a value belongs to a record. The keys of both samples
-// are held in a golden file, and the fields document is made from the same records.
+// Every report's settings beside its plain lines, for both samples: each record's text is
+// the span of its page line that the writer recorded as it joined the line's pieces. The
+// keys of both samples are held in a golden file, and the fields document is made from
+// the same records.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "cli/HeadlessRun.h"
+#include "output/SettingsDictionary.h"
 #include "output/SettingsExport.h"
 #include "reports/Reports.h"
 #include "support/Files.h"
@@ -28,24 +29,55 @@
 namespace telvaran::testing {
 namespace {
 
+// Where the writer said a record's text stands: the line it made of its pieces and the
+// column there; for a list, its parts as the lines show them.
+struct RecordedSpan {
+    std::string line;
+    size_t column = 0;
+    size_t length = 0;
+    std::vector<std::string> parts;  // a list's
+};
+
 struct ReportRecords {
     const ReportEntry* entry;
     std::string answers;  // the questions' answers other than the defaults, for messages
     bool expanded = false;
     std::vector<SettingRecord> records;
-    std::vector<std::string> lines;  // plain, in UTF-8
+    std::vector<RecordedSpan> spans;  // one a record
+    std::vector<std::string> lines;   // plain, as written (code page 437)
+};
+
+// The recorder's records, and where the writer put each on its line.
+class SpanRecorder : public SettingsSink {
+public:
+    explicit SpanRecorder(SettingsRecorder& recorder) : recorder_(recorder) {}
+    void Add(const SettingPlace& place, const Setting& setting) override {
+        recorder_.Add(place, setting);
+        RecordedSpan span{std::string(place.line), place.column, setting.text.size(), {}};
+        if (setting.value.type == SettingType::NumberList) span.parts = std::move(parts_), parts_.clear();
+        spans.push_back(std::move(span));
+    }
+    void AddPart(const SettingPlace&, const Setting&, std::string_view part) override {
+        parts_.emplace_back(TrimmedView(part));
+    }
+    std::vector<RecordedSpan> spans;
+
+private:
+    SettingsRecorder& recorder_;
+    std::vector<std::string> parts_;
 };
 
 // One report of a sample in plain form with a recorder as the writer's sink.
 ReportRecords RecordReport(const std::string& sample, const ReportEntry& entry, ReportAnswers answers = {}) {
     ReportRun run(sample, answers);
     SettingsRecorder recorder(run.image);
+    SpanRecorder spans(recorder);
     recorder.BeginReport(entry.slug, entry.letter, entry.TitleFor(run.image.Expanded()));
-    run.writer.SetSettingsSink(&recorder);
-    ReportRecords result{&entry, {}, run.image.Expanded(), recorder.Records(), {}};
-    for (const std::string& line : run.RunPlain(entry.run)) result.lines.push_back(Utf8FromCp437(line));
+    run.writer.SetSettingsSink(&spans);
+    ReportRecords result{&entry, {}, run.image.Expanded(), {}, {}, run.RunPlain(entry.run)};
     run.writer.SetSettingsSink(nullptr);
     result.records = recorder.Records();
+    result.spans = std::move(spans.spans);
     if (answers.tollList) result.answers = std::string("toll ") + answers.tollList;
     if (answers.remoteBaseType) result.answers = "remote base type " + std::to_string(answers.remoteBaseType);
     return result;
@@ -64,133 +96,72 @@ std::vector<ReportRecords> EveryReport(const std::string& sample) {
     return reports;
 }
 
-bool IsWordCharacter(char ch) { return std::isalnum(static_cast<unsigned char>(ch)) != 0; }
-
-// Where text stands on the line from `from` on as a whole: not inside a longer word or
-// number ("0" is not found in "100khz").
-size_t FindWhole(const std::string& line, const std::string& text, size_t from) {
-    for (size_t at = line.find(text, from); at != std::string::npos; at = line.find(text, at + 1)) {
-        const bool openStart = at == 0 || text.empty() || !IsWordCharacter(text.front()) || !IsWordCharacter(line[at - 1]);
-        const size_t end = at + text.size();
-        const bool openEnd = end == line.size() || text.empty() || !IsWordCharacter(text.back()) || !IsWordCharacter(line[end]);
-        if (openStart && openEnd) return at;
-    }
-    return std::string::npos;
-}
-
-// Each word of the label on the line or above it: a label made of a heading and the
-// line's own words ("Segment 2 Delay" under "Segment 2 ---", on "Delay = ...").
-bool WordsStandAbove(const std::vector<std::string>& lines, size_t at, const std::string& label) {
-    size_t start = 0;
-    while ((start = label.find_first_not_of(' ', start)) != std::string::npos) {
-        const size_t end = std::min(label.find(' ', start), label.size());
-        const std::string word = label.substr(start, end - start);
-        bool found = false;
-        for (size_t above = 0; above <= at && !found; ++above) found = FindWhole(lines[above], word, 0) != std::string::npos;
-        if (!found) return false;
-        start = end;
-    }
-    return true;
-}
-
-bool IsRule(std::string_view line) {
-    return line.find_first_not_of(" -=_*") == std::string_view::npos;
-}
-
-// Where one report's records fail to stand beside its lines, as messages; empty: none.
-std::vector<std::string> WalkFailures(const ReportRecords& report) {
+// Where one report's records are not what the writer put on its lines, as messages;
+// empty: none. Each record's text is the span of its line the writer recorded (a list's:
+// its parts), and each such line is a line of the page, in page order, after the
+// writer's indent.
+std::vector<std::string> SpanFailures(const ReportRecords& report) {
     std::vector<std::string> failures;
-    const std::vector<std::string>& lines = report.lines;
-    const std::string title(report.entry->TitleFor(report.expanded));
-    std::vector<bool> covered(lines.size(), false), heading(lines.size(), false);
-    std::set<std::string> sections;
-    size_t line = 0, column = 0;
-    for (const SettingRecord& record : report.records) {
-        if (!record.section.empty()) sections.insert(record.section);
-        // The label on the value's line, or above it as a heading: a column heading, a
-        // row heading of the grid, the section's heading. A line that heads a value is
-        // layout, not a value of its own.
-        auto labelStands = [&](size_t at) {
-            // The headings above every line: the section's and the report's title.
-            if (record.label.empty() || record.section.find(record.label) != std::string::npos ||
-                title.find(record.label) != std::string::npos)
-                return true;
-            for (size_t above = at + 1; above-- > 0;) {
-                if (lines[above].find(record.label) == std::string::npos) continue;
-                if (above != at) heading[above] = true;
-                return true;
-            }
-            return WordsStandAbove(lines, at, record.label);
-        };
-        bool found = false;
-        for (size_t at = line; at < lines.size() && !found; ++at) {
-            // A value the page leaves blank stands where its label does, on its line.
-            const std::string& shown = record.text.empty() ? record.label : record.text;
-            const size_t from = at == line && !record.text.empty() ? column : 0;
-            // On its label's own line the value stands after the label, as a rule:
-            // looked for there first, so that a "4" of the label is not taken for it.
-            size_t place = std::string::npos;
-            if (const size_t labelAt = record.text.empty() || record.label.empty()
-                                           ? std::string::npos
-                                           : FindWhole(lines[at], record.label, 0);
-                labelAt != std::string::npos)
-                place = FindWhole(lines[at], shown, std::max(from, labelAt + record.label.size()));
-            if (place == std::string::npos) place = FindWhole(lines[at], shown, from);
-            if (place == std::string::npos || !labelStands(at)) continue;
-            line = at;
-            column = record.text.empty() ? column : place + shown.size();
-            covered[at] = true;
-            found = true;
+    size_t pageLine = 0;
+    const std::string* lastLine = nullptr;
+    for (size_t at = 0; at < report.records.size(); ++at) {
+        const SettingRecord& record = report.records[at];
+        const RecordedSpan& span = report.spans[at];
+        const std::string where = "record " + record.key + " [" + record.section + "] \"" + record.text + "\"";
+        if (record.type == SettingType::NumberList) {
+            std::string parts;
+            for (const std::string& part : span.parts) parts += (parts.empty() ? "" : " ") + part;
+            if (record.text != Utf8FromCp437(parts)) failures.push_back(where + " is not its parts \"" + parts + "\"");
+            continue;
         }
-        if (!found)
-            failures.push_back("record " + record.key + " [" + record.section + "] \"" + record.text +
-                               "\" stands on no page line at or after line " + std::to_string(line + 1) +
-                               " with its label \"" + record.label + "\"");
-    }
-    // A line that names a section is its heading ("===== Remote Base 1 Memories =====",
-    // "Programming and COP Commands are:").
-    auto namesASection = [&](const std::string& text) {
-        for (const std::string& section : sections)
-            if (text.find(section) != std::string::npos) return true;
-        return false;
-    };
-    for (size_t at = 0; at < lines.size(); ++at) {
-        const std::string trimmed(TrimmedView(lines[at]));
-        // A line framed by "---" or "===", on one side or both, is a heading
-        // ("Segment 2 --------------", "-----------TM274 Information-----------").
-        const bool framed = trimmed.size() > 6 && (trimmed.starts_with("---") || trimmed.starts_with("===") ||
-                                                   trimmed.ends_with("---") || trimmed.ends_with("==="));
-        if (covered[at] || heading[at] || framed || IsRule(trimmed) || namesASection(trimmed)) continue;
-        failures.push_back("line " + std::to_string(at + 1) + " \"" + trimmed + "\" belongs to no record");
+        if (span.column + span.length > span.line.size()) {
+            failures.push_back(where + " has no span on its line");
+            continue;
+        }
+        const std::string_view shown = TrimmedView(std::string_view(span.line).substr(span.column, span.length));
+        if (record.text != Utf8FromCp437(shown)) failures.push_back(where + " is not its span \"" + std::string(shown) + "\"");
+        // The settings of one line share it; a new line is the next of the page's.
+        if (lastLine != nullptr && *lastLine == span.line && at > 0 && report.spans[at - 1].column < span.column) continue;
+        lastLine = &span.line;
+        const auto isThatLine = [&span](const std::string& line) {
+            return line.size() >= span.line.size() && line.ends_with(span.line) &&
+                   line.find_first_not_of(' ') >= line.size() - span.line.size();
+        };
+        while (pageLine < report.lines.size() && !isThatLine(report.lines[pageLine])) ++pageLine;
+        if (pageLine == report.lines.size()) {
+            failures.push_back(where + ": its line \"" + span.line + "\" is not on the page after the one before");
+            pageLine = 0;
+        }
     }
     return failures;
 }
 
-TEST(SettingsWalk, EveryRecordStandsOnItsPageLineAndEveryValueLineHasARecord) {
+TEST(SettingSpans, EachRecordsTextIsTheSpanTheWriterRecordedOnItsPageLine) {
     for (const char* sample : {"standard", "expanded"}) {
         for (const ReportRecords& report : EveryReport(sample)) {
             SCOPED_TRACE(std::string(sample) + " report " + report.entry->letter + " " + report.answers);
-            for (const std::string& failure : WalkFailures(report)) ADD_FAILURE() << failure;
+            ASSERT_EQ(report.spans.size(), report.records.size());
+            for (const std::string& failure : SpanFailures(report)) ADD_FAILURE() << failure;
         }
     }
 }
 
-// The walk itself finds what it is for: a record whose text the page does not show, and
-// a value line without a record.
-TEST(SettingsWalk, FindsARecordOffItsPageAndALineWithoutARecord) {
-    const ReportEntry& timers = *FindReport('e');
-    ReportRecords report = RecordReport("standard", timers);
-    ASSERT_TRUE(WalkFailures(report).empty());
-    ReportRecords wrongText = report;
+// The check finds what it is for: a record whose text is not its span, a list whose
+// parts are not its text, and a line the page does not have.
+TEST(SettingSpans, FindsATextOffItsSpanAndALineOffThePage) {
+    const ReportRecords timers = RecordReport("standard", *FindReport('e'));
+    ASSERT_TRUE(SpanFailures(timers).empty());
+    ReportRecords wrongText = timers;
     wrongText.records[3].text = "601 sec.";
-    EXPECT_FALSE(WalkFailures(wrongText).empty());
-    ReportRecords missing = report;
-    missing.records.erase(missing.records.begin() + 5);
-    ASSERT_EQ(WalkFailures(missing).size(), 1u);
-    EXPECT_NE(WalkFailures(missing)[0].find("Sequence to EOT"), std::string::npos);
-    ReportRecords outOfOrder = report;
-    std::swap(outOfOrder.records[1], outOfOrder.records[7]);
-    EXPECT_FALSE(WalkFailures(outOfOrder).empty());
+    EXPECT_EQ(SpanFailures(wrongText).size(), 1u);
+    ReportRecords offPage = timers;
+    offPage.spans[5].line += " ";
+    EXPECT_EQ(SpanFailures(offPage).size(), 1u);
+    ReportRecords codes = RecordReport("standard", *FindReport('k'));
+    ASSERT_EQ(codes.records.size(), 1u);
+    ASSERT_TRUE(SpanFailures(codes).empty());
+    codes.spans[0].parts.pop_back();
+    EXPECT_EQ(SpanFailures(codes).size(), 1u);
 }
 
 // The one table of the reports: letters a to o in menu order, slugs the schema names,
@@ -245,40 +216,32 @@ TEST(SettingsKeysGolden, KeysOfBothSamplesPerReport) {
     }
 }
 
-// What the fields document says of a key: the label, the units and types it shows, and
-// whether it is secret.
-struct FieldFacts {
-    std::string label;
-    std::set<std::string> units;
-    std::set<std::string> types;
-    bool secret = false;
-    bool numbered = false;  // a second label of one (section, index) gave the key
-};
-
 std::string TypeWord(SettingType type) {
     switch (type) {
         case SettingType::Number: return "number";
         case SettingType::Text: return "text";
         case SettingType::Flag: return "flag";
+        case SettingType::NumberList: return "list";
         case SettingType::Null: break;
     }
     return "null";
 }
 
-std::string Joined(const std::set<std::string>& words) {
-    std::string text;
-    for (const std::string& word : words) text += (text.empty() ? "" : ", ") + word;
+std::string Escaped(std::string text) {
+    for (size_t at = 0; (at = text.find('|', at)) != std::string::npos; at += 2) text.replace(at, 1, "\\|");
     return text;
 }
 
 const char* const FieldsIntroduction =
     "# Exported settings: every report's keys\n"
     "\n"
-    "Made from the records of both sample dumps by `tests/reports/SettingsWalkTest.cpp`\n"
+    "Made from the keys every report declares (each report's `...Fields` routine, from\n"
+    "the tables its page is made of) by `tests/reports/SettingsWalkTest.cpp`\n"
     "(`scripts/update-golden` remakes it; a test fails when it no longer matches the\n"
-    "program). Every record has the fields report, section, index, key, label, value,\n"
-    "unit, text, address, bytes, raw and secret; `telvaran --schema` gives their JSON\n"
-    "Schema.\n"
+    "program, another when a record is not what its key declares). Every record has the\n"
+    "fields report, section, index, key, label, value, unit, text, address, bytes, raw\n"
+    "and secret; `telvaran --schema` gives their JSON Schema (`schema_version` 2), which\n"
+    "checks each record's value against its key as declared here.\n"
     "\n"
     "- `key` is the label made a stable word: lower case, every run of other characters\n"
     "  one `_`, none at either end. It is unique within (report, section, index): where\n"
@@ -286,11 +249,19 @@ const char* const FieldsIntroduction =
     "  third `_3`, and so on, in page order (marked \"numbered\" below). A value without a\n"
     "  label of its own has the key `value`.\n"
     "- `value` is a number (as the page rounds it), a text (codes and digits keep their\n"
-    "  leading zeros), a flag (true/false), or null where the page says the setting is\n"
-    "  not programmed, erased or invalid; `text` is always the page's own words.\n"
+    "  leading zeros), a flag (true/false), a list of whole numbers in ascending order\n"
+    "  (a table of listed prefixes or codes: one record for the table; in CSV one cell,\n"
+    "  the numbers separated by blanks), or null where the page says the setting is off,\n"
+    "  not programmed, erased or invalid. A key holds one type, or that type and null.\n"
+    "  `text` is always the page's own words (a list's: its numbers, blank-separated).\n"
     "- `address` is the memory address of the first byte (row and offset of the byte\n"
     "  viewer: (row - 1) x 16 + (offset - 1)), `bytes` how many bytes hold the value and\n"
     "  `raw` those bytes in memory order as upper-case hex.\n"
+    "- A value made of bytes that lie apart (a TM-274 memory's frequency: its band byte\n"
+    "  and the digits of its remote base memory) names every place in `places`, after\n"
+    "  `raw`: an array of `{\"address\", \"bytes\", \"raw\"}`, the first the one that\n"
+    "  `address`, `bytes` and `raw` give. A record of one place has no `places`. CSV and\n"
+    "  the workbook hold the first place only.\n"
     "- `secret` marks what gives control of the repeater or names a person's phone:\n"
     "  command prefixes, access, unlock and user access codes, autopatch codes, autodial\n"
     "  and pager numbers. Leave those out of what you publish (jq: `select(.secret|not)`).\n"
@@ -346,40 +317,38 @@ const char* const FieldsIntroduction =
     "  column (and `--diff`'s `old_count` and `new_count`), so a withheld cell is told\n"
     "  from an empty one.\n"
     "\n"
-    "Per report, each key once (a key repeats under every section and index that has it);\n"
-    "units and types as the samples show them.\n";
+    "## Keys renamed in schema version 2\n"
+    "\n"
+    "- `access_codes`: `user_access_code` -> `user_access_codes`, one record of all the\n"
+    "  enabled codes (a list) in place of one a code.\n"
+    "- `toll_restriction`: `telephone_prefix` -> `telephone_prefixes`, one record of a\n"
+    "  table (a list) in place of one a prefix.\n"
+    "- `remote_base`: a BCD memory's `ctcss` (a PL code's number) -> `ctcss_pl_code`;\n"
+    "  `ctcss` is a TM-274 memory's tone in Hz.\n"
+    "\n"
+    "Labels that named two settings of one place name each now (Morse `Tone` and\n"
+    "`Level`, a macro set's `Link 3 offset direction`, a prefix's `... attributes`);\n"
+    "their keys stay.\n"
+    "\n"
+    "Per report, each key once, as the report declares it (a key repeats under every\n"
+    "section and index that has it): its label, the type of its value (\"or null\" where\n"
+    "the page can say the setting is off, not programmed, erased or invalid), its unit,\n"
+    "the words a choice can take, and whether it is secret (a message is where it speaks\n"
+    "an access code).\n";
 
 std::string FieldsDocument() {
     std::string text = FieldsIntroduction;
-    std::map<std::string, std::vector<std::string>> order;  // slug -> keys in first-seen order
-    std::map<std::string, std::map<std::string, FieldFacts>> facts;
-    std::vector<ReportRecords> all = EveryReport("standard");
-    for (ReportRecords& report : EveryReport("expanded")) all.push_back(std::move(report));
-    for (const ReportRecords& report : all) {
-        for (const SettingRecord& record : report.records) {
-            auto [place, added] = facts[record.report].try_emplace(record.key);
-            if (added) order[record.report].push_back(record.key);
-            FieldFacts& fact = place->second;
-            fact.label = record.label;
-            if (!record.unit.empty()) fact.units.insert(record.unit);
-            fact.types.insert(TypeWord(record.type));
-            fact.secret = fact.secret || record.secret;
-            fact.numbered = fact.numbered || record.keyNumbered;
-        }
-    }
     for (const ReportEntry& entry : ReportCatalog) {
         text += "\n## " + std::string(1, entry.letter) + " `" + entry.slug + "`: " + entry.title + "\n\n";
-        if (order[entry.slug].empty()) {
-            text += "No settings yet.\n";
-            continue;
-        }
-        text += "| key | label | unit | value | secret |\n| --- | --- | --- | --- | --- |\n";
-        for (const std::string& key : order[entry.slug]) {
-            const FieldFacts& fact = facts[entry.slug][key];
-            std::string label = fact.label;
-            for (size_t at = 0; (at = label.find('|', at)) != std::string::npos; at += 2) label.replace(at, 1, "\\|");
-            text += "| `" + key + "`" + (fact.numbered ? " (numbered)" : "") + " | " + label + " | " +
-                    Joined(fact.units) + " | " + Joined(fact.types) + " | " + (fact.secret ? "secret" : "") + " |\n";
+        FieldDictionary fields;
+        entry.fields(fields);
+        text += "| key | label | value | unit | words | secret |\n| --- | --- | --- | --- | --- | --- |\n";
+        for (const FieldDeclaration& field : fields.Fields()) {
+            std::string words;
+            for (const std::string& word : field.words) words += (words.empty() ? "" : ", ") + ("`" + word + "`");
+            text += "| `" + field.key + "` | " + Escaped(field.label) + " | " + TypeWord(field.type) +
+                    (field.nullable ? " or null" : "") + " | " + field.unit + " | " + Escaped(words) + " | " +
+                    (field.secret ? "secret" : "") + " |\n";
         }
     }
     return text;
@@ -416,11 +385,74 @@ std::string SchemaWithCatalogueSlugs(const std::string& schema) {
     return schema.substr(0, listStart) + list + schema.substr(listEnd);
 }
 
-TEST(SettingsSchemaGolden, TheSchemasReportSlugsAreTheCatalogues) {
+// A declared key's value as the schema checks it; a secret's may be withheld (null).
+nlohmann::json ValueSchema(const FieldDeclaration& field) {
+    const bool nullable = field.nullable || field.secret;
+    if (field.type == SettingType::Text && !field.words.empty()) {
+        nlohmann::json words = field.words;
+        if (nullable) words.push_back(nullptr);
+        return {{"enum", words}};
+    }
+    using Json = nlohmann::json;
+    if (field.type == SettingType::NumberList) {
+        Json list = Json::object({{"type", "array"}, {"items", Json::object({{"type", "integer"}})}});
+        return nullable ? Json::object({{"oneOf", Json::array({list, Json::object({{"type", "null"}})})}}) : list;
+    }
+    const std::string type = field.type == SettingType::Number ? "number" : field.type == SettingType::Flag ? "boolean"
+                                                                                                         : "string";
+    return nullable ? Json::object({{"type", Json::array({type, "null"})}}) : Json::object({{"type", type}});
+}
+
+// The schema's check of each record against its key, made from the declarations: per
+// report its keys, and for the keys of each kind of value that kind. It stands as the
+// last of the schema's definitions, one line a report.
+std::string SchemaWithDeclaredKeys(const std::string& schema) {
+    const std::string opening = ",\n    \"keyedValue\": {";
+    const size_t start = schema.find(opening);
+    std::string made = start == std::string::npos ? schema.substr(0, schema.rfind("\n  }\n}")) : schema.substr(0, start);
+    made += opening + "\n      \"description\": \"Each report's keys, and each key's value as the report declares it "
+                      "(doc/settings-fields.md).\",\n      \"allOf\": [";
+    for (size_t index = 0; index < ReportCatalog.size(); ++index) {
+        const ReportEntry& entry = ReportCatalog[index];
+        FieldDictionary fields;
+        entry.fields(fields);
+        nlohmann::json keys = nlohmann::json::array();
+        std::vector<std::pair<nlohmann::json, nlohmann::json>> kinds;  // value schema, its keys
+        for (const FieldDeclaration& field : fields.Fields()) {
+            keys.push_back(field.key);
+            const nlohmann::json value = ValueSchema(field);
+            auto kind = std::find_if(kinds.begin(), kinds.end(), [&](const auto& known) { return known.first == value; });
+            if (kind == kinds.end()) kind = kinds.insert(kinds.end(), std::pair(value, nlohmann::json::array()));
+            kind->second.push_back(field.key);
+        }
+        nlohmann::json checks = nlohmann::json::array();
+        using Json = nlohmann::json;
+        const auto property = [](const char* name, Json schema) {
+            return Json::object({{"properties", Json::object({{name, std::move(schema)}})}});
+        };
+        // Keys as one pattern each list: a validator matches it at once, where it would
+        // compare a key with every word of a list.
+        const auto oneOf = [](const Json& named) {
+            std::string pattern = "^(?:";
+            for (size_t at = 0; at < named.size(); ++at) pattern += (at == 0 ? "" : "|") + named[at].get<std::string>();
+            return Json::object({{"pattern", pattern + ")$"}});
+        };
+        for (const auto& [value, named] : kinds)
+            checks.push_back(Json::object({{"if", property("key", oneOf(named))}, {"then", property("value", value)}}));
+        Json then = property("key", oneOf(keys));
+        then["allOf"] = checks;
+        const Json report = Json::object({{"if", property("report", Json::object({{"const", entry.slug}}))},
+                                          {"then", then}});
+        made += std::string(index == 0 ? "" : ",") + "\n        " + report.dump();
+    }
+    return made + "\n      ]\n    }\n  }\n}\n";
+}
+
+TEST(SettingsSchemaGolden, TheSchemasReportSlugsAndKeysAreTheCataloguesAndDeclarations) {
     const std::string schema = SchemaWithCatalogueSlugs(ReadFile(SourcePath("doc/settings.schema.json")));
     // Never written over by an update when the list is not where it is looked for.
     ASSERT_FALSE(schema.empty()) << "doc/settings.schema.json has no report enum in its usual place";
-    ExpectMadeFile("doc/settings.schema.json", schema);
+    ExpectMadeFile("doc/settings.schema.json", SchemaWithDeclaredKeys(schema));
 }
 
 }  // namespace

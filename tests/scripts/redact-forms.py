@@ -89,13 +89,15 @@ def check_data_form(name, form, whole, withheld):
     empty = None if form != "csv" else ""
     secret_word = True if form != "csv" else "true"
     false_word = False if form != "csv" else "false"
-    # The codes are counted where the first of them stood, in one record of their table.
+    # The codes' one record of their table stands withheld with their count.
     codes = [at for at, record in enumerate(plain) if record["report"] == "access_codes"]
     if codes:
+        listed = plain[codes[0]]["value"]
+        count = len(listed) if form != "csv" else len(listed.split())
         counted = {"report": "access_codes", "section": empty, "index": empty, "key": "user_access_codes",
                    "label": "User Access Codes", "value": empty, "unit": empty, "text": empty, "address": "0F9C",
                    "bytes": 100 if form != "csv" else "100", "raw": empty, "secret": secret_word,
-                   "withheld": secret_word, "count": len(codes) if form != "csv" else str(len(codes))}
+                   "withheld": secret_word, "count": count if form != "csv" else str(count)}
         if form != "csv":
             counted["type"] = "setting"
         plain = plain[:codes[0]] + [counted] + [record for record in plain[codes[0]:] if record["report"] != "access_codes"]

@@ -84,6 +84,8 @@ def csv_field(value):
         return "false"
     if isinstance(value, (int, float)):
         return json.dumps(value)
+    if isinstance(value, list):  # a list of numbers: one cell, blank-separated
+        return " ".join(json.dumps(number) for number in value)
     text = str(value)
     if text[:1] == "'" or (text[:1] in ("=", "+", "-", "@", "\t", "\r") and not NUMBER.fullmatch(text)):
         return "'" + text
@@ -112,7 +114,9 @@ def check_dump(name, dump, cwd=None):
         expected = header_validator if number == 0 else setting_validator
         if not expected.is_valid(record):
             fail(f"{name}: line {number + 1} is not a {'header' if number == 0 else 'setting'}")
-        if number > 0 and list(record) != ["type"] + CSV_COLUMNS:
+        # A value read from two places names them all after raw.
+        columns = CSV_COLUMNS if "places" not in record else CSV_COLUMNS[:-1] + ["places"] + CSV_COLUMNS[-1:]
+        if number > 0 and list(record) != ["type"] + columns:
             fail(f"{name}: line {number + 1}: keys out of order: {list(record)}")
     settings = records[1:]
     keys = [(r["report"], r["section"], r["index"], r["key"]) for r in settings]
@@ -229,10 +233,26 @@ def check_found_csv():
                 fail(f"--find {word} --format=csv --redact: a withheld row shows {row}")
 
 
+def check_values_against_keys(settings):
+    """The schema checks a record's value against its key: a value of another type, a
+    word its choice does not take, or a key its report does not have is refused."""
+    timer = next(s for s in settings if s["report"] == "timers" and s["key"] == "initial_id")
+    clock = next(s for s in settings if s["report"] == "misc_mapping" and s["key"] == "repeater_clock")
+    wrong = [dict(timer, value="600"), dict(timer, value=True), dict(clock, value="36 hour"),
+             dict(timer, key="no_such_timer"), dict(clock, report="timers")]
+    for record in [timer, clock]:
+        if not setting_validator.is_valid(record):
+            fail(f"a record as exported does not validate: {record}")
+    for record in wrong:
+        if setting_validator.is_valid(record):
+            fail(f"a record whose value is not what its key declares validates: {record}")
+
+
 scratch = tempfile.mkdtemp()
 try:
     for name, dump in (("standard", standard), ("expanded", expanded)):
-        check_dump(name, dump)
+        exported = check_dump(name, dump)
+    check_values_against_keys(exported)
     check_redacted_records()
     check_found_csv()
 

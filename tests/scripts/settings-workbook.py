@@ -78,6 +78,8 @@ def same_typed(cell, value):
     """The cell holds the value with its type: a bool is no number and a number no text."""
     if value is None:
         return cell is None
+    if isinstance(value, list):  # a list of numbers: one text cell, blank-separated
+        return isinstance(cell, str) and cell == " ".join(json.dumps(number) for number in value)
     if isinstance(value, bool) or isinstance(cell, bool):
         return type(cell) is type(value) and cell == value
     if isinstance(value, (int, float)):

@@ -23,6 +23,8 @@ void SettingsCollector::Add(const SettingPlace& place, const Setting& setting) {
     kept.text = std::string(TrimmedView(setting.text));
     kept.address = setting.address;
     kept.bytes = setting.bytes;
+    kept.alsoAt = setting.alsoAt;
+    kept.count = setting.count;
     kept.secret = setting.secret;
     kept.width = setting.width;
     settings.push_back(std::move(kept));
@@ -55,6 +57,7 @@ std::string Shown(SettingType type) {
         case SettingType::Number: return "Number";
         case SettingType::Text: return "Text";
         case SettingType::Flag: return "Flag";
+        case SettingType::NumberList: return "NumberList";
     }
     return "SettingType " + std::to_string(static_cast<int>(type));
 }

@@ -25,6 +25,8 @@ struct CollectedSetting {
     std::string text;  // trimmed at both ends
     int address = 0;
     int bytes = 0;
+    MemorySpan alsoAt;
+    std::optional<int> count;
     bool secret = false;
     int width = 0;  // a secret's widest text, as the report gives it
 };

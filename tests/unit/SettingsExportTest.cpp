@@ -68,12 +68,13 @@ TEST_F(RecorderFixture, RedactedRawMasksTheBytesOfSecretsOnly) {
     testing::SetBytes(image, 0x05FE, {0x05, 0x37, 0x37, 0x09});
     SecretBytes secretBytes;
     secretBytes.Mark({.address = 0x05FE, .bytes = 1, .secret = true});
-    const SecretList table{.key = "codes", .label = "Codes", .address = 0x0610, .bytes = 2};
-    // An entry marks its whole table, whichever byte it stands in.
-    secretBytes.Mark({.address = 0x0611, .bytes = 1, .secret = true, .listEntry = &table});
+    // A secret read from two places marks both.
+    secretBytes.Mark({.address = 0x0610, .bytes = 1, .alsoAt = {0x0620, 2}, .secret = true});
     secretBytes.Mark({.address = 0x0700, .bytes = 1});  // not secret: marks nothing
     EXPECT_TRUE(secretBytes.Holds(0x0610));
-    EXPECT_FALSE(secretBytes.Holds(0x0612));
+    EXPECT_FALSE(secretBytes.Holds(0x0611));
+    EXPECT_TRUE(secretBytes.Holds(0x0621));
+    EXPECT_FALSE(secretBytes.Holds(0x0622));
     EXPECT_FALSE(secretBytes.Holds(0x0700));
     EXPECT_FALSE(secretBytes.Holds(-1));
     EXPECT_FALSE(secretBytes.Holds(ConfigImage::MaxRows * 16));
@@ -100,38 +101,43 @@ TEST_F(RecorderFixture, RedactedRawMasksTheBytesOfSecretsOnly) {
     EXPECT_EQ(CsvRow(records[0], ','), "timers,,,call_sign_00,Call sign 00,,,X X 9,05FE,4,**373709,false,false,\r\n");
 }
 
-// The entries of a secret list in a row reach the sink as one withheld record of their
-// table with their count, where the first stood; other settings pass as they are, and a
-// list is closed by the next setting, the next report and the end of the run.
-TEST_F(RecorderFixture, ASecretListsEntriesAreCountedInOneRecord) {
-    const SecretList table{.key = "user_access_codes", .label = "User Access Codes", .address = 0x0F9C, .bytes = 100};
-    auto entry = [&](int code) {
-        return Setting{.label = "User Access Code", .text = "212", .address = 0x0F9C + code % 100, .secret = true,
-                       .width = 3, .listEntry = &table};
-    };
+// A list of numbers is one record whose value is their array (CSV: the numbers in one
+// cell); a secret list withheld shows its count in their place, and no count otherwise.
+TEST_F(RecorderFixture, AListIsOneRecordAndAWithheldListShowsItsCount) {
+    const Setting codes{.label = "User Access Codes", .text = "212 250", .value = SettingValue::NumberList("212 250"),
+                        .address = 0x0F9C, .bytes = 100, .secret = true, .key = "user_access_codes", .count = 2};
+    recorder.Add({}, codes);
     recorder.SetRedaction(true);
-    SecretListCounter counted(recorder);
-    counted.Add({{}, 212}, entry(212));
-    counted.Add({{}, 250}, entry(250));
-    counted.Add({}, {.label = "Mode", .text = "A", .address = 0x0A00});
-    counted.Add({{}, 300}, entry(300));
-    counted.BeginReport("pager", 'm', "Pager Memories");
-    counted.Add({{}, 301}, entry(301));
-    counted.Finish();
-    counted.Finish();  // nothing more
+    recorder.BeginReport("access_codes", 'k', "Individual User Access Codes");
+    recorder.Add({}, codes);
     const std::vector<SettingRecord>& records = recorder.Records();
-    ASSERT_EQ(records.size(), 4u);
-    const Json first = Json::parse(JsonSettingLine(records[0]));
-    EXPECT_EQ(first, Json::parse(R"({"type":"setting","report":"timers","section":null,"index":null,
+    ASSERT_EQ(records.size(), 2u);
+    const Json listed = Json::parse(JsonSettingLine(records[0]));
+    EXPECT_EQ(listed["value"], Json::parse("[212, 250]"));
+    EXPECT_FALSE(listed.contains("count"));
+    EXPECT_EQ(CsvRow(records[0], ',').substr(0, 56), "timers,,,user_access_codes,User Access Codes,212 250,,21");
+    const Json first = Json::parse(JsonSettingLine(records[1]));
+    EXPECT_EQ(first, Json::parse(R"({"type":"setting","report":"access_codes","section":null,"index":null,
         "key":"user_access_codes","label":"User Access Codes","value":null,"unit":null,"text":null,"address":"0F9C",
         "bytes":100,"raw":null,"secret":true,"withheld":true,"count":2})"));
-    EXPECT_EQ(records[1].key, "mode");
-    EXPECT_FALSE(records[1].count);
-    EXPECT_EQ(records[2].count, 1);
-    EXPECT_EQ(records[3].report, "pager");
-    EXPECT_EQ(records[3].count, 1);
-    EXPECT_EQ(FoundSettingLine(recorder.Reports()[0], records[0]), "e Timers: User Access Codes = 2 codes, withheld\n");
-    EXPECT_EQ(CsvRow(records[0], ','), "timers,,,user_access_codes,User Access Codes,,,,0F9C,100,,true,true,2\r\n");
+    EXPECT_EQ(FoundSettingLine(recorder.Reports()[1], records[1]),
+              "k Individual User Access Codes: User Access Codes = 2 codes, withheld\n");
+    EXPECT_EQ(CsvRow(records[1], ','),
+              "access_codes,,,user_access_codes,User Access Codes,,,,0F9C,100,,true,true,2\r\n");
+}
+
+// A value read from two places names both, each with its stored bytes.
+TEST_F(RecorderFixture, AValueOfTwoPlacesNamesBoth) {
+    testing::SetBytes(image, 0x1D40, {0x02});
+    testing::SetBytes(image, 0x07C8, {0x20, 0x46});
+    recorder.Add({}, {.label = "Freq", .text = "146.520 MHz.", .value = SettingValue::Number(146.52), .unit = "MHz",
+                      .address = 0x1D40, .alsoAt = {0x07C8, 2}});
+    const Json record = Json::parse(JsonSettingLine(recorder.Records()[0]));
+    EXPECT_EQ(record["raw"], "02");
+    EXPECT_EQ(record["places"], Json::parse(R"([{"address":"1D40","bytes":1,"raw":"02"},
+        {"address":"07C8","bytes":2,"raw":"2046"}])"));
+    recorder.Add({}, {.label = "Mode", .text = "A", .address = 0x0A00});
+    EXPECT_FALSE(Json::parse(JsonSettingLine(recorder.Records()[1])).contains("places"));
 }
 
 TEST(SettingsText, CodePage437BecomesUtf8AndAsciiStaysAsItIs) {

@@ -28,10 +28,28 @@ SettingRecord Text(std::string report, std::string section, std::optional<int> i
     return record;
 }
 
+// A courtesy tone's segment value, on its tone's time line by its role.
 SettingRecord Number(std::string section, int index, std::string key, double number, std::string text) {
-    SettingRecord record = Text("courtesy_tones", std::move(section), index, std::move(key), "x", std::move(text));
+    SettingRecord record = Text("courtesy_tones", std::move(section), index, key, "x", std::move(text));
     record.type = SettingType::Number;
     record.number = number;
+    record.picture = SectionPicture::ToneTimeline;
+    record.part = key[8] - '0';  // "segment_1_..."
+    const std::string role = key.substr(10);
+    record.role = role == "delay"      ? PictureRole::Delay
+                  : role == "pitch_a"  ? PictureRole::PitchA
+                  : role == "pitch_b"  ? PictureRole::PitchB
+                  : role == "duration" ? PictureRole::Duration
+                                       : PictureRole::Level;
+    return record;
+}
+
+// A scheduler setpoint's value, on the week grid by its role.
+SettingRecord Setpoint(int index, PictureRole role, std::string label, std::string text) {
+    SettingRecord record = Text("scheduler", "", index, label, label, std::move(text));
+    record.key = record.label == "Macroset" ? "macroset" : std::string(1, static_cast<char>(label[0] + 32)) + label.substr(1);
+    record.picture = SectionPicture::WeekGrid;
+    record.role = role;
     return record;
 }
 
@@ -53,11 +71,11 @@ PageRun SmallRun() {
     withheld.secret = withheld.redacted = withheld.withheld = true;
     run.Report("autodial", "Autodial/Antidial Numbers", {withheld});
     run.Report("scheduler", "Scheduler Setpoints",
-               {Text("scheduler", "", 0, "time", "Time", "06:30 am"), Text("scheduler", "", 0, "days", "Days", "WDA"),
-                Text("scheduler", "", 0, "macroset", "Macroset", "Macroset 1"),
-                Text("scheduler", "", 0, "action", "Action", "Changeover all"),
-                Text("scheduler", "", 3, "time", "Time", " *:15 pm"), Text("scheduler", "", 3, "days", "Days", "ALL"),
-                Text("scheduler", "", 3, "action", "Action", "Transmit event message 2")});
+               {Setpoint(0, PictureRole::Time, "Time", "06:30 am"), Setpoint(0, PictureRole::Days, "Days", "WDA"),
+                Setpoint(0, PictureRole::MacroSet, "Macroset", "Macroset 1"),
+                Setpoint(0, PictureRole::Action, "Action", "Changeover all"),
+                Setpoint(3, PictureRole::Time, "Time", " *:15 pm"), Setpoint(3, PictureRole::Days, "Days", "ALL"),
+                Setpoint(3, PictureRole::Action, "Action", "Transmit event message 2")});
     run.Report("courtesy_tones", "Courtesy Tone Parameters",
                {Number("Courtesy Tone 2", 2, "segment_1_delay", 250, "250 mSec"),
                 Number("Courtesy Tone 2", 2, "segment_1_pitch_a", 800, "800 Hz"),
@@ -155,6 +173,34 @@ TEST(SettingsPage, IsOneSelfContainedDocumentOfARealTablePerReport) {
                                  run.records, run.reports));
 }
 
+// The pictures follow what the reports declare, not their names: renamed reports, keys
+// and labels keep them, and the same names without the declarations draw none.
+TEST(SettingsPage, PicturesComeFromTheDeclarationsNotFromNames) {
+    const PageRun run = SmallRun();
+    PageRun renamed = run;
+    for (ExportedReport& report : renamed.reports) report.slug += "_renamed";
+    for (SettingRecord& record : renamed.records) {
+        record.key = "renamed_" + record.key;
+        record.label = "Renamed " + record.label;
+    }
+    PageRun undeclared = run;
+    for (SettingRecord& record : undeclared.records) {
+        record.picture = SectionPicture::None;
+        record.role = PictureRole::None;
+    }
+    const auto page = [](const PageRun& pages) {
+        return SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false}, {"01-01-2027", "00:00:00"},
+                            pages.records, pages.reports);
+    };
+    for (const std::string& drawn : {page(run), page(renamed)}) {
+        EXPECT_NE(drawn.find("<figure class=\"week\">"), std::string::npos);
+        EXPECT_NE(drawn.find("<figure class=\"tone\">"), std::string::npos);
+    }
+    const std::string plain = page(undeclared);
+    EXPECT_EQ(plain.find("<figure"), std::string::npos);
+    EXPECT_NE(plain.find("Changeover all"), std::string::npos) << "the values stay, as a table";
+}
+
 // A name that is not UTF-8 (a folder from an old disk, a surrogate) is made well-formed
 // in the title and the header, as the JSON and CSV make it.
 TEST(SettingsPage, ADumpNameOfAnyBytesIsWellFormed) {
@@ -183,8 +229,8 @@ TEST(SettingsPage, WeekGridPlacesEachSetpointByItsTimeAndDays) {
         {"06:75 am", "XYZ", {}, {}},
     };
     for (const Case& c : cases) {
-        const std::vector<SettingRecord> records = {Text("scheduler", "", 4, "time", "Time", c.time),
-                                                    Text("scheduler", "", 4, "days", "Days", c.days)};
+        const std::vector<SettingRecord> records = {Setpoint(4, PictureRole::Time, "Time", c.time),
+                                                    Setpoint(4, PictureRole::Days, "Days", c.days)};
         const std::vector<WeekMark> marks = WeekMarks(records, 0, records.size());
         ASSERT_EQ(marks.size(), 1u) << c.time;
         EXPECT_EQ(marks[0].number, 4);
@@ -192,7 +238,7 @@ TEST(SettingsPage, WeekGridPlacesEachSetpointByItsTimeAndDays) {
         EXPECT_EQ(marks[0].days, c.dayNumbers) << c.days;
     }
     // Every hour: a mark at each hour's minute, whatever half of the day the page says.
-    const std::vector<SettingRecord> hourly = {Text("scheduler", "", 3, "time", "Time", " *:15 pm")};
+    const std::vector<SettingRecord> hourly = {Setpoint(3, PictureRole::Time, "Time", " *:15 pm")};
     const std::vector<WeekMark> marks = WeekMarks(hourly, 0, 1);
     ASSERT_EQ(marks[0].hours.size(), 24u);
     EXPECT_EQ(marks[0].hours.front(), 0.25);

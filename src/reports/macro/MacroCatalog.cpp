@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <string>
 
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -67,30 +68,30 @@ constexpr MacroItem RecordItems[] = {
     Flag(0, 4, "User command group A ENABLED", "User command group A DISABLED "),
     Flag(0, 5, "Kerchunk DISABLED", "Kerchunk ENABLED"),
     Flag(0, 6, "Power Amplifier DISABLED", "Power Amplifier ENABLED"),
-    Flag(0, 7, "Speech TALKOVER", "Speech INTERRUPT").Keyed("speech_mode"),
+    Flag(0, 7, "Speech TALKOVER", "Speech INTERRUPT").Keyed("speech_mode", "Speech mode"),
     // offset 1
     Flag(1, 6, "Speech DISABLED", "Speech ENABLED"),
     Flag(1, 7, "Scheduler ENABLED", "Scheduler DISABLED"),
     Choice(1, {5, 4, 3, 2}, AccessModes, "Access mode INVALID"),
     // offset 2
     Flag(2, 0, "Repeater TOT ENABLED", "Repeater TOT DISABLED"),
-    Flag(2, 1, "Repeater TOT SHORT", "Repeater TOT LONG").Keyed("repeater_tot_length"),
+    Flag(2, 1, "Repeater TOT SHORT", "Repeater TOT LONG").Keyed("repeater_tot_length", "Repeater TOT length"),
     Flag(2, 2, "TouchTone access mode UP", "TouchTone access mode DOWN"),
     Flag(2, 3, "User command group B ENABLED", "User command group B DISABLED"),
     // offset 3
     Flag(3, 0, "Primary autopatch ENABLED", "Primary autopatch DISABLED"),
     Flag(3, 1, "User autodial bank 0 ENABLED", "User autodial bank 0 DISABLED"),
     Flag(3, 2, "Primary emergency autodial ENABLE", "Primary emergency autodial DISABLED"),
-    Flag(3, 3, "User autodial bank 0 LOCKED", "User autodial bank 0 UNLOCKED").Keyed("user_autodial_bank_0_lock"),
+    Flag(3, 3, "User autodial bank 0 LOCKED", "User autodial bank 0 UNLOCKED").Keyed("user_autodial_bank_0_lock", "User autodial bank 0 lock"),
     Flag(3, 4, "Primary autopatch long distance ENABLE", "Primary autopatch long distance DISABLE"),
     Flag(3, 5, "Reverse patch ENABLE", "Reverse patch DISABLE"),
     Flag(3, 6, "Patch Timer ENABLE", "Patch Timer DISABLE"),
     Flag(3, 7, "Secondary autopatch long distance ENABLE", "Secondary autopatch long distance DISABLE"),
     // offset 4
     Flag(4, 0, "Autopatch number readback FORCED", "Autopatch number readback SELECTABLE"),
-    Flag(4, 1, "Autopatch MUTE dialing", "Autopatch HEAR dialing").Keyed("autopatch_dialing"),
+    Flag(4, 1, "Autopatch MUTE dialing", "Autopatch HEAR dialing").Keyed("autopatch_dialing", "Autopatch dialing"),
     Flag(4, 2, "Custom hangup code ENABLED", "Custom hangup code DISABLED"),
-    Flag(4, 3, "Autopatch INHIBIT readback", "Autopatch PERMIT readback").Keyed("autopatch_readback"),
+    Flag(4, 3, "Autopatch INHIBIT readback", "Autopatch PERMIT readback").Keyed("autopatch_readback", "Autopatch readback"),
     Flag(4, 4, "Autopatch dial WITHOUT click", "Autopatch dial REQUIRES click"),
     Flag(4, 7, "INHIBIT autodial location readback", "PERMIT autodial location readback"),
     // offset 5
@@ -119,20 +120,20 @@ constexpr MacroItem RecordItems[] = {
     Flag(7, 7, "Link 4 control operator ENABLE", "Link 4 control operator DISABLE"),
     // offset 8
     Choice(8, {1, 0}, TouchToneMutes, "TouchTone mute INVALID"),
-    Flag(8, 5, "User autodial bank 1 LOCK", "User autodial bank 1 UNLOCK").Keyed("user_autodial_bank_1_lock"),
+    Flag(8, 5, "User autodial bank 1 LOCK", "User autodial bank 1 UNLOCK").Keyed("user_autodial_bank_1_lock", "User autodial bank 1 lock"),
     Flag(8, 6, "Tertiary autopatch ENABLE", "Tertiary autopatch DISABLE"),
     Flag(8, 7, "Tertiary autopatch long distance ENABLE", "Tertiary autopatch long distance DISABLE"),
     // offset 9
-    Choice(9, {2, 1, 0}, TailMessages, "Tail message INVALID"),
+    Choice(9, {2, 1, 0}, TailMessages, "Tail message INVALID").Numbered(),
     Flag(9, 5, "Patch duplex ALWAYS", "Patch duplex SELECTABLE"),
-    Choice(9, {7, 6}, ReversePatchModes, "Reverse patch mode INVALID"),
+    Choice(9, {7, 6}, ReversePatchModes, "Reverse patch mode INVALID").Numbered(),
     // offset 10
-    Choice(10, {2, 1, 0}, TailMessageTimers, "Tail message timer INVALID").Keyed("tail_message_timer"),
+    Choice(10, {2, 1, 0}, TailMessageTimers, "Tail message timer INVALID").Keyed("tail_message_timer", "Tail message timer"),
     // offset 11
     Choice(11, {3, 2, 1, 0}, CourtesyTones, "Courtesy tone selection INVALID"),
     Flag(11, 5, "Selective Autopatch Voice Readback ENABLED", "Selective Autopatch Voice Readback DISABLED"),
     Flag(11, 6, "User autodial bank 2 ENABLE", "User autodial bank 2 DISABLE"),
-    Flag(11, 7, "User autodial bank 2 LOCKED", "User autodial bank 2 UNLOCKED").Keyed("user_autodial_bank_2_lock"),
+    Flag(11, 7, "User autodial bank 2 LOCKED", "User autodial bank 2 UNLOCKED").Keyed("user_autodial_bank_2_lock", "User autodial bank 2 lock"),
     // offset 12
     Flag(12, 0, "Spare audio 1 ENABLE", "Spare audio 1 DISABLE"),
     Flag(12, 6, "Serial port 2 control ENABLE", "Serial port 2 control DISABLE"),
@@ -140,7 +141,7 @@ constexpr MacroItem RecordItems[] = {
     // offset 13
     Choice(13, {1, 0}, CommandResponses, "Control operator command response INVALID"),
     Flag(13, 2, "Control receiver audio on air ENABLED", "Control receiver audio on air DISABLED"),
-    Flag(13, 3, "Spare audio 1 ON", "Spare audio 1 OFF").Keyed("spare_audio_1_on"),
+    Flag(13, 3, "Spare audio 1 ON", "Spare audio 1 OFF").Keyed("spare_audio_1_on", "Spare audio 1 on"),
     Flag(13, 4, "Alarm 1 ENABLE", "Alarm 1 DISABLE"),
     Flag(13, 5, "Alarm 2 ENABLE", "Alarm 2 DISABLE"),
     // offset 14
@@ -191,17 +192,17 @@ constexpr MacroItem RecordItems[] = {
     Digit(20, {3, 2, 1, 0}, "Link 1 10khz value is"),
     Digit(20, {7, 6, 5, 4}, "Link 1 100khz value is"),
     Digit(21, {3, 2, 1, 0}, "Link 1 MHz value is"),
-    Flag(21, 4, "Link 1 PLUS offset", "Link 1 MINUS offset").Keyed("link_1_offset"),
-    Flag(21, 5, "Link 1 SIMPLEX", "Link 1 DUPLEX").Keyed("link_1_duplex"),
-    Flag(21, 6, "Link 1 5 khz PLUS offset", "Link 1 NO ADDITIONAL offset").Keyed("link_1_5_khz_offset"),
+    Flag(21, 4, "Link 1 PLUS offset", "Link 1 MINUS offset").Keyed("link_1_offset", "Link 1 offset direction"),
+    Flag(21, 5, "Link 1 SIMPLEX", "Link 1 DUPLEX").Keyed("link_1_duplex", "Link 1 duplex"),
+    Flag(21, 6, "Link 1 5 khz PLUS offset", "Link 1 NO ADDITIONAL offset").Keyed("link_1_5_khz_offset", "Link 1 5 kHz offset"),
     Flag(21, 7, "Link 1 ON", "Link 1 OFF"),
     // offsets 22-23: link 2
     Digit(22, {3, 2, 1, 0}, "Link 2 10 khz value is"),
     Digit(22, {7, 6, 5, 4}, "Link 2 100khz value is"),
     Digit(23, {3, 2, 1, 0}, "Link 2 MHz value is"),
-    Flag(23, 4, "Link 2 PLUS offset", "Link 2 MINUS offset").Keyed("link_2_offset"),
-    Flag(23, 5, "Link 2 SIMPLEX", "Link 2 DUPLEX").Keyed("link_2_duplex"),
-    Flag(23, 6, "Link 2 5 khz PLUS offset", "Link 2 NO ADDITIONAL offset").Keyed("link_2_5_khz_offset"),
+    Flag(23, 4, "Link 2 PLUS offset", "Link 2 MINUS offset").Keyed("link_2_offset", "Link 2 offset direction"),
+    Flag(23, 5, "Link 2 SIMPLEX", "Link 2 DUPLEX").Keyed("link_2_duplex", "Link 2 duplex"),
+    Flag(23, 6, "Link 2 5 khz PLUS offset", "Link 2 NO ADDITIONAL offset").Keyed("link_2_5_khz_offset", "Link 2 5 kHz offset"),
     Flag(23, 7, "Link 2 ON", "Link 2 OFF"),
     // offsets 24-25: remote base; bit 7 of offset 24 is both the PL code's top bit and the PL switch
     PlCode(24, {7, 6, 5, 4, 3, 2}, "PL code is #"),
@@ -216,17 +217,17 @@ constexpr MacroItem ExtensionItems[] = {
     Digit(0, {3, 2, 1, 0}, "Link 3 10khz value is"),
     Digit(0, {7, 6, 5, 4}, "Link 3 100khz value is"),
     Digit(1, {3, 2, 1, 0}, "Link 3 MHz value is"),
-    Flag(1, 4, "Link 3 PLUS offset", "Link 3 MINUS offset").Keyed("link_3_offset"),
-    Flag(1, 5, "Link 3 SIMPLEX", "Link 3 DUPLEX").Keyed("link_3_duplex"),
-    Flag(1, 6, "Link 3 5 khz PLUS offset", "Link 3 NO ADDITIONAL offset").Keyed("link_3_5_khz_offset"),
+    Flag(1, 4, "Link 3 PLUS offset", "Link 3 MINUS offset").Keyed("link_3_offset", "Link 3 offset direction"),
+    Flag(1, 5, "Link 3 SIMPLEX", "Link 3 DUPLEX").Keyed("link_3_duplex", "Link 3 duplex"),
+    Flag(1, 6, "Link 3 5 khz PLUS offset", "Link 3 NO ADDITIONAL offset").Keyed("link_3_5_khz_offset", "Link 3 5 kHz offset"),
     Flag(1, 7, "Link 3 ON", "Link 3 OFF"),
     // offsets 2-3: link 4
     Digit(2, {3, 2, 1, 0}, "Link 4 10 khz value is"),
     Digit(2, {7, 6, 5, 4}, "Link 4 100khz value is"),
     Digit(3, {3, 2, 1, 0}, "Link 4 MHz value is"),
-    Flag(3, 4, "Link 4 PLUS offset", "Link 4 MINUS offset").Keyed("link_4_offset"),
-    Flag(3, 5, "Link 4 SIMPLEX", "Link 4 DUPLEX").Keyed("link_4_duplex"),
-    Flag(3, 6, "Link 4 5 khz PLUS offset", "Link 4 NO ADDITIONAL offset").Keyed("link_4_5_khz_offset"),
+    Flag(3, 4, "Link 4 PLUS offset", "Link 4 MINUS offset").Keyed("link_4_offset", "Link 4 offset direction"),
+    Flag(3, 5, "Link 4 SIMPLEX", "Link 4 DUPLEX").Keyed("link_4_duplex", "Link 4 duplex"),
+    Flag(3, 6, "Link 4 5 khz PLUS offset", "Link 4 NO ADDITIONAL offset").Keyed("link_4_5_khz_offset", "Link 4 5 kHz offset"),
     Flag(3, 7, "Link 4 ON", "Link 4 OFF"),
     // offsets 4-7: link k band
     Choice(4, WholeByte, LinkBands, "not selected", "Link 1 Band: "),
@@ -234,8 +235,8 @@ constexpr MacroItem ExtensionItems[] = {
     Choice(6, WholeByte, LinkBands, "not selected", "Link 3 Band: "),
     Choice(7, WholeByte, LinkBands, "not selected", "Link 4 Band: "),
     // offsets 8-9: CTCSS tones
-    Tone(8, "CTCSS-A Tone Table Number: ", "ctcss_a_frequency"),
-    Tone(9, "CTCSS-B Tone Table Number: ", "ctcss_b_frequency"),
+    Tone(8, "CTCSS-A Tone Table Number: ", "ctcss_a_frequency", "CTCSS-A frequency"),
+    Tone(9, "CTCSS-B Tone Table Number: ", "ctcss_b_frequency", "CTCSS-B frequency"),
     // offsets 10-13: link k power level
     Choice(10, WholeByte, PowerLevels, "invalid", "Link 1 power level: "),
     Choice(11, WholeByte, PowerLevels, "invalid", "Link 2 power level: "),
@@ -434,21 +435,24 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
     setting = Setting{.address = line.address, .bytes = line.bytes, .key = item.key};
     if (item.kind == MacroItemKind::FlagItem) {
         FlagSetting(item, line.text, setting);
+        if (!item.name.empty()) setting.label = item.name;
         return 1;
     }
     const size_t labelLength = item.kind == MacroItemKind::ChoiceItem ? ChoiceLabelLength(item) : item.label.size();
     setting.label = line.text.substr(0, labelLength);
     setting.text = line.text.substr(labelLength);
-    if (!line.listed) {
-        // A tone "off" is a value of its own; every other fallback says the value is invalid.
-        if (item.kind == MacroItemKind::ToneItem && line.value == 0) setting.value = SettingValue::Flag(false);
-        return 1;
-    }
+    if (!item.name.empty()) setting.label = item.name;
+    if (item.kind == MacroItemKind::AzimuthItem) setting.unit = "deg";
+    // A fallback (a tone "off" too) has no value: the text says which it is.
+    if (!line.listed) return 1;
     switch (item.kind) {
         case MacroItemKind::FlagItem:
-        case MacroItemKind::ChoiceItem:
-            setting.value = SettingValue::Text(TrimmedView(setting.text));
+        case MacroItemKind::ChoiceItem: {
+            const std::string_view words = TrimmedView(setting.text);
+            if (!item.numbers) setting.value = SettingValue::Text(words);
+            else if (const std::optional<double> number = NumberTextValue(words)) setting.value = SettingValue::Number(*number);
             return 1;
+        }
         case MacroItemKind::DigitItem:
             setting.value = SettingValue::Number(line.value);
             return 1;
@@ -457,7 +461,6 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
             return 1;
         case MacroItemKind::AzimuthItem:
             setting.value = SettingValue::Number(AzimuthStepDegrees * static_cast<int>(line.value));
-            setting.unit = "deg";
             return 1;
         case MacroItemKind::ToneItem: {
             setting.text = line.text.substr(labelLength, line.toneNumberEnd - labelLength);
@@ -465,6 +468,7 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
             Setting& frequency = settings[1];
             frequency = setting;
             frequency.key = item.detailKey;
+            frequency.label = item.detailName;
             frequency.text = line.text.substr(line.frequencyStart, line.frequencyEnd - line.frequencyStart);
             const std::string_view hertz = frequency.text.substr(0, frequency.text.find(' '));
             frequency.value = SettingValue::Number(NumberTextValue(hertz).value_or(0));
@@ -473,6 +477,82 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
         }
     }
     return 1;
+}
+
+namespace {
+
+// What each line an item can show declares: its settings, made by the walk's own code
+// from a line of each kind the item has (every choice, its fallback, a flag's two).
+void DeclareLine(FieldDictionary& fields, bool nullValues, const MacroLine& line) {
+    std::array<Setting, MaxSettingsPerLine> settings;
+    const size_t count = MacroLineSettings(line, settings);
+    for (size_t i = 0; i < count; ++i) {
+        const Setting& setting = settings[i];
+        if ((setting.value.type == SettingType::Null) != nullValues) continue;
+        const std::string label(SettingLabel(setting.label));
+        FieldDeclaration field{.key = setting.key.empty() ? SettingKey(label) : std::string(setting.key),
+                               .label = label,
+                               .type = setting.value.type == SettingType::Null ? SettingType::Text : setting.value.type,
+                               .nullable = setting.value.type == SettingType::Null,
+                               .unit = std::string(setting.unit)};
+        if (setting.value.type == SettingType::Text) field.words.emplace_back(setting.value.text);
+        fields.Add(std::move(field));
+    }
+}
+
+void DeclareItemLines(FieldDictionary& fields, const MacroItem& item, LineText& lineText, bool nullValues) {
+    const auto line = [&item](std::string_view text, unsigned value, bool listed) {
+        return MacroLine{.text = text, .item = &item, .value = value, .listed = listed};
+    };
+    const auto number = [](int whole) { return NumberTextChars(static_cast<float>(whole)); };
+    switch (item.kind) {
+        case MacroItemKind::FlagItem:
+            DeclareLine(fields, nullValues, line(item.lineOne, 1, true));
+            DeclareLine(fields, nullValues, line(item.lineZero, 0, true));
+            return;
+        case MacroItemKind::ChoiceItem:
+            for (const ChoiceText& choice : item.choices)
+                DeclareLine(fields, nullValues,
+                            line(lineText.Of(item.label, choice.text), static_cast<unsigned>(choice.value), true));
+            if (!item.fallback.empty())
+                DeclareLine(fields, nullValues, line(lineText.Of(item.label, item.fallback), 0, false));
+            return;
+        case MacroItemKind::DigitItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(4).View()), 4, true));
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, DigitInvalid), 10, false));
+            return;
+        case MacroItemKind::PlCodeItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(1).View()), 0, true));
+            return;
+        case MacroItemKind::AzimuthItem:
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, number(0), AzimuthDegrees), 0, true));
+            DeclareLine(fields, nullValues, line(lineText.Of(item.label, AzimuthInvalid), 127, false));
+            return;
+        case MacroItemKind::ToneItem: {
+            for (unsigned byte : {0u, 1u}) {
+                for (; byte < 256 && byte != 0 && !ToneCodeForByte(static_cast<uint8_t>(byte)); ++byte) {}
+                MacroLine tone = line({}, byte, true);
+                ToneLine(tone, lineText, item.label, byte);
+                DeclareLine(fields, nullValues, tone);
+            }
+            return;
+        }
+    }
+}
+
+// Each line an item can show, the lines of a value first, so that a key takes the type
+// of its values and is nullable where a line of it has none.
+void DeclareItem(FieldDictionary& fields, const MacroItem& item, LineText& lineText) {
+    for (const bool nullValues : {false, true}) DeclareItemLines(fields, item, lineText, nullValues);
+}
+
+}  // namespace
+
+void DeclareMacroSetFields(FieldDictionary& fields) {
+    const MacroCatalog& catalog = MacroSetCatalog();
+    LineText lineText;
+    for (const MacroItem& item : catalog.recordItems) DeclareItem(fields, item, lineText);
+    for (const MacroItem& item : catalog.extensionItems) DeclareItem(fields, item, lineText);
 }
 
 }  // namespace telvaran

@@ -15,6 +15,7 @@
 
 #include "image/ConfigImage.h"
 #include "output/Settings.h"
+#include "output/SettingsDictionary.h"
 #include "reports/LineText.h"
 
 namespace telvaran {
@@ -50,11 +51,26 @@ struct MacroItem {
     // The setting's key where its label would repeat within a set (several lines start
     // "Link 1 "), or where the line has no label at all; empty: made from the label.
     std::string_view key;
+    // The setting's label where the words the line shares with its other values would
+    // not tell it from another setting of the set ("Link 3 offset direction" for "Link 3
+    // MINUS offset"); empty: the line's own words.
+    std::string_view name;
     std::string_view detailKey;     // ToneItem: the key of the tone's frequency
+    std::string_view detailName;    // ToneItem: the label of the tone's frequency
 
-    constexpr MacroItem Keyed(std::string_view settingKey) const {
+    // ChoiceItem: the listed words after the label are numbers ("Tail message 1"), or
+    // OFF for none.
+    bool numbers = false;
+
+    constexpr MacroItem Numbered() const {
+        MacroItem numbered = *this;
+        numbered.numbers = true;
+        return numbered;
+    }
+    constexpr MacroItem Keyed(std::string_view settingKey, std::string_view settingName = {}) const {
         MacroItem keyed = *this;
         keyed.key = settingKey;
+        keyed.name = settingName;
         return keyed;
     }
 
@@ -119,11 +135,13 @@ constexpr MacroItem Azimuth(int offset, std::initializer_list<int> bits, std::st
     return NumberItem(MacroItemKind::AzimuthItem, offset, bits, label);
 }
 
-constexpr MacroItem Tone(int offset, std::string_view label, std::string_view frequencyKey) {
+constexpr MacroItem Tone(int offset, std::string_view label, std::string_view frequencyKey,
+                         std::string_view frequencyName) {
     MacroItem item = WithBits({}, offset, {7, 6, 5, 4, 3, 2, 1, 0});
     item.kind = MacroItemKind::ToneItem;
     item.label = label;
     item.detailKey = frequencyKey;
+    item.detailName = frequencyName;
     return item;
 }
 
@@ -301,6 +319,9 @@ struct MacroLine {
 // with its frequency, else one. Their views point into the line and the catalogue.
 inline constexpr size_t MaxSettingsPerLine = 2;
 size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPerLine> settings);
+
+// Declares the settings every line of a set can show, made as the walk makes them.
+void DeclareMacroSetFields(FieldDictionary& fields);
 
 // A reading position on a record (or extension row): it moves on one byte at a time,
 // running on across row ends, only when an item needs a later offset.

@@ -3,6 +3,7 @@
 #include <array>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "reports/LineText.h"
 #include "reports/Reports.h"
@@ -21,14 +22,27 @@ void MacroSetReport(ReportContext& report) {
         lastSet = MacroSetCount - 1;
     }
     const MacroCatalog& catalog = MacroSetCatalog();
-    // Each line with the settings it shows; the settings are made only for a sink.
+    // Each line with the settings it shows, made only where the writer takes them: the
+    // walk gives each setting's text as the part of the line that shows it, so the line
+    // is its pieces between and around them.
+    std::vector<LinePiece> pieces;
     const auto emit = [&](const MacroLine& line) {
-        if (writer.TakesSettings()) {
-            std::array<Setting, MaxSettingsPerLine> settings;
-            const size_t count = MacroLineSettings(line, settings);
-            for (size_t i = 0; i < count; ++i) writer.Record(settings[i]);
+        if (!writer.TakesSettings()) {
+            writer.EmitLine(line.text);
+            return;
         }
-        writer.EmitLine(line.text);
+        std::array<Setting, MaxSettingsPerLine> settings;
+        const size_t count = MacroLineSettings(line, settings);
+        pieces.clear();
+        const char* at = line.text.data();
+        for (size_t i = 0; i < count; ++i) {
+            const Setting& setting = settings[i];
+            pieces.push_back(std::string_view(at, static_cast<size_t>(setting.text.data() - at)));
+            pieces.push_back(setting);
+            at = setting.text.data() + setting.text.size();
+        }
+        pieces.push_back(std::string_view(at, static_cast<size_t>(line.text.data() + line.text.size() - at)));
+        writer.EmitPieces(pieces);
     };
     LineText titleText;
     for (int set = firstSet; set <= lastSet; ++set) {
@@ -41,5 +55,7 @@ void MacroSetReport(ReportContext& report) {
         writer.EmitLine("", LineMode::LineEndPage);
     }
 }
+
+void MacroSetFields(FieldDictionary& fields) { DeclareMacroSetFields(fields); }
 
 }  // namespace telvaran
