@@ -31,6 +31,35 @@ const char* ChangeWord(Change change) {
     return "changed";
 }
 
+// A list's numbers, as its value holds them (blank-separated, ascending).
+std::vector<std::string_view> ListNumbers(std::string_view numbers) {
+    std::vector<std::string_view> list;
+    for (size_t at = 0; at < numbers.size();) {
+        const size_t end = std::min(numbers.find(' ', at), numbers.size());
+        if (end > at) list.push_back(numbers.substr(at, end - at));
+        at = end + 1;
+    }
+    return list;
+}
+
+// "added 223, 224; removed 200": a changed list by what came and went, not the whole of
+// both (a toll table holds hundreds of prefixes).
+std::string ListChange(const SettingRecord& oldRecord, const SettingRecord& newRecord) {
+    const std::vector<std::string_view> before = ListNumbers(oldRecord.valueText), after = ListNumbers(newRecord.valueText);
+    const auto joined = [](const std::vector<std::string_view>& numbers, const std::vector<std::string_view>& other) {
+        std::string text;
+        for (const std::string_view number : numbers)
+            if (std::find(other.begin(), other.end(), number) == other.end())
+                text.append(text.empty() ? "" : ", ").append(number);
+        return text;
+    };
+    const std::string added = joined(after, before), removed = joined(before, after);
+    std::string text;
+    if (!added.empty()) text += "added " + added;
+    if (!removed.empty()) text += (text.empty() ? "" : "; ") + std::string("removed ") + removed;
+    return text;
+}
+
 std::string SummaryLine(Change change, const SettingRecord* oldRecord, const SettingRecord* newRecord) {
     const SettingRecord& record = newRecord != nullptr ? *newRecord : *oldRecord;
     std::string line = SettingName(record) + ": ";
@@ -39,6 +68,9 @@ std::string SummaryLine(Change change, const SettingRecord* oldRecord, const Set
         case Change::Removed: return line + "removed " + ShownText(*oldRecord) + "\n";
         case Change::Changed: break;
     }
+    if (oldRecord->type == SettingType::NumberList && newRecord->type == SettingType::NumberList && !oldRecord->withheld &&
+        !newRecord->withheld)
+        if (const std::string listed = ListChange(*oldRecord, *newRecord); !listed.empty()) return line + listed + "\n";
     return line + ShownText(*oldRecord) + " -> " + ShownText(*newRecord) + "\n";
 }
 

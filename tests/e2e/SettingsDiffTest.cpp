@@ -92,10 +92,10 @@ TEST(SettingsDiff, OneLinePerChangedSettingAndTheLineFormStaysTheDefault) {
     const CliRun tolled = Telvaran({"--diff", "--format=summary", old, toll});
     EXPECT_EQ(tolled.status, 1) << tolled.err;
     EXPECT_EQ(SplitLines(tolled.out).size(), 1u) << tolled.out;
-    EXPECT_TRUE(tolled.out.starts_with("Toll Restriction: Disallowed Adjacent Telephone Prefixes: Telephone Prefixes: "
-                                       "200 201 202 "))
-        << tolled.out;
-    EXPECT_NE(tolled.out.find(" 998 999 -> 201 202 "), std::string::npos) << tolled.out;
+    // The list is said by what left it, not as the whole of both.
+    EXPECT_EQ(tolled.out, "Toll Restriction: Disallowed Adjacent Telephone Prefixes: Telephone Prefixes: removed 200\n");
+    const CliRun back = Telvaran({"--diff", "--format=summary", toll, old});
+    EXPECT_EQ(back.out, "Toll Restriction: Disallowed Adjacent Telephone Prefixes: Telephone Prefixes: added 200\n");
 
     const CliRun same = Telvaran({"--diff", "--format=summary", old, Sample("standard")});
     EXPECT_EQ(same.status, 0) << same.err;
