@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "cli/Compare.h"
+#include "cli/DumpLoading.h"
 #include "cli/GitDiff.h"
 #include "cli/GitText.h"
 #include "cli/ManyDumps.h"
@@ -254,9 +255,10 @@ constexpr ModeRow ModeRows[] = {
      [](const CommandLine& command, std::ostream&, std::ostream& err) {
          return ConvertDump(command.files[0], err, command.executablePath);
      }},
-    {CliMode::Check, "check", "--check DUMP...", 1, ManyDumps, 0, "needs a dump", {}, CheckDumps},
+    {CliMode::Check, "check", "--check DUMP...", 1, ManyDumps, 0, "needs a dump", {}, CheckDumps, true},
     {CliMode::TextConv, "textconv", "--textconv [--redact] DUMP", 1, 1, 0, "takes one dump", {},
-     [](const CommandLine& command, std::ostream& out, std::ostream& err) { return TextConversion(command, out, err); }},
+     [](const CommandLine& command, std::ostream& out, std::ostream& err) { return TextConversion(command, out, err); },
+     true},
     {CliMode::GitSetup, "git-setup", "--git-setup [--redact]", 0, 0, 0, "takes no dump", {},
      [](const CommandLine& command, std::ostream& out, std::ostream&) { return GitSetup(command, out); }},
     {CliMode::Diff, "diff",
@@ -265,10 +267,11 @@ constexpr ModeRow ModeRows[] = {
      2, 2, 0, "needs two dumps", {ReportFormat::Summary, ReportFormat::JsonLines, ReportFormat::Csv},
      [](const CommandLine& command, std::ostream& out, std::ostream& err) {
          return command.formatGiven ? DiffSettings(command, out, err) : DiffDumps(command, out, err);
-     }},
+     },
+     true},
     {CliMode::Compare, "compare", "--compare [--report=LETTERS] [--all] [--format=text|jsonl|csv|xlsx] [--csv-separator=C] [--redact] DUMP DUMP...", 2,
      ManyDumps, 0, "needs two dumps or more", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv, ReportFormat::Xlsx},
-     CompareDumps},
+     CompareDumps, true},
     // git passes seven arguments, nine for a rename, the path alone when it is unmerged.
     {CliMode::GitDiff, "git-diff", "--git-diff [--redact] PATH OLD-FILE OLD-HEX OLD-MODE NEW-FILE NEW-HEX NEW-MODE", 1, 9,
      (1u << 1) | (1u << 7) | (1u << 9), "needs the seven arguments git passes to an external diff", {}, GitDiff},
@@ -680,6 +683,11 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }
+    if (RowOf(command.mode).guardsStandardOutput)
+        if (const std::string refusal = StandardOutputRefusal(command.files, command.executablePath); !refusal.empty()) {
+            err << "telvaran: standard output: " << refusal << "; send it to another file\n";
+            return exitstatus::Usage;
+        }
     // A workbook is bytes for a program to open, not text to show: on a terminal they
     // would only garble it. Refused before any dump is read.
     const bool toStandardOutput = command.output.empty() || command.output == "-";

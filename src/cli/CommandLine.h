@@ -83,6 +83,9 @@ struct ModeRow {
     std::string_view dumpWords;  // what a wrong count of dumps is told, after the option
     FormatSet formats;           // the --format values it writes
     ModeRunner run = nullptr;
+    // It reads the dumps while it writes standard output, which must then not be one of
+    // them, their caches or the vocabulary (--report checks its own outputs).
+    bool guardsStandardOutput = false;
 };
 
 inline constexpr size_t ManyDumps = static_cast<size_t>(-1);

@@ -11,6 +11,7 @@
 #include "image/HexLines.h"
 #include "image/ImageCache.h"
 #include "image/StandardInput.h"
+#include "platform/Channel.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
 
@@ -119,6 +120,31 @@ int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, 
     else if (!opening.status.refusal.empty()) err << what << ": not a vocabulary: " << opening.status.refusal << "\n";
     else err << what << ": " << HostErrorText(opening.status.systemError) << "\n";
     return exitstatus::Unreadable;
+}
+
+std::string OutputRefusal(const std::function<bool(const std::string&)>& lands, const std::vector<std::string>& dumps,
+                          const std::string& executablePath) {
+    std::vector<std::pair<std::string, const char*>> kept = {
+        {FindSpeechFile(executablePath), "is the vocabulary speech.dat"},
+    };
+    for (std::string& place : SpeechFilePlaces(executablePath))
+        kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
+    for (const std::string& typed : dumps) {
+        if (IsStandardInput(typed)) continue;
+        const std::string dump = ResolveFileName(typed);
+        kept.emplace_back(dump, "is the dump itself");
+        kept.emplace_back(CacheNameFor(dump), "is the dump's cache");
+        // A cache's download: the next conversion would read the report as the dump.
+        kept.emplace_back(HexDumpNameFor(dump), "is the HEX dump the cache is made from");
+    }
+    for (const auto& [file, what] : kept)
+        if (lands(file)) return what;
+    return "";
+}
+
+std::string StandardOutputRefusal(const std::vector<std::string>& dumps, const std::string& executablePath) {
+    return OutputRefusal([](const std::string& file) { return DescriptorIsFile(STDOUT_FILENO, file); }, dumps,
+                         executablePath);
 }
 
 }  // namespace telvaran

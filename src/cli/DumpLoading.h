@@ -1,8 +1,10 @@
 #pragma once
 // How the command line's modes load a dump and open the vocabulary, and how they say what
 // failed: one line "telvaran: NAME: REASON" on err, the same words whatever the mode.
+#include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
 #include "image/HexDump.h"
 #include "image/LoadedDump.h"
@@ -33,5 +35,15 @@ void WriteFaultPlace(const std::string& shownName, const DumpFault& fault, std::
 // Opens speech.dat as the dialogue would find it; errors are written to err, a file
 // that is no vocabulary named with what is wrong with it.
 int OpenVocabulary(SpeechVocabulary& speech, const std::string& executablePath, std::ostream& err);
+
+// What an output must not land on: the dumps, their caches, the HEX dump a cache is made
+// from, and the vocabulary and every place it is looked for. lands(file) says whether the
+// output would land on file. Returns the refusal's words ("is the dump's cache"), or
+// nothing.
+std::string OutputRefusal(const std::function<bool(const std::string&)>& lands, const std::vector<std::string>& dumps,
+                          const std::string& executablePath);
+// The same for standard output, by the file behind descriptor 1 (the shell's "> E2PROM.DAT"
+// or ">> speech.dat").
+std::string StandardOutputRefusal(const std::vector<std::string>& dumps, const std::string& executablePath);
 
 }  // namespace telvaran

@@ -111,29 +111,6 @@ void WritePages(const CommandLine& command, HeadlessRun& run, Channel& channel, 
     run.writer.EndOutput();
 }
 
-// The output must not replace what the reports are made from, nor what a later run
-// would take for it: lands(file) says whether the output would land on file. Returns the
-// refusal's words, or nothing.
-std::string OutputRefusal(const std::function<bool(const std::string&)>& lands, const std::vector<std::string>& dumps,
-                          const std::string& executablePath) {
-    std::vector<std::pair<std::string, const char*>> kept = {
-        {FindSpeechFile(executablePath), "is the vocabulary speech.dat"},
-    };
-    for (std::string& place : SpeechFilePlaces(executablePath))
-        kept.emplace_back(std::move(place), "would be taken for the vocabulary speech.dat");
-    for (const std::string& typed : dumps) {
-        if (IsStandardInput(typed)) continue;
-        const std::string dump = ResolveFileName(typed);
-        kept.emplace_back(dump, "is the dump itself");
-        kept.emplace_back(CacheNameFor(dump), "is the dump's cache");
-        // A cache's download: the next conversion would read the report as the dump.
-        kept.emplace_back(HexDumpNameFor(dump), "is the HEX dump the cache is made from");
-    }
-    for (const auto& [file, what] : kept)
-        if (lands(file)) return what;
-    return "";
-}
-
 }  // namespace
 
 int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err, const SignalPoll& pollSignal) {
@@ -152,8 +129,7 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     } else {
         // Standard output the shell opened on one of them ("> E2PROM.DAT", ">> speech.dat")
         // is refused as --output=/dev/stdout is: by the file behind descriptor 1.
-        const auto lands = [](const std::string& file) { return DescriptorIsFile(STDOUT_FILENO, file); };
-        if (const std::string refusal = OutputRefusal(lands, command.files, command.executablePath); !refusal.empty()) {
+        if (const std::string refusal = StandardOutputRefusal(command.files, command.executablePath); !refusal.empty()) {
             err << "telvaran: standard output: " << refusal << "; send it to another file\n";
             return exitstatus::Usage;
         }

@@ -351,6 +351,25 @@ TEST(CommandLine, StandardOutputOnAFileTheRunReadsIsRefused) {
             EXPECT_EQ(ReadFile(scratch.File(c.file)), before);
         }
     }
+    // Every mode that reads dumps while it writes standard output: a check appended to
+    // its own dump would read its fault lines back as it writes them.
+    const std::vector<std::vector<std::string>> modes = {
+        {"--check", "s2.HEX"}, {"--textconv", "s2.HEX"}, {"--diff", "s2.HEX", "s2.DAT"},
+        {"--diff", "--format=summary", "s2.DAT", "s2.HEX"}, {"--compare", "s2.HEX", "s2.DAT"}};
+    for (const std::vector<std::string>& arguments : modes) {
+        SCOPED_TRACE(arguments.front() + " >> s2.HEX");
+        const std::string before = ReadFile(scratch.File("s2.HEX"));
+        std::filesystem::remove(scratch.File("said.txt"));
+        const int dump = ::open(scratch.File("s2.HEX").c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+        ASSERT_GE(dump, 0);
+        const int status = RunWithDescriptor(arguments, dump, STDOUT_FILENO, scratch.File("said.txt"));
+        ::close(dump);
+        EXPECT_EQ(status, exitstatus::Usage);
+        const std::string said = ReadFile(scratch.File("said.txt"));
+        EXPECT_TRUE(said.starts_with("telvaran: standard output: is the ") && said.ends_with("; send it to another file\n"))
+            << said;
+        EXPECT_EQ(ReadFile(scratch.File("s2.HEX")), before);
+    }
     // Another file takes the report.
     const int file = ::open(scratch.File("log.txt").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     ASSERT_GE(file, 0);

@@ -74,7 +74,7 @@ ModeCommand SmallestCommand(const ModeRow& mode) {
 }
 
 // An option as a command gives it, with what it needs beside it.
-std::vector<std::string> Given(const OptionRow& option, const ModeRow& mode) {
+std::vector<std::string> Given(const OptionRow& option, const ModeRow&) {
     const std::string name = "--" + std::string(option.name);
     // The page's own options go with the page.
     if (option.name == "addresses") return {name, "--format=html"};
