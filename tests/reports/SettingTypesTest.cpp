@@ -104,9 +104,10 @@ TEST(SettingTypes, EveryRecordIsWhatItsKeyDeclares) {
             EXPECT_EQ(record.unit, field->unit) << where;
             // A declared secret may be (a message that speaks an access code); nothing else is.
             EXPECT_TRUE(!record.secret || field->secret) << where;
-            if (record.type == SettingType::Text && !field->words.empty())
+            if (record.type == SettingType::Text && !field->words.empty()) {
                 EXPECT_NE(std::find(field->words.begin(), field->words.end(), record.valueText), field->words.end())
                     << where << ": \"" << record.valueText << "\" is none of its words";
+            }
         }
     }
 }
