@@ -132,6 +132,14 @@ void CheckExportedRecords(const std::vector<SettingRecord>& records) {
         Check(reader.Read(line, fields), "a record is valid JSON");
         names.clear();
         for (const Field& field : fields) names.push_back(field.name);
+        // A value read from more places than one names them all, after raw.
+        const bool manyPlaces = record.alsoBytes > 0;
+        if (manyPlaces) {
+            Check(names.size() == Fields.size() + 1 && names[Fields.size() - 1] == "places",
+                  "a value of several places names them after raw");
+            Check(Named(fields, "places").kind == Kind::Structured, "places is a list");
+            names.erase(names.begin() + static_cast<std::ptrdiff_t>(Fields.size() - 1));
+        }
         Check(names == Fields, "a record has the schema's fields in their order");
         const Field& section = Named(fields, "section");
         Check(section.kind == Kind::Null || (section.kind == Kind::Text && !section.text.empty()),
@@ -142,7 +150,10 @@ void CheckExportedRecords(const std::vector<SettingRecord>& records) {
         Check(key.kind == Kind::Text && IsWord(key.text), "a key is a stable word");
         const Field& unit = Named(fields, "unit");
         Check(unit.kind == Kind::Null || (unit.kind == Kind::Text && !unit.text.empty()), "a unit is a word or null");
-        Check(Named(fields, "value").kind != Kind::Structured, "a value is typed");
+        // A list of numbers is the one value that is no single JSON value.
+        const Kind value = Named(fields, "value").kind;
+        Check(value != Kind::Structured || record.type == SettingType::NumberList, "a value is typed");
+        Check(record.type != SettingType::NumberList || value == Kind::Structured, "a list is a JSON list");
         const Field& address = Named(fields, "address");
         Check(address.kind == Kind::Text && address.text.size() == 4 && IsUpperHex(address.text),
               "an address is four upper-case hex digits");
