@@ -244,11 +244,12 @@ constexpr ModeRow ModeRows[] = {
      1, ManyDumps, 0, "needs a dump",
      {ReportFormat::Text, ReportFormat::Plain, ReportFormat::JsonLines, ReportFormat::Json, ReportFormat::Csv,
       ReportFormat::Html, ReportFormat::Xlsx},
-     RunReports},
+     RunReports, true},
     {CliMode::Find, "find",
      "[--report=LETTERS] --find=WORDS [--format=text|jsonl|csv] [--csv-separator=C] [--output=FILE] [--plain] "
      "[--macro-set=N] [--toll=L|D] [--remote-base-type=1|2] [--redact] DUMP...",
-     1, ManyDumps, 0, "needs a dump", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv}, RunReports},
+     1, ManyDumps, 0, "needs a dump", {ReportFormat::Text, ReportFormat::JsonLines, ReportFormat::Csv}, RunReports,
+     true},
     {CliMode::Schema, "schema", "--schema", 0, 0, 0, "takes no dump", {},
      [](const CommandLine&, std::ostream& out, std::ostream&) { return WriteSettingsSchema(out); }},
     {CliMode::Convert, "convert", "--convert DUMP", 1, 1, 0, "takes one dump", {},
@@ -683,14 +684,16 @@ int RunCommandLine(const CommandLine& command, std::ostream& out, std::ostream& 
             << LatestSourceDate << "\n";
         return exitstatus::Usage;
     }
-    if (RowOf(command.mode).guardsStandardOutput)
+    // Standard output the shell opened on a dump, its cache or the vocabulary ("> E2PROM.DAT",
+    // ">> speech.dat") is refused as --output=/dev/stdout is: by the file behind descriptor 1.
+    const bool toStandardOutput = command.output.empty() || command.output == "-";
+    if (RowOf(command.mode).guardsStandardOutput && toStandardOutput)
         if (const std::string refusal = StandardOutputRefusal(command.files, command.executablePath); !refusal.empty()) {
             err << "telvaran: standard output: " << refusal << "; send it to another file\n";
             return exitstatus::Usage;
         }
     // A workbook is bytes for a program to open, not text to show: on a terminal they
     // would only garble it. Refused before any dump is read.
-    const bool toStandardOutput = command.output.empty() || command.output == "-";
     if (command.format == ReportFormat::Xlsx && toStandardOutput && command.outputOnTerminal &&
         (command.mode == CliMode::Report || command.mode == CliMode::Compare)) {
         err << "telvaran: --format=xlsx writes a workbook, not text for a terminal: give --output=FILE or send "

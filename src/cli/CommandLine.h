@@ -83,8 +83,8 @@ struct ModeRow {
     std::string_view dumpWords;  // what a wrong count of dumps is told, after the option
     FormatSet formats;           // the --format values it writes
     ModeRunner run = nullptr;
-    // It reads the dumps while it writes standard output, which must then not be one of
-    // them, their caches or the vocabulary (--report checks its own outputs).
+    // It reads the dumps while it may write standard output, which must then not be one
+    // of them, their caches or the vocabulary (an --output file is checked by its mode).
     bool guardsStandardOutput = false;
 };
 

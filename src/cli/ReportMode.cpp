@@ -117,20 +117,13 @@ int RunReports(const CommandLine& command, std::ostream& out, std::ostream& err,
     // A signal once seen stands: every write and check after it stops without asking again.
     int signalSeen = 0;
     const SignalPoll pendingSignal = [&] { return signalSeen != 0 ? signalSeen : (signalSeen = pollSignal()); };
-    // "-" is standard output, as for most programs.
+    // "-" is standard output, as for most programs, which the dispatcher checks.
     const bool toFile = !command.output.empty() && command.output != "-";
     if (toFile) {
         const auto lands = [&command](const std::string& file) { return NamesSameFile(command.output, file); };
         if (const std::string refusal = OutputRefusal(lands, command.files, command.executablePath); !refusal.empty()) {
             err << "telvaran: " << WithoutControlCharacters(command.output) << ": " << refusal
                 << "; choose another output file\n";
-            return exitstatus::Usage;
-        }
-    } else {
-        // Standard output the shell opened on one of them ("> E2PROM.DAT", ">> speech.dat")
-        // is refused as --output=/dev/stdout is: by the file behind descriptor 1.
-        if (const std::string refusal = StandardOutputRefusal(command.files, command.executablePath); !refusal.empty()) {
-            err << "telvaran: standard output: " << refusal << "; send it to another file\n";
             return exitstatus::Usage;
         }
     }
