@@ -10,16 +10,12 @@
 #include "cli/SettingsDiff.h"
 #include "cli/SourceDate.h"
 #include "output/SettingsWorkbook.h"
+#include "output/Workbook.h"
 #include "tables/Decoders.h"
 
 namespace telvaran {
 
 namespace {
-
-// A table's width of a UTF-8 text: its characters, not its bytes.
-size_t Width(const std::string& text) {
-    return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
-}
 
 // What a column shows for one dump: in the table a mark for no setting, a withheld one
 // ("(withheld)", "(11 codes, withheld)") or a blank text; in CSV the text, the same words
@@ -37,13 +33,13 @@ std::string TextTable(const std::vector<std::vector<std::string>>& table) {
     for (const auto& row : table)
         for (size_t column = 0; column < row.size(); ++column) {
             if (widths.size() <= column) widths.push_back(0);
-            widths[column] = std::max(widths[column], Width(row[column]));
+            widths[column] = std::max(widths[column], CellWidth(row[column]));
         }
     std::string text;
     for (const auto& row : table) {
         for (size_t column = 0; column < row.size(); ++column) {
             text += row[column];
-            if (column + 1 < row.size()) text += std::string(widths[column] - Width(row[column]) + 2, ' ');
+            if (column + 1 < row.size()) text += std::string(widths[column] - CellWidth(row[column]) + 2, ' ');
         }
         text += "\n";
     }
