@@ -80,6 +80,18 @@ SettingsForm FormOf(ReportFormat format) {
     }
 }
 
+// What the run's first record (or the page's header) says of the loaded dump.
+ExportHeader HeaderOf(const LoadedDump& dump) {
+    const LoadFindings& found = dump.found;
+    return {std::string("telvaran ") + TELVARAN_VERSION, dump.name, dump.image.RowCount(), dump.image.Expanded(),
+            found.Incomplete(), found.OutOfOrder() ? found.orderBreak : OrderBreak{}};
+}
+
+// Redacted, the bytes of every secret of the image are masked, whichever reports run.
+SecretBytes SecretBytesOf(const CommandLine& command, const HeadlessRun& run) {
+    return command.redact ? ImageSecretBytes(run.dump.image, run.speech) : SecretBytes{};
+}
+
 }  // namespace
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
@@ -90,13 +102,8 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
 
 int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
-    const LoadFindings& found = run.dump.found;
-    const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, run.dump.name, run.dump.image.RowCount(),
-                              run.dump.image.Expanded(), found.Incomplete(),
-                              found.OutOfOrder() ? found.orderBreak : OrderBreak{}};
-    // Redacted, the bytes of every secret of the image are masked, whichever reports run.
-    SecretBytes secretBytes;
-    if (command.redact) secretBytes = ImageSecretBytes(run.dump.image, run.speech);
+    const ExportHeader header = HeaderOf(run.dump);
+    const SecretBytes secretBytes = SecretBytesOf(command, run);
     // The page, the workbook and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
         SettingsRecorder recorder(run.dump.image);
@@ -218,20 +225,16 @@ int WriteSitePages(const CommandLine& command, const SpeechVocabulary& speech, s
         run.speech = speech;
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
         SettingsRecorder recorder(run.dump.image);
-        // Redacted, the bytes of every secret of the image are masked, whichever reports run.
-        SecretBytes secretBytes;
-        if (command.redact) secretBytes = ImageSecretBytes(run.dump.image, run.speech);
+        const SecretBytes secretBytes = SecretBytesOf(command, run);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return 128 + pendingSignal();
-        const LoadFindings& found = run.dump.found;
-        site.dump = run.dump.name;
-        site.rows = run.dump.image.RowCount();
-        site.expanded = run.dump.image.Expanded();
-        site.incomplete = found.Incomplete();
+        const ExportHeader header = HeaderOf(run.dump);
+        site.dump = header.dump;
+        site.rows = header.rows;
+        site.expanded = header.expanded;
+        site.incomplete = header.incomplete;
         site.page = PageFileName(site.title.empty() ? site.dump : site.title, !site.title.empty(), taken);
         taken.push_back(site.page);
-        const ExportHeader header{std::string("telvaran ") + TELVARAN_VERSION, site.dump, site.rows, site.expanded,
-                                  site.incomplete, found.OutOfOrder() ? found.orderBreak : OrderBreak{}};
         const std::string page =
             SettingsPage(header, date, recorder.Records(), recorder.Reports(), {site.title, command.addresses, "index.html"});
         int status = exitstatus::Success;
