@@ -3,6 +3,7 @@
 // parser, the usage text and every usage error are made, and the dispatcher that runs
 // the mode. Only main and the tests include this header; the modes include cli/Options.h.
 #include <cstdint>
+#include <initializer_list>
 #include <iosfwd>
 #include <span>
 #include <string>
@@ -13,40 +14,29 @@
 
 namespace telvaran {
 
-// A set of modes, one bit each.
-class ModeSet {
+// A set of a few enumerators (the modes, the formats), one bit each.
+template <typename Enum>
+class EnumSet {
 public:
-    constexpr ModeSet() = default;
-    constexpr ModeSet(std::initializer_list<CliMode> modes) {
-        for (const CliMode mode : modes) bits_ |= Bit(mode);
+    constexpr EnumSet() = default;
+    constexpr EnumSet(std::initializer_list<Enum> members) {
+        for (const Enum member : members) bits_ |= Bit(member);
     }
-    static constexpr ModeSet Every() {
-        ModeSet all;
+    static constexpr EnumSet Every() {
+        EnumSet all;
         all.bits_ = ~uint32_t{0};
         return all;
     }
-    constexpr bool Has(CliMode mode) const { return (bits_ & Bit(mode)) != 0; }
+    constexpr bool Has(Enum member) const { return (bits_ & Bit(member)) != 0; }
     constexpr bool IsEvery() const { return bits_ == ~uint32_t{0}; }
-
-private:
-    static constexpr uint32_t Bit(CliMode mode) { return uint32_t{1} << static_cast<unsigned>(mode); }
-    uint32_t bits_ = 0;
-};
-
-// A set of formats, one bit each.
-class FormatSet {
-public:
-    constexpr FormatSet() = default;
-    constexpr FormatSet(std::initializer_list<ReportFormat> formats) {
-        for (const ReportFormat format : formats) bits_ |= Bit(format);
-    }
-    constexpr bool Has(ReportFormat format) const { return (bits_ & Bit(format)) != 0; }
     constexpr bool Empty() const { return bits_ == 0; }
 
 private:
-    static constexpr uint32_t Bit(ReportFormat format) { return uint32_t{1} << static_cast<unsigned>(format); }
+    static constexpr uint32_t Bit(Enum member) { return uint32_t{1} << static_cast<unsigned>(member); }
     uint32_t bits_ = 0;
 };
+using ModeSet = EnumSet<CliMode>;
+using FormatSet = EnumSet<ReportFormat>;
 
 // Takes an option's value into the command; false: the value is not one it takes. A
 // flag's reader is given an empty value.
