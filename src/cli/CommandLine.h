@@ -29,7 +29,6 @@ public:
     }
     constexpr bool Has(Enum member) const { return (bits_ & Bit(member)) != 0; }
     constexpr bool IsEvery() const { return bits_ == ~uint32_t{0}; }
-    constexpr bool Empty() const { return bits_ == 0; }
 
 private:
     static constexpr uint32_t Bit(Enum member) { return uint32_t{1} << static_cast<unsigned>(member); }
