@@ -70,10 +70,6 @@ std::string CsvValue(const SettingRecord* record) {
     return ValueFieldText(*record);
 }
 
-std::string CsvRow(const std::vector<std::string>& fields, char separator) {
-    return CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
-}
-
 }  // namespace
 
 std::vector<std::string> DumpColumnNames(const std::vector<std::string>& paths) {
@@ -165,7 +161,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             header.push_back(name);
             header.push_back(name + "_value");
         }
-        text += CsvRow(header, command.csvSeparator);
+        text += CsvLine(header, command.csvSeparator);
     } else if (command.format != ReportFormat::JsonLines && command.format != ReportFormat::Xlsx) {
         table.push_back({"Setting"});
         table.back().insert(table.back().end(), names.begin(), names.end());
@@ -214,7 +210,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
                 fields.push_back(CellText(side, true));
                 fields.push_back(CsvValue(side));
             }
-            text += CsvRow(fields, command.csvSeparator);
+            text += CsvLine(fields, command.csvSeparator);
             continue;
         }
         fields = {SettingName(record)};

@@ -92,10 +92,6 @@ constexpr const char* ChangeCsvColumns[] = {
 // the count of a withheld list on each side, at the end.
 constexpr size_t WithheldColumnAfter = 7;
 
-void AppendCsvRow(std::string& text, const std::vector<std::string>& fields, char separator) {
-    text += CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
-}
-
 void AppendSideFields(std::vector<std::string>& fields, const SettingRecord* record) {
     const bool shown = record != nullptr && !record->withheld;
     fields.push_back(shown ? ValueFieldText(*record) : "");
@@ -120,9 +116,7 @@ std::string ChangeCsvRow(Change change, const SettingRecord* oldRecord, const Se
         fields.push_back(CountText(oldRecord));
         fields.push_back(CountText(newRecord));
     }
-    std::string row;
-    AppendCsvRow(row, fields, separator);
-    return row;
+    return CsvLine(fields, separator);
 }
 
 }  // namespace
@@ -189,7 +183,7 @@ std::string SettingChanges(const std::vector<SettingRecord>& oldRecords, const s
             header.insert(header.begin() + WithheldColumnAfter, "withheld");
             header.insert(header.end(), {"old_count", "new_count"});
         }
-        AppendCsvRow(text, header, options.csvSeparator);
+        text += CsvLine(header, options.csvSeparator);
     }
     changed = 0;
     // Between memories of two sizes, the settings only the expanded one has bury the real

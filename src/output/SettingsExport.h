@@ -5,6 +5,7 @@
 // records, and the forms: JSON Lines, one JSON document, CSV, and the --find lines.
 // Every form is UTF-8 with LF line ends (CSV: CRLF, as its rules want) and ends with a
 // line end; the same image gives the same bytes.
+#include <concepts>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -260,6 +261,12 @@ void AppendCsvRow(std::string& text, const SettingFields& fields, char separator
 std::string CsvField(std::string_view field, char separator);
 // A whole row of fields, each as CsvField writes it, ended by CR LF.
 std::string CsvLine(const std::vector<std::string_view>& fields, char separator);
+// The same of owned texts (a template, so that a list in braces still means the above).
+template <typename Text>
+    requires std::same_as<Text, std::string>
+std::string CsvLine(const std::vector<Text>& fields, char separator) {
+    return CsvLine(std::vector<std::string_view>(fields.begin(), fields.end()), separator);
+}
 // The value as a CSV field holds it: a number as JSON writes it, true or false, the text,
 // or nothing for none.
 std::string ValueFieldText(const SettingRecord& record);
