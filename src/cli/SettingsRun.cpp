@@ -135,15 +135,15 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
         dumps.written = true;
         return exitstatus::Success;
     }
-    // Each setting is written as it comes; the text is held to the end, so that a run a
-    // signal ends has written nothing.
+    // Each setting is written as it comes, and the text goes out in large pieces as it
+    // grows (a replaced file is replaced only at its end, so a run a signal ends leaves
+    // the old one).
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
     SettingsStreamWriter writer(run.dump.image, FormOf(command.format), header, command.csvSeparator, part,
-                                command.redact, &secretBytes);
+                                command.redact, &secretBytes, [&out](std::string_view piece) { out.write(piece); });
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
-    out.write(writer.Text());
     dumps.written = true;
     if (command.format == ReportFormat::Csv) dumps.csvHeaderWritten = true;
     return exitstatus::Success;

@@ -26,7 +26,8 @@ struct SeveralDumps {
 };
 // The selected reports of the loaded dump, their questions answered by the options, as
 // records in the asked form to out; a pending signal ends the run between two reports
-// with nothing written. Returns exitstatus::Success, exitstatus::Differs when --find
+// (JSON Lines, JSON and CSV go to out in large pieces as they are made, so what went
+// before stays there; the other forms write nothing then). Returns exitstatus::Success, exitstatus::Differs when --find
 // found nothing (and nothing is written), or exitstatus::OutputFailed, said on err, when
 // the workbook could not be made (nothing is written either).
 int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, std::ostream& err,

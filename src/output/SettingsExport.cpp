@@ -5,11 +5,7 @@
 #include <cmath>
 #include <cstring>
 
-#include <rapidjson/stringbuffer.h>
-#include <rapidjson/writer.h>
-
-#include <rapidjson/prettywriter.h>
-
+#include "output/JsonText.h"
 #include "platform/Cp437.h"
 #include "tables/Decoders.h"
 
@@ -32,7 +28,7 @@ void AppendUtf8(std::string& out, char32_t character) {
     }
 }
 
-bool PrintableAscii(std::string_view text) {
+[[gnu::always_inline]] inline bool PrintableAscii(std::string_view text) {
     // Eight bytes at a time (nearly every text is plain): a byte of 0x80 or more, below a
     // blank, or DEL sets its high bit here. (A borrow only ever follows a byte found.)
     constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
@@ -43,12 +39,12 @@ bool PrintableAscii(std::string_view text) {
         std::memcpy(&word, at, 8);
         if ((word | ((word - Ones * 0x20) & ~word) | (word + Ones)) & Highs) return false;
     }
-    return std::all_of(at, end, [](char ch) { return ch >= 0x20 && ch < 0x7F; });
+    for (; at < end; ++at)
+        if (*at < 0x20 || *at >= 0x7F) return false;  // char is signed: 0x80 and up are below 0
+    return true;
 }
 
-// The text in UTF-8: itself where it is plain ASCII, else made in scratch.
-std::string_view Utf8View(std::string_view text, std::string& scratch) {
-    if (PrintableAscii(text)) return text;
+[[gnu::noinline]] std::string_view Utf8Of(std::string_view text, std::string& scratch) {
     scratch.clear();
     for (const char ch : text) {
         const auto code = static_cast<unsigned char>(ch);
@@ -56,6 +52,11 @@ std::string_view Utf8View(std::string_view text, std::string& scratch) {
         else AppendUtf8(scratch, cp437::Unicode[code]);
     }
     return scratch;
+}
+
+// The text in UTF-8: itself where it is plain ASCII, else made in scratch.
+[[gnu::always_inline]] inline std::string_view Utf8View(std::string_view text, std::string& scratch) {
+    return PrintableAscii(text) ? text : Utf8Of(text, scratch);
 }
 
 // True when SettingKey gives the text back as it is.
@@ -175,13 +176,8 @@ std::string WellFormedUtf8(std::string_view text) {
 namespace {
 
 template <typename Writer>
-void Key(Writer& writer, std::string_view key) {
-    writer.Key(key.data(), static_cast<rapidjson::SizeType>(key.size()));
-}
-
-template <typename Writer>
 void String(Writer& writer, std::string_view text) {
-    writer.String(text.data(), static_cast<rapidjson::SizeType>(text.size()));
+    writer.String(text);
 }
 
 template <typename Writer>
@@ -193,9 +189,7 @@ void StringOrNull(Writer& writer, std::string_view text) {
 template <typename Writer>
 void Number(Writer& writer, double number) {
     char buffer[40];
-    const std::string_view text = NumberText(number, buffer);
-    if (text == "null") writer.Null();
-    else writer.RawValue(text.data(), text.size(), rapidjson::kNumberType);
+    writer.Raw(NumberText(number, buffer));  // "null" for a number JSON cannot hold
 }
 
 // Blank-separated whole numbers as an array of them.
@@ -204,7 +198,7 @@ void NumberList(Writer& writer, std::string_view numbers) {
     writer.StartArray();
     for (size_t at = 0; at < numbers.size();) {
         const size_t end = std::min(numbers.find(' ', at), numbers.size());
-        if (end > at) writer.RawValue(numbers.data() + at, end - at, rapidjson::kNumberType);
+        if (end > at) writer.Raw(numbers.substr(at, end - at));
         at = end + 1;
     }
     writer.EndArray();
@@ -213,29 +207,29 @@ void NumberList(Writer& writer, std::string_view numbers) {
 template <typename Writer>
 void Place(Writer& writer, int address, int bytes, std::string_view raw, bool withheld) {
     writer.StartObject();
-    Key(writer, "address");
-    String(writer, HexWord(address));
-    Key(writer, "bytes");
+    writer.Key("address");
+    writer.Word(HexWord(address));
+    writer.Key("bytes");
     writer.Int(bytes);
-    Key(writer, "raw");
+    writer.Key("raw");
     if (withheld) writer.Null();
-    else String(writer, raw);
+    else writer.Word(raw);
     writer.EndObject();
 }
 
 // What names a setting, in the export's order: report, section, index, key, label.
 template <typename Writer>
 void WriteNameFields(Writer& writer, const SettingFields& fields) {
-    Key(writer, "report");
-    String(writer, fields.report);
-    Key(writer, "section");
+    writer.Key("report");
+    writer.Word(fields.report);
+    writer.Key("section");
     StringOrNull(writer, fields.section);
-    Key(writer, "index");
+    writer.Key("index");
     if (fields.index) writer.Int(*fields.index);
     else writer.Null();
-    Key(writer, "key");
-    String(writer, fields.key);
-    Key(writer, "label");
+    writer.Key("key");
+    writer.Word(fields.key);
+    writer.Key("label");
     String(writer, fields.label);
 }
 
@@ -244,7 +238,7 @@ void WriteNameFields(Writer& writer, const SettingFields& fields) {
 // setting's value, text and raw are null.
 template <typename Writer>
 void WriteValueFields(Writer& writer, const SettingFields& fields) {
-    Key(writer, "value");
+    writer.Key("value");
     switch (fields.withheld ? SettingType::Null : fields.type) {
         case SettingType::Number: Number(writer, fields.number); break;
         case SettingType::Text: String(writer, fields.valueText); break;
@@ -252,21 +246,21 @@ void WriteValueFields(Writer& writer, const SettingFields& fields) {
         case SettingType::NumberList: NumberList(writer, fields.valueText); break;
         case SettingType::Null: writer.Null(); break;
     }
-    Key(writer, "unit");
+    writer.Key("unit");
     StringOrNull(writer, fields.unit);
-    Key(writer, "text");
+    writer.Key("text");
     if (fields.withheld) writer.Null();
     else String(writer, fields.text);
-    Key(writer, "address");
-    String(writer, HexWord(fields.address));
-    Key(writer, "bytes");
+    writer.Key("address");
+    writer.Word(HexWord(fields.address));
+    writer.Key("bytes");
     writer.Int(fields.bytes);
-    Key(writer, "raw");
+    writer.Key("raw");
     if (fields.withheld) writer.Null();
-    else String(writer, fields.raw);
+    else writer.Word(fields.raw);
     if (fields.alsoBytes > 0) {
         // Every place, the first as address, bytes and raw say it.
-        Key(writer, "places");
+        writer.Key("places");
         writer.StartArray();
         Place(writer, fields.address, fields.bytes, fields.raw, fields.withheld);
         Place(writer, fields.alsoAddress, fields.alsoBytes, fields.alsoRaw, fields.withheld);
@@ -278,11 +272,11 @@ void WriteValueFields(Writer& writer, const SettingFields& fields) {
 template <typename Writer>
 void WriteWithheldFields(Writer& writer, const SettingFields& fields) {
     if (fields.redacted) {
-        Key(writer, "withheld");
+        writer.Key("withheld");
         writer.Bool(fields.withheld);
     }
     if (fields.count) {
-        Key(writer, "count");
+        writer.Key("count");
         writer.Int(*fields.count);
     }
 }
@@ -291,15 +285,15 @@ void WriteWithheldFields(Writer& writer, const SettingFields& fields) {
 template <typename Writer>
 void WriteSettingJson(Writer& writer, const SettingFields& fields) {
     writer.StartObject();
-    Key(writer, "type");
-    String(writer, "setting");
+    writer.Key("type");
+    writer.Word("setting");
     if (!fields.dump.empty()) {
-        Key(writer, "dump");
+        writer.Key("dump");
         String(writer, fields.dump);
     }
     WriteNameFields(writer, fields);
     WriteValueFields(writer, fields);
-    Key(writer, "secret");
+    writer.Key("secret");
     writer.Bool(fields.secret);
     WriteWithheldFields(writer, fields);
     writer.EndObject();
@@ -308,56 +302,49 @@ void WriteSettingJson(Writer& writer, const SettingFields& fields) {
 // The header's fields, without the type that tells a JSON Lines header from a setting.
 template <typename Writer>
 void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
-    Key(writer, "schema_version");
+    writer.Key("schema_version");
     writer.Int(SettingsSchemaVersion);
-    Key(writer, "program");
+    writer.Key("program");
     String(writer, header.program);
-    Key(writer, "dump");
+    writer.Key("dump");
     String(writer, WellFormedUtf8(header.dump));
-    Key(writer, "rows");
+    writer.Key("rows");
     writer.Int(header.rows);
-    Key(writer, "expanded");
+    writer.Key("expanded");
     writer.Bool(header.expanded);
-    Key(writer, "incomplete");
+    writer.Key("incomplete");
     writer.Bool(header.incomplete);
     if (header.orderBreak.line != 0) {
-        Key(writer, "out_of_order");
+        writer.Key("out_of_order");
         writer.StartObject();
-        Key(writer, "line");
-        writer.Int64(header.orderBreak.line);
-        Key(writer, "address");
-        String(writer, HexWord(header.orderBreak.address));
-        Key(writer, "expected");
-        String(writer, HexWord(header.orderBreak.expected));
+        writer.Key("line");
+        writer.Int(header.orderBreak.line);
+        writer.Key("address");
+        writer.Word(HexWord(header.orderBreak.address));
+        writer.Key("expected");
+        writer.Word(HexWord(header.orderBreak.expected));
         writer.EndObject();
     }
 }
 
-using LineWriter = rapidjson::Writer<rapidjson::StringBuffer>;
-using DocumentWriter = rapidjson::PrettyWriter<rapidjson::StringBuffer>;
+using LineWriter = JsonLineText;
+using DocumentWriter = JsonDocumentText;
 
-DocumentWriter& Indented(DocumentWriter& writer) {
-    writer.SetIndent(' ', 2);
-    return writer;
-}
-
-void WriteHeaderLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const ExportHeader& header) {
-    writer.Reset(buffer);
+void WriteHeaderLine(TextBuffer& buffer, LineWriter& writer, const ExportHeader& header) {
+    writer.Reset();
     writer.StartObject();
-    Key(writer, "type");
-    String(writer, "header");
+    writer.Key("type");
+    writer.Word("header");
     WriteHeaderFields(writer, header);
     writer.EndObject();
     buffer.Put('\n');
 }
 
-void WriteSettingLine(rapidjson::StringBuffer& buffer, LineWriter& writer, const SettingFields& fields) {
-    writer.Reset(buffer);
+void WriteSettingLine(TextBuffer& buffer, LineWriter& writer, const SettingFields& fields) {
+    writer.Reset();
     WriteSettingJson(writer, fields);
     buffer.Put('\n');
 }
-
-std::string_view TextOf(const rapidjson::StringBuffer& buffer) { return {buffer.GetString(), buffer.GetSize()}; }
 
 // A number as the exporter writes one: an optional minus, digits, an optional fraction
 // and exponent.
@@ -395,26 +382,6 @@ bool NeedsTextMark(std::string_view field) {
     }
 }
 
-void AppendCsvField(std::string& row, std::string_view field, char separator) {
-    // A would-be formula is kept as text: a leading "'" that spreadsheets take for "text",
-    // and quoted, so that a reader that splits it still finds the whole field.
-    const bool formula = NeedsTextMark(field);
-    const bool quoted = formula || std::any_of(field.begin(), field.end(), [separator](char ch) {
-                            return ch == separator || ch == '"' || ch == '\r' || ch == '\n';
-                        });
-    if (!quoted) {
-        row.append(field);
-        return;
-    }
-    row += '"';
-    if (formula) row += '\'';
-    for (const char ch : field) {
-        if (ch == '"') row += '"';
-        row += ch;
-    }
-    row += '"';
-}
-
 std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40]) {
     switch (fields.type) {
         case SettingType::Number: return NumberText(fields.number, buffer);
@@ -424,6 +391,93 @@ std::string_view ValueFieldView(const SettingFields& fields, char (&buffer)[40])
         case SettingType::Null: break;
     }
     return {};
+}
+
+// Writes CSV fields: a field is copied as it stands unless it holds the separator, a
+// quote, CR or LF, or reads as a formula.
+class CsvFieldWriter {
+public:
+    explicit CsvFieldWriter(char separator)
+        : separator_(separator), wordsStandAsThey_(separator != '_' && separator != '*' && separator != '-') {
+        quoted_['"'] = quoted_['\r'] = quoted_['\n'] = quoted_[static_cast<unsigned char>(separator)] = true;
+    }
+    char Separator() const { return separator_; }
+
+    // A field of the program's own words (a slug, a key, hex digits or "*", digits, true
+    // or false): no formula, and nothing to quote unless the separator is "_", "*" or "-".
+    void Word(TextBuffer& row, std::string_view word) const {
+        if (wordsStandAsThey_) row.Append(word);
+        else Field(row, word);
+    }
+
+    void Field(TextBuffer& row, std::string_view field) const {
+        // A would-be formula is kept as text: a leading "'" that spreadsheets take for
+        // "text", and quoted, so that a reader that splits it still finds the whole field.
+        const bool formula = NeedsTextMark(field);
+        if (!formula) {
+            // Copied as it is scanned; written again, quoted, in the rare field that needs it.
+            char* const start = row.Room(field.size());
+            char* at = start;
+            bool quote = false;
+            for (const char ch : field) {
+                quote |= quoted_[static_cast<unsigned char>(ch)];
+                *at++ = ch;
+            }
+            if (!quote) {
+                row.CommitTo(at);
+                return;
+            }
+        }
+        char* at = row.Room(2 * field.size() + 3);
+        *at++ = '"';
+        if (formula) *at++ = '\'';
+        for (const char ch : field) {
+            if (ch == '"') *at++ = '"';
+            *at++ = ch;
+        }
+        *at++ = '"';
+        row.CommitTo(at);
+    }
+
+private:
+    char separator_;
+    bool wordsStandAsThey_;
+    std::array<bool, 256> quoted_{};
+};
+
+void AppendCsvRow(TextBuffer& text, const SettingFields& fields, const CsvFieldWriter& csv) {
+    const char separator = csv.Separator();
+    auto field = [&](std::string_view value) {
+        csv.Field(text, value);
+        text.Put(separator);
+    };
+    auto word = [&](std::string_view value) {
+        csv.Word(text, value);
+        text.Put(separator);
+    };
+    char number[16];
+    char value[40];
+    if (!fields.dump.empty()) field(fields.dump);
+    word(fields.report);
+    field(fields.section);
+    word(fields.index ? IntegerText(*fields.index, number) : std::string_view());
+    word(fields.key);
+    field(fields.label);
+    field(ValueFieldView(fields, value));
+    field(fields.unit);
+    field(fields.text);
+    word(HexWord(fields.address));
+    word(IntegerText(fields.bytes, number));
+    word(fields.raw);
+    const std::string_view secret = fields.secret ? "true" : "false";
+    if (fields.redacted) {
+        word(secret);
+        word(fields.withheld ? "true" : "false");
+        if (fields.count) text.Append(IntegerText(*fields.count, number));
+    } else {
+        csv.Word(text, secret);
+    }
+    text.Append("\r\n");
 }
 
 // The number stands in the text as a whole run of digits ("Meter Face 01 assigned").
@@ -457,6 +511,24 @@ std::string Lowered(std::string_view text) {
     return lowered;
 }
 
+// A short text's hash, eight bytes at a time, each mixed in by a multiplication.
+uint64_t TextHash(std::string_view text) {
+    constexpr uint64_t Mix = 0x9E3779B97F4A7C15ull;
+    uint64_t hash = text.size() * Mix;
+    const char* at = text.data();
+    size_t left = text.size();
+    for (; left >= 8; left -= 8, at += 8) {
+        uint64_t word;
+        std::memcpy(&word, at, 8);
+        hash = (hash ^ word) * Mix;
+        hash ^= hash >> 29;
+    }
+    uint64_t tail = 0;
+    for (size_t byte = 0; byte < left; ++byte) tail |= static_cast<uint64_t>(static_cast<unsigned char>(at[byte])) << (8 * byte);
+    hash = (hash ^ tail) * Mix;
+    return hash ^ (hash >> 32);
+}
+
 }  // namespace
 
 std::string Utf8FromCp437(std::string_view text) {
@@ -485,16 +557,14 @@ void TakenKeys::Grow() {
 
 bool TakenKeys::Take(std::string_view whereAndKey) {
     if ((used_ + 1) * 2 > slots_.size()) Grow();
-    // FNV-1a: short texts, no allocation.
-    uint64_t hash = 14695981039346656037ull;
-    for (const char ch : whereAndKey) hash = (hash ^ static_cast<unsigned char>(ch)) * 1099511628211ull;
+    const uint64_t hash = TextHash(whereAndKey);
     const size_t mask = slots_.size() - 1;
-    size_t at = hash & mask;
-    for (; slots_[at].length != 0; at = (at + 1) & mask) {
-        const Slot& slot = slots_[at];
+    size_t slotAt = hash & mask;
+    for (; slots_[slotAt].length != 0; slotAt = (slotAt + 1) & mask) {
+        const Slot& slot = slots_[slotAt];
         if (slot.hash == hash && std::string_view(texts_).substr(slot.start, slot.length) == whereAndKey) return false;
     }
-    slots_[at] = {hash, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(whereAndKey.size())};
+    slots_[slotAt] = {hash, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(whereAndKey.size())};
     texts_.append(whereAndKey);
     ++used_;
     return true;
@@ -608,30 +678,33 @@ void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
 // The buffer the stream writes into, and the writer of its form. Room for a print-all run
 // of an expanded image is asked for at once (the pages not written to are never touched):
 // a buffer grown step by step is copied again and again.
+// The text the stream writes, and the writers of its forms. The text is handed on in
+// pieces of about PieceSize, so that it stays in the same few pages of memory.
 struct SettingsStreamWriter::Output {
-    rapidjson::StringBuffer json{nullptr, 2 * 1024 * 1024};
-    LineWriter line{json};
-    DocumentWriter document{json};
-    std::string csv;
+    static constexpr size_t PieceSize = 64 * 1024;
+    explicit Output(char separator) : csv(separator) {}
+    TextBuffer text{PieceSize + 4096};
+    LineWriter line{text};
+    DocumentWriter document{text};
+    CsvFieldWriter csv;
 };
 
 SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
                                            char separator, SeveralDumpsPart part, bool redact,
-                                           const SecretBytes* secretBytes)
-    : maker_(image), form_(form), separator_(separator), output_(std::make_unique<Output>()) {
+                                           const SecretBytes* secretBytes, TextPieces pieces)
+    : maker_(image), form_(form), pieces_(std::move(pieces)), output_(std::make_unique<Output>(separator)) {
     if (part.nameDump) maker_.NameDump(header.dump);
     maker_.SetRedaction(redact, secretBytes);
     switch (form_) {
-        case SettingsForm::JsonLines: WriteHeaderLine(output_->json, output_->line, header); break;
+        case SettingsForm::JsonLines: WriteHeaderLine(output_->text, output_->line, header); break;
         case SettingsForm::Json:
-            Indented(output_->document).StartObject();
+            output_->document.StartObject();
             WriteHeaderFields(output_->document, header);
-            Key(output_->document, "reports");
+            output_->document.Key("reports");
             output_->document.StartArray();
             break;
         case SettingsForm::Csv:
-            output_->csv.reserve(1024 * 1024);
-            if (part.csvHeader) output_->csv = CsvHeaderRow(separator_, part.nameDump, redact);
+            if (part.csvHeader) output_->text.Append(CsvHeaderRow(separator, part.nameDump, redact));
             break;
     }
 }
@@ -645,13 +718,13 @@ void SettingsStreamWriter::BeginReport(std::string_view slug, char letter, std::
     DocumentWriter& writer = output_->document;
     inReport_ = true;
     writer.StartObject();
-    Key(writer, "report");
+    writer.Key("report");
     String(writer, slug);
-    Key(writer, "letter");
+    writer.Key("letter");
     String(writer, std::string_view(&letter, 1));
-    Key(writer, "title");
+    writer.Key("title");
     String(writer, Utf8FromCp437(title));
-    Key(writer, "settings");
+    writer.Key("settings");
     writer.StartArray();
 }
 
@@ -659,9 +732,13 @@ void SettingsStreamWriter::Add(const SettingPlace& place, const Setting& setting
     if (form_ == SettingsForm::Json && !inReport_) BeginReport({}, 0, {});
     const SettingFields& fields = maker_.Make(place, setting);
     switch (form_) {
-        case SettingsForm::JsonLines: WriteSettingLine(output_->json, output_->line, fields); break;
+        case SettingsForm::JsonLines: WriteSettingLine(output_->text, output_->line, fields); break;
         case SettingsForm::Json: WriteSettingJson(output_->document, fields); break;
-        case SettingsForm::Csv: AppendCsvRow(output_->csv, fields, separator_); break;
+        case SettingsForm::Csv: AppendCsvRow(output_->text, fields, output_->csv); break;
+    }
+    if (pieces_ && output_->text.Size() >= Output::PieceSize) {
+        pieces_(output_->text.View());
+        output_->text.Clear();
     }
 }
 
@@ -673,36 +750,39 @@ void SettingsStreamWriter::CloseReport() {
 }
 
 void SettingsStreamWriter::Finish() {
-    if (form_ != SettingsForm::Json) return;
-    CloseReport();
-    DocumentWriter& writer = output_->document;
-    writer.EndArray();
-    writer.EndObject();
-    output_->json.Put('\n');
+    if (form_ == SettingsForm::Json) {
+        CloseReport();
+        DocumentWriter& writer = output_->document;
+        writer.EndArray();
+        writer.EndObject();
+        output_->text.Put('\n');
+    }
+    if (pieces_) {
+        pieces_(output_->text.View());
+        output_->text.Clear();
+    }
 }
 
-std::string_view SettingsStreamWriter::Text() const {
-    return form_ == SettingsForm::Csv ? std::string_view(output_->csv) : TextOf(output_->json);
-}
+std::string_view SettingsStreamWriter::Text() const { return output_->text.View(); }
 
 std::string JsonHeaderLine(const ExportHeader& header) {
-    rapidjson::StringBuffer buffer;
+    TextBuffer buffer;
     LineWriter writer(buffer);
     WriteHeaderLine(buffer, writer, header);
-    return std::string(TextOf(buffer));
+    return std::string(buffer.View());
 }
 
 std::string JsonSettingLine(const SettingRecord& record) {
-    rapidjson::StringBuffer buffer;
+    TextBuffer buffer;
     LineWriter writer(buffer);
     WriteSettingLine(buffer, writer, record.Fields());
-    return std::string(TextOf(buffer));
+    return std::string(buffer.View());
 }
 
 std::string CsvField(std::string_view field, char separator) {
-    std::string written;
-    AppendCsvField(written, field, separator);
-    return written;
+    TextBuffer written;
+    CsvFieldWriter(separator).Field(written, field);
+    return std::string(written.View());
 }
 
 std::string ValueFieldText(const SettingRecord& record) {
@@ -711,12 +791,14 @@ std::string ValueFieldText(const SettingRecord& record) {
 }
 
 std::string CsvLine(const std::vector<std::string_view>& fields, char separator) {
-    std::string line;
+    const CsvFieldWriter csv(separator);
+    TextBuffer line;
     for (size_t index = 0; index < fields.size(); ++index) {
-        if (index > 0) line += separator;
-        AppendCsvField(line, fields[index], separator);
+        if (index > 0) line.Put(separator);
+        csv.Field(line, fields[index]);
     }
-    return line + "\r\n";
+    line.Append("\r\n");
+    return std::string(line.View());
 }
 
 std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
@@ -732,40 +814,10 @@ std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
     return CsvLine(columns, separator);
 }
 
-void AppendCsvRow(std::string& text, const SettingFields& fields, char separator) {
-    auto field = [&](std::string_view value) {
-        AppendCsvField(text, value, separator);
-        text += separator;
-    };
-    char number[16];
-    char value[40];
-    if (!fields.dump.empty()) field(fields.dump);
-    field(fields.report);
-    field(fields.section);
-    field(fields.index ? IntegerText(*fields.index, number) : std::string_view());
-    field(fields.key);
-    field(fields.label);
-    field(ValueFieldView(fields, value));
-    field(fields.unit);
-    field(fields.text);
-    field(HexWord(fields.address));
-    field(IntegerText(fields.bytes, number));
-    field(fields.raw);
-    const std::string_view secret = fields.secret ? "true" : "false";
-    if (fields.redacted) {
-        field(secret);
-        field(fields.withheld ? "true" : "false");
-        if (fields.count) text.append(IntegerText(*fields.count, number));
-    } else {
-        AppendCsvField(text, secret, separator);
-    }
-    text += "\r\n";
-}
-
 std::string CsvRow(const SettingRecord& record, char separator) {
-    std::string row;
-    AppendCsvRow(row, record.Fields(), separator);
-    return row;
+    TextBuffer row;
+    AppendCsvRow(row, record.Fields(), CsvFieldWriter(separator));
+    return std::string(row.View());
 }
 
 bool SettingMatches(const SettingRecord& record, std::string_view words) {
@@ -805,7 +857,7 @@ std::string WithheldWords(const SettingRecord& record) {
 
 // One change or comparison line: the same writer and fields as the export's lines.
 struct JsonLineWriter::Output {
-    rapidjson::StringBuffer buffer;
+    TextBuffer buffer;
     LineWriter writer{buffer};
 };
 
@@ -814,20 +866,20 @@ JsonLineWriter::JsonLineWriter() : output_(std::make_unique<Output>()) { output_
 JsonLineWriter::~JsonLineWriter() = default;
 
 void JsonLineWriter::Text(std::string_view key, std::string_view text) {
-    Key(output_->writer, key);
+    output_->writer.Key(key);
     String(output_->writer, text);
 }
 
 void JsonLineWriter::Place(const SettingRecord& record) {
     const SettingFields fields = record.Fields();
     WriteNameFields(output_->writer, fields);
-    Key(output_->writer, "secret");
+    output_->writer.Key("secret");
     output_->writer.Bool(fields.secret);
 }
 
 void JsonLineWriter::Side(std::string_view key, const SettingRecord* record) {
     LineWriter& writer = output_->writer;
-    Key(writer, key);
+    writer.Key(key);
     if (record == nullptr) {
         writer.Null();
         return;
@@ -840,7 +892,7 @@ void JsonLineWriter::Side(std::string_view key, const SettingRecord* record) {
 }
 
 void JsonLineWriter::BeginObject(std::string_view key) {
-    Key(output_->writer, key);
+    output_->writer.Key(key);
     output_->writer.StartObject();
 }
 
@@ -849,7 +901,7 @@ void JsonLineWriter::EndObject() { output_->writer.EndObject(); }
 std::string JsonLineWriter::Finish() {
     output_->writer.EndObject();
     output_->buffer.Put('\n');
-    return std::string(TextOf(output_->buffer));
+    return std::string(output_->buffer.View());
 }
 
 }  // namespace telvaran

@@ -7,6 +7,7 @@
 // line end; the same image gives the same bytes.
 #include <concepts>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -183,20 +184,27 @@ struct SeveralDumpsPart {
     bool csvHeader = true;
 };
 
-// Writes each setting in its form as the report hands it over, into one buffer it keeps:
-// nothing is held per record. The text so far is Text().
+// Where a stream hands its text on, piece by piece as it grows.
+using TextPieces = std::function<void(std::string_view)>;
+
+// Writes each setting in its form as the report hands it over: nothing is held per
+// record. With pieces, the text goes there in pieces as it grows and the rest at
+// Finish(); without, it is held whole, Text().
 class SettingsStreamWriter : public SettingsSink {
 public:
     // The header record or row is written at once. separator: CSV's. redact: secrets are
     // withheld, and every record says whether it is; secretBytes: the bytes masked in
     // the other records' raw.
     SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
-                         SeveralDumpsPart part = {}, bool redact = false, const SecretBytes* secretBytes = nullptr);
+                         SeveralDumpsPart part = {}, bool redact = false, const SecretBytes* secretBytes = nullptr,
+                         TextPieces pieces = {});
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     void Add(const SettingPlace& place, const Setting& setting) override;
-    // Ends the form (the document's closing brackets); nothing may be added after it.
+    // Ends the form (the document's closing brackets) and hands on what is left; nothing
+    // may be added after it.
     void Finish();
+    // The text not yet handed on.
     std::string_view Text() const;
 
 private:
@@ -206,7 +214,7 @@ private:
 
     SettingFieldMaker maker_;
     SettingsForm form_;
-    char separator_;
+    TextPieces pieces_;
     bool inReport_ = false;
     std::unique_ptr<Output> output_;
 };
@@ -253,7 +261,6 @@ private:
 // columns, "withheld" and "count" (a withheld list's entries, empty for every other record).
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
 std::string CsvRow(const SettingRecord& record, char separator);
-void AppendCsvRow(std::string& text, const SettingFields& fields, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
 // "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a

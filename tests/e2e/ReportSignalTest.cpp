@@ -110,6 +110,44 @@ TEST(ReportSignal, AfterTheSignalTheRunPollsAtMostTwiceMore) {
     }
 }
 
+// The data forms go out in pieces as they are made: a signal after the first piece
+// keeps an old --output file and leaves no temporary one, and on standard output what
+// went out is whole records (JSON Lines and CSV: whole lines; the document: up to a
+// record's closing brace).
+TEST(ReportSignal, ADataFormCutByASignalKeepsTheOldFileAndWholeRecords) {
+    for (const char* format : {"jsonl", "csv", "json"}) {
+        for (const bool toFile : {true, false}) {
+            SCOPED_TRACE(std::string(format) + (toFile ? " to a file" : " to standard output"));
+            ScratchFolder folder;
+            const fs::path output = folder / "OUT.TXT";
+            WriteText(output, OldReport);
+            std::vector<std::string> arguments = {"--report", "p", std::string("--format=") + format,
+                                                  BuildPath("samples/expanded/E2PROM.HEX")};
+            if (toFile) arguments.insert(arguments.begin(), {"--output", output.string()});
+            CommandLine command = ParseCommandLine(arguments);
+            command.executablePath = BuildPath("telvaran");
+            std::ostringstream out, err;
+            bool pieceSeen = false;
+            const SignalPoll pendingSignal = [&] {
+                const std::vector<FileBeingWritten> temporary = FilesBeingWritten(folder.path, ".telvaran-report-");
+                const std::string written =
+                    toFile ? (temporary.empty() ? "" : ReadFile(temporary.front().readable)) : out.str();
+                pieceSeen = pieceSeen || !written.empty();
+                return pieceSeen ? SIGTERM : 0;
+            };
+            EXPECT_EQ(RunReports(command, out, err, pendingSignal), 128 + SIGTERM);
+            EXPECT_TRUE(pieceSeen) << "the run ended before a piece went out";
+            EXPECT_EQ(err.str(), "");
+            EXPECT_EQ(ReadFile(output.string()), OldReport);
+            EXPECT_TRUE(TemporaryReports(folder.path).empty()) << "a temporary file is left";
+            if (!toFile) {
+                ASSERT_FALSE(out.str().empty());
+                EXPECT_EQ(out.str().back(), format == std::string("json") ? '}' : '\n') << "a record cut in two";
+            }
+        }
+    }
+}
+
 // Without a signal the same run puts its report in place.
 TEST(ReportSignal, WithoutASignalTheReportReplacesTheOldFile) {
     ScratchFolder folder;
