@@ -183,13 +183,24 @@ private:
     void Escaped(std::string_view text) {
         char* at = out_.Room(text.size() * 6 + 2);
         *at++ = '"';
-        while (text.size() >= 8) {
-            uint64_t bytes;
-            std::memcpy(&bytes, text.data(), 8);
-            if (!PlainWord(bytes)) break;
-            std::memcpy(at, &bytes, 8);
-            at += 8;
-            text.remove_prefix(8);
+        // Whole when every word is plain, the last one overlapping the one before it.
+        if (text.size() >= 8) {
+            const size_t lastWord = text.size() - 8;
+            size_t word = 0;
+            for (;; word = std::min(word + 8, lastWord)) {
+                uint64_t bytes;
+                std::memcpy(&bytes, text.data() + word, 8);
+                if (!PlainWord(bytes)) break;
+                std::memcpy(at + word, &bytes, 8);
+                if (word == lastWord) {
+                    at += text.size();
+                    *at++ = '"';
+                    out_.CommitTo(at);
+                    return;
+                }
+            }
+            at += word;
+            text.remove_prefix(word);
         }
         for (const char ch : text) {
             const auto code = static_cast<unsigned char>(ch);
@@ -210,14 +221,21 @@ private:
         *at++ = '"';
         out_.CommitTo(at);
     }
-    // A short text copied here rather than by a call: eight bytes at a time, then byte by
-    // byte.
+    // A short text copied here rather than by a call, in words that may overlap.
     [[gnu::always_inline]] static char* CopyShort(char* at, std::string_view text) {
         const char* from = text.data();
-        size_t left = text.size();
-        for (; left >= 8; left -= 8, from += 8, at += 8) std::memcpy(at, from, 8);
-        for (; left > 0; --left) *at++ = *from++;
-        return at;
+        const size_t size = text.size();
+        if (size >= 8) {
+            // The last eight bytes overlap the words before them.
+            for (size_t word = 0; word + 8 < size; word += 8) std::memcpy(at + word, from + word, 8);
+            std::memcpy(at + size - 8, from + size - 8, 8);
+        } else if (size >= 4) {
+            std::memcpy(at, from, 4);
+            std::memcpy(at + size - 4, from + size - 4, 4);
+        } else {
+            for (size_t byte = 0; byte < size; ++byte) at[byte] = from[byte];
+        }
+        return at + size;
     }
     static char* Indent(char* at, int depth) {
         std::memset(at, ' ', static_cast<size_t>(2 * depth));

@@ -32,15 +32,21 @@ void AppendUtf8(std::string& out, char32_t character) {
     // Eight bytes at a time (nearly every text is plain): a byte of 0x80 or more, below a
     // blank, or DEL sets its high bit here. (A borrow only ever follows a byte found.)
     constexpr uint64_t Ones = 0x0101010101010101ull, Highs = 0x8080808080808080ull;
-    const char* at = text.data();
-    const char* const end = at + text.size();
-    for (; end - at >= 8; at += 8) {
+    const auto plain = [](const char* at) {
         uint64_t word;
         std::memcpy(&word, at, 8);
-        if ((word | ((word - Ones * 0x20) & ~word) | (word + Ones)) & Highs) return false;
+        return ((word | ((word - Ones * 0x20) & ~word) | (word + Ones)) & Highs) == 0;
+    };
+    const char* const at = text.data();
+    const size_t size = text.size();
+    if (size >= 8) {
+        // The last word overlaps the one before it.
+        for (size_t word = 0; word + 8 < size; word += 8)
+            if (!plain(at + word)) return false;
+        return plain(at + size - 8);
     }
-    for (; at < end; ++at)
-        if (*at < 0x20 || *at >= 0x7F) return false;  // char is signed: 0x80 and up are below 0
+    for (size_t byte = 0; byte < size; ++byte)
+        if (at[byte] < 0x20 || at[byte] >= 0x7F) return false;  // char is signed: 0x80 and up are below 0
     return true;
 }
 
