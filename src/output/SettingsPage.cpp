@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -80,12 +81,18 @@ tbody tr:first-child{break-before:avoid}figure svg,figure.week svg,figure.tone s
 .scroll{overflow:visible}table.matrix{width:100%;font-size:8pt}a{color:inherit;text-decoration:none}}
 )";
 
+// A whole number as "%.0f" prints it (-0 too), any other as "%.7g" does.
 std::string NumberShown(double number) {
     if (!std::isfinite(number)) return "";
     char text[32];
-    if (number == std::floor(number) && std::fabs(number) < 1e15) std::snprintf(text, sizeof text, "%.0f", number);
-    else std::snprintf(text, sizeof text, "%.7g", number);
-    return text;
+    char* end = text;
+    if (number == std::floor(number) && std::fabs(number) < 1e15) {
+        if (std::signbit(number)) *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, static_cast<long long>(std::fabs(number))).ptr;
+    } else {
+        end = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 7).ptr;
+    }
+    return std::string(text, end);
 }
 
 // The page's own wording reads best, except a number in the scaled or point-first form
@@ -198,13 +205,27 @@ std::vector<double> HoursOf(std::string_view text) {
 
 // --- SVG numbers: whole pixels and tenths, the same bytes on every machine ---
 
+// As "%.1f" prints the value rounded to tenths, without ".0" and never "-0"; the
+// digits of the tenths made by hand, for a page holds thousands of them.
 std::string Px(double value) {
+    const double tenths = std::round(value * 10);
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", std::round(value * 10) / 10);
-    std::string shown = text;
-    if (shown.ends_with(".0")) shown.resize(shown.size() - 2);
-    if (shown == "-0") shown = "0";
-    return shown;
+    if (!(std::fabs(tenths) < 1e15)) {
+        std::snprintf(text, sizeof text, "%.1f", tenths / 10);
+        std::string_view shown(text);
+        if (shown.ends_with(".0")) shown.remove_suffix(2);
+        return shown == "-0" ? "0" : std::string(shown);
+    }
+    const long long whole = static_cast<long long>(tenths);
+    const unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : whole;
+    char* end = text;
+    if (whole < 0) *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / 10).ptr;
+    if (magnitude % 10 != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return std::string(text, end);
 }
 
 void SvgText(HtmlWriter& html, double x, double y, std::string_view text, std::string_view anchor = "start",
