@@ -258,8 +258,9 @@ bool IsDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0
 
 // A label or heading without its numbers: "User Autodial Loc. #  245" and "Macro set 3"
 // stand for "User Autodial Loc." and "Macro set"; the words of like things are the same.
-std::string WithoutNumbers(std::string_view label) {
-    std::string stem;
+// Made into stem, whose room is kept from one label to the next.
+void StemOf(std::string_view label, std::string& stem) {
+    stem.clear();
     bool space = false;
     for (const char ch : label) {
         if (IsDigit(ch)) continue;
@@ -272,6 +273,11 @@ std::string WithoutNumbers(std::string_view label) {
         stem += ch;
     }
     while (!stem.empty() && (stem.back() == '#' || stem.back() == ' ')) stem.pop_back();
+}
+
+std::string WithoutNumbers(std::string_view label) {
+    std::string stem;
+    StemOf(label, stem);
     return stem;
 }
 
@@ -450,7 +456,11 @@ private:
         size_t end = at;
         for (size_t k = g; end < report_.firstRecord + report_.recordCount;) {
             const SettingRecord& record = records_[end];
-            if (record.section != first.section || WithoutNumbers(record.label) != stem) break;
+            if (record.section != first.section) break;
+            if (record.label != first.label) {
+                StemOf(record.label, otherStem_);
+                if (otherStem_ != stem) break;
+            }
             if (singles) {
                 while (groups_[k].end <= end) ++k;
                 if (groups_[k].Size() != 1) break;
@@ -533,17 +543,34 @@ private:
         if (n < 2 || largest < 2) return 0;
 
         // The fields in the order they come, a field first seen later after the one before it.
-        std::vector<std::string> keys, labels;
+        // Entries mostly have the same fields in the same order: each key is first looked
+        // for where the one before it left off.
+        std::vector<std::string_view> keys, labels;
+        const auto placeOf = [&keys](std::string_view key, size_t expected) {
+            if (expected < keys.size() && keys[expected] == key) return expected;
+            return static_cast<size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        };
         for (size_t k = 0; k < n; ++k) {
             size_t place = 0;
             for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at) {
-                const auto found = std::find(keys.begin(), keys.end(), records_[at].key);
-                if (found != keys.end()) {
-                    place = static_cast<size_t>(found - keys.begin()) + 1;
+                const size_t found = placeOf(records_[at].key, place);
+                if (found != keys.size()) {
+                    place = found + 1;
                     continue;
                 }
                 keys.insert(keys.begin() + static_cast<long>(place), records_[at].key);
                 labels.insert(labels.begin() + static_cast<long>(place), records_[at].label);
+                ++place;
+            }
+        }
+        // Each entry's record of each field (its first where a key came twice), or none.
+        std::vector<const SettingRecord*> cells(n * keys.size());
+        for (size_t k = 0; k < n; ++k) {
+            size_t place = 0;
+            for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at) {
+                place = placeOf(records_[at].key, place);
+                const SettingRecord*& cell = cells[k * keys.size() + place];
+                if (!cell) cell = &records_[at];
                 ++place;
             }
         }
@@ -552,11 +579,7 @@ private:
             if (!sameSection) return sameKeys ? record.section : NumbersOf(record.section);
             return std::to_string(*record.index);
         };
-        const auto cell = [&](size_t k, const std::string& key) -> const SettingRecord* {
-            for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at)
-                if (records_[at].key == key) return &records_[at];
-            return nullptr;
-        };
+        const auto cell = [&](size_t k, size_t field) { return cells[k * keys.size() + field]; };
 
         if (sameSection) ShowSection(first.section);
         else {
@@ -575,7 +598,7 @@ private:
             for (size_t k = 0; k < n; ++k) html_.Element("th", {{"scope", "col"}}, entryName(k));
         } else {
             html_.Element("th", {{"scope", "col"}}, corner);
-            for (const std::string& label : labels) html_.Element("th", {{"scope", "col"}}, label);
+            for (const std::string_view label : labels) html_.Element("th", {{"scope", "col"}}, label);
         }
         html_.Close();
         html_.Close();
@@ -589,7 +612,7 @@ private:
             for (size_t row = 0; row < keys.size(); ++row) {
                 html_.Open("tr");
                 html_.Element("th", {{"scope", "row"}}, labels[row]);
-                for (size_t k = 0; k < n; ++k) writeCell(cell(k, keys[row]));
+                for (size_t k = 0; k < n; ++k) writeCell(cell(k, row));
                 html_.Close();
                 html_.LineEnd();
             }
@@ -597,7 +620,7 @@ private:
             for (size_t k = 0; k < n; ++k) {
                 html_.Open("tr");
                 html_.Element("th", {{"scope", "row"}}, entryName(k));
-                for (const std::string& key : keys) writeCell(cell(k, key));
+                for (size_t field = 0; field < keys.size(); ++field) writeCell(cell(k, field));
                 html_.Close();
                 html_.LineEnd();
             }
@@ -620,6 +643,7 @@ private:
     bool tableOpen_ = false;
     std::optional<int> rowGroupIndex_;
     size_t position_ = 0;  // the record after the last one written
+    std::string otherStem_;  // room for the stems a grid's labels are compared by
 };
 
 // A text's width in the pictures' sans-serif, generously: a label is placed by it so that
