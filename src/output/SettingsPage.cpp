@@ -258,27 +258,57 @@ bool IsDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0
 
 // A label or heading without its numbers: "User Autodial Loc. #  245" and "Macro set 3"
 // stand for "User Autodial Loc." and "Macro set"; the words of like things are the same.
-// Made into stem, whose room is kept from one label to the next.
-void StemOf(std::string_view label, std::string& stem) {
-    stem.clear();
-    bool space = false;
-    for (const char ch : label) {
-        if (IsDigit(ch)) continue;
-        if (ch == ' ') {
-            space = true;
-            continue;
-        }
-        if (space && !stem.empty()) stem += ' ';
-        space = false;
-        stem += ch;
+// Read a character at a time, so that two stems compare without being made: digits give
+// nothing, a run of blanks one blank between words, and the label's end of '#', blanks
+// and digits nothing.
+class StemReader {
+public:
+    explicit StemReader(std::string_view label) : label_(label) {
+        while (!label_.empty() && (label_.back() == '#' || label_.back() == ' ' || IsDigit(label_.back())))
+            label_.remove_suffix(1);
     }
-    while (!stem.empty() && (stem.back() == '#' || stem.back() == ' ')) stem.pop_back();
-}
+    // The next character, or -1 after the last.
+    int Next() {
+        for (; at_ < label_.size(); ++at_) {
+            const char ch = label_[at_];
+            if (IsDigit(ch)) continue;
+            if (ch == ' ') {
+                space_ = true;
+                continue;
+            }
+            if (space_ && started_) {
+                space_ = false;
+                return ' ';
+            }
+            space_ = false;
+            started_ = true;
+            ++at_;
+            return static_cast<unsigned char>(ch);
+        }
+        return -1;
+    }
+
+private:
+    std::string_view label_;
+    size_t at_ = 0;
+    bool space_ = false;    // blanks passed since the last character
+    bool started_ = false;  // a character given
+};
 
 std::string WithoutNumbers(std::string_view label) {
     std::string stem;
-    StemOf(label, stem);
+    StemReader reader(label);
+    for (int ch = reader.Next(); ch >= 0; ch = reader.Next()) stem += static_cast<char>(ch);
     return stem;
+}
+
+bool SameStem(std::string_view one, std::string_view other) {
+    StemReader a(one), b(other);
+    for (;;) {
+        const int ch = a.Next();
+        if (ch != b.Next()) return false;
+        if (ch < 0) return true;
+    }
 }
 
 // The numbers of a label, "245" of "User Autodial Loc. #  245".
@@ -450,17 +480,13 @@ private:
     size_t GridRun(size_t g, size_t at) {
         constexpr size_t Fewest = 4;
         const SettingRecord& first = records_[at];
-        const std::string stem = WithoutNumbers(first.label);
         // Either one entry's values, or entries of a value each.
         const bool singles = groups_[g].Size() == 1;
         size_t end = at;
         for (size_t k = g; end < report_.firstRecord + report_.recordCount;) {
             const SettingRecord& record = records_[end];
             if (record.section != first.section) break;
-            if (record.label != first.label) {
-                StemOf(record.label, otherStem_);
-                if (otherStem_ != stem) break;
-            }
+            if (record.label != first.label && !SameStem(record.label, first.label)) break;
             if (singles) {
                 while (groups_[k].end <= end) ++k;
                 if (groups_[k].Size() != 1) break;
@@ -471,6 +497,7 @@ private:
         }
         const size_t count = end - at;
         if (count < Fewest) return 0;
+        const std::string stem = WithoutNumbers(first.label);
         bool labelsDiffer = false, indexShown = false;
         size_t widest = 0;
         // A secret's number may be the secret itself (a user access code is numbered by
@@ -643,7 +670,6 @@ private:
     bool tableOpen_ = false;
     std::optional<int> rowGroupIndex_;
     size_t position_ = 0;  // the record after the last one written
-    std::string otherStem_;  // room for the stems a grid's labels are compared by
 };
 
 // A text's width in the pictures' sans-serif, generously: a label is placed by it so that
