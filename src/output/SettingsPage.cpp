@@ -131,6 +131,23 @@ std::vector<std::string> SectionIds(const std::vector<ExportedReport>& reports) 
 
 std::string AddressShown(int address) { return HexWord(address).Text(); }
 
+// Where a section's records are among [first, first + count): from its first to its
+// last, so that a look for one of them need not pass the rest of the report.
+struct Span {
+    size_t first = 0;
+    size_t count = 0;
+};
+Span SectionSpan(const std::vector<SettingRecord>& records, size_t first, size_t count, std::string_view section) {
+    const size_t end = std::min(first + count, records.size());
+    Span span{end, 0};
+    for (size_t at = first; at < end; ++at) {
+        if (records[at].section != section) continue;
+        if (span.count == 0) span.first = at;
+        span.count = at + 1 - span.first;
+    }
+    return span;
+}
+
 // The record of a picture's role in one entry (and, for a tone, its segment).
 const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_t first, size_t count,
                                 std::string_view section, std::optional<int> index, PictureRole role, int part = 0) {
@@ -396,19 +413,18 @@ private:
         sectionShown_ = true;
         shownSection_ = section;
         if (section.empty()) return;
-        const bool tone =
-            MakesPicture(records_, report_.firstRecord, report_.recordCount, SectionPicture::ToneTimeline, &section);
+        const Span span = SectionSpan(records_, report_.firstRecord, report_.recordCount, section);
+        const bool tone = MakesPicture(records_, span.first, span.count, SectionPicture::ToneTimeline, &section);
         // A tone's heading, picture and table are kept on one printed page.
         if (tone) html_.Open("div", {{"class", "short"}});
         html_.Element("h3", {}, section);
         html_.LineEnd();
         if (tone) {
             std::vector<const SettingRecord*> others;
-            for (size_t at = report_.firstRecord; at < report_.firstRecord + report_.recordCount; ++at)
+            for (size_t at = span.first; at < span.first + span.count; ++at)
                 if (records_[at].section == section && records_[at].role == PictureRole::None)
                     others.push_back(&records_[at]);
-            WriteToneTimeline(html_, section, ToneSegments(records_, report_.firstRecord, report_.recordCount, section),
-                              others);
+            WriteToneTimeline(html_, section, ToneSegments(records_, span.first, span.count, section), others);
             html_.Close();
         }
     }
@@ -769,14 +785,13 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
 std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records, size_t first, size_t count,
                                       std::string_view section) {
     std::vector<ToneSegment> segments;
+    const Span span = SectionSpan(records, first, count, section);
     std::optional<int> index;
-    for (size_t at = first; at < first + count && at < records.size(); ++at)
-        if (records[at].section == section) {
-            index = records[at].index;
-            break;
-        }
+    if (span.count > 0) index = records[span.first].index;
     for (int number = 1;; ++number) {
-        const auto find = [&](PictureRole role) { return FindRecord(records, first, count, section, index, role, number); };
+        const auto find = [&](PictureRole role) {
+            return FindRecord(records, span.first, span.count, section, index, role, number);
+        };
         const SettingRecord *delay = find(PictureRole::Delay), *duration = find(PictureRole::Duration);
         if (!delay && !duration) break;
         const SettingRecord *pitchA = find(PictureRole::PitchA), *pitchB = find(PictureRole::PitchB),
