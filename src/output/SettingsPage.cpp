@@ -983,6 +983,9 @@ void WriteEnd(HtmlWriter& html) {
 std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingRecord>& records,
                          const std::vector<ExportedReport>& reports, const PageOptions& options) {
     HtmlWriter html;
+    // The room a page takes, about, so that it is not copied again as it grows: the head
+    // and style sheet, then some 45 bytes a setting (75 with its address).
+    html.Reserve(8192 + records.size() * (options.addresses ? 80 : 52));
     // The dump's name and a title typed need not be UTF-8; the page is.
     const std::string dump = WellFormedUtf8(header.dump);
     const std::string title = WellFormedUtf8(options.title);
