@@ -96,24 +96,31 @@ std::string NumberShown(double number) {
 }
 
 // The page's own wording reads best, except a number in the scaled or point-first form
-// of the old pages (" .5", "2.777778E-02"): the value and its unit then.
-std::string ValueShown(const SettingRecord& record) {
+// of the old pages (" .5", "2.777778E-02"): the value and its unit then. A view of the
+// record's own text, or of made where the words are made for it.
+std::string_view ValueShown(const SettingRecord& record, std::string& made) {
     const bool oddNumber = record.type == SettingType::Number &&
                            (record.text.starts_with('.') || record.text.starts_with("-.") ||
                             record.text.find("E+") != std::string::npos || record.text.find("E-") != std::string::npos);
     if (!oddNumber && !record.text.empty()) return record.text;
     switch (record.type) {
-        case SettingType::Number: {
-            std::string shown = NumberShown(record.number);
-            if (!record.unit.empty()) shown += " " + record.unit;
-            return shown;
-        }
+        case SettingType::Number:
+            made = NumberShown(record.number);
+            if (!record.unit.empty()) made.append(" ").append(record.unit);
+            return made;
         case SettingType::Text:
         case SettingType::NumberList: return record.valueText;
         case SettingType::Flag: return record.flag ? "yes" : "no";
         case SettingType::Null: break;
     }
     return "not set";
+}
+
+// What a value's place shows: its value, or the words that stand for a withheld one.
+std::string_view ShownOrWithheld(const SettingRecord& record, std::string& made) {
+    if (!record.withheld) return ValueShown(record, made);
+    made = WithheldWords(record);
+    return made;
 }
 
 // Each report's section id: its slug, numbered where a run names a report twice
@@ -438,8 +445,8 @@ private:
     }
 
     void WriteValue(const SettingRecord& record) {
-        if (record.withheld) html_.Element("span", {{"class", "withheld"}}, WithheldWords(record));
-        else html_.Text(ValueShown(record));
+        if (record.withheld) html_.Element("span", {{"class", "withheld"}}, ShownOrWithheld(record, made_));
+        else html_.Text(ValueShown(record, made_));
         if (options_.addresses) {
             html_.Text(" ");
             html_.Element("span", {{"class", "address"}}, AddressShown(record.address));
@@ -452,7 +459,7 @@ private:
         else if (IsTimeOfDay(record.text)) html_.Open("td", {{"class", "time"}});
         else html_.Open("td");
         if (withAddress) WriteValue(record);
-        else html_.Text(record.withheld ? WithheldWords(record) : ValueShown(record));
+        else html_.Text(ShownOrWithheld(record, made_));
         html_.Close();
     }
 
@@ -529,7 +536,7 @@ private:
             std::string term = labelsDiffer                                  ? NumbersOf(record.label)
                                : indexShown && record.index && !record.secret ? std::to_string(*record.index)
                                                                              : std::string();
-            const size_t shown = term.size() + (record.withheld ? WithheldWords(record).size() : ValueShown(record).size()) + (term.empty() ? 0 : 1) +
+            const size_t shown = term.size() + ShownOrWithheld(record, made_).size() + (term.empty() ? 0 : 1) +
                                  (options_.addresses ? 5 : 0);
             widest = std::max(widest, shown);
             terms.push_back(std::move(term));
@@ -686,6 +693,7 @@ private:
     bool tableOpen_ = false;
     std::optional<int> rowGroupIndex_;
     size_t position_ = 0;  // the record after the last one written
+    std::string made_;     // room for the words of a value that has none of its own
 };
 
 // A text's width in the pictures' sans-serif, generously: a label is placed by it so that
@@ -853,7 +861,8 @@ void WriteSegmentsTable(HtmlWriter& html, const std::vector<ToneSegment>& segmen
         for (const SettingRecord* record : others) {
             html.Open("tr");
             html.Element("th", {{"scope", "row"}}, record->label);
-            html.Element("td", {{"colspan", "4"}}, record->withheld ? WithheldWords(*record) : ValueShown(*record));
+            std::string made;
+            html.Element("td", {{"colspan", "4"}}, ShownOrWithheld(*record, made));
             html.Close();
         }
         html.Close();
