@@ -1,26 +1,50 @@
 #include "output/HtmlWriter.h"
 
+#include <array>
 #include <utility>
 
 namespace telvaran {
 
+namespace {
+
+// What stands for ch on the page; empty where ch stands for itself.
+constexpr std::string_view Replacement(char ch) {
+    switch (ch) {
+        case '&': return "&amp;";
+        case '<': return "&lt;";
+        case '>': return "&gt;";
+        case '"': return "&quot;";
+        case '\'': return "&#39;";
+        case '\t':
+        case '\n': return {};
+        default: return static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F ? "\xEF\xBF\xBD" : std::string_view();
+    }
+}
+
+// Which bytes Replacement changes, looked up rather than switched on for every byte.
+constexpr auto Escaped = [] {
+    std::array<bool, 256> escaped{};
+    for (int ch = 0; ch < 256; ++ch) escaped[ch] = !Replacement(static_cast<char>(ch)).empty();
+    return escaped;
+}();
+
+}  // namespace
+
+void AppendEscapedHtml(std::string& out, std::string_view text) {
+    size_t plain = 0;  // the start of the run not yet copied
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (!Escaped[static_cast<unsigned char>(text[at])]) continue;
+        out.append(text.data() + plain, at - plain);
+        out.append(Replacement(text[at]));
+        plain = at + 1;
+    }
+    out.append(text.data() + plain, text.size() - plain);
+}
+
 std::string EscapeHtml(std::string_view text) {
     std::string escaped;
     escaped.reserve(text.size());
-    for (const char ch : text) {
-        switch (ch) {
-            case '&': escaped += "&amp;"; break;
-            case '<': escaped += "&lt;"; break;
-            case '>': escaped += "&gt;"; break;
-            case '"': escaped += "&quot;"; break;
-            case '\'': escaped += "&#39;"; break;
-            case '\t':
-            case '\n': escaped += ch; break;
-            default:
-                if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) escaped += "\xEF\xBF\xBD";
-                else escaped += ch;
-        }
-    }
+    AppendEscapedHtml(escaped, text);
     return escaped;
 }
 
@@ -31,7 +55,7 @@ void HtmlWriter::StartTag(std::string_view tag, std::initializer_list<HtmlAttrib
         out_ += ' ';
         out_ += attribute.name;
         out_ += "=\"";
-        out_ += EscapeHtml(attribute.value);
+        AppendEscapedHtml(out_, attribute.value);
         out_ += '"';
     }
     out_ += '>';
@@ -60,7 +84,7 @@ void HtmlWriter::Void(std::string_view tag, std::initializer_list<HtmlAttribute>
     StartTag(tag, attributes);
 }
 
-void HtmlWriter::Text(std::string_view text) { out_ += EscapeHtml(text); }
+void HtmlWriter::Text(std::string_view text) { AppendEscapedHtml(out_, text); }
 
 std::string HtmlWriter::Take() {
     while (!open_.empty()) Close();

@@ -19,9 +19,13 @@ struct HtmlAttribute {
 // character references; control characters other than a tab and a line end, which HTML
 // does not allow, as U+FFFD.
 std::string EscapeHtml(std::string_view text);
+// The same, added to the end of out: runs that need nothing are copied whole.
+void AppendEscapedHtml(std::string& out, std::string_view text);
 
 class HtmlWriter {
 public:
+    // Room for a page of about this many bytes, taken once.
+    void Reserve(size_t bytes) { out_.reserve(bytes); }
     // An element with its attributes; it stays open until Close().
     void Open(std::string_view tag, std::initializer_list<HtmlAttribute> attributes = {});
     // Closes the innermost open element.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <initializer_list>
@@ -80,33 +81,46 @@ tbody tr:first-child{break-before:avoid}figure svg,figure.week svg,figure.tone s
 .scroll{overflow:visible}table.matrix{width:100%;font-size:8pt}a{color:inherit;text-decoration:none}}
 )";
 
+// A whole number as "%.0f" prints it (-0 too), any other as "%.7g" does.
 std::string NumberShown(double number) {
     if (!std::isfinite(number)) return "";
     char text[32];
-    if (number == std::floor(number) && std::fabs(number) < 1e15) std::snprintf(text, sizeof text, "%.0f", number);
-    else std::snprintf(text, sizeof text, "%.7g", number);
-    return text;
+    char* end = text;
+    if (number == std::floor(number) && std::fabs(number) < 1e15) {
+        if (std::signbit(number)) *end++ = '-';
+        end = std::to_chars(end, text + sizeof text, static_cast<long long>(std::fabs(number))).ptr;
+    } else {
+        end = std::to_chars(text, text + sizeof text, number, std::chars_format::general, 7).ptr;
+    }
+    return std::string(text, end);
 }
 
 // The page's own wording reads best, except a number in the scaled or point-first form
-// of the old pages (" .5", "2.777778E-02"): the value and its unit then.
-std::string ValueShown(const SettingRecord& record) {
+// of the old pages (" .5", "2.777778E-02"): the value and its unit then. A view of the
+// record's own text, or of made where the words are made for it.
+std::string_view ValueShown(const SettingRecord& record, std::string& made) {
     const bool oddNumber = record.type == SettingType::Number &&
                            (record.text.starts_with('.') || record.text.starts_with("-.") ||
                             record.text.find("E+") != std::string::npos || record.text.find("E-") != std::string::npos);
     if (!oddNumber && !record.text.empty()) return record.text;
     switch (record.type) {
-        case SettingType::Number: {
-            std::string shown = NumberShown(record.number);
-            if (!record.unit.empty()) shown += " " + record.unit;
-            return shown;
-        }
+        case SettingType::Number:
+            made = NumberShown(record.number);
+            if (!record.unit.empty()) made.append(" ").append(record.unit);
+            return made;
         case SettingType::Text:
         case SettingType::NumberList: return record.valueText;
         case SettingType::Flag: return record.flag ? "yes" : "no";
         case SettingType::Null: break;
     }
     return "not set";
+}
+
+// What a value's place shows: its value, or the words that stand for a withheld one.
+std::string_view ShownOrWithheld(const SettingRecord& record, std::string& made) {
+    if (!record.withheld) return ValueShown(record, made);
+    made = WithheldWords(record);
+    return made;
 }
 
 // Each report's section id: its slug, numbered where a run names a report twice
@@ -123,6 +137,23 @@ std::vector<std::string> SectionIds(const std::vector<ExportedReport>& reports) 
 }
 
 std::string AddressShown(int address) { return HexWord(address).Text(); }
+
+// Where a section's records are among [first, first + count): from its first to its
+// last, so that a look for one of them need not pass the rest of the report.
+struct Span {
+    size_t first = 0;
+    size_t count = 0;
+};
+Span SectionSpan(const std::vector<SettingRecord>& records, size_t first, size_t count, std::string_view section) {
+    const size_t end = std::min(first + count, records.size());
+    Span span{end, 0};
+    for (size_t at = first; at < end; ++at) {
+        if (records[at].section != section) continue;
+        if (span.count == 0) span.first = at;
+        span.count = at + 1 - span.first;
+    }
+    return span;
+}
 
 // The record of a picture's role in one entry (and, for a tone, its segment).
 const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_t first, size_t count,
@@ -198,13 +229,27 @@ std::vector<double> HoursOf(std::string_view text) {
 
 // --- SVG numbers: whole pixels and tenths, the same bytes on every machine ---
 
+// As "%.1f" prints the value rounded to tenths, without ".0" and never "-0"; the
+// digits of the tenths made by hand, for a page holds thousands of them.
 std::string Px(double value) {
+    const double tenths = std::round(value * 10);
     char text[32];
-    std::snprintf(text, sizeof text, "%.1f", std::round(value * 10) / 10);
-    std::string shown = text;
-    if (shown.ends_with(".0")) shown.resize(shown.size() - 2);
-    if (shown == "-0") shown = "0";
-    return shown;
+    if (!(std::fabs(tenths) < 1e15)) {
+        std::snprintf(text, sizeof text, "%.1f", tenths / 10);
+        std::string_view shown(text);
+        if (shown.ends_with(".0")) shown.remove_suffix(2);
+        return shown == "-0" ? "0" : std::string(shown);
+    }
+    const long long whole = static_cast<long long>(tenths);
+    const unsigned long long magnitude = whole < 0 ? 0ULL - static_cast<unsigned long long>(whole) : whole;
+    char* end = text;
+    if (whole < 0) *end++ = '-';
+    end = std::to_chars(end, text + sizeof text, magnitude / 10).ptr;
+    if (magnitude % 10 != 0) {
+        *end++ = '.';
+        *end++ = static_cast<char>('0' + magnitude % 10);
+    }
+    return std::string(text, end);
 }
 
 void SvgText(HtmlWriter& html, double x, double y, std::string_view text, std::string_view anchor = "start",
@@ -237,21 +282,57 @@ bool IsDigit(char ch) { return std::isdigit(static_cast<unsigned char>(ch)) != 0
 
 // A label or heading without its numbers: "User Autodial Loc. #  245" and "Macro set 3"
 // stand for "User Autodial Loc." and "Macro set"; the words of like things are the same.
+// Read a character at a time, so that two stems compare without being made: digits give
+// nothing, a run of blanks one blank between words, and the label's end of '#', blanks
+// and digits nothing.
+class StemReader {
+public:
+    explicit StemReader(std::string_view label) : label_(label) {
+        while (!label_.empty() && (label_.back() == '#' || label_.back() == ' ' || IsDigit(label_.back())))
+            label_.remove_suffix(1);
+    }
+    // The next character, or -1 after the last.
+    int Next() {
+        for (; at_ < label_.size(); ++at_) {
+            const char ch = label_[at_];
+            if (IsDigit(ch)) continue;
+            if (ch == ' ') {
+                space_ = true;
+                continue;
+            }
+            if (space_ && started_) {
+                space_ = false;
+                return ' ';
+            }
+            space_ = false;
+            started_ = true;
+            ++at_;
+            return static_cast<unsigned char>(ch);
+        }
+        return -1;
+    }
+
+private:
+    std::string_view label_;
+    size_t at_ = 0;
+    bool space_ = false;    // blanks passed since the last character
+    bool started_ = false;  // a character given
+};
+
 std::string WithoutNumbers(std::string_view label) {
     std::string stem;
-    bool space = false;
-    for (const char ch : label) {
-        if (IsDigit(ch)) continue;
-        if (ch == ' ') {
-            space = true;
-            continue;
-        }
-        if (space && !stem.empty()) stem += ' ';
-        space = false;
-        stem += ch;
-    }
-    while (!stem.empty() && (stem.back() == '#' || stem.back() == ' ')) stem.pop_back();
+    StemReader reader(label);
+    for (int ch = reader.Next(); ch >= 0; ch = reader.Next()) stem += static_cast<char>(ch);
     return stem;
+}
+
+bool SameStem(std::string_view one, std::string_view other) {
+    StemReader a(one), b(other);
+    for (;;) {
+        const int ch = a.Next();
+        if (ch != b.Next()) return false;
+        if (ch < 0) return true;
+    }
 }
 
 // The numbers of a label, "245" of "User Autodial Loc. #  245".
@@ -339,19 +420,18 @@ private:
         sectionShown_ = true;
         shownSection_ = section;
         if (section.empty()) return;
-        const bool tone =
-            MakesPicture(records_, report_.firstRecord, report_.recordCount, SectionPicture::ToneTimeline, &section);
+        const Span span = SectionSpan(records_, report_.firstRecord, report_.recordCount, section);
+        const bool tone = MakesPicture(records_, span.first, span.count, SectionPicture::ToneTimeline, &section);
         // A tone's heading, picture and table are kept on one printed page.
         if (tone) html_.Open("div", {{"class", "short"}});
         html_.Element("h3", {}, section);
         html_.LineEnd();
         if (tone) {
             std::vector<const SettingRecord*> others;
-            for (size_t at = report_.firstRecord; at < report_.firstRecord + report_.recordCount; ++at)
+            for (size_t at = span.first; at < span.first + span.count; ++at)
                 if (records_[at].section == section && records_[at].role == PictureRole::None)
                     others.push_back(&records_[at]);
-            WriteToneTimeline(html_, section, ToneSegments(records_, report_.firstRecord, report_.recordCount, section),
-                              others);
+            WriteToneTimeline(html_, section, ToneSegments(records_, span.first, span.count, section), others);
             html_.Close();
         }
     }
@@ -365,8 +445,8 @@ private:
     }
 
     void WriteValue(const SettingRecord& record) {
-        if (record.withheld) html_.Element("span", {{"class", "withheld"}}, WithheldWords(record));
-        else html_.Text(ValueShown(record));
+        if (record.withheld) html_.Element("span", {{"class", "withheld"}}, ShownOrWithheld(record, made_));
+        else html_.Text(ValueShown(record, made_));
         if (options_.addresses) {
             html_.Text(" ");
             html_.Element("span", {{"class", "address"}}, AddressShown(record.address));
@@ -379,7 +459,7 @@ private:
         else if (IsTimeOfDay(record.text)) html_.Open("td", {{"class", "time"}});
         else html_.Open("td");
         if (withAddress) WriteValue(record);
-        else html_.Text(record.withheld ? WithheldWords(record) : ValueShown(record));
+        else html_.Text(ShownOrWithheld(record, made_));
         html_.Close();
     }
 
@@ -423,13 +503,13 @@ private:
     size_t GridRun(size_t g, size_t at) {
         constexpr size_t Fewest = 4;
         const SettingRecord& first = records_[at];
-        const std::string stem = WithoutNumbers(first.label);
         // Either one entry's values, or entries of a value each.
         const bool singles = groups_[g].Size() == 1;
         size_t end = at;
         for (size_t k = g; end < report_.firstRecord + report_.recordCount;) {
             const SettingRecord& record = records_[end];
-            if (record.section != first.section || WithoutNumbers(record.label) != stem) break;
+            if (record.section != first.section) break;
+            if (record.label != first.label && !SameStem(record.label, first.label)) break;
             if (singles) {
                 while (groups_[k].end <= end) ++k;
                 if (groups_[k].Size() != 1) break;
@@ -440,6 +520,7 @@ private:
         }
         const size_t count = end - at;
         if (count < Fewest) return 0;
+        const std::string stem = WithoutNumbers(first.label);
         bool labelsDiffer = false, indexShown = false;
         size_t widest = 0;
         // A secret's number may be the secret itself (a user access code is numbered by
@@ -455,7 +536,7 @@ private:
             std::string term = labelsDiffer                                  ? NumbersOf(record.label)
                                : indexShown && record.index && !record.secret ? std::to_string(*record.index)
                                                                              : std::string();
-            const size_t shown = term.size() + (record.withheld ? WithheldWords(record).size() : ValueShown(record).size()) + (term.empty() ? 0 : 1) +
+            const size_t shown = term.size() + ShownOrWithheld(record, made_).size() + (term.empty() ? 0 : 1) +
                                  (options_.addresses ? 5 : 0);
             widest = std::max(widest, shown);
             terms.push_back(std::move(term));
@@ -512,17 +593,34 @@ private:
         if (n < 2 || largest < 2) return 0;
 
         // The fields in the order they come, a field first seen later after the one before it.
-        std::vector<std::string> keys, labels;
+        // Entries mostly have the same fields in the same order: each key is first looked
+        // for where the one before it left off.
+        std::vector<std::string_view> keys, labels;
+        const auto placeOf = [&keys](std::string_view key, size_t expected) {
+            if (expected < keys.size() && keys[expected] == key) return expected;
+            return static_cast<size_t>(std::find(keys.begin(), keys.end(), key) - keys.begin());
+        };
         for (size_t k = 0; k < n; ++k) {
             size_t place = 0;
             for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at) {
-                const auto found = std::find(keys.begin(), keys.end(), records_[at].key);
-                if (found != keys.end()) {
-                    place = static_cast<size_t>(found - keys.begin()) + 1;
+                const size_t found = placeOf(records_[at].key, place);
+                if (found != keys.size()) {
+                    place = found + 1;
                     continue;
                 }
                 keys.insert(keys.begin() + static_cast<long>(place), records_[at].key);
                 labels.insert(labels.begin() + static_cast<long>(place), records_[at].label);
+                ++place;
+            }
+        }
+        // Each entry's record of each field (its first where a key came twice), or none.
+        std::vector<const SettingRecord*> cells(n * keys.size());
+        for (size_t k = 0; k < n; ++k) {
+            size_t place = 0;
+            for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at) {
+                place = placeOf(records_[at].key, place);
+                const SettingRecord*& cell = cells[k * keys.size() + place];
+                if (!cell) cell = &records_[at];
                 ++place;
             }
         }
@@ -531,11 +629,7 @@ private:
             if (!sameSection) return sameKeys ? record.section : NumbersOf(record.section);
             return std::to_string(*record.index);
         };
-        const auto cell = [&](size_t k, const std::string& key) -> const SettingRecord* {
-            for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at)
-                if (records_[at].key == key) return &records_[at];
-            return nullptr;
-        };
+        const auto cell = [&](size_t k, size_t field) { return cells[k * keys.size() + field]; };
 
         if (sameSection) ShowSection(first.section);
         else {
@@ -554,7 +648,7 @@ private:
             for (size_t k = 0; k < n; ++k) html_.Element("th", {{"scope", "col"}}, entryName(k));
         } else {
             html_.Element("th", {{"scope", "col"}}, corner);
-            for (const std::string& label : labels) html_.Element("th", {{"scope", "col"}}, label);
+            for (const std::string_view label : labels) html_.Element("th", {{"scope", "col"}}, label);
         }
         html_.Close();
         html_.Close();
@@ -568,7 +662,7 @@ private:
             for (size_t row = 0; row < keys.size(); ++row) {
                 html_.Open("tr");
                 html_.Element("th", {{"scope", "row"}}, labels[row]);
-                for (size_t k = 0; k < n; ++k) writeCell(cell(k, keys[row]));
+                for (size_t k = 0; k < n; ++k) writeCell(cell(k, row));
                 html_.Close();
                 html_.LineEnd();
             }
@@ -576,7 +670,7 @@ private:
             for (size_t k = 0; k < n; ++k) {
                 html_.Open("tr");
                 html_.Element("th", {{"scope", "row"}}, entryName(k));
-                for (const std::string& key : keys) writeCell(cell(k, key));
+                for (size_t field = 0; field < keys.size(); ++field) writeCell(cell(k, field));
                 html_.Close();
                 html_.LineEnd();
             }
@@ -599,6 +693,7 @@ private:
     bool tableOpen_ = false;
     std::optional<int> rowGroupIndex_;
     size_t position_ = 0;  // the record after the last one written
+    std::string made_;     // room for the words of a value that has none of its own
 };
 
 // A text's width in the pictures' sans-serif, generously: a label is placed by it so that
@@ -698,14 +793,13 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
 std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records, size_t first, size_t count,
                                       std::string_view section) {
     std::vector<ToneSegment> segments;
+    const Span span = SectionSpan(records, first, count, section);
     std::optional<int> index;
-    for (size_t at = first; at < first + count && at < records.size(); ++at)
-        if (records[at].section == section) {
-            index = records[at].index;
-            break;
-        }
+    if (span.count > 0) index = records[span.first].index;
     for (int number = 1;; ++number) {
-        const auto find = [&](PictureRole role) { return FindRecord(records, first, count, section, index, role, number); };
+        const auto find = [&](PictureRole role) {
+            return FindRecord(records, span.first, span.count, section, index, role, number);
+        };
         const SettingRecord *delay = find(PictureRole::Delay), *duration = find(PictureRole::Duration);
         if (!delay && !duration) break;
         const SettingRecord *pitchA = find(PictureRole::PitchA), *pitchB = find(PictureRole::PitchB),
@@ -767,7 +861,8 @@ void WriteSegmentsTable(HtmlWriter& html, const std::vector<ToneSegment>& segmen
         for (const SettingRecord* record : others) {
             html.Open("tr");
             html.Element("th", {{"scope", "row"}}, record->label);
-            html.Element("td", {{"colspan", "4"}}, record->withheld ? WithheldWords(*record) : ValueShown(*record));
+            std::string made;
+            html.Element("td", {{"colspan", "4"}}, ShownOrWithheld(*record, made));
             html.Close();
         }
         html.Close();
@@ -897,6 +992,9 @@ void WriteEnd(HtmlWriter& html) {
 std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingRecord>& records,
                          const std::vector<ExportedReport>& reports, const PageOptions& options) {
     HtmlWriter html;
+    // The room a page takes, about, so that it is not copied again as it grows: the head
+    // and style sheet, then some 45 bytes a setting (75 with its address).
+    html.Reserve(8192 + records.size() * (options.addresses ? 80 : 52));
     // The dump's name and a title typed need not be UTF-8; the page is.
     const std::string dump = WellFormedUtf8(header.dump);
     const std::string title = WellFormedUtf8(options.title);

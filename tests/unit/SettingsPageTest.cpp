@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/HtmlWriter.h"
@@ -403,6 +404,25 @@ TEST(SettingsPage, ToneTimelinesDrawOnlyWhatATonePlays) {
     const size_t x = drawn.rfind("x=\"", label);
     const double centre = std::stod(drawn.substr(x + 3));
     EXPECT_LE(centre + 17 * 11 * 0.6 / 2, 620);
+}
+
+// Numbers keep one form everywhere: whole numbers in full, others in seven significant
+// digits (an exponent where they run long), coordinates in tenths without a ".0".
+TEST(SettingsPage, NumbersAreShownInTheirOneForm) {
+    const std::vector<ToneSegment> segments = {
+        {.number = 1, .delay = 0.25, .duration = 1.0 / 3, .pitchA = 1234.5678, .levelText = "-6 dB"},
+        {.number = 2, .delay = 0, .duration = 12345678, .pitchA = 440, .levelText = "0 dB"},
+    };
+    HtmlWriter html;
+    WriteToneTimeline(html, "T", segments);
+    const std::string page = html.Take();
+    for (const std::string_view shown :
+         {"time line of 1.234568e+07 ms\"", "<td>0.25 ms</td><td>1234.568 Hz</td><td>0.3333333 ms</td>",
+          "<td>0 ms</td><td>440 Hz</td><td>12345678 ms</td>", "<figcaption>T: 2 tones in 1.234568e+07 ms.</figcaption>",
+          // The first segment's labels, 92.4 wide, pushed inside the picture's left edge.
+          "<text x=\"47.2\" y=\"41\" text-anchor=\"middle\" font-size=\"11\">1234.568 Hz</text>",
+          "<rect x=\"10\" y=\"58\" width=\"2\" height=\"30\" class=\"segment\">"})
+        EXPECT_NE(page.find(shown), std::string::npos) << shown;
 }
 
 }  // namespace
