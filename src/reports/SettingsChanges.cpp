@@ -69,9 +69,9 @@ std::vector<size_t> PageOrder(const std::vector<std::vector<size_t>>& followers)
     return order;
 }
 
-// Whether a record and a setting's fields are one form of the same setting: every field
-// but those that name it alike (the number by its bits, so that no form stands for
-// another that writes otherwise).
+// Whether a record and the fields of the same setting are one form of it: alike in every
+// field besides the four that name it (a field added to the records belongs here too),
+// the number by its bits, so that no form stands for one written otherwise.
 bool SameForm(const SettingRecord& a, const SettingFields& b) {
     return a.dump == b.dump && a.keyNumbered == b.keyNumbered && a.label == b.label && a.type == b.type &&
            std::bit_cast<uint64_t>(a.number) == std::bit_cast<uint64_t>(b.number) && a.valueText == b.valueText &&
