@@ -5,9 +5,12 @@
 #include <ostream>
 #include <set>
 
+#include "cli/DumpLoading.h"
 #include "cli/Options.h"
-#include "output/SettingsExport.h"
 #include "cli/SettingsDiff.h"
+#include "output/SettingsExport.h"
+#include "reports/SettingsChanges.h"
+#include "tables/SpeechVocabulary.h"
 #include "cli/SourceDate.h"
 #include "output/SettingsWorkbook.h"
 #include "output/Workbook.h"
@@ -27,23 +30,27 @@ std::string CellText(const SettingRecord* record, bool csv) {
     return csv ? record->text : ShownText(record->text);
 }
 
-// Columns two blanks apart, each as wide as its widest cell; the last is not filled out.
-std::string TextTable(const std::vector<std::vector<std::string>>& table) {
-    std::vector<size_t> widths;
-    for (const auto& row : table)
-        for (size_t column = 0; column < row.size(); ++column) {
-            if (widths.size() <= column) widths.push_back(0);
-            widths[column] = std::max(widths[column], CellWidth(row[column]));
-        }
-    std::string text;
-    for (const auto& row : table) {
-        for (size_t column = 0; column < row.size(); ++column) {
-            text += row[column];
-            if (column + 1 < row.size()) text += std::string(widths[column] - CellWidth(row[column]) + 2, ' ');
-        }
-        text += "\n";
+// The table's columns are two blanks apart, each as wide as its widest cell; the last is
+// not filled out. Widths grows to hold the cells.
+void MeasureColumns(const std::vector<std::string>& cells, std::vector<size_t>& widths) {
+    if (widths.size() < cells.size()) widths.resize(cells.size(), 0);
+    for (size_t column = 0; column < cells.size(); ++column)
+        widths[column] = std::max(widths[column], CellWidth(cells[column]));
+}
+
+void AppendTableLine(std::string& text, const std::vector<std::string>& cells, const std::vector<size_t>& widths) {
+    for (size_t column = 0; column < cells.size(); ++column) {
+        text += cells[column];
+        if (column + 1 < cells.size()) text.append(widths[column] - CellWidth(cells[column]) + 2, ' ');
     }
-    return text;
+    text += "\n";
+}
+
+// A row of the table: the setting's name, then each dump's cell.
+std::vector<std::string> TableCells(const SettingRow& row) {
+    std::vector<std::string> cells{SettingName(row.Any())};
+    for (const SettingRecord* side : row.records) cells.push_back(CellText(side, false));
+    return cells;
 }
 
 // What a dump's column of the sheet holds: its typed value, the page's words where it
@@ -68,6 +75,22 @@ std::string RowUnit(const SettingRow& row) {
 std::string CsvValue(const SettingRecord* record) {
     if (record == nullptr || record->withheld) return "";
     return ValueFieldText(*record);
+}
+
+// Loads the named dump as every mode does and adds its settings to the matcher, of the
+// reports of --report, the reports' questions answered by the command's options; an exit
+// status other than exitstatus::Success (said on err) when it does not load.
+int FoldDump(const std::string& name, const CommandLine& command, SettingsMatcher& matcher, bool& expanded,
+             std::ostream& err) {
+    LoadedDump dump;
+    if (const int status = LoadDump(name, dump, err); status != exitstatus::Success) return status;
+    SpeechVocabulary speech;
+    if (const int status = OpenVocabulary(speech, command.executablePath, err); status != exitstatus::Success)
+        return status;
+    matcher.AddImage(dump.image, speech, {command.macroSet, command.toll, command.remoteBaseType}, command.redact,
+                     command.letters);
+    expanded = dump.image.Expanded();
+    return exitstatus::Success;
 }
 
 }  // namespace
@@ -125,22 +148,22 @@ std::vector<std::string> UniqueColumnNames(const std::vector<std::string>& paths
 
 int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& err) {
     // A dump that does not load is said on err and left out; the others are still
-    // compared, and the run ends with the worst status.
-    std::vector<DumpSettings> dumps;
+    // compared, and the run ends with the worst status. Each is folded into the rows as
+    // it loads, so that no dump's records are kept.
+    SettingsMatcher matcher;
+    std::vector<bool> expanded;
     std::vector<std::string> loaded;
     int worst = exitstatus::Success;
     for (const std::string& file : command.files) {
-        DumpSettings settings;
-        if (const int status = LoadSettings(file, command, settings, err); status != exitstatus::Success) {
+        bool isExpanded = false;
+        if (const int status = FoldDump(file, command, matcher, isExpanded, err); status != exitstatus::Success) {
             worst = std::max(worst, status);
             continue;
         }
-        dumps.push_back(std::move(settings));
+        expanded.push_back(isExpanded);
         loaded.push_back(file);
     }
-    if (dumps.size() < 2) return worst;
-    std::vector<const std::vector<SettingRecord>*> sides;
-    for (const DumpSettings& settings : dumps) sides.push_back(&settings.records);
+    if (loaded.size() < 2) return worst;
     // The data forms are UTF-8, and a record's keys are unique; the table shows a name as
     // every mode's text does.
     std::vector<std::string> names = UniqueColumnNames(loaded);
@@ -148,8 +171,18 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         name = command.format == ReportFormat::Text ? WithoutControlCharacters(name) : WellFormedUtf8(name);
 
     bool anyDiffers = false;
-    std::vector<std::vector<std::string>> table;
     std::string text;
+    // The text and the table's lines go out as they grow, so that a long comparison is
+    // never held whole.
+    const auto sendSome = [&text, &out] {
+        if (text.size() < 64 * 1024) return;
+        out << text;
+        text.clear();
+    };
+    // The table's rows, written once its columns' widths are known.
+    std::vector<size_t> tableRows;
+    std::vector<std::string> tableHeader;
+    std::vector<size_t> widths;
     WorkbookSheet sheet{"Sites", {"report", "section", "index", "key", "label", "unit"}, {}};
     sheet.header.insert(sheet.header.end(), names.begin(), names.end());
     if (command.redact) sheet.header.push_back("withheld");
@@ -162,23 +195,25 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             header.push_back(name + "_value");
         }
         text += CsvLine(header, command.csvSeparator);
-    } else if (command.format != ReportFormat::JsonLines && command.format != ReportFormat::Xlsx) {
-        table.push_back({"Setting"});
-        table.back().insert(table.back().end(), names.begin(), names.end());
+    } else if (command.format == ReportFormat::Text) {
+        tableHeader = {"Setting"};
+        tableHeader.insert(tableHeader.end(), names.begin(), names.end());
+        MeasureColumns(tableHeader, widths);
     }
     // The table leaves out the settings only some dumps have (most often those only an
     // expanded memory holds), counted in a line of their own; the data forms keep them.
     const bool countPartial = command.format == ReportFormat::Text && !command.all;
     size_t partial = 0;
     bool partialAreExpandedOnes = true;
-    for (const SettingRow& row : MatchSettings(sides)) {
-        const bool differs = RowDiffers(row);
+    for (const size_t number : matcher.RowsInOrder()) {
+        const bool differs = matcher.Differs(number);
         anyDiffers = anyDiffers || differs;
         if (!differs && !command.all) continue;
+        const SettingRow row = matcher.Row(number);
         if (countPartial && std::count(row.records.begin(), row.records.end(), nullptr) > 0) {
             ++partial;
-            for (size_t dump = 0; dump < dumps.size(); ++dump)
-                if ((row.records[dump] != nullptr) != dumps[dump].expanded) partialAreExpandedOnes = false;
+            for (size_t dump = 0; dump < expanded.size(); ++dump)
+                if ((row.records[dump] != nullptr) != expanded[dump]) partialAreExpandedOnes = false;
             continue;
         }
         const SettingRecord& record = row.Any();
@@ -189,6 +224,7 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             for (size_t dump = 0; dump < names.size(); ++dump) json.Side(names[dump], row.records[dump]);
             json.EndObject();
             text += json.Finish();
+            sendSome();
             continue;
         }
         if (command.format == ReportFormat::Xlsx) {
@@ -201,21 +237,20 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
             sheet.rows.push_back(std::move(cells));
             continue;
         }
-        std::vector<std::string> fields;
         if (command.format == ReportFormat::Csv) {
-            fields = {record.report, record.section, record.index ? std::to_string(*record.index) : "", record.key,
-                      record.label, RowUnit(row)};
+            std::vector<std::string> fields{record.report, record.section, record.index ? std::to_string(*record.index) : "",
+                                            record.key,    record.label,   RowUnit(row)};
             if (command.redact) fields.push_back(record.withheld ? "true" : "false");
             for (const SettingRecord* side : row.records) {
                 fields.push_back(CellText(side, true));
                 fields.push_back(CsvValue(side));
             }
             text += CsvLine(fields, command.csvSeparator);
+            sendSome();
             continue;
         }
-        fields = {SettingName(record)};
-        for (const SettingRecord* side : row.records) fields.push_back(CellText(side, false));
-        table.push_back(std::move(fields));
+        MeasureColumns(TableCells(row), widths);
+        tableRows.push_back(number);
     }
     if (command.format == ReportFormat::Xlsx) {
         // A workbook always: a sheet of its header row alone still opens as one.
@@ -227,7 +262,13 @@ int CompareDumps(const CommandLine& command, std::ostream& out, std::ostream& er
         text = workbook.bytes;
     }
     // A table of nothing but its header says nothing; the exit status says it.
-    if (table.size() > 1) text += TextTable(table);
+    if (!tableRows.empty()) {
+        AppendTableLine(text, tableHeader, widths);
+        for (const size_t number : tableRows) {
+            AppendTableLine(text, TableCells(matcher.Row(number)), widths);
+            sendSome();
+        }
+    }
     if (partial > 0)
         text += std::to_string(partial) + (partial == 1 ? " setting" : " settings") +
                 (partialAreExpandedOnes ? " only in expanded dumps" : " only in some of the dumps") + "; --all shows them\n";

@@ -3,7 +3,9 @@
 // matched by (report, section, index, key) between images. One rule of what counts as
 // changed serves --diff's summary, --compare, git's diff and the count a load says when
 // it replaces a cache of another image.
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "output/SettingsExport.h"
@@ -41,6 +43,39 @@ std::vector<SettingRow> MatchSettings(const std::vector<const std::vector<Settin
 // A setting differs when an image lacks it, or its text or value is not the same in
 // every image (its stored bytes may differ where they also hold another setting).
 bool RowDiffers(const SettingRow& row);
+
+// The same rows, the images added one at a time and none of their records kept: a row
+// keeps each distinct form its setting takes (every field of its record) once, and
+// beside it which images hold another form than the first or none. Identical images
+// cost one record a row however many there are, and nothing of their own.
+class SettingsMatcher {
+public:
+    SettingsMatcher();
+    ~SettingsMatcher();
+    SettingsMatcher(const SettingsMatcher&) = delete;
+    SettingsMatcher& operator=(const SettingsMatcher&) = delete;
+
+    // The next image: its settings as ImageSettings makes them, of the reports letters
+    // names (every report for none, or the print-all letter).
+    void AddImage(const ConfigImage& image, const SpeechVocabulary& speech, const ReportAnswers& answers = {},
+                  bool redact = false, std::string_view letters = {});
+    // The next image, of records already made; of a setting it has twice the first counts.
+    void AddImage(const std::vector<SettingRecord>& records);
+
+    size_t ImageCount() const;
+    // The numbers of the rows in MatchSettings' order.
+    std::vector<size_t> RowsInOrder() const;
+    // RowDiffers of the row, told without making it.
+    bool Differs(size_t row) const;
+    // The row's records, one an image (nullptr where it has none): its forms, valid until
+    // the next image is added.
+    SettingRow Row(size_t row) const;
+
+private:
+    class Sink;
+    struct State;
+    std::unique_ptr<State> state_;
+};
 
 // The settings that differ between two images, by the rule above.
 int ChangedSettingCount(const ConfigImage& before, const ConfigImage& after, const SpeechVocabulary& speech);

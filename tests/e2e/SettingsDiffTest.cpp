@@ -271,6 +271,105 @@ TEST(SettingsMatch, AnExpandedImageHasBothRemoteBaseTypesEachSettingOnce) {
     EXPECT_GT(both.size(), identities(ImageSettings(image, speech, {-1, 0, 1})).size()) << "the second type adds settings";
 }
 
+// Each image's side of every row, the rows in order, and which rows differ: what a
+// comparison writes of them. A record by its exported line (every field but the place
+// names its own), a missing one as "-".
+std::vector<std::string> RowSides(const std::vector<SettingRow>& rows, const std::vector<bool>& differs) {
+    std::vector<std::string> sides;
+    for (size_t row = 0; row < rows.size(); ++row) {
+        std::string line = (differs[row] ? "differs " : "same ") + rows[row].Any().label + ":";
+        for (const SettingRecord* record : rows[row].records)
+            line += record == nullptr ? " -" : " " + JsonSettingLine(*record);
+        sides.push_back(line);
+    }
+    return sides;
+}
+
+std::vector<std::string> MatchedSides(const std::vector<std::vector<SettingRecord>>& images) {
+    std::vector<const std::vector<SettingRecord>*> sides;
+    for (const std::vector<SettingRecord>& image : images) sides.push_back(&image);
+    const std::vector<SettingRow> rows = MatchSettings(sides);
+    std::vector<bool> differs;
+    for (const SettingRow& row : rows) differs.push_back(RowDiffers(row));
+    return RowSides(rows, differs);
+}
+
+std::vector<std::string> FoldedSides(const SettingsMatcher& matcher) {
+    std::vector<SettingRow> rows;
+    std::vector<bool> differs;
+    for (const size_t row : matcher.RowsInOrder()) {
+        rows.push_back(matcher.Row(row));
+        differs.push_back(matcher.Differs(row));
+    }
+    return RowSides(rows, differs);
+}
+
+// The matcher, taking one image at a time and keeping only the distinct forms of each
+// setting, gives the rows MatchSettings gives of all the images at once: their order,
+// each image's record whole (its label and bytes too) and what differs.
+TEST(SettingsMatch, ImagesFoldedOneAtATimeGiveTheRowsMatchedAtOnce) {
+    const SettingRecord a = Record("timers", "a", "1"), b = Record("timers", "b", "2"), c = Record("timers", "c", "3");
+    SettingRecord aText = a, aRaw = a, aLabel = a;
+    aText.text = "9";
+    aRaw.raw = "01";
+    aLabel.label = "A";
+    struct Case {
+        const char* what;
+        std::vector<std::vector<SettingRecord>> images;
+    };
+    const Case cases[] = {
+        {"identical", {{a, b, c}, {a, b, c}, {a, b, c}}},
+        {"a later image's settings after the ones they follow",
+         {{a, Record("timers", "d", "4")},
+          {a, b, c, Record("timers", "d", "5")},
+          {Record("timers", "x", "0"), Record("timers", "d", "4")}}},
+        {"missing from a middle image", {{a, b, c}, {a, c}, {a, b, c}}},
+        {"missing from the first image only", {{a, c}, {a, b, c}, {a, b, c}}},
+        {"forms coming back", {{a, b}, {aText, b}, {a, b}, {aText, b}, {aRaw, b}, {aLabel, b}, {a}}},
+        {"bytes alone", {{a}, {aRaw}, {aRaw}}},
+        {"the label of the first image that has it", {{b}, {aLabel, b}, {a, b}}},
+        {"one image", {{a, b}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SettingsMatcher matcher;
+        for (const std::vector<SettingRecord>& image : c.images) matcher.AddImage(image);
+        EXPECT_EQ(matcher.ImageCount(), c.images.size());
+        EXPECT_EQ(FoldedSides(matcher), MatchedSides(c.images));
+    }
+    // A setting an image has twice counts once, as its first record: as ImageSettings keeps it.
+    SettingsMatcher twice;
+    twice.AddImage({a, b, aText});
+    twice.AddImage({a, b});
+    EXPECT_EQ(FoldedSides(twice), MatchedSides({{a, b}, {a, b}}));
+}
+
+// The same of dumps' settings made by the reports: the matcher's own records of every
+// report (both remote base types of the expanded image), redacted or not, of the reports
+// asked, are those that ImageSettings makes.
+TEST(SettingsMatch, DumpsFoldedAsTheyLoadGiveTheRowsOfTheirRecords) {
+    ScratchFolder scratch;
+    const std::vector<std::string> paths{SiteDump(scratch, "north"), Sample("expanded"),
+                                         SiteDump(scratch, "east", InitialIdAddress, InitialId300), Sample("standard")};
+    std::vector<ConfigImage> images(paths.size());
+    for (size_t image = 0; image < paths.size(); ++image)
+        ASSERT_EQ(ReadHexDump(paths[image], images[image]).status, HexStatus::Loaded);
+    SpeechVocabulary speech;
+    ASSERT_TRUE(speech.Open(BuildPath("speech.dat")));
+    for (const auto& [redact, letters] : {std::pair{false, ""}, std::pair{true, ""}, std::pair{true, "bk"}}) {
+        SCOPED_TRACE(std::string(redact ? "redacted, " : "") + "reports '" + letters + "'");
+        SettingsMatcher matcher;
+        std::vector<std::vector<SettingRecord>> records;
+        for (const ConfigImage& image : images) {
+            matcher.AddImage(image, speech, {}, redact, letters);
+            records.push_back(OfReports(ImageSettings(image, speech, {}, redact), letters));
+        }
+        const std::vector<std::string> matched = MatchedSides(records);
+        EXPECT_GT(matched.size(), letters[0] == 0 ? 2000u : 10u);
+        EXPECT_EQ(FoldedSides(matcher), matched);
+    }
+}
+
 TEST(SettingsMatch, ASettingIsNamedByReportSectionEntryAndLabel) {
     struct Case {
         SettingRecord record;
