@@ -28,13 +28,13 @@ namespace telvaran {
 namespace {
 
 // The records --find found, each with the report it belongs to.
-std::string FoundSettings(const CommandLine& command, const SettingsRecorder& recorder, const ExportHeader& header,
+std::string FoundSettings(const CommandLine& command, const SettingsFieldsRecorder& recorder, const ExportHeader& header,
                           SeveralDumps& dumps) {
-    const std::vector<SettingRecord>& records = recorder.Records();
+    const std::vector<SettingFields>& records = recorder.Records();
     std::string text;
     for (const ExportedReport& report : recorder.Reports()) {
         for (size_t index = report.firstRecord; index < report.firstRecord + report.recordCount; ++index) {
-            const SettingRecord& record = records[index];
+            const SettingFields& record = records[index];
             if (!SettingMatches(record, command.find)) continue;
             switch (command.format) {
                 case ReportFormat::JsonLines: text += JsonSettingLine(record); break;
@@ -106,13 +106,16 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
     const SecretBytes secretBytes = SecretBytesOf(command, run);
     // The page, the workbook and --find need the run's records whole.
     if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
-        SettingsRecorder recorder(run.dump.image);
+        SettingsFieldsRecorder recorder(run.dump.image);
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
         // The workbook is of one dump (the command line takes no other for it).
         if (command.find.empty() && command.format == ReportFormat::Xlsx) {
-            const WorkbookFile workbook = SettingsWorkbook(header, recorder.Records(), command.redact, DocumentDate());
+            std::vector<SettingRecord> records;
+            records.reserve(recorder.Records().size());
+            for (const SettingFields& fields : recorder.Records()) records.push_back(fields.As<std::string>());
+            const WorkbookFile workbook = SettingsWorkbook(header, records, command.redact, DocumentDate());
             if (!workbook.error.empty()) {
                 err << "telvaran: workbook: " << workbook.error << "\n";
                 return exitstatus::OutputFailed;
@@ -224,7 +227,7 @@ int WriteSitePages(const CommandLine& command, const SpeechVocabulary& speech, s
         }
         run.speech = speech;
         run.questions.answers = {command.macroSet, command.toll, command.remoteBaseType};
-        SettingsRecorder recorder(run.dump.image);
+        SettingsFieldsRecorder recorder(run.dump.image);
         const SecretBytes secretBytes = SecretBytesOf(command, run);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return 128 + pendingSignal();

@@ -11,7 +11,6 @@ namespace telvaran {
 struct CommandLine;
 struct HeadlessRun;
 class Channel;
-class SettingsRecorder;
 class SpeechVocabulary;
 struct ReportEntry;
 

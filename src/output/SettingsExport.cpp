@@ -670,20 +670,24 @@ void SettingFieldMaker::ReadRaw(int address, int bytes, std::string& raw) const 
     }
 }
 
-void SettingsRecorder::BeginReport(std::string_view slug, char letter, std::string_view title) {
-    reports_.push_back({std::string(slug), letter, Utf8FromCp437(title), records_.size(), 0});
-    maker_.BeginReport(slug);
+std::vector<SettingFields> FieldsOf(const std::vector<SettingRecord>& records) {
+    return {records.begin(), records.end()};
 }
 
-void SettingsRecorder::Add(const SettingPlace& place, const Setting& setting) {
-    if (reports_.empty()) BeginReport({}, 0, {});
-    records_.push_back(maker_.Make(place, setting).As<std::string>());
-    ++reports_.back().recordCount;
+std::string_view TextBlocks::Keep(std::string_view text) {
+    if (text.empty()) return {};
+    if (static_cast<size_t>(end_ - at_) < text.size()) {
+        const size_t size = std::max(BlockSize, text.size());
+        blocks_.push_back(std::make_unique_for_overwrite<char[]>(size));
+        at_ = blocks_.back().get();
+        end_ = at_ + size;
+    }
+    std::memcpy(at_, text.data(), text.size());
+    const std::string_view kept(at_, text.size());
+    at_ += text.size();
+    return kept;
 }
 
-// The buffer the stream writes into, and the writer of its form. Room for a print-all run
-// of an expanded image is asked for at once (the pages not written to are never touched):
-// a buffer grown step by step is copied again and again.
 // The text the stream writes, and the writers of its forms. The text is handed on in
 // pieces of about PieceSize, so that it stays in the same few pages of memory.
 struct SettingsStreamWriter::Output {
@@ -778,10 +782,10 @@ std::string JsonHeaderLine(const ExportHeader& header) {
     return std::string(buffer.View());
 }
 
-std::string JsonSettingLine(const SettingRecord& record) {
+std::string JsonSettingLine(const SettingFields& record) {
     TextBuffer buffer;
     LineWriter writer(buffer);
-    WriteSettingLine(buffer, writer, record.Fields());
+    WriteSettingLine(buffer, writer, record);
     return std::string(buffer.View());
 }
 
@@ -791,9 +795,9 @@ std::string CsvField(std::string_view field, char separator) {
     return std::string(written.View());
 }
 
-std::string ValueFieldText(const SettingRecord& record) {
+std::string ValueFieldText(const SettingFields& record) {
     char buffer[40];
-    return std::string(ValueFieldView(record.Fields(), buffer));
+    return std::string(ValueFieldView(record, buffer));
 }
 
 std::string CsvLine(const std::vector<std::string_view>& fields, char separator) {
@@ -820,13 +824,13 @@ std::string CsvHeaderRow(char separator, bool dumpColumn, bool withheldColumn) {
     return CsvLine(columns, separator);
 }
 
-std::string CsvRow(const SettingRecord& record, char separator) {
+std::string CsvRow(const SettingFields& record, char separator) {
     TextBuffer row;
-    AppendCsvRow(row, record.Fields(), CsvFieldWriter(separator));
+    AppendCsvRow(row, record, CsvFieldWriter(separator));
     return std::string(row.View());
 }
 
-bool SettingMatches(const SettingRecord& record, std::string_view words) {
+bool SettingMatches(const SettingFields& record, std::string_view words) {
     const std::string label = Lowered(record.label), section = Lowered(record.section);
     const std::string wanted = Lowered(words);
     bool anyWord = false;
@@ -843,11 +847,11 @@ bool SettingMatches(const SettingRecord& record, std::string_view words) {
     return anyWord;
 }
 
-bool SaysEntryNumber(const SettingRecord& record) {
+bool SaysEntryNumber(const SettingFields& record) {
     return record.index && (EndsWithNumber(record.section, *record.index) || NamesNumber(record.label, *record.index));
 }
 
-std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record) {
+std::string FoundSettingLine(const ExportedReport& report, const SettingFields& record) {
     std::string line(1, report.letter);
     line.append(" ").append(report.title);
     if (!record.section.empty()) line.append(": ").append(record.section);
@@ -856,7 +860,7 @@ std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& 
     return line.append(record.label).append(" = ").append(record.withheld ? WithheldWords(record) : record.text).append("\n");
 }
 
-std::string WithheldWords(const SettingRecord& record) {
+std::string WithheldWords(const SettingFields& record) {
     if (!record.count) return "withheld";
     return std::to_string(*record.count) + (*record.count == 1 ? " code" : " codes") + ", withheld";
 }

@@ -25,6 +25,10 @@ namespace telvaran {
 // maximal part of a broken one is, so writing it never fails.
 std::string WellFormedUtf8(std::string_view text);
 
+// Text from the image or the vocabulary (code page 437) as UTF-8: ASCII stays as it is,
+// every other code becomes the character the screen shows for it.
+std::string Utf8FromCp437(std::string_view text);
+
 // Changes only when a field's meaning changes or one is removed; a new field keeps it.
 inline constexpr int SettingsSchemaVersion = 2;
 
@@ -76,9 +80,18 @@ struct SettingFieldsOf {
                 withheld, count, picture, role, part};
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
+    // An owned record stands where its views are asked for.
+    operator SettingFieldsOf<std::string_view>() const
+        requires std::same_as<Text, std::string>
+    {
+        return Fields();
+    }
 };
 using SettingFields = SettingFieldsOf<std::string_view>;
 using SettingRecord = SettingFieldsOf<std::string>;
+
+// Views of owned records, one for each.
+std::vector<SettingFields> FieldsOf(const std::vector<SettingRecord>& records);
 
 // A report of the run and where its records are.
 struct ExportedReport {
@@ -154,26 +167,71 @@ private:
     std::string section_, label_, key_, valueText_, unit_, text_, raw_, alsoRaw_, where_;
 };
 
-// Keeps every setting of the run as a record, for the runs that need them whole.
-class SettingsRecorder : public SettingsSink {
+// Texts kept for as long as their keeper lives, in blocks that never move: a text kept
+// costs no allocation of its own.
+class TextBlocks {
+public:
+    TextBlocks() = default;
+    TextBlocks(const TextBlocks&) = delete;
+    TextBlocks& operator=(const TextBlocks&) = delete;
+    std::string_view Keep(std::string_view text);
+
+private:
+    static constexpr size_t BlockSize = 64 * 1024;
+    std::vector<std::unique_ptr<char[]>> blocks_;
+    char* at_ = nullptr;
+    char* end_ = nullptr;
+};
+
+// Keeps every setting of the run as a record, for the runs that need them whole: owned
+// records (SettingsRecorder), or fields whose texts the recorder keeps itself, valid as
+// long as it lives (SettingsFieldsRecorder: the page and --find, which read them once).
+template <typename Record>
+class BasicSettingsRecorder : public SettingsSink {
 public:
     // Room for a print-all run of an expanded image is taken at once: a vector of records
     // grown by doubling is copied again and again into fresh pages.
-    explicit SettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
-    void BeginReport(std::string_view slug, char letter, std::string_view title) override;
+    explicit BasicSettingsRecorder(const ConfigImage& image) : maker_(image) { records_.reserve(6 * 1024); }
+    BasicSettingsRecorder(const BasicSettingsRecorder&) = delete;
+    BasicSettingsRecorder& operator=(const BasicSettingsRecorder&) = delete;
+    void BeginReport(std::string_view slug, char letter, std::string_view title) override {
+        reports_.push_back({std::string(slug), letter, Utf8FromCp437(title), records_.size(), 0});
+        maker_.BeginReport(slug);
+    }
     // Every record from now on names this dump (a run over several dumps).
     void NameDump(std::string_view dump) { maker_.NameDump(dump); }
     void SetRedaction(bool redact, const SecretBytes* secretBytes = nullptr) { maker_.SetRedaction(redact, secretBytes); }
-    void Add(const SettingPlace& place, const Setting& setting) override;
+    void Add(const SettingPlace& place, const Setting& setting) override {
+        if (reports_.empty()) BeginReport({}, 0, {});
+        records_.push_back(Kept(maker_.Make(place, setting)));
+        ++reports_.back().recordCount;
+    }
 
-    const std::vector<SettingRecord>& Records() const { return records_; }
+    const std::vector<Record>& Records() const { return records_; }
     const std::vector<ExportedReport>& Reports() const { return reports_; }
 
 private:
+    Record Kept(const SettingFields& fields) {
+        if constexpr (std::same_as<Record, SettingRecord>) {
+            return fields.As<std::string>();
+        } else {
+            SettingFields kept = fields;
+            for (std::string_view SettingFields::*text :
+                 {&SettingFields::dump, &SettingFields::report, &SettingFields::section, &SettingFields::key,
+                  &SettingFields::label, &SettingFields::valueText, &SettingFields::unit, &SettingFields::text,
+                  &SettingFields::raw, &SettingFields::alsoRaw})
+                kept.*text = texts_.Keep(fields.*text);
+            return kept;
+        }
+    }
+
     SettingFieldMaker maker_;
-    std::vector<SettingRecord> records_;
+    TextBlocks texts_;
+    std::vector<Record> records_;
     std::vector<ExportedReport> reports_;
 };
+using SettingsRecorder = BasicSettingsRecorder<SettingRecord>;
+using SettingsFieldsRecorder = BasicSettingsRecorder<SettingFields>;
 
 enum class SettingsForm { JsonLines, Json, Csv };
 
@@ -219,13 +277,10 @@ private:
     std::unique_ptr<Output> output_;
 };
 
-// Text from the image or the vocabulary (code page 437) as UTF-8: ASCII stays as it is,
-// every other code becomes the character the screen shows for it.
-std::string Utf8FromCp437(std::string_view text);
 
 // The lines of JSON Lines: the header, and one setting.
 std::string JsonHeaderLine(const ExportHeader& header);
-std::string JsonSettingLine(const SettingRecord& record);
+std::string JsonSettingLine(const SettingFields& record);
 
 // The records of the change and comparison forms (--diff, --compare) as JSON Lines,
 // written with the export's own fields: what names a setting, and each dump's side of
@@ -260,7 +315,7 @@ private:
 // their dump have it in a first column, "dump"; a redacted run's rows have two last
 // columns, "withheld" and "count" (a withheld list's entries, empty for every other record).
 std::string CsvHeaderRow(char separator, bool dumpColumn = false, bool withheldColumn = false);
-std::string CsvRow(const SettingRecord& record, char separator);
+std::string CsvRow(const SettingFields& record, char separator);
 // A field as it stands in a row: quoted when it holds the separator, a quote, CR or LF,
 // its quotes doubled. A field a spreadsheet would read as a formula (it begins with "=",
 // "+", "-", "@", TAB or CR and is no number), or that begins with "'", is quoted with a
@@ -276,20 +331,20 @@ std::string CsvLine(const std::vector<Text>& fields, char separator) {
 }
 // The value as a CSV field holds it: a number as JSON writes it, true or false, the text,
 // or nothing for none.
-std::string ValueFieldText(const SettingRecord& record);
+std::string ValueFieldText(const SettingFields& record);
 
 // True when every blank-separated word of words stands in the record's label or section,
 // in any case (and words holds at least one).
-bool SettingMatches(const SettingRecord& record, std::string_view words);
+bool SettingMatches(const SettingFields& record, std::string_view words);
 // What stands for a withheld record's text: "withheld", or for a list "11 codes,
 // withheld".
-std::string WithheldWords(const SettingRecord& record);
+std::string WithheldWords(const SettingFields& record);
 // Whether the record's section or label already says its entry's number ("Courtesy
 // Tone 3", "Meter Face 01 assigned"), so that a line naming it needs no "#3" of its own.
-bool SaysEntryNumber(const SettingRecord& record);
+bool SaysEntryNumber(const SettingFields& record);
 // A found setting's line: "e Timers: Repeater Timeout LONG = 180 sec.", the section
 // after the title where there is one, and the entry's number where neither the section
 // nor the label says it ("o Remote Base/Link: ... Memories #3: Freq = 146.940 MHz.").
-std::string FoundSettingLine(const ExportedReport& report, const SettingRecord& record);
+std::string FoundSettingLine(const ExportedReport& report, const SettingFields& record);
 
 }  // namespace telvaran

@@ -98,7 +98,7 @@ std::string NumberShown(double number) {
 // The page's own wording reads best, except a number in the scaled or point-first form
 // of the old pages (" .5", "2.777778E-02"): the value and its unit then. A view of the
 // record's own text, or of made where the words are made for it.
-std::string_view ValueShown(const SettingRecord& record, std::string& made) {
+std::string_view ValueShown(const SettingFields& record, std::string& made) {
     const bool oddNumber = record.type == SettingType::Number &&
                            (record.text.starts_with('.') || record.text.starts_with("-.") ||
                             record.text.find("E+") != std::string::npos || record.text.find("E-") != std::string::npos);
@@ -117,7 +117,7 @@ std::string_view ValueShown(const SettingRecord& record, std::string& made) {
 }
 
 // What a value's place shows: its value, or the words that stand for a withheld one.
-std::string_view ShownOrWithheld(const SettingRecord& record, std::string& made) {
+std::string_view ShownOrWithheld(const SettingFields& record, std::string& made) {
     if (!record.withheld) return ValueShown(record, made);
     made = WithheldWords(record);
     return made;
@@ -144,7 +144,7 @@ struct Span {
     size_t first = 0;
     size_t count = 0;
 };
-Span SectionSpan(const std::vector<SettingRecord>& records, size_t first, size_t count, std::string_view section) {
+Span SectionSpan(const std::vector<SettingFields>& records, size_t first, size_t count, std::string_view section) {
     const size_t end = std::min(first + count, records.size());
     Span span{end, 0};
     for (size_t at = first; at < end; ++at) {
@@ -156,10 +156,10 @@ Span SectionSpan(const std::vector<SettingRecord>& records, size_t first, size_t
 }
 
 // The record of a picture's role in one entry (and, for a tone, its segment).
-const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_t first, size_t count,
+const SettingFields* FindRecord(const std::vector<SettingFields>& records, size_t first, size_t count,
                                 std::string_view section, std::optional<int> index, PictureRole role, int part = 0) {
     for (size_t at = first; at < first + count && at < records.size(); ++at) {
-        const SettingRecord& record = records[at];
+        const SettingFields& record = records[at];
         if (record.section == section && record.index == index && record.role == role && record.part == part)
             return &record;
     }
@@ -167,8 +167,8 @@ const SettingRecord* FindRecord(const std::vector<SettingRecord>& records, size_
 }
 
 // Whether any of the records, or those of one section, make this picture.
-bool MakesPicture(const std::vector<SettingRecord>& records, size_t first, size_t count, SectionPicture picture,
-                  const std::string* section = nullptr) {
+bool MakesPicture(const std::vector<SettingFields>& records, size_t first, size_t count, SectionPicture picture,
+                  const std::string_view* section = nullptr) {
     for (size_t at = first; at < first + count && at < records.size(); ++at)
         if (records[at].picture == picture && (!section || records[at].section == *section)) return true;
     return false;
@@ -183,7 +183,7 @@ void WriteColumnHeadings(HtmlWriter& html, std::initializer_list<std::string_vie
     html.Close();
 }
 
-double NumberOf(const SettingRecord* record) {
+double NumberOf(const SettingFields* record) {
     return record && record->type == SettingType::Number && std::isfinite(record->number) ? record->number : 0;
 }
 
@@ -361,7 +361,7 @@ struct Group {
     size_t Size() const { return end - first; }
 };
 
-std::vector<Group> GroupsOf(const std::vector<SettingRecord>& records, size_t first, size_t end) {
+std::vector<Group> GroupsOf(const std::vector<SettingFields>& records, size_t first, size_t end) {
     std::vector<Group> groups;
     for (size_t at = first; at < end; ++at) {
         if (groups.empty() || records[at].section != records[at - 1].section || records[at].index != records[at - 1].index)
@@ -373,16 +373,16 @@ std::vector<Group> GroupsOf(const std::vector<SettingRecord>& records, size_t fi
 
 class ReportLayout {
 public:
-    ReportLayout(HtmlWriter& html, const std::vector<SettingRecord>& records, const ExportedReport& report,
+    ReportLayout(HtmlWriter& html, const std::vector<SettingFields>& records, const ExportedReport& report,
                  const PageOptions& options)
         : html_(html), records_(records), report_(report), options_(options),
           groups_(GroupsOf(records, report.firstRecord, report.firstRecord + report.recordCount)) {
         // Where entries are numbered without a heading and begin with the same label, each
         // entry among label-and-value rows is headed by its number; entries named by their
         // first label (a message's name) need none.
-        std::unordered_set<std::string> firstLabels;
+        std::unordered_set<std::string_view> firstLabels;
         for (const Group& group : groups_) {
-            const SettingRecord& record = records_[group.first];
+            const SettingFields& record = records_[group.first];
             if (record.section.empty() && record.index && !firstLabels.insert(record.label).second) labelsRepeat_ = true;
         }
     }
@@ -409,12 +409,12 @@ public:
     }
 
 private:
-    bool Skipped(const SettingRecord& record) const {
+    bool Skipped(const SettingFields& record) const {
         // A tone's records are its picture and its table.
         return record.picture == SectionPicture::ToneTimeline;
     }
 
-    void ShowSection(const std::string& section) {
+    void ShowSection(std::string_view section) {
         if (sectionShown_ && section == shownSection_) return;
         CloseTable();
         sectionShown_ = true;
@@ -427,7 +427,7 @@ private:
         html_.Element("h3", {}, section);
         html_.LineEnd();
         if (tone) {
-            std::vector<const SettingRecord*> others;
+            std::vector<const SettingFields*> others;
             for (size_t at = span.first; at < span.first + span.count; ++at)
                 if (records_[at].section == section && records_[at].role == PictureRole::None)
                     others.push_back(&records_[at]);
@@ -444,7 +444,7 @@ private:
         tableOpen_ = false;
     }
 
-    void WriteValue(const SettingRecord& record) {
+    void WriteValue(const SettingFields& record) {
         if (record.withheld) html_.Element("span", {{"class", "withheld"}}, ShownOrWithheld(record, made_));
         else html_.Text(ValueShown(record, made_));
         if (options_.addresses) {
@@ -454,7 +454,7 @@ private:
     }
 
     // A value's cell; its address inside where the table has no column for it.
-    void ValueCell(const SettingRecord& record, bool withAddress = false) {
+    void ValueCell(const SettingFields& record, bool withAddress = false) {
         if (record.withheld) html_.Open("td", {{"class", "withheld"}});
         else if (IsTimeOfDay(record.text)) html_.Open("td", {{"class", "time"}});
         else html_.Open("td");
@@ -465,7 +465,7 @@ private:
 
     // Writes from record at of group g; returns how many records it took.
     size_t WriteFrom(size_t g, size_t at) {
-        const SettingRecord& record = records_[at];
+        const SettingFields& record = records_[at];
         position_ = at + 1;
         ShowSection(record.section);
         if (Skipped(record)) return 1;
@@ -502,12 +502,12 @@ private:
     // width holds. Returns the records taken, 0 where there are too few for a grid.
     size_t GridRun(size_t g, size_t at) {
         constexpr size_t Fewest = 4;
-        const SettingRecord& first = records_[at];
+        const SettingFields& first = records_[at];
         // Either one entry's values, or entries of a value each.
         const bool singles = groups_[g].Size() == 1;
         size_t end = at;
         for (size_t k = g; end < report_.firstRecord + report_.recordCount;) {
-            const SettingRecord& record = records_[end];
+            const SettingFields& record = records_[end];
             if (record.section != first.section) break;
             if (record.label != first.label && !SameStem(record.label, first.label)) break;
             if (singles) {
@@ -532,7 +532,7 @@ private:
         }
         std::vector<std::string> terms;
         for (size_t k = at; k < end; ++k) {
-            const SettingRecord& record = records_[k];
+            const SettingFields& record = records_[k];
             std::string term = labelsDiffer                                  ? NumbersOf(record.label)
                                : indexShown && record.index && !record.secret ? std::to_string(*record.index)
                                                                              : std::string();
@@ -565,7 +565,7 @@ private:
     // entry and a row per field. Returns the groups taken, 0 where there is no such run.
     size_t EntriesRun(size_t g) {
         if (g + 1 >= groups_.size()) return 0;
-        const SettingRecord& first = records_[groups_[g].first];
+        const SettingFields& first = records_[groups_[g].first];
         if (Skipped(first)) return 0;
         const bool sameSection = first.section == records_[groups_[g + 1].first].section;
         const std::string stem = WithoutNumbers(first.section);
@@ -580,8 +580,8 @@ private:
         const bool sameKeys = !sameSection && WithoutNumbers(records_[groups_[g + 1].first].section) != stem;
         size_t n = 1, largest = groups_[g].Size();
         for (; g + n < groups_.size(); ++n) {
-            const SettingRecord& record = records_[groups_[g + n].first];
-            const SettingRecord& before = records_[groups_[g + n - 1].first];
+            const SettingFields& record = records_[groups_[g + n].first];
+            const SettingFields& before = records_[groups_[g + n - 1].first];
             if (record.key != first.key) break;
             if (sameSection ? record.section != first.section || !record.index
                 : sameKeys  ? record.section.empty() || record.section == before.section ||
@@ -614,19 +614,19 @@ private:
             }
         }
         // Each entry's record of each field (its first where a key came twice), or none.
-        std::vector<const SettingRecord*> cells(n * keys.size());
+        std::vector<const SettingFields*> cells(n * keys.size());
         for (size_t k = 0; k < n; ++k) {
             size_t place = 0;
             for (size_t at = groups_[g + k].first; at < groups_[g + k].end; ++at) {
                 place = placeOf(records_[at].key, place);
-                const SettingRecord*& cell = cells[k * keys.size() + place];
+                const SettingFields*& cell = cells[k * keys.size() + place];
                 if (!cell) cell = &records_[at];
                 ++place;
             }
         }
         const auto entryName = [&](size_t k) {
-            const SettingRecord& record = records_[groups_[g + k].first];
-            if (!sameSection) return sameKeys ? record.section : NumbersOf(record.section);
+            const SettingFields& record = records_[groups_[g + k].first];
+            if (!sameSection) return sameKeys ? std::string(record.section) : NumbersOf(record.section);
             return std::to_string(*record.index);
         };
         const auto cell = [&](size_t k, size_t field) { return cells[k * keys.size() + field]; };
@@ -654,7 +654,7 @@ private:
         html_.Close();
         html_.Open("tbody");
         html_.LineEnd();
-        const auto writeCell = [&](const SettingRecord* record) {
+        const auto writeCell = [&](const SettingFields* record) {
             if (!record) html_.Element("td", {}, "");
             else ValueCell(*record, options_.addresses);
         };
@@ -683,7 +683,7 @@ private:
     }
 
     HtmlWriter& html_;
-    const std::vector<SettingRecord>& records_;
+    const std::vector<SettingFields>& records_;
     const ExportedReport& report_;
     const PageOptions& options_;
     const std::vector<Group> groups_;
@@ -708,22 +708,22 @@ double CentreWithin(double x, double width, double low, double high) {
 
 }  // namespace
 
-std::vector<WeekMark> WeekMarks(const std::vector<SettingRecord>& records, size_t first, size_t count) {
+std::vector<WeekMark> WeekMarks(const std::vector<SettingFields>& records, size_t first, size_t count) {
     std::vector<WeekMark> marks;
     for (size_t at = first; at < first + count && at < records.size(); ++at) {
-        const SettingRecord& record = records[at];
+        const SettingFields& record = records[at];
         if (!record.index || record.role != PictureRole::Time) continue;
         WeekMark mark;
         mark.number = *record.index;
         mark.timeText = record.text;
         mark.hours = HoursOf(record.text);
-        if (const SettingRecord* days = FindRecord(records, first, count, record.section, record.index, PictureRole::Days)) {
+        if (const SettingFields* days = FindRecord(records, first, count, record.section, record.index, PictureRole::Days)) {
             mark.daysText = days->text;
             mark.days = DaysOf(days->text);
         }
-        if (const SettingRecord* macro = FindRecord(records, first, count, record.section, record.index, PictureRole::MacroSet))
+        if (const SettingFields* macro = FindRecord(records, first, count, record.section, record.index, PictureRole::MacroSet))
             mark.macroSet = macro->type == SettingType::Number ? NumberShown(macro->number) : macro->text;
-        if (const SettingRecord* action = FindRecord(records, first, count, record.section, record.index, PictureRole::Action))
+        if (const SettingFields* action = FindRecord(records, first, count, record.section, record.index, PictureRole::Action))
             mark.action = action->text;
         marks.push_back(std::move(mark));
     }
@@ -790,7 +790,7 @@ void WriteWeekGrid(HtmlWriter& html, const std::vector<WeekMark>& marks) {
     html.LineEnd();
 }
 
-std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records, size_t first, size_t count,
+std::vector<ToneSegment> ToneSegments(const std::vector<SettingFields>& records, size_t first, size_t count,
                                       std::string_view section) {
     std::vector<ToneSegment> segments;
     const Span span = SectionSpan(records, first, count, section);
@@ -800,9 +800,9 @@ std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records,
         const auto find = [&](PictureRole role) {
             return FindRecord(records, span.first, span.count, section, index, role, number);
         };
-        const SettingRecord *delay = find(PictureRole::Delay), *duration = find(PictureRole::Duration);
+        const SettingFields *delay = find(PictureRole::Delay), *duration = find(PictureRole::Duration);
         if (!delay && !duration) break;
-        const SettingRecord *pitchA = find(PictureRole::PitchA), *pitchB = find(PictureRole::PitchB),
+        const SettingFields *pitchA = find(PictureRole::PitchA), *pitchB = find(PictureRole::PitchB),
                             *level = find(PictureRole::Level);
         ToneSegment segment{.number = number,
                             .delay = NumberOf(delay),
@@ -811,9 +811,9 @@ std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records,
                             .pitchB = NumberOf(pitchB),
                             .level = NumberOf(level)};
         // A value the page calls invalid has no number: the tone is not what it plays.
-        for (const SettingRecord* value : {delay, duration, pitchA, pitchB, level})
+        for (const SettingFields* value : {delay, duration, pitchA, pitchB, level})
             if (value && value->type != SettingType::Number) segment.valid = false;
-        const auto text = [](const SettingRecord* record) { return record ? record->text : std::string(); };
+        const auto text = [](const SettingFields* record) { return record ? record->text : std::string(); };
         segment.delayText = text(delay);
         segment.durationText = text(duration);
         segment.pitchAText = text(pitchA);
@@ -841,7 +841,7 @@ std::string PitchText(const ToneSegment& segment) {
 // The tone's heading names it: the table needs no caption. Its other settings (the hang
 // time) close it.
 void WriteSegmentsTable(HtmlWriter& html, const std::vector<ToneSegment>& segments,
-                        const std::vector<const SettingRecord*>& others) {
+                        const std::vector<const SettingFields*>& others) {
     html.Open("table", {{"class", "segments short"}});
     WriteColumnHeadings(html, {"Segment", "Pause", "Tone", "Length", "Level"});
     html.Open("tbody");
@@ -858,7 +858,7 @@ void WriteSegmentsTable(HtmlWriter& html, const std::vector<ToneSegment>& segmen
     html.Close();
     if (!others.empty()) {
         html.Open("tfoot");
-        for (const SettingRecord* record : others) {
+        for (const SettingFields* record : others) {
             html.Open("tr");
             html.Element("th", {{"scope", "row"}}, record->label);
             std::string made;
@@ -874,7 +874,7 @@ void WriteSegmentsTable(HtmlWriter& html, const std::vector<ToneSegment>& segmen
 }  // namespace
 
 void WriteToneTimeline(HtmlWriter& html, std::string_view tone, const std::vector<ToneSegment>& segments,
-                       const std::vector<const SettingRecord*>& others) {
+                       const std::vector<const SettingFields*>& others) {
     double total = 0;
     bool valid = true;
     for (const ToneSegment& segment : segments) {
@@ -989,7 +989,7 @@ void WriteEnd(HtmlWriter& html) {
 
 }  // namespace
 
-std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingRecord>& records,
+std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingFields>& records,
                          const std::vector<ExportedReport>& reports, const PageOptions& options) {
     HtmlWriter html;
     // The room a page takes, about, so that it is not copied again as it grows: the head
@@ -1038,7 +1038,7 @@ std::string SettingsPage(const ExportHeader& header, const PageDate& made, const
     html.Close();
     html.LineEnd();
     bool withheld = false;
-    for (const SettingRecord& record : records) withheld = withheld || record.withheld;
+    for (const SettingFields& record : records) withheld = withheld || record.withheld;
     if (withheld) fact("Codes", "withheld: command prefixes, access and unlock codes, autodial and pager numbers are not shown");
     html.Close();
     html.Close();

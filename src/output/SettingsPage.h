@@ -27,7 +27,7 @@ struct PageOptions {
     std::string indexLink;   // the site index this page belongs to ("index.html"); empty: none
 };
 
-std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingRecord>& records,
+std::string SettingsPage(const ExportHeader& header, const PageDate& made, const std::vector<SettingFields>& records,
                          const std::vector<ExportedReport>& reports, const PageOptions& options = {});
 
 // One row of the site index: a dump and, where it loaded, its page.
@@ -58,7 +58,7 @@ struct WeekMark {
 };
 // The setpoints of the scheduler's records, in page order; a setpoint whose time or days
 // the grid cannot place has no hours or no days (it is still listed in the table).
-std::vector<WeekMark> WeekMarks(const std::vector<SettingRecord>& records, size_t first, size_t count);
+std::vector<WeekMark> WeekMarks(const std::vector<SettingFields>& records, size_t first, size_t count);
 // The grid alone: the setpoints' table is the report's own, below it.
 void WriteWeekGrid(class HtmlWriter& html, const std::vector<WeekMark>& marks);
 
@@ -77,10 +77,10 @@ struct ToneSegment {
 };
 // The segments of one tone's records (its section), in order, by their roles and
 // segment numbers.
-std::vector<ToneSegment> ToneSegments(const std::vector<SettingRecord>& records, size_t first, size_t count,
+std::vector<ToneSegment> ToneSegments(const std::vector<SettingFields>& records, size_t first, size_t count,
                                       std::string_view section);
 // The tone's time line and its table of segments, its other settings (others) below them.
 void WriteToneTimeline(HtmlWriter& html, std::string_view tone, const std::vector<ToneSegment>& segments,
-                       const std::vector<const SettingRecord*>& others = {});
+                       const std::vector<const SettingFields*>& others = {});
 
 }  // namespace telvaran

@@ -118,7 +118,7 @@ std::string NestingFault(const std::string& page) {
 TEST(SettingsPage, IsOneSelfContainedDocumentOfARealTablePerReport) {
     const PageRun run = SmallRun();
     const std::string page = SettingsPage({"telvaran 2.2", "dumps/<E2PROM>.HEX", 384, false, true},
-                                          {"01-01-2027", "00:00:00"}, run.records, run.reports);
+                                          {"01-01-2027", "00:00:00"}, FieldsOf(run.records), run.reports);
     EXPECT_TRUE(page.starts_with("<!doctype html>\n<html lang=\"en\">")) << page.substr(0, 60);
     EXPECT_NE(page.find("<meta charset=\"utf-8\">"), std::string::npos);
     EXPECT_NE(page.find("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"), std::string::npos);
@@ -171,7 +171,7 @@ TEST(SettingsPage, IsOneSelfContainedDocumentOfARealTablePerReport) {
 
     // The same records and date, the same bytes.
     EXPECT_EQ(page, SettingsPage({"telvaran 2.2", "dumps/<E2PROM>.HEX", 384, false, true}, {"01-01-2027", "00:00:00"},
-                                 run.records, run.reports));
+                                 FieldsOf(run.records), run.reports));
 }
 
 // The pictures follow what the reports declare, not their names: renamed reports, keys
@@ -191,7 +191,7 @@ TEST(SettingsPage, PicturesComeFromTheDeclarationsNotFromNames) {
     }
     const auto page = [](const PageRun& pages) {
         return SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false}, {"01-01-2027", "00:00:00"},
-                            pages.records, pages.reports);
+                            FieldsOf(pages.records), pages.reports);
     };
     for (const std::string& drawn : {page(run), page(renamed)}) {
         EXPECT_NE(drawn.find("<figure class=\"week\">"), std::string::npos);
@@ -207,7 +207,7 @@ TEST(SettingsPage, PicturesComeFromTheDeclarationsNotFromNames) {
 TEST(SettingsPage, ADumpNameOfAnyBytesIsWellFormed) {
     const PageRun run = SmallRun();
     const std::string page = SettingsPage({"telvaran 2.2", "caf\xE9/\xED\xA0\x80.HEX", 384, false, false},
-                                          {"01-01-2027", "00:00:00"}, run.records, run.reports);
+                                          {"01-01-2027", "00:00:00"}, FieldsOf(run.records), run.reports);
     const std::string shown = "caf\xEF\xBF\xBD/\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD.HEX";
     EXPECT_EQ(WellFormedUtf8(page), page) << "the page holds bytes that are no UTF-8";
     EXPECT_NE(page.find("<title>KV-613 settings: " + shown + "</title>"), std::string::npos);
@@ -232,7 +232,7 @@ TEST(SettingsPage, WeekGridPlacesEachSetpointByItsTimeAndDays) {
     for (const Case& c : cases) {
         const std::vector<SettingRecord> records = {Setpoint(4, PictureRole::Time, "Time", c.time),
                                                     Setpoint(4, PictureRole::Days, "Days", c.days)};
-        const std::vector<WeekMark> marks = WeekMarks(records, 0, records.size());
+        const std::vector<WeekMark> marks = WeekMarks(FieldsOf(records), 0, records.size());
         ASSERT_EQ(marks.size(), 1u) << c.time;
         EXPECT_EQ(marks[0].number, 4);
         EXPECT_EQ(marks[0].hours, c.hours) << c.time;
@@ -240,7 +240,7 @@ TEST(SettingsPage, WeekGridPlacesEachSetpointByItsTimeAndDays) {
     }
     // Every hour: a mark at each hour's minute, whatever half of the day the page says.
     const std::vector<SettingRecord> hourly = {Setpoint(3, PictureRole::Time, "Time", " *:15 pm")};
-    const std::vector<WeekMark> marks = WeekMarks(hourly, 0, 1);
+    const std::vector<WeekMark> marks = WeekMarks(FieldsOf(hourly), 0, 1);
     ASSERT_EQ(marks[0].hours.size(), 24u);
     EXPECT_EQ(marks[0].hours.front(), 0.25);
     EXPECT_EQ(marks[0].hours.back(), 23.25);
@@ -250,7 +250,7 @@ TEST(SettingsPage, ToneSegmentsComeFromTheirTonesRecords) {
     const PageRun run = SmallRun();
     const ExportedReport& tones = run.reports[3];
     const std::vector<ToneSegment> segments =
-        ToneSegments(run.records, tones.firstRecord, tones.recordCount, "Courtesy Tone 2");
+        ToneSegments(FieldsOf(run.records), tones.firstRecord, tones.recordCount, "Courtesy Tone 2");
     ASSERT_EQ(segments.size(), 2u);
     EXPECT_EQ(segments[0].delay, 250);
     EXPECT_EQ(segments[0].pitchA, 800);
@@ -258,7 +258,7 @@ TEST(SettingsPage, ToneSegmentsComeFromTheirTonesRecords) {
     EXPECT_EQ(segments[0].levelText, "-6 dB");
     EXPECT_EQ(segments[1].delay, 60);
     EXPECT_EQ(segments[1].duration, 0);
-    EXPECT_TRUE(ToneSegments(run.records, tones.firstRecord, tones.recordCount, "Courtesy Tone 9").empty());
+    EXPECT_TRUE(ToneSegments(FieldsOf(run.records), tones.firstRecord, tones.recordCount, "Courtesy Tone 9").empty());
 }
 
 
@@ -305,7 +305,7 @@ TEST(SettingsPage, RecordsTakeTheShapeTheyHave) {
                                 "Item " + std::string(1, static_cast<char>('A' + item)), set == 1 ? "ENABLED" : "DISABLED"));
     run.Report("macro_sets", "Macro Sets", sets);
     const std::string page = SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false}, {"01-01-2027", "00:00:00"},
-                                          run.records, run.reports);
+                                          FieldsOf(run.records), run.reports);
     EXPECT_EQ(NestingFault(page), "");
     // The prefixes: their heading once, then the values alone, as many to a row as fit.
     EXPECT_NE(page.find("<h3>Disallowed Local Telephone Prefixes</h3>\n<div class=\"list\"><p>Telephone Prefix (10)</p>"
@@ -338,7 +338,7 @@ TEST(SettingsPage, RecordsTakeTheShapeTheyHave) {
     // --addresses: beside each value, in every shape.
     run.records[1].address = 0x034D;
     const std::string addressed = SettingsPage({"telvaran 2.2", "E2PROM.HEX", 384, false, false},
-                                               {"01-01-2027", "00:00:00"}, run.records, run.reports, {"", true, ""});
+                                               {"01-01-2027", "00:00:00"}, FieldsOf(run.records), run.reports, {"", true, ""});
     EXPECT_NE(addressed.find("<li>200 <span class=\"address\">034D</span></li>"), std::string::npos);
     EXPECT_NE(addressed.find("<th scope=\"col\">Address</th>"), std::string::npos);
     EXPECT_EQ(NestingFault(addressed), "");
@@ -347,7 +347,7 @@ TEST(SettingsPage, RecordsTakeTheShapeTheyHave) {
 TEST(SettingsPage, TitleNamesThePageAndAnIndexListsTheSites) {
     const PageRun run = SmallRun();
     const std::string page = SettingsPage({"telvaran 2.2", "north/E2PROM.HEX", 384, false, false},
-                                          {"01-01-2027", "00:00:00"}, run.records, run.reports,
+                                          {"01-01-2027", "00:00:00"}, FieldsOf(run.records), run.reports,
                                           {"North Hill <repeater>", false, "index.html"});
     EXPECT_NE(page.find("<title>North Hill &lt;repeater&gt;: KV-613 settings</title>"), std::string::npos);
     EXPECT_NE(page.find("<header><p class=\"kind\"><a href=\"index.html\">All sites</a></p>"
