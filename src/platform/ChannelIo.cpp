@@ -136,16 +136,28 @@ int OpenForWriting(const std::string& path, int flags, mode_t mode, int& fd, con
 
 DescriptorOutput::DescriptorOutput(int fd, ClosedPipe closedPipe) : fd_(fd), closedPipe_(closedPipe) {
     setp(buffer_.data(), buffer_.data() + buffer_.size());
+    struct stat info {};
+    longWrites_ = ::fstat(fd, &info) == 0 && (S_ISREG(info.st_mode) || (S_ISCHR(info.st_mode) && !::isatty(fd)));
+}
+
+bool DescriptorOutput::Failed(int error) {
+    if (error_ == 0) error_ = error;
+    if (error_ == EPIPE && closedPipe_ == ClosedPipe::EndsProgram) EndByClosedPipe();
+    if (error_ == 0) return false;
+    errno = error_;
+    return true;
 }
 
 bool DescriptorOutput::flush() {
     const std::string_view held(pbase(), static_cast<size_t>(pptr() - pbase()));
     setp(buffer_.data(), buffer_.data() + buffer_.size());
-    if (error_ == 0 && !held.empty()) error_ = WriteAll(fd_, held);
-    if (error_ == EPIPE && closedPipe_ == ClosedPipe::EndsProgram) EndByClosedPipe();
-    if (error_ == 0) return true;
-    errno = error_;
-    return false;
+    return !Failed(error_ == 0 && !held.empty() ? WriteAll(fd_, held) : 0);
+}
+
+std::streamsize DescriptorOutput::xsputn(const char* text, std::streamsize count) {
+    if (!longWrites_ || count < static_cast<std::streamsize>(buffer_.size())) return std::streambuf::xsputn(text, count);
+    if (!flush()) return 0;
+    return Failed(WriteAll(fd_, std::string_view(text, static_cast<size_t>(count)))) ? 0 : count;
 }
 
 DescriptorOutput::int_type DescriptorOutput::overflow(int_type ch) {

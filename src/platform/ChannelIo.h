@@ -48,7 +48,9 @@ std::string CannotWriteWords(std::string_view name, int errnoValue, std::string_
 // A stream buffer over a descriptor the program does not own, such as standard output:
 // its text goes out through WriteAll in pieces of PIPE_BUF bytes. A piece of that size
 // goes into a pipe whole or waits whole, so a termination signal always finds a waiting
-// write with nothing of it done, and ends it. After a failure everything is dropped and
+// write with nothing of it done, and ends it. Into a file, or a device that is no
+// terminal, a long text goes out in one write from where it stands: nothing waits there
+// for a reader, and every write costs the same few calls around it. After a failure everything is dropped and
 // errno holds the reason whenever a write or sync reports it; a reader that went away
 // ends the process instead when closedPipe says so. Nothing is written at destruction:
 // the owner syncs what should go out.
@@ -58,13 +60,18 @@ public:
 
 protected:
     int_type overflow(int_type ch) override;
+    std::streamsize xsputn(const char* text, std::streamsize count) override;
     int sync() override;
 
 private:
     bool flush();
+    // Records a write's failure (0: none); a closed pipe ends the program when closedPipe_
+    // says so. True when the output has failed.
+    bool Failed(int error);
 
     int fd_;
     ClosedPipe closedPipe_;
+    bool longWrites_ = false;  // a file or a device that is no terminal
     int error_ = 0;
     std::array<char, PIPE_BUF> buffer_{};
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -8,9 +9,11 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "output/ReportWriter.h"
 #include "platform/Channel.h"
+#include "platform/ChannelIo.h"
 #include "platform/HostError.h"
 #include "support/Files.h"
 #include "support/PageWriter.h"
@@ -252,3 +255,63 @@ TEST_F(ChannelTest, WriterTakesTheFailureCodeOfAFullDisk) {
 
 }  // namespace
 }  // namespace telvaran
+
+namespace telvaran::testing {
+namespace {
+
+// Standard output's stream buffer: short and long texts come out whole and in order,
+// into a file (where a long text goes out in one write) and into a pipe (in pieces of
+// PIPE_BUF); a device that takes nothing fails with its reason.
+TEST(DescriptorOutputTest, TextsComeOutWholeAndInOrderWhereverTheyGo) {
+    std::string expected;
+    const auto writeAll = [&expected](std::ostream& out) {
+        expected.clear();
+        for (int piece = 0; piece < 40; ++piece) {
+            const std::string text(piece % 3 == 0 ? 100 : 70000 + piece, static_cast<char>('a' + piece % 26));
+            out.write(text.data(), static_cast<std::streamsize>(text.size()));
+            expected += text;
+        }
+        out.flush();
+        return out.good();
+    };
+    ScratchFolder folder;
+    const std::string path = (folder / "OUT.TXT").string();
+    {
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        ASSERT_GE(fd, 0);
+        DescriptorOutput buffer(fd);
+        std::ostream out(&buffer);
+        EXPECT_TRUE(writeAll(out));
+        ::close(fd);
+    }
+    EXPECT_EQ(ReadFile(path), expected);
+
+    int ends[2];
+    ASSERT_EQ(::pipe(ends), 0);
+    std::string read;
+    std::thread reader([&] {
+        char chunk[65536];
+        for (ssize_t got; (got = ::read(ends[0], chunk, sizeof chunk)) > 0;) read.append(chunk, static_cast<size_t>(got));
+    });
+    {
+        DescriptorOutput buffer(ends[1]);
+        std::ostream out(&buffer);
+        EXPECT_TRUE(writeAll(out));
+        ::close(ends[1]);
+    }
+    reader.join();
+    ::close(ends[0]);
+    EXPECT_EQ(read, expected);
+
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full >= 0) {
+        DescriptorOutput buffer(full);
+        std::ostream out(&buffer);
+        EXPECT_FALSE(writeAll(out));
+        EXPECT_EQ(errno, ENOSPC);
+        ::close(full);
+    }
+}
+
+}  // namespace
+}  // namespace telvaran::testing
