@@ -96,7 +96,9 @@ WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
 
 WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
                               std::time_t created) {
-    WorkbookWriter writer({"KV-613 settings", created});
+    // A row of the Settings sheet takes about 350 bytes and its new texts some 50 more.
+    constexpr size_t BytesPerRecord = 512;
+    WorkbookWriter writer({"KV-613 settings", created}, 8192 + BytesPerRecord * records.size());
     AddSettingsSheet(writer, records, redacted);
     const WorkbookSheet dump = DumpSheet(header, redacted);
     writer.BeginSheet(dump.name, dump.header);

@@ -6,8 +6,7 @@
 #include <cctype>
 #include <cmath>
 #include <cstring>
-#include <limits>
-#include <new>
+#include <functional>
 
 namespace telvaran {
 
@@ -97,40 +96,68 @@ uint32_t Crc32(uint32_t so_far, std::string_view bytes) {
 
 }  // namespace
 
+// Twice the room, or as much as a piece needs; the room is filled a stretch at a time,
+// the pages about to be written, so that reserved memory stays untouched.
 void WorkbookBytes::Grow(size_t count) {
-    const size_t capacity = std::max({2 * capacity_, size_ + count, size_t{4096}});
-    char* data = static_cast<char*>(std::realloc(data_, capacity));
-    if (data == nullptr) throw std::bad_alloc();
-    data_ = data;
-    capacity_ = capacity;
+    constexpr size_t Stretch = 65536;
+    if (data_.capacity() - size_ < count) Reserve(std::max(2 * data_.capacity(), size_ + count + Stretch));
+    data_.resize(std::min(data_.capacity(), size_ + count + Stretch));
 }
 
 namespace {
 
 using Bytes = WorkbookBytes;
 
-void PutLittleEndian(std::string& to, uint32_t value, int bytes) {
-    for (int byte = 0; byte < bytes; ++byte) to.push_back(static_cast<char>(value >> (8 * byte)));
+void PutLittleEndian(Bytes& to, uint32_t value, int bytes) {
+    for (int byte = 0; byte < bytes; ++byte) to.Append(static_cast<char>(value >> (8 * byte)));
+}
+
+void SetLittleEndian(Bytes& in, size_t at, uint32_t value) {
+    for (int byte = 0; byte < 4; ++byte) in.At(at)[byte] = static_cast<char>(value >> (8 * byte));
 }
 
 // The digits of a whole number; their count.
-size_t Digits(char (&to)[24], size_t number) {
-    return static_cast<size_t>(std::to_chars(to, to + sizeof to, number).ptr - to);
+// Writing at a pointer into room made beforehand: a piece of markup, a whole number's
+// digits, a column's letters.
+template <size_t Size>
+char* Put(char* to, const char (&text)[Size]) {
+    std::memcpy(to, text, Size - 1);
+    return to + Size - 1;
 }
 
-void AppendNumber(Bytes& to, size_t number) {
-    char digits[24];
-    to.Append(std::string_view(digits, Digits(digits, number)));
+char* PutNumber(char* to, unsigned long long number) {
+    static constexpr char Pairs[] =
+        "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+        "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+        "8081828384858687888990919293949596979899";
+    size_t digits = 1;
+    for (unsigned long long ten = 10; digits < 20 && number >= ten; ten *= 10) ++digits;
+    char* end = to + digits;
+    for (; number >= 100; number /= 100) std::memcpy(end -= 2, Pairs + 2 * (number % 100), 2);
+    if (number >= 10)
+        std::memcpy(end - 2, Pairs + 2 * number, 2);
+    else
+        end[-1] = static_cast<char>('0' + number);
+    return to + digits;
 }
 
-// A column's letters: A to Z, AA to ZZ, AAA to XFD.
-void AppendColumn(Bytes& to, size_t column) {
-    if (column < 26) return to.Append(static_cast<char>('A' + column));
+// A, B, ... Z, AA, ... XFD.
+char* PutColumn(char* to, size_t column) {
+    if (column < 26) {
+        *to = static_cast<char>('A' + column);
+        return to + 1;
+    }
     char letters[4];
     char* start = letters + sizeof letters;
     for (size_t rest = column + 1; rest > 0; rest = (rest - 1) / 26) *--start = static_cast<char>('A' + (rest - 1) % 26);
-    to.Append(std::string_view(start, letters + sizeof letters - start));
+    const size_t count = static_cast<size_t>(letters + sizeof letters - start);
+    std::memcpy(to, start, count);
+    return to + count;
 }
+
+void AppendNumber(Bytes& to, size_t number) { to.Commit(PutNumber(to.Room(20), number)); }
+
+void AppendColumn(Bytes& to, size_t column) { to.Commit(PutColumn(to.Room(3), column)); }
 
 // From A1 to the last cell (rows and columns counted from 1), or A1 alone.
 void AppendRange(Bytes& to, size_t rows, size_t columns) {
@@ -167,6 +194,16 @@ void AppendXml(Bytes& to, std::string_view text) {
 
 bool IsHexDigit(char ch) { return (ch >= '0' && ch <= '9') || (ch >= 'A' && ch <= 'F') || (ch >= 'a' && ch <= 'f'); }
 
+// The bytes a cell's text cannot hold as they are: control characters, markup, and the
+// underscore that may begin an escape.
+constexpr std::array<bool, 256> MakeSpecialInCell() {
+    std::array<bool, 256> special{};
+    for (int ch = 0; ch < 0x20; ++ch) special[ch] = ch != '\t' && ch != '\n';
+    special['&'] = special['<'] = special['>'] = special['_'] = true;
+    return special;
+}
+constexpr std::array<bool, 256> SpecialInCell = MakeSpecialInCell();
+
 // A cell's text: a control character as the format's escape _xHHHH_ (a carriage return
 // too, which XML would turn into a line feed), and the underscore of a text that reads
 // as such an escape escaped itself, so that every text reads back as it was.
@@ -175,8 +212,9 @@ void AppendCellText(Bytes& to, std::string_view text) {
     size_t plain = 0;
     for (size_t at = 0; at < text.size(); ++at) {
         const auto ch = static_cast<unsigned char>(text[at]);
+        if (!SpecialInCell[ch]) continue;
         std::string_view replacement;
-        char escape[7] = {'_', 'x', '0', '0', 0, 0, '_'};
+        char escape[7] = {'_', 'x', '0', '0', Hex[ch >> 4], Hex[ch & 0xF], '_'};
         switch (ch) {
             case '&': replacement = "&amp;"; break;
             case '<': replacement = "&lt;"; break;
@@ -187,11 +225,7 @@ void AppendCellText(Bytes& to, std::string_view text) {
                     continue;
                 replacement = "_x005F_";
                 break;
-            default:
-                if (!IsControl(ch) && ch != '\r') continue;
-                escape[4] = Hex[ch >> 4];
-                escape[5] = Hex[ch & 0xF];
-                replacement = std::string_view(escape, sizeof escape);
+            default: replacement = std::string_view(escape, sizeof escape);
         }
         to.Append(text.substr(plain, at - plain));
         to.Append(replacement);
@@ -219,29 +253,27 @@ std::string SheetNameFault(std::string_view name, const std::vector<std::string>
     return {};
 }
 
-// Whole numbers below 10^15 (exact in a double) are written as their digits, as a
-// spreadsheet program shows them.
-bool IsWholeNumber(double number) {
-    return std::fabs(number) < 1e15 && number == std::trunc(number) && !(number == 0 && std::signbit(number));
-}
-
-// A number in the shortest digits that read back as the same number.
-void AppendDouble(Bytes& to, double number) {
-    char digits[32];
-    const char* end = IsWholeNumber(number)
-                          ? std::to_chars(digits, digits + sizeof digits, static_cast<long long>(number)).ptr
-                          : std::to_chars(digits, digits + sizeof digits, number).ptr;
-    to.Append(std::string_view(digits, end - digits));
-}
-
-// The length of the text a number cell shows in the default format (ten digits), for
-// its column's width.
-size_t NumberWidth(double number) {
-    char text[32];
-    if (IsWholeNumber(number) && std::fabs(number) < 1e10)
-        return static_cast<size_t>(std::to_chars(text, text + sizeof text, static_cast<long long>(number)).ptr - text);
-    return static_cast<size_t>(
-        std::to_chars(text, text + sizeof text, number, std::chars_format::general, 10).ptr - text);
+// A number in the shortest digits that read back as the same number (at most 24): a
+// whole one below 10^15 (exact in a double) as its digits, as a spreadsheet program
+// shows it. Also the width of what a cell shows for it in the default format (ten
+// digits), for its column's.
+char* PutDouble(char* to, double number, size_t& width) {
+    char* end;
+    const double size = std::fabs(number);
+    if (size < 1e15 && number == std::trunc(number) && !(number == 0 && std::signbit(number))) {
+        char* digits = to;
+        if (number < 0) *digits++ = '-';
+        end = PutNumber(digits, static_cast<unsigned long long>(size));
+        if (size < 1e10) {
+            width = static_cast<size_t>(end - to);
+            return end;
+        }
+    } else {
+        end = std::to_chars(to, to + 24, number).ptr;
+    }
+    char shown[32];
+    width = static_cast<size_t>(std::to_chars(shown, shown + sizeof shown, number, std::chars_format::general, 10).ptr - shown);
+    return end;
 }
 
 // The format's column width counts the cell's padding too: 5 pixels where a digit of the
@@ -283,44 +315,118 @@ size_t CellWidth(std::string_view text) {
     return static_cast<size_t>(std::count_if(text.begin(), text.end(), [](char ch) { return (ch & 0xC0) != 0x80; }));
 }
 
-WorkbookWriter::WorkbookWriter(WorkbookProperties properties) : properties_(std::move(properties)) {
-    StartPart("[Content_Types].xml").Append(ContentTypes);
-    StartPart("_rels/.rels").Append(PackageRelationships);
+WorkbookWriter::WorkbookWriter(WorkbookProperties properties, size_t expectedBytes)
+    : properties_(std::move(properties)) {
+    archive_.Reserve(expectedBytes);
+    StartEntry("[Content_Types].xml");
+    archive_.Append(ContentTypes);
+    EndEntry();
+    StartEntry("_rels/.rels");
+    archive_.Append(PackageRelationships);
+    EndEntry();
 }
 
 void WorkbookWriter::Fail(std::string error) {
     if (error_.empty()) error_ = std::move(error);
 }
 
-WorkbookBytes& WorkbookWriter::StartPart(std::string_view name) {
-    Part& part = parts_.emplace_back();
-    part.name = name;
-    WorkbookBytes& xml = part.pieces.emplace_back();
-    xml.Append(XmlDeclaration);
-    return xml;
+// A local header with its checksum and sizes left to EndEntry, then the part's XML
+// declaration: every part is XML.
+void WorkbookWriter::StartEntry(std::string_view name) {
+    entries_.push_back({std::string(name), archive_.Size(), 0, 0});
+    PutLittleEndian(archive_, 0x04034b50, 4);
+    PutLittleEndian(archive_, 10, 2);      // the version that reads it: 1.0, stored entries
+    PutLittleEndian(archive_, 0, 2);       // no flags
+    PutLittleEndian(archive_, 0, 2);       // stored
+    PutLittleEndian(archive_, 0, 2);       // 00:00:00
+    PutLittleEndian(archive_, 0x0021, 2);  // 1980-01-01, the format's first day: no clock in the bytes
+    PutLittleEndian(archive_, 0, 4);       // checksum
+    PutLittleEndian(archive_, 0, 4);       // stored size
+    PutLittleEndian(archive_, 0, 4);       // size
+    PutLittleEndian(archive_, static_cast<uint32_t>(name.size()), 2);
+    PutLittleEndian(archive_, 0, 2);  // no extra field
+    archive_.Append(name);
+    archive_.Append(XmlDeclaration);
 }
 
-// Each distinct text is written once, into the shared strings, and a cell names it by
-// its number there; a column's width is kept with it.
-WorkbookWriter::SharedText WorkbookWriter::Share(std::string_view text) {
+void WorkbookWriter::EndEntry() {
+    Entry& entry = entries_.back();
+    const size_t data = entry.offset + 30 + entry.name.size();
+    entry.size = archive_.Size() - data;
+    entry.crc = Crc32(0, archive_.View().substr(data));
+    SetLittleEndian(archive_, entry.offset + 14, entry.crc);
+    SetLittleEndian(archive_, entry.offset + 18, static_cast<uint32_t>(entry.size));
+    SetLittleEndian(archive_, entry.offset + 22, static_cast<uint32_t>(entry.size));
+}
+
+std::pair<size_t, bool> WorkbookWriter::Texts::Number(std::string_view text) {
+    if (2 * (texts_.size() + 1) > slots_.size()) Rehash();
+    const size_t mask = slots_.size() - 1;
+    for (size_t slot = std::hash<std::string_view>{}(text) & mask;; slot = (slot + 1) & mask) {
+        if (slots_[slot] == 0) {
+            slots_[slot] = static_cast<uint32_t>(texts_.size() + 1);
+            texts_.push_back({bytes_.size(), static_cast<uint32_t>(text.size()),
+                              static_cast<uint32_t>(std::min<size_t>(CellWidth(text), UINT32_MAX))});
+            bytes_ += text;
+            return {texts_.size() - 1, true};
+        }
+        if (Text(slots_[slot] - 1) == text) return {slots_[slot] - 1, false};
+    }
+}
+
+// Twice the slots, at most half of them taken.
+void WorkbookWriter::Texts::Rehash() {
+    slots_.assign(std::max<size_t>(2 * slots_.size(), 8192), 0);
+    const size_t mask = slots_.size() - 1;
+    for (size_t number = 0; number < texts_.size(); ++number) {
+        size_t slot = std::hash<std::string_view>{}(Text(number)) & mask;
+        while (slots_[slot] != 0) slot = (slot + 1) & mask;
+        slots_[slot] = static_cast<uint32_t>(number + 1);
+    }
+}
+
+// Each distinct text is kept once, for the shared strings, and a cell names it by its
+// number there.
+size_t WorkbookWriter::Share(std::string_view text) {
     ++stringUses_;
-    if (const auto found = stringIndex_.find(text); found != stringIndex_.end()) return found->second;
-    const SharedText shared{stringIndex_.size(), CellWidth(text)};
-    stringIndex_.emplace(std::string(text), shared);
-    if (shared.width > LongestText) Fail("a text is longer than the 32,767 characters a cell holds");
-    const bool padded = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
-                                          std::isspace(static_cast<unsigned char>(text.back())));
-    sharedStrings_.Append(padded ? "<si><t xml:space=\"preserve\">" : "<si><t>");
-    AppendCellText(sharedStrings_, text);
-    sharedStrings_.Append("</t></si>");
-    return shared;
+    const auto [number, added] = texts_.Number(text);
+    if (added && texts_.Width(number) > LongestText) Fail("a text is longer than the 32,767 characters a cell holds");
+    return number;
 }
 
-// A cell's place in the row being written, as C7.
-void WorkbookWriter::AppendPlace(size_t column) {
-    AppendColumn(sheetData_, column);
-    sheetData_.Append(std::string_view(rowNumber_, rowNumberSize_));
+namespace {
+
+// What comes before a sheet's rows: its size, its view (the header row frozen, the first
+// sheet the one shown) and its columns' widths.
+void AppendSheetHead(Bytes& to, bool first, size_t rows, size_t columns, const std::vector<size_t>& widths) {
+    to.Append("<dimension ref=\"");
+    AppendRange(to, rows, columns);
+    to.Append("\"/><sheetViews><sheetView");
+    if (first) to.Append(" tabSelected=\"1\"");
+    to.Append(" workbookViewId=\"0\"");
+    if (widths.empty()) {
+        to.Append("/></sheetViews>");
+        return;
+    }
+    to.Append("><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
+              "<selection pane=\"bottomLeft\"/></sheetView></sheetViews><cols>");
+    for (size_t column = 0; column < widths.size(); ++column) {
+        to.Append("<col min=\"");
+        AppendNumber(to, column + 1);
+        to.Append("\" max=\"");
+        AppendNumber(to, column + 1);
+        to.Append("\" width=\"");
+        AppendColumnWidth(to, widths[column]);
+        to.Append("\" customWidth=\"1\"/>");
+    }
+    to.Append("</cols>");
 }
+
+// As wide as the widest cell and a margin, within a bound that keeps a long message from
+// hiding the next column.
+constexpr size_t ColumnMargin = 1, WidestColumn = 60;
+
+}  // namespace
 
 void WorkbookWriter::BeginSheet(std::string_view name, std::span<const std::string> header) {
     if (!error_.empty()) return;
@@ -331,25 +437,31 @@ void WorkbookWriter::BeginSheet(std::string_view name, std::span<const std::stri
     inSheet_ = true;
     rows_ = 0;
     columns_ = header.size();
-    sheetData_.Truncate(0);
     lastText_.clear();
+    widths_.assign(header.size(), WidestColumn);
+    StartEntry("xl/worksheets/sheet" + std::to_string(sheetNames_.size()) + ".xml");
+    archive_.Append("<worksheet xmlns=\"");
+    archive_.Append(MainNamespace);
+    archive_.Append("\">");
+    // Room for the head at its largest (the most rows and columns, the widest columns),
+    // blanks where it is shorter: XML takes them between two elements.
+    Bytes largest;
+    AppendSheetHead(largest, sheetNames_.size() == 1, MostRows, MostColumns, widths_);
+    headAt_ = archive_.Size();
+    headRoom_ = largest.Size();
+    for (size_t blank = 0; blank < headRoom_; ++blank) archive_.Append(' ');
+    archive_.Append("<sheetData>");
     // The filter's button takes about three characters of a header cell.
     constexpr size_t FilterButton = 3;
-    widths_.assign(header.size(), 0);
     if (header.empty()) return;
-    rowNumber_[0] = '1';
-    rowNumberSize_ = 1;
-    sheetData_.Append("<row r=\"1\">");
+    archive_.Append("<row r=\"1\">");
     for (size_t column = 0; column < header.size(); ++column) {
-        const SharedText text = Share(header[column]);
-        widths_[column] = text.width + FilterButton;
-        sheetData_.Append("<c r=\"");
-        AppendPlace(column);
-        sheetData_.Append("\" s=\"1\" t=\"s\"><v>");
-        AppendNumber(sheetData_, text.index);
-        sheetData_.Append("</v></c>");
+        const size_t text = Share(header[column]);
+        widths_[column] = texts_.Width(text) + FilterButton;
+        char* out = Put(PutColumn(Put(archive_.Room(64), "<c r=\""), column), "1\" s=\"1\" t=\"s\"><v>");
+        archive_.Commit(Put(PutNumber(out, text), "</v></c>"));
     }
-    sheetData_.Append("</row>");
+    archive_.Append("</row>");
 }
 
 void WorkbookWriter::AddRow(std::span<const WorkbookCellView> row) {
@@ -359,16 +471,27 @@ void WorkbookWriter::AddRow(std::span<const WorkbookCellView> row) {
     if (row.size() > MostColumns) return Fail("a sheet has more than 16,384 columns");
     ++rows_;
     columns_ = std::max(columns_, row.size());
-    if (lastText_.size() < row.size()) lastText_.resize(row.size(), nullptr);
-    char digits[24];
-    rowNumberSize_ = Digits(digits, rows_ + 1);
-    std::memcpy(rowNumber_, digits, rowNumberSize_);
-    // A row without a cell to write is left out, as spreadsheet programs do.
-    const size_t rowStart = sheetData_.Size();
-    sheetData_.Append("<row r=\"");
-    sheetData_.Append(std::string_view(rowNumber_, rowNumberSize_));
-    sheetData_.Append("\">");
-    const size_t cellsStart = sheetData_.Size();
+    constexpr size_t NoText = static_cast<size_t>(-1);
+    if (lastText_.size() < row.size()) lastText_.resize(row.size(), NoText);
+    // Room for the row at its longest: a cell's markup, place (XFD1048576) and number (a
+    // text's or the cell's own) take at most 64 bytes.
+    char* const start = archive_.Room(32 + 64 * row.size());
+    char* out = Put(start, "<row r=\"");
+    char* const number = out;
+    out = PutNumber(out, rows_ + 1);
+    const size_t numberSize = static_cast<size_t>(out - number);
+    out = Put(out, "\">");
+    char* const cells = out;
+    // The place of the cell in this row, as C7. The row's number (at most 7 digits) is
+    // copied as 8 bytes, which the room has, and the rest written over.
+    const auto place = [number, numberSize](char* to, size_t column) {
+        if (column < 26)
+            *to++ = static_cast<char>('A' + column);
+        else
+            to = PutColumn(to, column);
+        std::memcpy(to, number, 8);
+        return to + numberSize;
+    };
     for (size_t column = 0; column < row.size(); ++column) {
         const WorkbookCellView& cell = row[column];
         size_t width = 0;
@@ -376,46 +499,34 @@ void WorkbookWriter::AddRow(std::span<const WorkbookCellView> row) {
             case WorkbookCell::Kind::Number:
                 // A spreadsheet has no cell for a number that is not finite.
                 if (!std::isfinite(cell.number)) continue;
-                sheetData_.Append("<c r=\"");
-                AppendPlace(column);
-                sheetData_.Append("\"><v>");
-                AppendDouble(sheetData_, cell.number);
-                sheetData_.Append("</v></c>");
-                width = NumberWidth(cell.number);
+                out = place(Put(out, "<c r=\""), column);
+                out = Put(PutDouble(Put(out, "\"><v>"), cell.number, width), "</v></c>");
                 break;
             case WorkbookCell::Kind::Text: {
                 if (cell.text.empty()) continue;
                 // A column often holds the text of the row above (the report, the section,
                 // the unit): it is found without a look-up.
-                const SharedStrings::value_type*& last = lastText_[column];
-                if (last == nullptr || last->first != cell.text) {
-                    Share(cell.text);
-                    last = &*stringIndex_.find(cell.text);
-                } else {
+                size_t& text = lastText_[column];
+                if (text != NoText && texts_.Text(text) == cell.text)
                     ++stringUses_;
-                }
-                sheetData_.Append("<c r=\"");
-                AppendPlace(column);
-                sheetData_.Append("\" t=\"s\"><v>");
-                AppendNumber(sheetData_, last->second.index);
-                sheetData_.Append("</v></c>");
-                width = last->second.width;
+                else
+                    text = Share(cell.text);
+                out = place(Put(out, "<c r=\""), column);
+                out = Put(PutNumber(Put(out, "\" t=\"s\"><v>"), text), "</v></c>");
+                width = texts_.Width(text);
                 break;
             }
             case WorkbookCell::Kind::Flag:
-                sheetData_.Append("<c r=\"");
-                AppendPlace(column);
-                sheetData_.Append(cell.flag ? "\" t=\"b\"><v>1</v></c>" : "\" t=\"b\"><v>0</v></c>");
+                out = place(Put(out, "<c r=\""), column);
+                out = cell.flag ? Put(out, "\" t=\"b\"><v>1</v></c>") : Put(out, "\" t=\"b\"><v>0</v></c>");
                 width = cell.flag ? 4 : 5;  // TRUE, FALSE
                 break;
             case WorkbookCell::Kind::Empty: continue;
         }
         if (column < widths_.size()) widths_[column] = std::max(widths_[column], width);
     }
-    if (sheetData_.Size() == cellsStart)
-        sheetData_.Truncate(rowStart);
-    else
-        sheetData_.Append("</row>");
+    // A row without a cell to write is left out, as spreadsheet programs do.
+    archive_.Commit(out == cells ? start : Put(out, "</row>"));
 }
 
 void WorkbookWriter::AddRow(const std::vector<WorkbookCell>& row) {
@@ -428,59 +539,24 @@ void WorkbookWriter::AddRow(const std::vector<WorkbookCell>& row) {
     AddRow(std::vector<WorkbookCellView>(row.begin(), row.end()));
 }
 
-// The sheet's part: its size, its view (the header row frozen), its columns' widths,
-// the rows written so far and the header's filter over all of them.
+// The rows' end, the header's filter over all of them, and the head in its room.
 void WorkbookWriter::EndSheet() {
     inSheet_ = false;
-    const size_t number = sheetNames_.size();
     const bool headed = !widths_.empty();
     sheetRows_.push_back(rows_);
     sheetColumns_.push_back(widths_.size());
-    std::string name = "xl/worksheets/sheet" + std::to_string(number) + ".xml";
-    WorkbookBytes& xml = StartPart(name);
-    xml.Append("<worksheet xmlns=\"");
-    xml.Append(MainNamespace);
-    xml.Append("\"><dimension ref=\"");
-    AppendRange(xml, rows_ + (headed || rows_ > 0 ? 1 : 0), columns_);
-    xml.Append("\"/><sheetViews><sheetView");
-    if (number == 1) xml.Append(" tabSelected=\"1\"");
-    xml.Append(" workbookViewId=\"0\"");
+    archive_.Append("</sheetData>");
     if (headed) {
-        xml.Append("><pane ySplit=\"1\" topLeftCell=\"A2\" activePane=\"bottomLeft\" state=\"frozen\"/>"
-                   "<selection pane=\"bottomLeft\"/></sheetView>");
-    } else {
-        xml.Append("/>");
+        archive_.Append("<autoFilter ref=\"");
+        AppendRange(archive_, rows_ + 1, widths_.size());
+        archive_.Append("\"/>");
     }
-    xml.Append("</sheetViews>");
-    if (headed) {
-        // As wide as the widest cell and a margin, within a bound that keeps a long
-        // message from hiding the next column.
-        constexpr size_t Margin = 1, Widest = 60;
-        xml.Append("<cols>");
-        for (size_t column = 0; column < widths_.size(); ++column) {
-            xml.Append("<col min=\"");
-            AppendNumber(xml, column + 1);
-            xml.Append("\" max=\"");
-            AppendNumber(xml, column + 1);
-            xml.Append("\" width=\"");
-            AppendColumnWidth(xml, std::min(widths_[column] + Margin, Widest));
-            xml.Append("\" customWidth=\"1\"/>");
-        }
-        xml.Append("</cols>");
-    }
-    const bool empty = sheetData_.Size() == 0;
-    xml.Append(empty ? "<sheetData/>" : "<sheetData>");
-    // The rows as they were written, not copied; the next sheet's start afresh.
-    std::vector<WorkbookBytes>& pieces = parts_.back().pieces;
-    if (!empty) pieces.push_back(std::exchange(sheetData_, WorkbookBytes()));
-    WorkbookBytes& tail = pieces.emplace_back();
-    if (!empty) tail.Append("</sheetData>");
-    if (headed) {
-        tail.Append("<autoFilter ref=\"");
-        AppendRange(tail, rows_ + 1, widths_.size());
-        tail.Append("\"/>");
-    }
-    tail.Append("</worksheet>");
+    archive_.Append("</worksheet>");
+    for (size_t& width : widths_) width = std::min(width + ColumnMargin, WidestColumn);
+    Bytes head;
+    AppendSheetHead(head, sheetNames_.size() == 1, rows_ + (headed || rows_ > 0 ? 1 : 0), columns_, widths_);
+    std::memcpy(archive_.At(headAt_), head.View().data(), std::min(head.Size(), headRoom_));
+    EndEntry();
 }
 
 WorkbookFile WorkbookWriter::Finish() {
@@ -494,160 +570,137 @@ WorkbookFile WorkbookWriter::Finish() {
     }
     const size_t sheets = sheetNames_.size();
 
-    WorkbookBytes& sst = StartPart("xl/sharedStrings.xml");
-    sst.Append("<sst xmlns=\"");
-    sst.Append(MainNamespace);
-    sst.Append("\" count=\"");
-    AppendNumber(sst, stringUses_);
-    sst.Append("\" uniqueCount=\"");
-    AppendNumber(sst, stringIndex_.size());
-    sst.Append("\">");
-    parts_.back().pieces.push_back(std::move(sharedStrings_));
-    parts_.back().pieces.emplace_back().Append("</sst>");
+    StartEntry("xl/sharedStrings.xml");
+    archive_.Append("<sst xmlns=\"");
+    archive_.Append(MainNamespace);
+    archive_.Append("\" count=\"");
+    AppendNumber(archive_, stringUses_);
+    archive_.Append("\" uniqueCount=\"");
+    AppendNumber(archive_, texts_.Count());
+    archive_.Append("\">");
+    for (size_t number = 0; number < texts_.Count(); ++number) {
+        const std::string_view text = texts_.Text(number);
+        const bool padded = !text.empty() && (std::isspace(static_cast<unsigned char>(text.front())) ||
+                                              std::isspace(static_cast<unsigned char>(text.back())));
+        archive_.Append(padded ? "<si><t xml:space=\"preserve\">" : "<si><t>");
+        AppendCellText(archive_, text);
+        archive_.Append("</t></si>");
+    }
+    archive_.Append("</sst>");
+    EndEntry();
 
-    {
-        WorkbookBytes& xml = StartPart("xl/workbook.xml");
-        xml.Append("<workbook xmlns=\"");
-        xml.Append(MainNamespace);
-        xml.Append("\" xmlns:r=\"");
-        xml.Append(DocumentRelationship);
-        xml.Append("\"><bookViews><workbookView/></bookViews><sheets>");
+    StartEntry("xl/workbook.xml");
+    archive_.Append("<workbook xmlns=\"");
+    archive_.Append(MainNamespace);
+    archive_.Append("\" xmlns:r=\"");
+    archive_.Append(DocumentRelationship);
+    archive_.Append("\"><bookViews><workbookView/></bookViews><sheets>");
+    for (size_t sheet = 0; sheet < sheets; ++sheet) {
+        archive_.Append("<sheet name=\"");
+        AppendXml(archive_, sheetNames_[sheet]);
+        archive_.Append("\" sheetId=\"");
+        AppendNumber(archive_, sheet + 1);
+        archive_.Append("\" r:id=\"rId");
+        AppendNumber(archive_, sheet + 1);
+        archive_.Append("\"/>");
+    }
+    archive_.Append("</sheets>");
+    // The filters' ranges, where spreadsheet programs look for them.
+    if (std::any_of(sheetColumns_.begin(), sheetColumns_.end(), [](size_t columns) { return columns > 0; })) {
+        archive_.Append("<definedNames>");
         for (size_t sheet = 0; sheet < sheets; ++sheet) {
-            xml.Append("<sheet name=\"");
-            AppendXml(xml, sheetNames_[sheet]);
-            xml.Append("\" sheetId=\"");
-            AppendNumber(xml, sheet + 1);
-            xml.Append("\" r:id=\"rId");
-            AppendNumber(xml, sheet + 1);
-            xml.Append("\"/>");
+            if (sheetColumns_[sheet] == 0) continue;
+            archive_.Append("<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"");
+            AppendNumber(archive_, sheet);
+            archive_.Append("\" hidden=\"1\">'");
+            std::string quoted;  // an apostrophe in a quoted sheet name is doubled
+            for (const char ch : sheetNames_[sheet]) quoted += ch == '\'' ? std::string_view("''") : std::string_view(&ch, 1);
+            AppendXml(archive_, quoted);
+            archive_.Append("'!$A$1:$");
+            AppendColumn(archive_, sheetColumns_[sheet] - 1);
+            archive_.Append('$');
+            AppendNumber(archive_, sheetRows_[sheet] + 1);
+            archive_.Append("</definedName>");
         }
-        xml.Append("</sheets>");
-        // The filters' ranges, where spreadsheet programs look for them.
-        if (std::any_of(sheetColumns_.begin(), sheetColumns_.end(), [](size_t columns) { return columns > 0; })) {
-            xml.Append("<definedNames>");
-            for (size_t sheet = 0; sheet < sheets; ++sheet) {
-                if (sheetColumns_[sheet] == 0) continue;
-                xml.Append("<definedName name=\"_xlnm._FilterDatabase\" localSheetId=\"");
-                AppendNumber(xml, sheet);
-                xml.Append("\" hidden=\"1\">'");
-                std::string quoted;  // an apostrophe in a quoted sheet name is doubled
-                for (const char ch : sheetNames_[sheet]) quoted += ch == '\'' ? std::string_view("''") : std::string_view(&ch, 1);
-                AppendXml(xml, quoted);
-                xml.Append("'!$A$1:$");
-                AppendColumn(xml, sheetColumns_[sheet] - 1);
-                xml.Append('$');
-                AppendNumber(xml, sheetRows_[sheet] + 1);
-                xml.Append("</definedName>");
-            }
-            xml.Append("</definedNames>");
-        }
-        xml.Append("</workbook>");
+        archive_.Append("</definedNames>");
     }
+    archive_.Append("</workbook>");
+    EndEntry();
 
-    {
-        WorkbookBytes& xml = StartPart("xl/_rels/workbook.xml.rels");
-        xml.Append("<Relationships xmlns=\"");
-        xml.Append(RelationshipNamespace);
-        xml.Append("\">");
-        const auto relationship = [&xml](size_t id, std::string_view type, std::string_view target) {
-            xml.Append("<Relationship Id=\"rId");
-            AppendNumber(xml, id);
-            xml.Append("\" Type=\"");
-            xml.Append(DocumentRelationship);
-            xml.Append(type);
-            xml.Append("\" Target=\"");
-            xml.Append(target);
-            xml.Append("\"/>");
-        };
-        for (size_t sheet = 1; sheet <= sheets; ++sheet)
-            relationship(sheet, "/worksheet", "worksheets/sheet" + std::to_string(sheet) + ".xml");
-        relationship(sheets + 1, "/styles", "styles.xml");
-        relationship(sheets + 2, "/sharedStrings", "sharedStrings.xml");
-        xml.Append("</Relationships>");
-    }
-
-    StartPart("xl/styles.xml").Append(Styles);
-
-    {
-        WorkbookBytes& xml = StartPart("docProps/core.xml");
-        xml.Append(
-            "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
-            "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
-            "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>");
-        AppendXml(xml, properties_.title);
-        xml.Append("</dc:title><dcterms:created xsi:type=\"dcterms:W3CDTF\">");
-        AppendDate(xml, properties_.created);
-        xml.Append("</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">");
-        AppendDate(xml, properties_.created);
-        xml.Append("</dcterms:modified></cp:coreProperties>");
-    }
-
-    // The archive: each part's local header and bytes, then the central directory with
-    // each header again and where it starts.
-    struct Entry {
-        size_t offset, size;
-        uint32_t crc;
+    StartEntry("xl/_rels/workbook.xml.rels");
+    archive_.Append("<Relationships xmlns=\"");
+    archive_.Append(RelationshipNamespace);
+    archive_.Append("\">");
+    const auto relationship = [this](size_t id, std::string_view type, std::string_view target) {
+        archive_.Append("<Relationship Id=\"rId");
+        AppendNumber(archive_, id);
+        archive_.Append("\" Type=\"");
+        archive_.Append(DocumentRelationship);
+        archive_.Append(type);
+        archive_.Append("\" Target=\"");
+        archive_.Append(target);
+        archive_.Append("\"/>");
     };
-    std::vector<Entry> entries;
-    size_t total = 22;
-    for (const Part& part : parts_) {
-        Entry entry{0, 0, 0};
-        for (const WorkbookBytes& piece : part.pieces) {
-            entry.size += piece.Size();
-            entry.crc = Crc32(entry.crc, piece.View());
-        }
-        entries.push_back(entry);
-        total += 30 + 46 + 2 * part.name.size() + entry.size;
+    for (size_t sheet = 1; sheet <= sheets; ++sheet)
+        relationship(sheet, "/worksheet", "worksheets/sheet" + std::to_string(sheet) + ".xml");
+    relationship(sheets + 1, "/styles", "styles.xml");
+    relationship(sheets + 2, "/sharedStrings", "sharedStrings.xml");
+    archive_.Append("</Relationships>");
+    EndEntry();
+
+    StartEntry("xl/styles.xml");
+    archive_.Append(Styles);
+    EndEntry();
+
+    StartEntry("docProps/core.xml");
+    archive_.Append(
+        "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/core-properties\" "
+        "xmlns:dc=\"http://purl.org/dc/elements/1.1/\" xmlns:dcterms=\"http://purl.org/dc/terms/\" "
+        "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"><dc:title>");
+    AppendXml(archive_, properties_.title);
+    archive_.Append("</dc:title><dcterms:created xsi:type=\"dcterms:W3CDTF\">");
+    AppendDate(archive_, properties_.created);
+    archive_.Append("</dcterms:created><dcterms:modified xsi:type=\"dcterms:W3CDTF\">");
+    AppendDate(archive_, properties_.created);
+    archive_.Append("</dcterms:modified></cp:coreProperties>");
+    EndEntry();
+
+    // The central directory: each entry's header again, with where it starts.
+    const size_t directory = archive_.Size();
+    for (const Entry& entry : entries_) {
+        PutLittleEndian(archive_, 0x02014b50, 4);
+        PutLittleEndian(archive_, 10, 2);  // made by: 1.0, no particular system
+        PutLittleEndian(archive_, 10, 2);  // and as in the local header from here
+        PutLittleEndian(archive_, 0, 2);
+        PutLittleEndian(archive_, 0, 2);
+        PutLittleEndian(archive_, 0, 2);
+        PutLittleEndian(archive_, 0x0021, 2);
+        PutLittleEndian(archive_, entry.crc, 4);
+        PutLittleEndian(archive_, static_cast<uint32_t>(entry.size), 4);
+        PutLittleEndian(archive_, static_cast<uint32_t>(entry.size), 4);
+        PutLittleEndian(archive_, static_cast<uint32_t>(entry.name.size()), 2);
+        PutLittleEndian(archive_, 0, 2);  // no extra field
+        PutLittleEndian(archive_, 0, 2);  // no comment
+        PutLittleEndian(archive_, 0, 2);  // disk 0
+        PutLittleEndian(archive_, 0, 2);  // internal attributes
+        PutLittleEndian(archive_, 0, 4);  // external attributes
+        PutLittleEndian(archive_, static_cast<uint32_t>(entry.offset), 4);
+        archive_.Append(entry.name);
     }
-    if (parts_.size() > MostEntries || total > LargestArchive) {
+    const size_t directorySize = archive_.Size() - directory;
+    PutLittleEndian(archive_, 0x06054b50, 4);
+    PutLittleEndian(archive_, 0, 2);  // this disk
+    PutLittleEndian(archive_, 0, 2);  // the directory's disk
+    PutLittleEndian(archive_, static_cast<uint32_t>(entries_.size()), 2);
+    PutLittleEndian(archive_, static_cast<uint32_t>(entries_.size()), 2);
+    PutLittleEndian(archive_, static_cast<uint32_t>(directorySize), 4);
+    PutLittleEndian(archive_, static_cast<uint32_t>(directory), 4);
+    PutLittleEndian(archive_, 0, 2);  // no comment
+    if (entries_.size() > MostEntries || archive_.Size() > LargestArchive) {
         file.error = "the workbook is larger than 4 GB or 65,535 parts";
         return file;
     }
-    std::string& archive = file.bytes;
-    archive.reserve(total);
-    // The fields a local header and the central directory's have in common, from the
-    // version needed to read the entry on.
-    const auto common = [&archive](const std::string& name, const Entry& entry) {
-        PutLittleEndian(archive, 10, 2);      // the version that reads it: 1.0, stored entries
-        PutLittleEndian(archive, 0, 2);       // no flags
-        PutLittleEndian(archive, 0, 2);       // stored
-        PutLittleEndian(archive, 0, 2);       // 00:00:00
-        PutLittleEndian(archive, 0x0021, 2);  // 1980-01-01, the format's first day: no clock in the bytes
-        PutLittleEndian(archive, entry.crc, 4);
-        PutLittleEndian(archive, static_cast<uint32_t>(entry.size), 4);  // stored size
-        PutLittleEndian(archive, static_cast<uint32_t>(entry.size), 4);
-        PutLittleEndian(archive, static_cast<uint32_t>(name.size()), 2);
-        PutLittleEndian(archive, 0, 2);  // no extra field
-    };
-    for (size_t at = 0; at < parts_.size(); ++at) {
-        entries[at].offset = archive.size();
-        PutLittleEndian(archive, 0x04034b50, 4);
-        common(parts_[at].name, entries[at]);
-        archive += parts_[at].name;
-        for (const WorkbookBytes& piece : parts_[at].pieces) archive += piece.View();
-    }
-    const size_t directory = archive.size();
-    for (size_t at = 0; at < parts_.size(); ++at) {
-        PutLittleEndian(archive, 0x02014b50, 4);
-        PutLittleEndian(archive, 10, 2);  // made by: 1.0, no particular system
-        common(parts_[at].name, entries[at]);
-        PutLittleEndian(archive, 0, 2);  // no comment
-        PutLittleEndian(archive, 0, 2);  // disk 0
-        PutLittleEndian(archive, 0, 2);  // internal attributes
-        PutLittleEndian(archive, 0, 4);  // external attributes
-        PutLittleEndian(archive, static_cast<uint32_t>(entries[at].offset), 4);
-        archive += parts_[at].name;
-    }
-    const size_t directorySize = archive.size() - directory;
-    PutLittleEndian(archive, 0x06054b50, 4);
-    PutLittleEndian(archive, 0, 2);  // this disk
-    PutLittleEndian(archive, 0, 2);  // the directory's disk
-    PutLittleEndian(archive, static_cast<uint32_t>(parts_.size()), 2);
-    PutLittleEndian(archive, static_cast<uint32_t>(parts_.size()), 2);
-    PutLittleEndian(archive, static_cast<uint32_t>(directorySize), 4);
-    PutLittleEndian(archive, static_cast<uint32_t>(directory), 4);
-    PutLittleEndian(archive, 0, 2);  // no comment
-    parts_.clear();
+    file.bytes = archive_.Take();
     return file;
 }
 

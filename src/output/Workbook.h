@@ -8,14 +8,11 @@
 // archive of stored (uncompressed) entries. Deflating would cost more than all the rest,
 // and a program that opens the workbook does not care.
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
-#include <functional>
 #include <ctime>
 #include <span>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -77,51 +74,61 @@ struct WorkbookFile {
 // The width a column needs for a text: its characters, not its bytes.
 size_t CellWidth(std::string_view text);
 
-// A part of a workbook as it is made, appended without std::string's bookkeeping for
-// each append (which cost as much as making the XML): each piece is copied in place, and
-// room is made in steps that double it without filling it first, growing in place where
-// the memory allows, so a large part's pages are touched once.
+// A workbook's bytes as they are made, appended without std::string's bookkeeping for
+// each append (which cost as much as making the XML): each piece is copied in place into
+// room made ahead in large steps.
 class WorkbookBytes {
 public:
-    WorkbookBytes() = default;
-    WorkbookBytes(WorkbookBytes&& other) noexcept
-        : data_(std::exchange(other.data_, nullptr)), size_(std::exchange(other.size_, 0)),
-          capacity_(std::exchange(other.capacity_, 0)) {}
-    WorkbookBytes& operator=(WorkbookBytes&& other) noexcept {
-        std::swap(data_, other.data_);
-        std::swap(size_, other.size_);
-        std::swap(capacity_, other.capacity_);
-        return *this;
+    // Room for this many bytes in all, taken without touching it: memory a run does not
+    // write costs it nothing, and growing on the way would copy what is there.
+    void Reserve(size_t bytes) {
+        if (bytes > data_.capacity()) {
+            data_.resize(size_);
+            data_.reserve(bytes);
+        }
     }
-    ~WorkbookBytes() { std::free(data_); }
-
     void Append(std::string_view bytes) {
-        if (capacity_ - size_ < bytes.size()) Grow(bytes.size());
-        std::memcpy(data_ + size_, bytes.data(), bytes.size());
+        if (data_.size() - size_ < bytes.size()) Grow(bytes.size());
+        std::memcpy(data_.data() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();
     }
     void Append(char byte) {
-        if (capacity_ == size_) Grow(1);
+        if (data_.size() == size_) Grow(1);
         data_[size_++] = byte;
     }
+    // Room for count bytes at the end, to be written through the pointer and kept with
+    // Commit (where the pointer got to): a row's cells written without a check each.
+    char* Room(size_t count) {
+        if (data_.size() - size_ < count) Grow(count);
+        return data_.data() + size_;
+    }
+    void Commit(const char* end) { size_ = static_cast<size_t>(end - data_.data()); }
     size_t Size() const { return size_; }
-    std::string_view View() const { return {data_, size_}; }
+    std::string_view View() const { return {data_.data(), size_}; }
+    char* At(size_t at) { return data_.data() + at; }
     void Truncate(size_t size) { size_ = size; }
+    std::string Take() {
+        data_.resize(size_);
+        size_ = 0;
+        return std::move(data_);
+    }
 
 private:
     void Grow(size_t count);
-    char* data_ = nullptr;  // from malloc, written up to size_
-    size_t size_ = 0, capacity_ = 0;
+    std::string data_;  // room made so far, written up to size_
+    size_t size_ = 0;
 };
 
 // A workbook made a row at a time: BeginSheet, AddRow for each row, BeginSheet for the
-// next sheet, Finish. Only the current sheet's cells are held (the column widths come
-// before them in the file and are known only at its end); every text is kept once.
-// The first mistake (a name the format refuses, a text or a sheet too long for it) is
-// what Finish reports; calls after it do nothing.
+// next sheet, Finish. Rows go straight into the archive, with room kept before them for
+// what is known only at the sheet's end (its size and its columns' widths); only the
+// texts are kept besides, each once. The first mistake (a name the format refuses, a
+// text or a sheet too long for it) is what Finish reports; calls after it do nothing.
 class WorkbookWriter {
 public:
-    explicit WorkbookWriter(WorkbookProperties properties);
+    // expectedBytes: about how large the workbook will be, if known (room is then made
+    // once); more than it needs costs nothing.
+    explicit WorkbookWriter(WorkbookProperties properties, size_t expectedBytes = 0);
 
     void BeginSheet(std::string_view name, std::span<const std::string> header);
     void AddRow(std::span<const WorkbookCellView> row);
@@ -130,46 +137,53 @@ public:
     WorkbookFile Finish();
 
 private:
-    // A part of the package: a zip entry made of pieces, joined when the workbook is finished.
-    struct Part {
+    struct Entry {  // a zip entry in archive_, for the central directory
         std::string name;
-        std::vector<WorkbookBytes> pieces;
+        size_t offset, size;
+        uint32_t crc;
     };
-    struct SharedText {
-        size_t index;  // in the shared strings
-        size_t width;  // CellWidth
-    };
-    // Looks texts up by view, without a string made for each.
-    struct TextHash {
-        using is_transparent = void;
-        size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
-    };
-    using SharedStrings = std::unordered_map<std::string, SharedText, TextHash, std::equal_to<>>;
+    // The shared strings: each distinct text once, numbered in the order first seen.
+    class Texts {
+    public:
+        // The text's number, and whether it is new.
+        std::pair<size_t, bool> Number(std::string_view text);
+        std::string_view Text(size_t number) const {
+            return {bytes_.data() + texts_[number].start, texts_[number].size};
+        }
+        size_t Width(size_t number) const { return texts_[number].width; }
+        size_t Count() const { return texts_.size(); }
 
-    // The XML of a new part, to which its pieces are appended.
-    WorkbookBytes& StartPart(std::string_view name);
+    private:
+        struct Place {
+            size_t start;
+            uint32_t size, width;
+        };
+        void Rehash();
+        std::string bytes_;  // the texts one after another
+        std::vector<Place> texts_;
+        std::vector<uint32_t> slots_;  // a text's number + 1, or 0: open addressing on the text's hash
+    };
+
+    void StartEntry(std::string_view name);
+    void EndEntry();
     void EndSheet();
-    SharedText Share(std::string_view text);
-    void AppendPlace(size_t column);
+    size_t Share(std::string_view text);
     void Fail(std::string error);
 
     WorkbookProperties properties_;
     std::string error_;
-    std::vector<Part> parts_;
+    WorkbookBytes archive_;  // the zip archive so far
+    std::vector<Entry> entries_;
     std::vector<std::string> sheetNames_;
     std::vector<size_t> sheetRows_, sheetColumns_;  // data rows and header columns of each sheet
-    // The current sheet: its rows' XML, its columns' widths in characters, the number of
-    // the row being written as text (for each cell's place) and each column's last text.
+    // The current sheet: where the room for its head is and how large, its rows so far,
+    // its columns' widths in characters and each column's last text.
     bool inSheet_ = false;
+    size_t headAt_ = 0, headRoom_ = 0;
     size_t rows_ = 0, columns_ = 0;
-    WorkbookBytes sheetData_;
     std::vector<size_t> widths_;
-    char rowNumber_[8] = {};
-    size_t rowNumberSize_ = 0;
-    std::vector<const SharedStrings::value_type*> lastText_;
-    // The shared strings: each distinct text once, its <si> element written when first seen.
-    SharedStrings stringIndex_;
-    WorkbookBytes sharedStrings_;
+    std::vector<size_t> lastText_;
+    Texts texts_;
     size_t stringUses_ = 0;
 };
 
