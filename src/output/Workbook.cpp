@@ -241,7 +241,7 @@ std::string SheetNameFault(std::string_view name, const std::vector<std::string>
     if (CellWidth(name) > LongestSheetName) return quoted + " is longer than 31 characters";
     if (name.find_first_of("[]:*?/\\") != std::string_view::npos) return quoted + " holds one of []:*?/\\";
     if (name.front() == '\'' || name.back() == '\'') return quoted + " begins or ends with an apostrophe";
-    if (std::any_of(name.begin(), name.end(), [](char ch) { return IsControl(static_cast<unsigned char>(ch)) || ch == '\r'; }))
+    if (std::any_of(name.begin(), name.end(), [](char ch) { return static_cast<unsigned char>(ch) < 0x20; }))
         return quoted + " holds a control character";
     // Spreadsheet programs take "Dump" and "DUMP" for the same sheet.
     const auto lower = [](char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; };
