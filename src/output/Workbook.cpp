@@ -80,9 +80,8 @@ constexpr CrcTables MakeCrcTables() {
 
 constexpr CrcTables Crc = MakeCrcTables();
 
-// The checksum of the bytes so far (0 for none) carried on over more.
-uint32_t Crc32(uint32_t so_far, std::string_view bytes) {
-    uint32_t crc = ~so_far;
+uint32_t Crc32(std::string_view bytes) {
+    uint32_t crc = 0xFFFFFFFFu;
     const auto* at = reinterpret_cast<const unsigned char*>(bytes.data());
     size_t left = bytes.size();
     for (; left >= 8; left -= 8, at += 8) {
@@ -116,7 +115,6 @@ void SetLittleEndian(Bytes& in, size_t at, uint32_t value) {
     for (int byte = 0; byte < 4; ++byte) in.At(at)[byte] = static_cast<char>(value >> (8 * byte));
 }
 
-// The digits of a whole number; their count.
 // Writing at a pointer into room made beforehand: a piece of markup, a whole number's
 // digits, a column's letters.
 template <size_t Size>
@@ -353,7 +351,7 @@ void WorkbookWriter::EndEntry() {
     Entry& entry = entries_.back();
     const size_t data = entry.offset + 30 + entry.name.size();
     entry.size = archive_.Size() - data;
-    entry.crc = Crc32(0, archive_.View().substr(data));
+    entry.crc = Crc32(archive_.View().substr(data));
     SetLittleEndian(archive_, entry.offset + 14, entry.crc);
     SetLittleEndian(archive_, entry.offset + 18, static_cast<uint32_t>(entry.size));
     SetLittleEndian(archive_, entry.offset + 22, static_cast<uint32_t>(entry.size));
