@@ -1,61 +1,84 @@
 #include "output/SettingsWorkbook.h"
 
-#include <cstdio>
+#include <iterator>
+#include <span>
 
 namespace telvaran {
 
 namespace {
 
-std::string AddressText(int address) {
-    char text[8];
-    std::snprintf(text, sizeof text, "%04X", address & 0xFFFF);
-    return text;
-}
+// An address as four hexadecimal digits, as the CSV form has it.
+struct AddressText {
+    explicit AddressText(int address) {
+        static constexpr char Hex[] = "0123456789ABCDEF";
+        for (int digit = 0; digit < 4; ++digit) text[digit] = Hex[(address >> (12 - 4 * digit)) & 0xF];
+    }
+    std::string_view View() const { return {text, 4}; }
+    char text[4];
+};
 
 WorkbookCell TextCell(const std::string& text) {
     return text.empty() ? WorkbookCell::Empty() : WorkbookCell::Text(text);
 }
 
+WorkbookCellView ValueView(const SettingRecord& record) {
+    using Cell = WorkbookCellView;
+    if (record.withheld) return Cell::Empty();
+    switch (record.type) {
+        case SettingType::Number: return Cell::Number(record.number);
+        case SettingType::Text:
+        case SettingType::NumberList: return record.valueText.empty() ? Cell::Empty() : Cell::Text(record.valueText);
+        case SettingType::Flag: return Cell::Flag(record.flag);
+        case SettingType::Null: break;
+    }
+    return Cell::Empty();
+}
+
+// The columns of CsvHeaderRow, with "withheld" in a redacted run.
+std::vector<std::string> SettingsHeader(bool redacted) {
+    std::vector<std::string> header{"report", "section", "index", "key", "label", "value", "unit", "text", "address",
+                                    "bytes", "raw", "secret"};
+    if (redacted) header.push_back("withheld");
+    return header;
+}
+
 }  // namespace
 
 WorkbookCell ValueCell(const SettingRecord& record) {
-    if (record.withheld) return WorkbookCell::Empty();
-    switch (record.type) {
-        case SettingType::Number: return WorkbookCell::Number(record.number);
-        case SettingType::Text:
-        case SettingType::NumberList: return TextCell(record.valueText);
-        case SettingType::Flag: return WorkbookCell::Flag(record.flag);
-        case SettingType::Null: break;
+    const WorkbookCellView value = ValueView(record);
+    switch (value.kind) {
+        case WorkbookCell::Kind::Number: return WorkbookCell::Number(value.number);
+        case WorkbookCell::Kind::Text: return WorkbookCell::Text(value.text);
+        case WorkbookCell::Kind::Flag: return WorkbookCell::Flag(value.flag);
+        case WorkbookCell::Kind::Empty: break;
     }
     return WorkbookCell::Empty();
 }
 
-WorkbookSheet SettingsSheet(const std::vector<SettingRecord>& records, bool redacted) {
-    WorkbookSheet sheet{"Settings",
-                        {"report", "section", "index", "key", "label", "value", "unit", "text", "address", "bytes", "raw",
-                         "secret"},
-                        {}};
-    if (redacted) sheet.header.push_back("withheld");
-    sheet.rows.reserve(records.size());
+// The Settings sheet's rows handed to the writer one at a time, the records' texts read
+// where they are.
+void AddSettingsSheet(WorkbookWriter& writer, const std::vector<SettingRecord>& records, bool redacted) {
+    using Cell = WorkbookCellView;
+    writer.BeginSheet("Settings", SettingsHeader(redacted));
     for (const SettingRecord& record : records) {
-        std::vector<WorkbookCell> row{
-            TextCell(record.report),
-            TextCell(record.section),
-            record.index ? WorkbookCell::Number(*record.index) : WorkbookCell::Empty(),
-            TextCell(record.key),
-            TextCell(record.label),
-            ValueCell(record),
-            TextCell(record.unit),
-            TextCell(record.text),
-            WorkbookCell::Text(AddressText(record.address)),
-            WorkbookCell::Number(record.bytes),
-            TextCell(record.raw),
-            WorkbookCell::Flag(record.secret),
+        const AddressText address(record.address);
+        const Cell row[] = {
+            Cell::Text(record.report),
+            Cell::Text(record.section),
+            record.index ? Cell::Number(*record.index) : Cell::Empty(),
+            Cell::Text(record.key),
+            Cell::Text(record.label),
+            ValueView(record),
+            Cell::Text(record.unit),
+            Cell::Text(record.text),
+            Cell::Text(address.View()),
+            Cell::Number(record.bytes),
+            Cell::Text(record.raw),
+            Cell::Flag(record.secret),
+            Cell::Flag(record.withheld),
         };
-        if (redacted) row.push_back(WorkbookCell::Flag(record.withheld));
-        sheet.rows.push_back(std::move(row));
+        writer.AddRow(std::span<const Cell>(row, redacted ? std::size(row) : std::size(row) - 1));
     }
-    return sheet;
 }
 
 WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
@@ -73,8 +96,14 @@ WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
 
 WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
                               std::time_t created) {
-    return WriteWorkbook({SettingsSheet(records, redacted), DumpSheet(header, redacted)},
-                         {"KV-613 settings", created});
+    // A row of the Settings sheet takes about 350 bytes and its new texts some 50 more.
+    constexpr size_t BytesPerRecord = 512;
+    WorkbookWriter writer({"KV-613 settings", created}, 8192 + BytesPerRecord * records.size());
+    AddSettingsSheet(writer, records, redacted);
+    const WorkbookSheet dump = DumpSheet(header, redacted);
+    writer.BeginSheet(dump.name, dump.header);
+    for (const auto& row : dump.rows) writer.AddRow(row);
+    return writer.Finish();
 }
 
 }  // namespace telvaran

@@ -16,8 +16,9 @@ namespace telvaran {
 // A record's typed value as a cell: empty where it has none or is withheld.
 WorkbookCell ValueCell(const SettingRecord& record);
 
-// A row per record, under the columns of CsvHeaderRow (with "withheld" in a redacted run).
-WorkbookSheet SettingsSheet(const std::vector<SettingRecord>& records, bool redacted);
+// The Settings sheet: a row per record, under the columns of CsvHeaderRow (with
+// "withheld" in a redacted run).
+void AddSettingsSheet(WorkbookWriter& writer, const std::vector<SettingRecord>& records, bool redacted);
 // The header record's facts, a row each: program, dump, rows, expanded, incomplete, redacted.
 WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted);
 

@@ -1,5 +1,5 @@
 // --format=xlsx on the command line: where the workbook's bytes may go, that they are the
-// same for the same dump, and that one that cannot be made replaces nothing. What the
+// same for the same dump, and that no temporary folder is needed for them. What the
 // workbook holds is read back by a spreadsheet library and program in
 // tests/scripts/settings-workbook.py.
 #include <gtest/gtest.h>
@@ -85,27 +85,27 @@ TEST(SettingsWorkbook, ATerminalAsStandardOutputIsRefused) {
     EXPECT_TRUE(IsZipArchive(ReadFile(scratch / "e.xlsx")));
 }
 
-// The library writes to a temporary file first: where it cannot, the run fails with the
-// reason, and neither the old --output file nor standard output gets anything.
-TEST(SettingsWorkbook, AWorkbookThatCannotBeMadeReplacesNoFile) {
+// The workbook is made in memory: a temporary folder that is not there changes nothing,
+// and the --output file is replaced by the same bytes standard output gets.
+TEST(SettingsWorkbook, AWorkbookNeedsNoTemporaryFolder) {
     ScratchFolder scratch;
+    const SourceDateVariable unset(nullptr);
+    const CliRun plain = Telvaran({"--report", "e", "--format=xlsx", Sample("standard")});
+    ASSERT_EQ(plain.status, 0) << plain.err;
     const std::string file = scratch.File("old.xlsx");
     WriteText(file, "the old workbook");
     const std::string missing = scratch.File("no-such-folder");
     const TemporaryFolderVariable folder(missing.c_str());
-    const std::string said = "telvaran: workbook: cannot make a temporary file in " + missing +
-                             ": No such file or directory\n";
     const CliRun toFile = Telvaran({"--report", "e", "--format=xlsx", "--output=" + file, Sample("standard")});
-    EXPECT_EQ(toFile.status, exitstatus::OutputFailed);
-    EXPECT_EQ(toFile.err, said);
-    EXPECT_EQ(ReadFile(file), "the old workbook");
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    EXPECT_EQ(toFile.err, "");
+    EXPECT_TRUE(ReadFile(file) == plain.out) << "the file is not the workbook standard output gets";
     for (const std::vector<std::string>& arguments :
          {std::vector<std::string>{"--report", "e", "--format=xlsx", Sample("standard")},
           std::vector<std::string>{"--compare", "--format=xlsx", Sample("standard"), Sample("expanded")}}) {
         const CliRun run = Telvaran(arguments);
-        EXPECT_EQ(run.status, exitstatus::OutputFailed) << arguments[0];
-        EXPECT_EQ(run.err, said);
-        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err, "") << arguments[0];
+        EXPECT_TRUE(IsZipArchive(run.out)) << arguments[0];
     }
 }
 

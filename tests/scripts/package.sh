@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # The Debian package: built by cpack from the build folder's install rules, it holds the
 # program, speech.dat, the settings schema, the compressed manual page, the copyright
-# file and the changelog, names its library dependencies (the workbook's library among
-# them), and lintian finds no error in it; unpacked into a
+# file and the changelog, names its library dependencies (and no other: the workbook is
+# written by the program itself), and lintian finds no error in it; unpacked into a
 # scratch root, the installed program finds its own speech.dat and writes the same
 # report lines as the built one.
 # Usage: package.sh BUILD_DIR SAMPLE_HEX SOURCE_DIR
@@ -26,11 +26,13 @@ field() { dpkg-deb -f "$deb" "$1"; }
 depends=$(field Depends)
 names=$(sed 's/ *([^)]*)//g; s/, */\n/g' <<<"$depends")  # the package names, one a line
 # The C++ runtime is a dependency only when the program loads it (it is linked in by default).
-libraries=(libncursesw6 libtinfo6 libc6 libxlsxwriter4)
+libraries=(libncursesw6 libtinfo6 libc6)
 if readelf -d "$build/telvaran" | grep -q 'NEEDED.*libstdc++'; then libraries+=(libstdc++6); fi
 for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"
 done
+extra=$(grep -vxF -f <(printf '%s\n' "${libraries[@]}") <<<"$names" || true)
+[ -z "$extra" ] || fail "Depends names more than the program links: $extra"
 [ "$(field Recommends)" = cups-client ] || fail "Recommends is '$(field Recommends)', not cups-client"
 # The control file puts a blank before each line of the long description.
 long=$(field Description | awk 'length($0) > 80')
