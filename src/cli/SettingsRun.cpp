@@ -104,26 +104,26 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
                   const SignalPoll& pendingSignal, SeveralDumps& dumps) {
     const ExportHeader header = HeaderOf(run.dump);
     const SecretBytes secretBytes = SecretBytesOf(command, run);
-    // The page, the workbook and --find need the run's records whole.
-    if (!command.find.empty() || command.format == ReportFormat::Html || command.format == ReportFormat::Xlsx) {
+    // The workbook is of one dump (the command line takes no other for it), its rows
+    // made as the settings come.
+    if (command.find.empty() && command.format == ReportFormat::Xlsx) {
+        SettingsWorkbookWriter writer(run.dump.image, header, DocumentDate(), command.redact, &secretBytes);
+        if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
+        const WorkbookFile workbook = writer.Finish();
+        if (!workbook.error.empty()) {
+            err << "telvaran: workbook: " << workbook.error << "\n";
+            return exitstatus::OutputFailed;
+        }
+        out.write(workbook.bytes);
+        dumps.written = true;
+        return exitstatus::Success;
+    }
+    // The page and --find need the run's records whole.
+    if (!command.find.empty() || command.format == ReportFormat::Html) {
         SettingsFieldsRecorder recorder(run.dump.image);
         if (dumps.several) recorder.NameDump(header.dump);
         recorder.SetRedaction(command.redact, &secretBytes);
         if (!RunSelectedReports(command, run, recorder, pendingSignal)) return exitstatus::Success;  // the caller ends the run for it
-        // The workbook is of one dump (the command line takes no other for it).
-        if (command.find.empty() && command.format == ReportFormat::Xlsx) {
-            std::vector<SettingRecord> records;
-            records.reserve(recorder.Records().size());
-            for (const SettingFields& fields : recorder.Records()) records.push_back(fields.As<std::string>());
-            const WorkbookFile workbook = SettingsWorkbook(header, records, command.redact, DocumentDate());
-            if (!workbook.error.empty()) {
-                err << "telvaran: workbook: " << workbook.error << "\n";
-                return exitstatus::OutputFailed;
-            }
-            out.write(workbook.bytes);
-            dumps.written = true;
-            return exitstatus::Success;
-        }
         // The page is of one dump (several are a folder of pages: WriteSitePages).
         if (command.find.empty()) {
             const PageOptions options{command.titles.empty() ? std::string() : command.titles.front(), command.addresses, {}};

@@ -3,25 +3,17 @@
 #include <iterator>
 #include <span>
 
+#include "tables/Decoders.h"
+
 namespace telvaran {
 
 namespace {
-
-// An address as four hexadecimal digits, as the CSV form has it.
-struct AddressText {
-    explicit AddressText(int address) {
-        static constexpr char Hex[] = "0123456789ABCDEF";
-        for (int digit = 0; digit < 4; ++digit) text[digit] = Hex[(address >> (12 - 4 * digit)) & 0xF];
-    }
-    std::string_view View() const { return {text, 4}; }
-    char text[4];
-};
 
 WorkbookCell TextCell(const std::string& text) {
     return text.empty() ? WorkbookCell::Empty() : WorkbookCell::Text(text);
 }
 
-WorkbookCellView ValueView(const SettingRecord& record) {
+WorkbookCellView ValueView(const SettingFields& record) {
     using Cell = WorkbookCellView;
     if (record.withheld) return Cell::Empty();
     switch (record.type) {
@@ -42,9 +34,41 @@ std::vector<std::string> SettingsHeader(bool redacted) {
     return header;
 }
 
+// A Settings row of the record, its texts read where they are.
+void AddSettingRow(WorkbookWriter& writer, const SettingFields& record, bool redacted) {
+    using Cell = WorkbookCellView;
+    const HexWord address(record.address);
+    const Cell row[] = {
+        Cell::Text(record.report),
+        Cell::Text(record.section),
+        record.index ? Cell::Number(*record.index) : Cell::Empty(),
+        Cell::Text(record.key),
+        Cell::Text(record.label),
+        ValueView(record),
+        Cell::Text(record.unit),
+        Cell::Text(record.text),
+        Cell::Text(address.View()),
+        Cell::Number(record.bytes),
+        Cell::Text(record.raw),
+        Cell::Flag(record.secret),
+        Cell::Flag(record.withheld),
+    };
+    writer.AddRow(std::span<const Cell>(row, redacted ? std::size(row) : std::size(row) - 1));
+}
+
+// Room for the workbook, about 512 bytes a record (a row of the Settings sheet takes
+// about 350 bytes and its new texts some 50 more), taken once.
+constexpr size_t WorkbookBytesFor(size_t records) { return 8192 + 512 * records; }
+
+void AddDumpSheet(WorkbookWriter& writer, const ExportHeader& header, bool redacted) {
+    const WorkbookSheet dump = DumpSheet(header, redacted);
+    writer.BeginSheet(dump.name, dump.header);
+    for (const auto& row : dump.rows) writer.AddRow(row);
+}
+
 }  // namespace
 
-WorkbookCell ValueCell(const SettingRecord& record) {
+WorkbookCell ValueCell(const SettingFields& record) {
     const WorkbookCellView value = ValueView(record);
     switch (value.kind) {
         case WorkbookCell::Kind::Number: return WorkbookCell::Number(value.number);
@@ -55,30 +79,9 @@ WorkbookCell ValueCell(const SettingRecord& record) {
     return WorkbookCell::Empty();
 }
 
-// The Settings sheet's rows handed to the writer one at a time, the records' texts read
-// where they are.
 void AddSettingsSheet(WorkbookWriter& writer, const std::vector<SettingRecord>& records, bool redacted) {
-    using Cell = WorkbookCellView;
     writer.BeginSheet("Settings", SettingsHeader(redacted));
-    for (const SettingRecord& record : records) {
-        const AddressText address(record.address);
-        const Cell row[] = {
-            Cell::Text(record.report),
-            Cell::Text(record.section),
-            record.index ? Cell::Number(*record.index) : Cell::Empty(),
-            Cell::Text(record.key),
-            Cell::Text(record.label),
-            ValueView(record),
-            Cell::Text(record.unit),
-            Cell::Text(record.text),
-            Cell::Text(address.View()),
-            Cell::Number(record.bytes),
-            Cell::Text(record.raw),
-            Cell::Flag(record.secret),
-            Cell::Flag(record.withheld),
-        };
-        writer.AddRow(std::span<const Cell>(row, redacted ? std::size(row) : std::size(row) - 1));
-    }
+    for (const SettingRecord& record : records) AddSettingRow(writer, record, redacted);
 }
 
 WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
@@ -96,14 +99,29 @@ WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
 
 WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
                               std::time_t created) {
-    // A row of the Settings sheet takes about 350 bytes and its new texts some 50 more.
-    constexpr size_t BytesPerRecord = 512;
-    WorkbookWriter writer({"KV-613 settings", created}, 8192 + BytesPerRecord * records.size());
+    WorkbookWriter writer({"KV-613 settings", created}, WorkbookBytesFor(records.size()));
     AddSettingsSheet(writer, records, redacted);
-    const WorkbookSheet dump = DumpSheet(header, redacted);
-    writer.BeginSheet(dump.name, dump.header);
-    for (const auto& row : dump.rows) writer.AddRow(row);
+    AddDumpSheet(writer, header, redacted);
     return writer.Finish();
+}
+
+SettingsWorkbookWriter::SettingsWorkbookWriter(const ConfigImage& image, const ExportHeader& header, std::time_t created,
+                                               bool redact, const SecretBytes* secretBytes)
+    // Room for a print-all run of an expanded image.
+    : maker_(image), header_(header), redact_(redact), writer_({"KV-613 settings", created}, WorkbookBytesFor(6 * 1024)) {
+    maker_.SetRedaction(redact, secretBytes);
+    writer_.BeginSheet("Settings", SettingsHeader(redact));
+}
+
+void SettingsWorkbookWriter::BeginReport(std::string_view slug, char, std::string_view) { maker_.BeginReport(slug); }
+
+void SettingsWorkbookWriter::Add(const SettingPlace& place, const Setting& setting) {
+    AddSettingRow(writer_, maker_.Make(place, setting), redact_);
+}
+
+WorkbookFile SettingsWorkbookWriter::Finish() {
+    AddDumpSheet(writer_, header_, redact_);
+    return writer_.Finish();
 }
 
 }  // namespace telvaran
