@@ -545,18 +545,21 @@ std::string Utf8FromCp437(std::string_view text) {
 
 void TakenKeys::Clear() {
     texts_.clear();
-    std::fill(slots_.begin(), slots_.end(), Slot{});
     used_ = 0;
+    if (++round_ == 0) {  // the rounds went round: every slot empty again for real
+        std::fill(slots_.begin(), slots_.end(), Slot{});
+        round_ = 1;
+    }
 }
 
 void TakenKeys::Grow() {
     std::vector<Slot> old = std::move(slots_);
-    slots_.assign(std::max<size_t>(256, old.size() * 2), Slot{});
+    slots_.assign(old.size() * 2, Slot{});
     const size_t mask = slots_.size() - 1;
     for (const Slot& slot : old) {
-        if (slot.length == 0) continue;
+        if (slot.round != round_) continue;
         size_t at = slot.hash & mask;
-        while (slots_[at].length != 0) at = (at + 1) & mask;
+        while (slots_[at].round == round_) at = (at + 1) & mask;
         slots_[at] = slot;
     }
 }
@@ -566,11 +569,11 @@ bool TakenKeys::Take(std::string_view whereAndKey) {
     const uint64_t hash = TextHash(whereAndKey);
     const size_t mask = slots_.size() - 1;
     size_t slotAt = hash & mask;
-    for (; slots_[slotAt].length != 0; slotAt = (slotAt + 1) & mask) {
+    for (; slots_[slotAt].round == round_; slotAt = (slotAt + 1) & mask) {
         const Slot& slot = slots_[slotAt];
         if (slot.hash == hash && std::string_view(texts_).substr(slot.start, slot.length) == whereAndKey) return false;
     }
-    slots_[slotAt] = {hash, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(whereAndKey.size())};
+    slots_[slotAt] = {hash, static_cast<uint32_t>(texts_.size()), static_cast<uint32_t>(whereAndKey.size()), round_};
     texts_.append(whereAndKey);
     ++used_;
     return true;

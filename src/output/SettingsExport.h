@@ -118,6 +118,10 @@ struct ExportHeader {
 // of hashes into it, so that a new key costs no allocation of its own.
 class TakenKeys {
 public:
+    // Room for the keys of the largest report (all ten macro sets) from the start.
+    TakenKeys() : slots_(4096) {}
+    // Every key free again: the slots of earlier rounds count as empty, so clearing
+    // touches none of them.
     void Clear();
     // Takes where + key; false when it was taken already.
     bool Take(std::string_view whereAndKey);
@@ -126,12 +130,14 @@ private:
     struct Slot {
         uint64_t hash = 0;
         uint32_t start = 0;
-        uint32_t length = 0;  // 0: empty (a taken text always holds two separators)
+        uint32_t length = 0;
+        uint32_t round = 0;  // taken in this round of Clear(); any other: empty
     };
     void Grow();
     std::string texts_;
     std::vector<Slot> slots_;
     size_t used_ = 0;
+    uint32_t round_ = 1;
 };
 
 // Turns each setting a report hands over into its fields: the section, label and texts
