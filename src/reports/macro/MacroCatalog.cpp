@@ -297,33 +297,6 @@ void ToneLine(MacroLine& line, LineText& lineText, std::string_view label, unsig
 
 // --- the settings behind a line ---
 
-// The longest start of both texts that ends after a blank: the words a choice's or a
-// flag's lines share ("Access mode " of "Access mode A" and "Access mode INVALID").
-size_t SharedLeadingWords(std::string_view a, std::string_view b) {
-    size_t shared = 0;
-    for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i)
-        if (a[i] == ' ') shared = i + 1;
-    return shared;
-}
-
-// The longest end of both texts that starts with a blank, without that blank.
-size_t SharedTrailingWords(std::string_view a, std::string_view b) {
-    size_t shared = 0;
-    for (size_t i = 1; i <= a.size() && i <= b.size() && a[a.size() - i] == b[b.size() - i]; ++i)
-        if (a[a.size() - i] == ' ') shared = i - 1;
-    return shared;
-}
-
-// The words of a choice item's own lines before the value, when its label is empty.
-size_t ChoiceLabelLength(const MacroItem& item) {
-    if (!item.label.empty() || item.choices.empty()) return item.label.size();
-    const std::string_view first = item.choices.front().text;
-    size_t shared = first.size();
-    for (const ChoiceText& choice : item.choices) shared = std::min(shared, SharedLeadingWords(first, choice.text));
-    if (!item.fallback.empty()) shared = std::min(shared, SharedLeadingWords(first, item.fallback));
-    return shared;
-}
-
 // A flag's words as a value: on and off where they say so, the words themselves else.
 SettingValue FlagValue(std::string_view words) {
     constexpr std::string_view On[] = {"ENABLED", "ENABLE", "ON", "LOCKED", "LOCK"};
@@ -337,14 +310,12 @@ SettingValue FlagValue(std::string_view words) {
 // start with ("Repeater system " ENABLED), or else end with (INHIBIT " autodial location
 // readback").
 void FlagSetting(const MacroItem& item, std::string_view line, Setting& setting) {
-    const size_t leading = SharedLeadingWords(item.lineOne, item.lineZero);
-    const size_t trailing = leading > 0 ? 0 : SharedTrailingWords(item.lineOne, item.lineZero);
-    if (trailing > 0) {
-        setting.label = line.substr(line.size() - trailing);
-        setting.text = line.substr(0, line.size() - trailing);
+    if (item.labelAtEnd) {
+        setting.label = line.substr(line.size() - item.labelLength);
+        setting.text = line.substr(0, line.size() - item.labelLength);
     } else {
-        setting.label = line.substr(0, leading);
-        setting.text = line.substr(leading);
+        setting.label = line.substr(0, item.labelLength);
+        setting.text = line.substr(item.labelLength);
     }
     setting.value = FlagValue(TrimmedView(setting.text));
 }
@@ -438,7 +409,7 @@ size_t MacroLineSettings(const MacroLine& line, std::span<Setting, MaxSettingsPe
         if (!item.name.empty()) setting.label = item.name;
         return 1;
     }
-    const size_t labelLength = item.kind == MacroItemKind::ChoiceItem ? ChoiceLabelLength(item) : item.label.size();
+    const size_t labelLength = item.labelLength;
     setting.label = line.text.substr(0, labelLength);
     setting.text = line.text.substr(labelLength);
     if (!item.name.empty()) setting.label = item.name;

@@ -5,6 +5,7 @@
 // expanded images, an extension row (offsets 0-13 decoded). Every catalogue row gives
 // one report line from bits of the byte at the reading position; the position moves on
 // by one byte exactly where the rows pass to the next offset.
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <initializer_list>
@@ -62,6 +63,12 @@ struct MacroItem {
     // OFF for none.
     bool numbers = false;
 
+    // Where a line's label ends, made from the texts above as the catalogue is built:
+    // a choice's label, or the words all its lines start with; a flag's words both its
+    // lines start with (labelAtEnd false), or else end with (labelAtEnd true).
+    size_t labelLength = 0;
+    bool labelAtEnd = false;
+
     constexpr MacroItem Numbered() const {
         MacroItem numbered = *this;
         numbered.numbers = true;
@@ -89,6 +96,36 @@ struct MacroItem {
 
 // --- row builders, so the catalogue reads like the tables it comes from ---
 
+// The longest start of both texts that ends after a blank: the words a choice's or a
+// flag's lines share ("Access mode " of "Access mode A" and "Access mode INVALID").
+constexpr size_t SharedLeadingWords(std::string_view a, std::string_view b) {
+    size_t shared = 0;
+    for (size_t i = 0; i < a.size() && i < b.size() && a[i] == b[i]; ++i)
+        if (a[i] == ' ') shared = i + 1;
+    return shared;
+}
+
+// The longest end of both texts that starts with a blank, without that blank.
+constexpr size_t SharedTrailingWords(std::string_view a, std::string_view b) {
+    size_t shared = 0;
+    for (size_t i = 1; i <= a.size() && i <= b.size() && a[a.size() - i] == b[b.size() - i]; ++i)
+        if (a[a.size() - i] == ' ') shared = i - 1;
+    return shared;
+}
+
+// A choice's label: its own, or the words of all its lines before the value.
+constexpr MacroItem WithChoiceLabel(MacroItem item) {
+    item.labelLength = item.label.size();
+    if (item.label.empty() && !item.choices.empty()) {
+        const std::string_view first = item.choices.front().text;
+        size_t shared = first.size();
+        for (const ChoiceText& choice : item.choices) shared = std::min(shared, SharedLeadingWords(first, choice.text));
+        if (!item.fallback.empty()) shared = std::min(shared, SharedLeadingWords(first, item.fallback));
+        item.labelLength = shared;
+    }
+    return item;
+}
+
 constexpr MacroItem WithBits(MacroItem item, int offset, std::initializer_list<int> bits) {
     for (int bit : bits) {
         if (item.bitCount < static_cast<int>(item.bits.size())) item.bits[item.bitCount] = {offset, bit};
@@ -102,6 +139,11 @@ constexpr MacroItem Flag(int offset, int bit, std::string_view lineOne, std::str
     item.kind = MacroItemKind::FlagItem;
     item.lineOne = lineOne;
     item.lineZero = lineZero;
+    item.labelLength = SharedLeadingWords(lineOne, lineZero);
+    if (item.labelLength == 0) {
+        item.labelLength = SharedTrailingWords(lineOne, lineZero);
+        item.labelAtEnd = item.labelLength > 0;
+    }
     return item;
 }
 
@@ -112,7 +154,7 @@ constexpr MacroItem Choice(int offset, std::initializer_list<int> bits, std::spa
     item.choices = choices;
     item.fallback = fallback;
     item.label = label;
-    return item;
+    return WithChoiceLabel(item);
 }
 
 // A number the bits make, shown after its label.
@@ -120,6 +162,7 @@ constexpr MacroItem NumberItem(MacroItemKind kind, int offset, std::initializer_
     MacroItem item = WithBits({}, offset, bits);
     item.kind = kind;
     item.label = label;
+    item.labelLength = label.size();
     return item;
 }
 
@@ -140,6 +183,7 @@ constexpr MacroItem Tone(int offset, std::string_view label, std::string_view fr
     MacroItem item = WithBits({}, offset, {7, 6, 5, 4, 3, 2, 1, 0});
     item.kind = MacroItemKind::ToneItem;
     item.label = label;
+    item.labelLength = label.size();
     item.detailKey = frequencyKey;
     item.detailName = frequencyName;
     return item;
@@ -154,7 +198,7 @@ constexpr MacroItem ChoiceAcross(int highOffset, std::initializer_list<int> high
     item.kind = MacroItemKind::ChoiceItem;
     item.choices = choices;
     item.fallback = fallback;
-    return item;
+    return WithChoiceLabel(item);
 }
 
 // --- the catalogue ---
