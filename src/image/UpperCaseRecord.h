@@ -23,23 +23,18 @@ enum class UpperCaseRecord : uint8_t {
 #if defined(__SSE2__)
 namespace upper_case_record {
 
-// c in [low, low + count), bytewise, as one signed comparison: c - low - 128 < count - 128.
-inline __m128i InRange(__m128i c, char low, int count) {
-    return _mm_cmplt_epi8(_mm_sub_epi8(c, _mm_set1_epi8(static_cast<char>(low + 128))),
-                          _mm_set1_epi8(static_cast<char>(count - 128)));
-}
-
-// Sixteen characters from `at`: the mask of those that are upper-case digits, and in
-// `bytes` each pair's value in the low byte of its 16-bit lane (at is a pair's first digit).
-inline int DigitPairs(const char* at, __m128i& bytes) {
+// Sixteen characters from `at`: in `values` each one's digit value, and the result is zero
+// in every byte whose character is an upper-case digit.
+inline __m128i Digits(const char* at, __m128i& values) {
     const __m128i chars = _mm_loadu_si128(reinterpret_cast<const __m128i*>(at));
-    const __m128i letter = InRange(chars, 'A', 6);
-    const int digits = _mm_movemask_epi8(_mm_or_si128(InRange(chars, '0', 10), letter));
-    // '0'-'9' are their low four bits, 'A'-'F' theirs plus 9.
-    const __m128i values =
-        _mm_add_epi8(_mm_and_si128(chars, _mm_set1_epi8(0x0F)), _mm_and_si128(letter, _mm_set1_epi8(9)));
-    bytes = _mm_or_si128(_mm_slli_epi16(_mm_and_si128(values, _mm_set1_epi16(0x00FF)), 4), _mm_srli_epi16(values, 8));
-    return digits;
+    // Past '9' and past 'F', as counts that stop at 0: a digit has 0 in one of them.
+    const __m128i fromZero = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
+    const __m128i pastNine = _mm_subs_epu8(fromZero, _mm_set1_epi8(9));
+    const __m128i pastF = _mm_subs_epu8(_mm_sub_epi8(chars, _mm_set1_epi8('A')), _mm_set1_epi8(5));
+    // 'A' lies 17 past '0' and counts 10.
+    const __m128i letter = _mm_cmpeq_epi8(pastF, _mm_setzero_si128());
+    values = _mm_sub_epi8(fromZero, _mm_and_si128(letter, _mm_set1_epi8(7)));
+    return _mm_min_epu8(pastNine, pastF);
 }
 
 }  // namespace upper_case_record
@@ -50,14 +45,20 @@ inline int DigitPairs(const char* at, __m128i& bytes) {
 // bytes, the checksum's own included, add up to a multiple of 256.
 inline UpperCaseRecord JudgeUpperCaseRecord(const char* record) {
 #if defined(__SSE2__)
-    using upper_case_record::DigitPairs;
-    // Characters 2-17, 18-33 and 28-43: the last part overlaps the middle one by three
-    // pairs, to end at the record's end.
+    using upper_case_record::Digits;
+    // Characters 2-17, 18-33 and 28-43: the last part overlaps the middle one by six
+    // characters, to end at the record's end. Each part starts at a pair's first digit.
     __m128i first, middle, last;
-    if ((DigitPairs(record + 1, first) & DigitPairs(record + 17, middle) & DigitPairs(record + 27, last)) != 0xFFFF)
-        return UpperCaseRecord::Other;
-    const __m128i sum = _mm_add_epi8(_mm_add_epi8(first, middle), _mm_srli_si128(last, 6));
-    const __m128i halves = _mm_sad_epu8(sum, _mm_setzero_si128());
+    const __m128i faults = _mm_or_si128(_mm_or_si128(Digits(record + 1, first), Digits(record + 17, middle)),
+                                        Digits(record + 27, last));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi8(faults, _mm_setzero_si128())) != 0xFFFF) return UpperCaseRecord::Other;
+    // The digits of the pairs summed apart, at most 3 x 15 a byte: in each 16-bit lane the
+    // low byte adds up first digits, the high byte second ones.
+    const __m128i digitSums = _mm_add_epi8(_mm_add_epi8(first, middle), _mm_srli_si128(last, 6));
+    // 16 x first + second, modulo 256, in the low byte of each lane.
+    const __m128i pairSums = _mm_add_epi8(_mm_and_si128(_mm_slli_epi16(digitSums, 4), _mm_set1_epi16(0x00FF)),
+                                          _mm_srli_epi16(digitSums, 8));
+    const __m128i halves = _mm_sad_epu8(pairSums, _mm_setzero_si128());
     const int total = _mm_cvtsi128_si32(halves) + _mm_cvtsi128_si32(_mm_srli_si128(halves, 8));
     return (total & 0xFF) == 0 ? UpperCaseRecord::Sound : UpperCaseRecord::ChecksumError;
 #else
