@@ -17,9 +17,6 @@ enum class UpperCaseRecord : uint8_t {
     ChecksumError,   // every character an upper-case digit, but the checksum does not match
 };
 
-// Of the 43 characters of a record line at `record` (":" first, which is not looked at).
-// With upper-case digits throughout, the checksum text matches exactly when the 21
-// bytes, the checksum's own included, add up to a multiple of 256.
 #if defined(__SSE2__)
 namespace upper_case_record {
 
@@ -31,8 +28,8 @@ inline __m128i Digits(const char* at, __m128i& values) {
     const __m128i fromZero = _mm_sub_epi8(chars, _mm_set1_epi8('0'));
     const __m128i pastNine = _mm_subs_epu8(fromZero, _mm_set1_epi8(9));
     const __m128i pastF = _mm_subs_epu8(_mm_sub_epi8(chars, _mm_set1_epi8('A')), _mm_set1_epi8(5));
-    // 'A' lies 17 past '0' and counts 10.
     const __m128i letter = _mm_cmpeq_epi8(pastF, _mm_setzero_si128());
+    // 'A' lies 17 past '0' and counts 10.
     values = _mm_sub_epi8(fromZero, _mm_and_si128(letter, _mm_set1_epi8(7)));
     return _mm_min_epu8(pastNine, pastF);
 }
