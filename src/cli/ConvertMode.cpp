@@ -4,6 +4,7 @@
 
 #include <ostream>
 #include <string>
+#include <utility>
 
 #include "cli/Options.h"
 #include "cli/DumpLoading.h"
@@ -33,10 +34,15 @@ int Convert(const std::string& name, std::ostream& err, const SignalPoll& pendin
         err << "telvaran: " << WithoutControlCharacters(dump.name) << ": is already a cache\n";
         return exitstatus::Usage;
     }
-    // Message texts come from the vocabulary; without one the stored bytes still tell.
+    // Message texts come from the vocabulary; without one the stored bytes still tell. It
+    // is opened only to count the settings a new download changed.
     SpeechVocabulary speech;
-    OpenSpeechFile(speech, executablePath);
-    const CacheReplacement replaced = ReplaceCache(dump, cache, speech, {}, stop);
+    bool speechOpened = false;
+    const auto vocabulary = [&]() -> const SpeechVocabulary& {
+        if (!std::exchange(speechOpened, true)) OpenSpeechFile(speech, executablePath);
+        return speech;
+    };
+    const CacheReplacement replaced = ReplaceCache(dump, cache, vocabulary, {}, stop);
     if (replaced.step == CacheStep::PreviousNotKept)
         return SayOutputFailure(replaced.failedFile, replaced.systemError, replaced.errorCode, err);
     if (const int signal = pendingSignal(); signal != 0) return 128 + signal;

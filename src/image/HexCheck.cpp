@@ -11,6 +11,7 @@
 #include "image/ConfigImage.h"
 #include "image/HexDump.h"
 #include "image/HexLines.h"
+#include "image/UpperCaseRecord.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -19,6 +20,7 @@ namespace telvaran {
 
 namespace {
 
+constexpr size_t RecordLength = HexLineReader::RecordLength;
 constexpr size_t ChecksumColumn = 42;  // the checksum's first character, 1-based
 constexpr int RecordBytes = 16;         // data bytes of a record: the address step
 
@@ -103,10 +105,10 @@ int RecordAddress(std::string_view record) {
 
 void AppendAddress(int address, std::string& text) { text += HexWord(address).View(); }
 
-void DescribeSkippedLine(const HexLine& line, std::string& text) {
+void DescribeSkippedLine(const HexLineView& line, std::string& text) {
     if (line.length == 0) {
         text = "skipped: an empty line";
-    } else if (line.text[0] != ':') {
+    } else if (line.kept[0] != ':') {
         text = "skipped: not a record (it does not start with \":\")";
     } else {
         text = "skipped: not a record (";
@@ -119,14 +121,22 @@ void DescribeSkippedLine(const HexLine& line, std::string& text) {
 // their order, so each record's address must be the one after the previous record's.
 // After a jump the records are followed on from where it landed: one missing record is
 // one fault, not a fault on every later record.
-bool FindRecordFault(const HexLine& line, int& expectedAddress, DumpCheck& check, DumpFault& fault) {
-    const std::string_view record(line.text.data(), line.length);
+// The record's line is copied out only for the rules that take one: a record in upper-case
+// digits throughout (judged, as most are) has no digit fault to look for.
+bool FindRecordFault(const HexLineView& view, UpperCaseRecord judged, HexLine& line, int& expectedAddress,
+                     DumpCheck& check, DumpFault& fault) {
+    const std::string_view record(view.kept.data(), view.length);
     const int expected = expectedAddress;
     // A damaged record's address cannot be trusted: it is taken as in its place.
     expectedAddress = (expected + RecordBytes) & 0xFFFF;
-    const bool refused = !ChecksumMatches(line);
+    const bool copied = judged != UpperCaseRecord::Sound;
+    if (copied) {
+        line.text.assign(view.kept);
+        line.length = view.length;
+    }
+    const bool refused = judged == UpperCaseRecord::Other ? !ChecksumMatches(line) : judged == UpperCaseRecord::ChecksumError;
     if (refused) ++check.refusedRecords;
-    if (DescribeDigitFault(record, fault)) {
+    if (judged == UpperCaseRecord::Other && DescribeDigitFault(record, fault)) {
         ++check.digitErrors;
         return true;
     }
@@ -177,7 +187,8 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
         return check;
     }
     HexLineReader reader(file.get());
-    HexLine line;
+    HexLineView view;
+    HexLine line;  // a record copied out for the rules that take one
     DumpFault fault{0, 0, {}};
     int expectedAddress = 0;  // the address the next record should carry
     long endRecordLine = 0;   // the last end record, while no record has followed it
@@ -189,11 +200,23 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
             if (!check.stopped && !sink(waiting)) check.stopped = true;
         afterEndRecord.clear();
     };
-    while (!check.stopped && reader.Next(line)) {
+    while (!check.stopped) {
+        // Most lines are records in upper-case digits, taken straight from the block as
+        // the loader takes them; the others by the reader's search.
+        UpperCaseRecord judged = UpperCaseRecord::Other;
+        const char* ahead = reader.Ahead(RecordLength + 2);
+        if (ahead && ahead[0] == ':' && (ahead[RecordLength] == '\r' || ahead[RecordLength] == '\n'))
+            judged = JudgeUpperCaseRecord(ahead);
+        if (judged != UpperCaseRecord::Other) {
+            view = {std::string_view(ahead, RecordLength), RecordLength};
+            reader.Pass(RecordLength + 1 + (ahead[RecordLength] == '\r' && ahead[RecordLength + 1] == '\n'));
+        } else if (!reader.Next(view)) {
+            break;
+        }
         fault.lineNumber = ++check.totalLines;
         fault.column = 0;
         fault.namesChecksums = false;
-        if (IsRecordLine(line)) {
+        if (view.length == RecordLength && view.kept[0] == ':') {
             ++check.records;
             // The loader reads on past an end record, so what follows it lands in memory.
             if (endRecordLine != 0) {
@@ -207,14 +230,15 @@ DumpCheck CheckHexDump(const std::string& path, const DumpFaultSink& sink) {
                 sayWaiting();
                 if (check.stopped) break;
             }
-            if (!FindRecordFault(line, expectedAddress, check, fault)) continue;
-        } else if (line.length == 11 && line.text == EndRecordText) {
+            if (judged == UpperCaseRecord::Other) judged = JudgeUpperCaseRecord(view.kept.data());
+            if (!FindRecordFault(view, judged, line, expectedAddress, check, fault)) continue;
+        } else if (view.length == EndRecordText.size() && view.kept == EndRecordText) {
             check.endRecord = true;
             sayWaiting();
             endRecordLine = check.totalLines;
             continue;
         } else {
-            DescribeSkippedLine(line, fault.text);
+            DescribeSkippedLine(view, fault.text);
             if (endRecordLine != 0) {
                 afterEndRecord.push_back(fault);
                 continue;

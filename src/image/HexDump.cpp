@@ -15,6 +15,7 @@
 
 #include "image/ConfigImage.h"
 #include "image/HexLines.h"
+#include "image/UpperCaseRecord.h"
 #include "platform/HostError.h"
 #include "tables/Decoders.h"
 #include "tables/Tables.h"
@@ -157,18 +158,30 @@ HexResult ReadHexFile(std::FILE* file, ConfigImage& image, const ProgressFn& pro
             result.status = HexStatus::Interrupted;
             return result;
         }
-        if (!reader.Next(line)) {
-            linesRead = lineNumber - 1;
-            break;
-        }
-        if (!IsRecord(line.kept, line.length)) {
-            if (line.length == EndRecordText.size() && line.kept == EndRecordText) result.endRecord = true;
-            continue;
+        // Nearly every line is a record the controller wrote, taken straight from the block:
+        // upper-case digits leave no room for a line end among its characters.
+        const char* record = reader.Ahead(RecordLength + 2);
+        UpperCaseRecord judged = UpperCaseRecord::Other;
+        if (record && record[0] == ':' && (record[RecordLength] == '\r' || record[RecordLength] == '\n'))
+            judged = JudgeUpperCaseRecord(record);
+        if (judged != UpperCaseRecord::Other) {
+            reader.Pass(RecordLength + 1 + (record[RecordLength] == '\r' && record[RecordLength + 1] == '\n'));
+        } else {
+            if (!reader.Next(line)) {
+                linesRead = lineNumber - 1;
+                break;
+            }
+            if (!IsRecord(line.kept, line.length)) {
+                if (line.length == EndRecordText.size() && line.kept == EndRecordText) result.endRecord = true;
+                continue;
+            }
+            record = line.kept.data();
         }
         ++result.records;
-        // Straight from the block.
-        const char* record = line.kept.data();
-        if (!Matches(record, CheckedSum(record))) {
+        if (judged == UpperCaseRecord::ChecksumError ||
+            (judged == UpperCaseRecord::Other && !Matches(record, CheckedSum(record)))) {
+            // Kept before the rest is counted, which reads over the block the record lies in.
+            result.failingRecord.assign(record, RecordLength);
             if (!counted) {
                 // The rest is only counted.
                 long rest = 0;
@@ -177,14 +190,14 @@ HexResult ReadHexFile(std::FILE* file, ConfigImage& image, const ProgressFn& pro
             }
             result.status = HexStatus::ChecksumError;
             result.failingLine = lineNumber;
-            result.failingRecord.assign(record, RecordLength);
             return result;
         }
         // As the check follows the order: a record with digits the controller never
         // writes is taken as in its place, its address not being trusted.
         if (result.orderBreak.line == 0) {
             const int address = AddressOf(record);
-            if (address != expectedAddress && HasUpperCaseDigitsOnly(line.kept))
+            if (address != expectedAddress &&
+                (judged == UpperCaseRecord::Sound || HasUpperCaseDigitsOnly(std::string_view(record, RecordLength))))
                 result.orderBreak = {lineNumber, address, expectedAddress};
             else
                 expectedAddress = (expectedAddress + RecordBytes) & 0xFFFF;

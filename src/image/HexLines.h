@@ -55,6 +55,15 @@ public:
     }
     bool Next(HexLine& line);
 
+    // For a caller that recognises its common line in the block itself: the bytes from
+    // the reader's place when they start a line and at least `count` of them are in the
+    // block, else null (then Next). Valid until the reader moves on.
+    const char* Ahead(size_t count) const {
+        return !skipLineFeed_ && !lineOpen_ && size_ - position_ >= count ? block_.get() + position_ : nullptr;
+    }
+    // Passes over count bytes from Ahead: a whole line with its line end.
+    void Pass(size_t count) { position_ += count; }
+
     // The number of lines from here to the end of the file, counted without building
     // them; the reader is then at the end. Empty when stopRequested said so, or on a
     // read error (see Failed).

@@ -8,9 +8,9 @@
 #include <bit>
 #include <cctype>
 #include <cerrno>
-#include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string_view>
 #include <utility>
@@ -35,16 +35,30 @@ static_assert(std::numeric_limits<float>::is_iec559, "the cache holds IEEE singl
 // The program writes only whole numbers from 0 to 255; anything else (NaN, an
 // infinity, a fraction, a negative or larger number) means the file is no cache of ours
 // or was damaged. Negative zero is the number 0.
-bool IsByteValue(float value) { return value >= 0.0f && value <= 255.0f && std::floor(value) == value; }
+// (The whole-number test as a round trip through int, which is exact over 0-255: floor
+// is a library call on most machines.)
+bool IsByteValue(float value) {
+    return value >= 0.0f && value <= 255.0f && static_cast<float>(static_cast<int>(value)) == value;
+}
 
+// Little-endian in the file whatever the machine: a little-endian machine copies the
+// value as it is, which the compiler does not see in the loop by bytes.
 void PutValue(uint8_t byte, unsigned char* out) {
     const auto bits = std::bit_cast<uint32_t>(static_cast<float>(byte));
-    for (int i = 0; i < ValueBytes; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, &bits, ValueBytes);
+    } else {
+        for (int i = 0; i < ValueBytes; ++i) out[i] = static_cast<unsigned char>(bits >> (8 * i));
+    }
 }
 
 float GetValue(const unsigned char* in) {
     uint32_t bits = 0;
-    for (int i = 0; i < ValueBytes; ++i) bits |= static_cast<uint32_t>(in[i]) << (8 * i);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(&bits, in, ValueBytes);
+    } else {
+        for (int i = 0; i < ValueBytes; ++i) bits |= static_cast<uint32_t>(in[i]) << (8 * i);
+    }
     return std::bit_cast<float>(bits);
 }
 
@@ -85,20 +99,19 @@ CacheResult ReadOpenCacheRows(int fd, std::vector<uint8_t>& bytes) {
     const long valuesRead = static_cast<long>(got / ValueBytes);
     const long values = static_cast<long>(rows) * ConfigImage::RowBytes;
     bytes.assign(static_cast<size_t>(values), 0);
-    for (long index = 0; index < values; ++index) {
+    const auto damageAt = [&result](long index, bool missing, float value) {
         const int row = static_cast<int>(index / ConfigImage::RowBytes) + 1;
         const int offset = static_cast<int>(index % ConfigImage::RowBytes) + 1;
-        if (index >= valuesRead) {
-            result.damage = CacheDamage{row, offset, true, 0.0f};
-            return result;
-        }
+        result.damage = CacheDamage{row, offset, missing, value};
+        return result;
+    };
+    const long present = std::min(valuesRead, values);
+    for (long index = 0; index < present; ++index) {
         const float value = GetValue(data.data() + index * ValueBytes);
-        if (!IsByteValue(value)) {
-            result.damage = CacheDamage{row, offset, false, value};
-            return result;
-        }
+        if (!IsByteValue(value)) return damageAt(index, false, value);
         bytes[static_cast<size_t>(index)] = static_cast<uint8_t>(value);
     }
+    if (present < values) return damageAt(present, true, 0.0f);
     result.ok = true;
     return result;
 }

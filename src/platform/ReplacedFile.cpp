@@ -189,7 +189,9 @@ int ReplacedFile::Open(const std::string& path, std::string_view stem) {
 
 int ReplacedFile::Sync() {
     if (fd_ < 0) return 0;
-    return ::fsync(fd_) != 0 ? errno : 0;
+    if (::fsync(fd_) != 0) return errno;
+    synced_ = true;
+    return 0;
 }
 
 int ReplacedFile::Commit() {
@@ -200,7 +202,8 @@ int ReplacedFile::Commit() {
 }
 
 int ReplacedFile::CommitByRename() {
-    if (::fsync(fd_) != 0) return errno;
+    // A second sync of text already durable still costs the disk a cache flush.
+    if (!synced_ && ::fsync(fd_) != 0) return errno;
     if (temporary_.empty()) {
         // The unnamed file gets its hidden name only now, for the rename.
         const std::string self = "/proc/self/fd/" + std::to_string(fd_);
@@ -242,6 +245,7 @@ int ReplacedFile::CommitInPlace() {
 void ReplacedFile::Abandon() {
     if (fd_ >= 0) ::close(fd_);
     fd_ = -1;
+    synced_ = false;
     if (temporary_.empty()) return;
     ::unlink(temporary_.c_str());
     temporary_.clear();

@@ -31,7 +31,8 @@ public:
     int Open(const std::string& path, std::string_view stem);
     // Where the new text is written; -1 when none is open.
     int Descriptor() const { return fd_; }
-    // Makes the new text durable without putting it in place. Returns 0 or the errno.
+    // Makes the new text durable without putting it in place, so that Commit() need not
+    // sync it again: write nothing more after it. Returns 0 or the errno.
     int Sync();
     // Puts the new text in place. Returns 0 or the errno; on failure the old file stays,
     // except when a write in place fails part way (the disk's room is taken first).
@@ -48,6 +49,7 @@ private:
     std::string temporary_;  // the named temporary; empty while it has no name
     int fd_ = -1;
     bool inPlace_ = false;   // rewrite the target itself at Commit()
+    bool synced_ = false;    // Sync() made the new text durable
 };
 
 // The folder part of a path: "." for a bare name.

@@ -9,6 +9,11 @@ namespace telvaran {
 
 CacheReplacement ReplaceCache(LoadedDump& dump, const std::string& cache, const SpeechVocabulary& speech,
                               const ProgressFn& progress, const StopFn& stop) {
+    return ReplaceCache(dump, cache, [&speech]() -> const SpeechVocabulary& { return speech; }, progress, stop);
+}
+
+CacheReplacement ReplaceCache(LoadedDump& dump, const std::string& cache, const VocabularyFn& speech,
+                              const ProgressFn& progress, const StopFn& stop) {
     CacheReplacement replacement;
     dump.keptCache.reset();
     // The download the cache holds now stays beside it; without that copy it is not replaced.
@@ -28,7 +33,7 @@ CacheReplacement ReplaceCache(LoadedDump& dump, const std::string& cache, const 
         return replacement;
     }
     replacement.step = CacheStep::Replaced;
-    if (previous) dump.keptCache = KeptCache{previousName, ChangedSettingCount(*previous, dump.image, speech)};
+    if (previous) dump.keptCache = KeptCache{previousName, ChangedSettingCount(*previous, dump.image, speech())};
     return replacement;
 }
 

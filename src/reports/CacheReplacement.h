@@ -2,6 +2,7 @@
 // A loaded dump's cache written beside it, as the file-name dialogue and --convert both
 // make it: the cache that held another image kept as its previous generation first, and
 // the settings the new download changed counted against it.
+#include <functional>
 #include <string>
 
 #include "image/HexDump.h"
@@ -31,6 +32,12 @@ struct CacheReplacement {
 // copy with the number of settings that changed (message texts from speech). Progress and
 // stop are those of WriteImageCache.
 CacheReplacement ReplaceCache(LoadedDump& dump, const std::string& cache, const SpeechVocabulary& speech,
+                              const ProgressFn& progress = {}, const StopFn& stop = {});
+// The same for a caller that has no vocabulary open yet: speech() is asked for it only
+// when there are changed settings to count, so a conversion that keeps no previous
+// generation never opens one.
+using VocabularyFn = std::function<const SpeechVocabulary&()>;
+CacheReplacement ReplaceCache(LoadedDump& dump, const std::string& cache, const VocabularyFn& speech,
                               const ProgressFn& progress = {}, const StopFn& stop = {});
 
 }  // namespace telvaran

@@ -61,6 +61,25 @@ TEST_F(CacheReplacementTest, ACacheOfAnotherImageIsKeptAndItsChangesCountedInThe
     EXPECT_EQ(ReadFile(previous), old);
 }
 
+// A caller without a vocabulary open is asked for one only when a previous generation
+// is kept and its changes counted, and the count is the same.
+TEST_F(CacheReplacementTest, TheVocabularyIsAskedForOnlyToCountTheChanges) {
+    int asked = 0;
+    const VocabularyFn vocabulary = [&]() -> const SpeechVocabulary& {
+        ++asked;
+        return speech;
+    };
+    ASSERT_EQ(ReplaceCache(dump, cache, vocabulary).step, CacheStep::Replaced);  // no cache before
+    ASSERT_EQ(ReplaceCache(dump, cache, vocabulary).step, CacheStep::Replaced);  // its own image
+    EXPECT_EQ(asked, 0);
+    EXPECT_FALSE(dump.keptCache);
+    WriteOtherCache();
+    ASSERT_EQ(ReplaceCache(dump, cache, vocabulary).step, CacheStep::Replaced);
+    EXPECT_EQ(asked, 1);
+    ASSERT_TRUE(dump.keptCache);
+    EXPECT_EQ(dump.keptCache->changedSettings, 1);
+}
+
 // Whichever way the write does not happen, the cache stays as it was and nothing is
 // said kept; a failure names the file that could not be written.
 TEST_F(CacheReplacementTest, ACacheNotReplacedStaysAsItWasAndTheFailureNamesItsFile) {

@@ -135,6 +135,28 @@ TEST_F(HexDumpTest, ChecksumIsComparedAsUpperCaseTextAndReportsTheFileLine) {
     }
 }
 
+TEST_F(HexDumpTest, AFailingRecordIsKeptWhenTheRestOfALongDumpIsCounted) {
+    // The lines after the failing one are counted through blocks that the reader reuses:
+    // the failing record's own characters must survive that.
+    std::string wrong = NumberedRecord(10);
+    wrong[42] = wrong[42] == '0' ? '1' : '0';
+    std::string lower = NumberedRecord(10);
+    lower[41] = 'a';  // a checksum in lower case, right or wrong, never matches
+    std::string notADigit = NumberedRecord(10);
+    notADigit[20] = 'G';
+    for (const std::string& bad : {wrong, lower, notADigit}) {
+        SCOPED_TRACE(bad);
+        const std::string dump = NumberedDump(9) + bad + "\r\n" + NumberedDump(6000);
+        for (const bool withProgress : {false, true}) {
+            const HexResult result = withProgress ? Read(dump, [](long, long) {}) : Read(dump);
+            ASSERT_EQ(result.status, HexStatus::ChecksumError);
+            EXPECT_EQ(result.failingLine, 11);
+            EXPECT_EQ(result.failingRecord, bad);
+            EXPECT_EQ(result.totalLines, 6012);
+        }
+    }
+}
+
 TEST_F(HexDumpTest, DigitsOutsideHexThatStillMatchTheirChecksumGiveClampedBytes) {
     // "G" reads as 16 by the digit rule, so "GG" is 272; the checksum below is built by
     // the same rule so that the line passes, and the byte must still fit its cell.
