@@ -201,6 +201,19 @@ private:
             }
             at += word;
             text.remove_prefix(word);
+        } else if (text.size() >= 4) {
+            // Two halves that overlap where the text is shorter than eight.
+            uint32_t head, tail;
+            std::memcpy(&head, text.data(), 4);
+            std::memcpy(&tail, text.data() + text.size() - 4, 4);
+            if (PlainWord(head | uint64_t{tail} << 32)) {
+                std::memcpy(at, &head, 4);
+                std::memcpy(at + text.size() - 4, &tail, 4);
+                at += text.size();
+                *at++ = '"';
+                out_.CommitTo(at);
+                return;
+            }
         }
         for (const char ch : text) {
             const auto code = static_cast<unsigned char>(ch);

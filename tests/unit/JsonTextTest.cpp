@@ -44,13 +44,16 @@ TEST(JsonText, StringsAreEscapedWhereverTheByteStands) {
 }
 
 TEST(JsonText, EveryByteReadsBackAsItWasWritten) {
-    // Each ASCII byte at each place of a sixteen-byte run, read back by another parser.
+    // Each ASCII byte at each place of texts of every length up to 20 (short ones, one
+    // word, words that overlap), read back by another parser.
     for (int code = 0; code < 0x80; ++code) {
-        for (size_t place = 0; place < 16; ++place) {
-            std::string text(16, 'x');
-            text[place] = static_cast<char>(code);
-            SCOPED_TRACE(std::to_string(code) + " at " + std::to_string(place));
-            EXPECT_EQ(nlohmann::json::parse(OneString(text)).get<std::string>(), text);
+        for (size_t length = 1; length <= 20; ++length) {
+            for (size_t place = 0; place < length; ++place) {
+                std::string text(length, 'x');
+                text[place] = static_cast<char>(code);
+                SCOPED_TRACE(std::to_string(code) + " at " + std::to_string(place) + " of " + std::to_string(length));
+                ASSERT_EQ(nlohmann::json::parse(OneString(text)).get<std::string>(), text);
+            }
         }
     }
 }
