@@ -71,13 +71,17 @@ struct SettingFieldsOf {
     PictureRole role = PictureRole::None;
     int part = 0;
 
+    // The same fields with each text made anew by made(text): the one list of the texts.
+    template <typename Made>
+    auto WithTexts(Made made) const -> SettingFieldsOf<decltype(made(dump))> {
+        return {made(dump), made(report), made(section), index, made(key), keyNumbered, made(label), type, number,
+                made(valueText), flag, made(unit), made(text), address, bytes, made(raw), alsoAddress, alsoBytes,
+                made(alsoRaw), secret, redacted, withheld, count, picture, role, part};
+    }
     // The same fields with their texts as OtherText: views of these, or copies.
     template <typename OtherText>
     SettingFieldsOf<OtherText> As() const {
-        return {OtherText(dump), OtherText(report), OtherText(section), index, OtherText(key), keyNumbered,
-                OtherText(label), type, number, OtherText(valueText), flag, OtherText(unit), OtherText(text),
-                address, bytes, OtherText(raw), alsoAddress, alsoBytes, OtherText(alsoRaw), secret, redacted,
-                withheld, count, picture, role, part};
+        return WithTexts([](const Text& text) { return OtherText(text); });
     }
     SettingFieldsOf<std::string_view> Fields() const { return As<std::string_view>(); }
     // An owned record stands where its views are asked for.
@@ -221,13 +225,7 @@ private:
         if constexpr (std::same_as<Record, SettingRecord>) {
             return fields.As<std::string>();
         } else {
-            SettingFields kept = fields;
-            for (std::string_view SettingFields::*text :
-                 {&SettingFields::dump, &SettingFields::report, &SettingFields::section, &SettingFields::key,
-                  &SettingFields::label, &SettingFields::valueText, &SettingFields::unit, &SettingFields::text,
-                  &SettingFields::raw, &SettingFields::alsoRaw})
-                kept.*text = texts_.Keep(fields.*text);
-            return kept;
+            return fields.WithTexts([this](std::string_view text) { return texts_.Keep(text); });
         }
     }
 
