@@ -51,6 +51,7 @@ public:
         ++end_;
     }
     [[gnu::always_inline]] void Append(std::string_view text) {
+        if (text.empty()) return;  // its data may be null, which memcpy may not be given
         std::memcpy(Room(text.size()), text.data(), text.size());
         end_ += text.size();
     }
@@ -59,7 +60,8 @@ public:
     void Clear() { end_ = storage_.get(); }
 
 private:
-    [[gnu::noinline]] void Grow(size_t more);
+    // Out of line: seldom taken, and kept out of the writes that check for room.
+    void Grow(size_t more);
 
     std::unique_ptr<char[]> storage_;
     char* end_ = nullptr;
@@ -296,17 +298,6 @@ private:
     int depth_ = 0;
     bool afterKey_ = false;
 };
-
-inline void TextBuffer::Grow(size_t more) {
-    const size_t size = storage_ ? Size() : 0;
-    const size_t capacity = std::max({size + more, 2 * static_cast<size_t>(limit_ - storage_.get()), size_t{256}});
-    // Not filled first: every byte is written before it is read.
-    std::unique_ptr<char[]> bigger = std::make_unique_for_overwrite<char[]>(capacity);
-    if (size > 0) std::memcpy(bigger.get(), storage_.get(), size);
-    storage_ = std::move(bigger);
-    end_ = storage_.get() + size;
-    limit_ = storage_.get() + capacity;
-}
 
 using JsonLineText = JsonWriter<JsonLayout::OneLine>;
 using JsonDocumentText = JsonWriter<JsonLayout::Indented>;

@@ -88,6 +88,7 @@ public:
         }
     }
     void Append(std::string_view bytes) {
+        if (bytes.empty()) return;  // its data may be null, which memcpy may not be given
         if (data_.size() - size_ < bytes.size()) Grow(bytes.size());
         std::memcpy(data_.data() + size_, bytes.data(), bytes.size());
         size_ += bytes.size();

@@ -31,7 +31,13 @@ if readelf -d "$build/telvaran" | grep -q 'NEEDED.*libstdc++'; then libraries+=(
 for library in "${libraries[@]}"; do
   grep -qxF "$library" <<<"$names" || fail "Depends names no $library: $depends"
 done
-extra=$(grep -vxF -f <(printf '%s\n' "${libraries[@]}") <<<"$names" || true)
+# Every package named holds a library the program loads (a sanitizer build loads its
+# runtime too), and none is left from a library it no longer uses.
+linked=$(for path in $(ldd "$build/telvaran" | sed -n 's/.*=> \(\/[^ ]*\).*/\1/p'); do
+  # dpkg knows a library by the path its package installed, with or without the /usr
+  dpkg -S "$path" "$(realpath "$path")" "/usr$path" "${path#/usr}" 2>/dev/null || true
+done | sed 's/:.*//' | sort -u)
+extra=$(grep -vxF -f <(printf '%s\n' "${libraries[@]}" $linked) <<<"$names" || true)
 [ -z "$extra" ] || fail "Depends names more than the program links: $extra"
 [ "$(field Recommends)" = cups-client ] || fail "Recommends is '$(field Recommends)', not cups-client"
 # The control file puts a blank before each line of the long description.
