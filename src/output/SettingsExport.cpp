@@ -603,23 +603,14 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
         if (key_.empty()) key_ = "value";
         key = key_;
     }
-    where_.assign(place.section);
-    where_ += '\x1F';
-    char number[16];
-    if (place.index) where_.append(IntegerText(*place.index, number));
-    where_ += '\x1F';
-    const size_t whereSize = where_.size();
-    where_.append(key);
-    fields.keyNumbered = !takenKeys_.Take(where_);
+    fields.keyNumbered = !takenKeys_.Take(Where(place.section, place.index, key));
     if (fields.keyNumbered) {
-        for (int count = 2;; ++count) {
-            where_.resize(whereSize);
-            where_.append(key);
-            where_ += '_';
-            where_.append(IntegerText(count, number));
-            if (takenKeys_.Take(where_)) break;
-        }
-        key_.assign(std::string_view(where_).substr(whereSize));
+        int count = 2;
+        while (!takenKeys_.Take(Where(place.section, place.index, key, count))) ++count;
+        char number[16];
+        std::string numbered(key);
+        numbered.append("_").append(IntegerText(count, number));
+        key_ = std::move(numbered);
         key = key_;
     }
     fields.key = key;
@@ -657,6 +648,31 @@ const SettingFields& SettingFieldMaker::Make(const SettingPlace& place, const Se
         fields.alsoRaw = {};
     }
     return fields;
+}
+
+std::string_view SettingFieldMaker::Where(std::string_view section, std::optional<int> index, std::string_view key,
+                                          int count) {
+    char indexDigits[16], countDigits[16];
+    const std::string_view indexText = index ? IntegerText(*index, indexDigits) : std::string_view();
+    const std::string_view countText = count > 1 ? IntegerText(count, countDigits) : std::string_view();
+    const size_t length = section.size() + 2 + indexText.size() + key.size() + (countText.empty() ? 0 : 1 + countText.size());
+    // The room is kept at its largest, so no call fills it first.
+    if (where_.size() < length) where_.resize(std::max(length, 2 * where_.size()));
+    char* at = where_.data();
+    const auto put = [&at](std::string_view text) {
+        if (!text.empty()) std::memcpy(at, text.data(), text.size());
+        at += text.size();
+    };
+    put(section);
+    *at++ = '\x1F';
+    put(indexText);
+    *at++ = '\x1F';
+    put(key);
+    if (!countText.empty()) {
+        *at++ = '_';
+        put(countText);
+    }
+    return {where_.data(), length};
 }
 
 void SettingFieldMaker::ReadRaw(int address, int bytes, std::string& raw) const {

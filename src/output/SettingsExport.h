@@ -166,6 +166,10 @@ public:
 private:
     // The stored bytes of address and on as the raw field writes them.
     void ReadRaw(int address, int bytes, std::string& raw) const;
+    // The key where it stands, as the key set takes it: section and index joined with
+    // characters no key or page heading holds, then the key with "_count" from 2 on.
+    // Valid until the next call.
+    std::string_view Where(std::string_view section, std::optional<int> index, std::string_view key, int count = 1);
 
     const ConfigImage& image_;
     std::string dump_;
