@@ -46,18 +46,17 @@ constexpr std::array<char, 256> KeyCharacters = [] {
 void MakeSettingKey(std::string_view label, std::string& key) {
     // Every "_" stands for at least one character of the label: the key is never longer.
     key.resize(label.size());
+    // Written through a pointer taken once: a store through the string's own operator[]
+    // makes the compiler read its data pointer again for every character.
+    char* const out = key.data();
     size_t length = 0;
-    bool pendingSeparator = false;
     for (const char ch : label) {
         const char keyCharacter = KeyCharacters[static_cast<unsigned char>(ch)];
-        if (keyCharacter == 0) {
-            pendingSeparator = true;
-            continue;
-        }
-        if (pendingSeparator && length != 0) key[length++] = '_';
-        pendingSeparator = false;
-        key[length++] = keyCharacter;
+        if (keyCharacter != 0) out[length++] = keyCharacter;
+        else if (length != 0 && out[length - 1] != '_') out[length++] = '_';
     }
+    // A run of other characters at the end left its "_".
+    if (length != 0 && out[length - 1] == '_') --length;
     key.resize(length);
 }
 
