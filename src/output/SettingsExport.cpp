@@ -681,11 +681,12 @@ void SettingFieldMaker::ReadRaw(int address, int bytes, std::string& raw) const 
     const int first = address < 0 ? MemorySize : std::min(address, MemorySize);
     const int last = std::clamp(address + std::max(0, bytes), first, MemorySize);
     raw.resize(static_cast<size_t>(last - first) * 2);
+    char* out = raw.data();  // taken once: a store through operator[] reads it again
     for (int at = first; at < last; ++at) {
         const uint8_t byte = image_.ImageByte(MemoryAddress{at});
         const bool masked = secretBytes_ != nullptr && secretBytes_->Holds(at);
-        raw[static_cast<size_t>(at - first) * 2] = masked ? '*' : HexDigits[byte >> 4];
-        raw[static_cast<size_t>(at - first) * 2 + 1] = masked ? '*' : HexDigits[byte & 15];
+        *out++ = masked ? '*' : HexDigits[byte >> 4];
+        *out++ = masked ? '*' : HexDigits[byte & 15];
     }
 }
 
