@@ -45,6 +45,13 @@ void AppendUtf8(std::string& out, char32_t character) {
             if (!plain(at + word)) return false;
         return plain(at + size - 8);
     }
+    if (size >= 4) {
+        // Two halves that overlap where the text is shorter than eight.
+        char halves[8];
+        std::memcpy(halves, at, 4);
+        std::memcpy(halves + 4, at + size - 4, 4);
+        return plain(halves);
+    }
     for (size_t byte = 0; byte < size; ++byte)
         if (at[byte] < 0x20 || at[byte] >= 0x7F) return false;  // char is signed: 0x80 and up are below 0
     return true;
@@ -530,7 +537,12 @@ uint64_t TextHash(std::string_view text) {
         hash ^= hash >> 29;
     }
     uint64_t tail = 0;
-    for (size_t byte = 0; byte < left; ++byte) tail |= static_cast<uint64_t>(static_cast<unsigned char>(at[byte])) << (8 * byte);
+    if (left > 0 && text.size() >= 8) {
+        std::memcpy(&tail, text.data() + text.size() - 8, 8);  // the last word, overlapping
+    } else {
+        for (size_t byte = 0; byte < left; ++byte)
+            tail |= static_cast<uint64_t>(static_cast<unsigned char>(at[byte])) << (8 * byte);
+    }
     hash = (hash ^ tail) * Mix;
     return hash ^ (hash >> 32);
 }
