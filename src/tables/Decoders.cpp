@@ -65,13 +65,6 @@ double RoundToDigits(double value, int power) {
     return std::floor(value / scale + 0.5) * scale;
 }
 
-std::string_view TrimmedView(std::string_view text) {
-    const size_t first = text.find_first_not_of(' ');
-    if (first == std::string_view::npos) return {};
-    const size_t last = text.find_last_not_of(' ');
-    return text.substr(first, last - first + 1);
-}
-
 std::string TrimRight(std::string_view text) {
     size_t end = text.find_last_not_of(' ');
     return end == std::string_view::npos ? std::string() : std::string(text.substr(0, end + 1));

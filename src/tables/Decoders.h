@@ -35,8 +35,15 @@ private:
 };
 double RoundToDigits(double value, int power);
 std::string TrimRight(std::string_view text);
-// The text without its leading and trailing blanks.
-std::string_view TrimmedView(std::string_view text);
+// The text without its leading and trailing blanks (inline: every exported setting
+// trims two texts).
+inline std::string_view TrimmedView(std::string_view text) {
+    size_t first = 0, end = text.size();
+    while (first < end && text[first] == ' ') ++first;
+    while (end > first && text[end - 1] == ' ') --end;
+    if (first == end) return {};
+    return text.substr(first, end - first);
+}
 // The text with each control character made "?": a file name or a text read from a file
 // goes to a terminal, a printer or a report file, which must not take it as a command.
 std::string WithoutControlCharacters(std::string text);
