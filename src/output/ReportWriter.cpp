@@ -202,6 +202,17 @@ void ReportWriter::SetSection(std::string_view section, std::optional<int> index
 }
 
 void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) {
+    if (form_ == PageForm::SettingsOnly) {
+        // No line to join or withhold: each setting goes over with its place alone.
+        if (!sink_) return;
+        const SettingPlace place{section_, sectionIndex_, picture_};
+        for (const LinePiece& piece : pieces) {
+            if (!piece.setting) continue;
+            if (piece.listPart) sink_->AddPart(place, *piece.setting, piece.text);
+            else sink_->Add(place, *piece.setting);
+        }
+        return;
+    }
     size_t length = 0;
     for (const LinePiece& piece : pieces) length += piece.text.size();
     joined_.resize(length);
@@ -229,7 +240,7 @@ void ReportWriter::EmitPieces(std::span<const LinePiece> pieces, LineMode mode) 
 }
 
 void ReportWriter::EmitLine(std::string_view text, LineMode mode) {
-    if (failureCode_ != 0) return;
+    if (failureCode_ != 0 || form_ == PageForm::SettingsOnly) return;
     if (form_ == PageForm::Plain) {
         if (mode != LineMode::LineNormal || stopped_) return;
         if (!titleHasLines_) {

@@ -32,8 +32,9 @@ PageGeometry GeometryFor(ChannelKind destination);
 // Pages: margins, breaking, spacing, headers, footers and page ends. Plain (the command
 // line's --plain and --diff, and tests): each normal line is written once as LeftIndent
 // blanks + text + line break, and nothing else; the writer notes where each title's
-// lines begin (TitleStarts).
-enum class PageForm { Pages, Plain };
+// lines begin (TitleStarts). SettingsOnly (the data forms): no line is made or written,
+// the settings alone go to the sink.
+enum class PageForm { Pages, Plain, SettingsOnly };
 
 // Where a title's lines begin on a plain destination: the number of lines written there
 // before its first one, and the title with its blanks trimmed.

@@ -83,7 +83,8 @@ struct Setting {
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
 // for none, and the entry's number where the report numbers its entries; and the line
 // the writer made of its pieces, with the column its text begins at there (no line: a
-// list, whose parts stand on lines of their own).
+// list, whose parts stand on lines of their own, or a run that makes no lines, such as
+// the data forms').
 struct SettingPlace {
     std::string_view section;
     std::optional<int> index;

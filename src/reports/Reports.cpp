@@ -62,8 +62,8 @@ bool RunReportsForSettings(ReportContext& report, const std::vector<const Report
     const auto stopped = [&stopRequested] { return stopRequested && stopRequested(); };
     DiscardingChannel lines;
     report.writer.SetSettingsSink(&sink);
-    // Plain lines carry no page footer, so no dump name.
-    report.writer.StartOutput(lines, {}, PageForm::Plain);
+    // Only the settings: the lines would be made to be thrown away.
+    report.writer.StartOutput(lines, {}, PageForm::SettingsOnly);
     for (const ReportEntry* entry : entries) {
         if (stopped()) break;
         sink.BeginReport(entry->slug, entry->letter, entry->TitleFor(report.image.Expanded()));
