@@ -46,6 +46,8 @@ public:
         return end_;
     }
     void CommitTo(char* end) { end_ = end; }
+    // Where the next byte goes, for a writer whose caller asked for all its room before.
+    char* End() const { return end_; }
     [[gnu::always_inline]] void Put(char ch) {
         *Room(1) = ch;
         ++end_;
@@ -69,10 +71,13 @@ private:
 };
 
 enum class JsonLayout { OneLine, Indented };
+// Whether each write asks the buffer for its room, or the caller asked once for all the
+// room the value it writes can take (a setting's record: SettingRecordRoom).
+enum class JsonRoom { Asked, Reserved };
 
 // Writes one JSON value (objects and arrays nested at most MaxDepth deep) into a buffer.
 // The caller keeps to JSON's grammar: in an object a key before every value.
-template <JsonLayout Layout>
+template <JsonLayout Layout, JsonRoom RoomFor = JsonRoom::Asked>
 class JsonWriter {
 public:
     static constexpr int MaxDepth = 15;
@@ -106,7 +111,7 @@ public:
     // A string that holds nothing to escape (hex digits, a key): copied as it is.
     [[gnu::always_inline]] void Word(std::string_view text) {
         Prefix();
-        char* at = out_.Room(text.size() + 2);
+        char* at = Space(text.size() + 2);
         *at++ = '"';
         at = CopyShort(at, text);
         *at++ = '"';
@@ -115,7 +120,9 @@ public:
     // A value already in JSON's form (a number's digits, null, true, false).
     [[gnu::always_inline]] void Raw(std::string_view json) {
         Prefix();
-        out_.Append(json);
+        char* at = Space(json.size());
+        if (!json.empty()) std::memcpy(at, json.data(), json.size());
+        out_.CommitTo(at + json.size());
     }
     [[gnu::always_inline]] void Null() { Raw("null"); }
     [[gnu::always_inline]] void Bool(bool value) { Raw(value ? std::string_view("true") : std::string_view("false")); }
@@ -123,7 +130,7 @@ public:
         // Most are a byte's count or an entry's number: one or two digits.
         if (value >= 0 && value < 100) {
             Prefix();
-            char* at = out_.Room(2);
+            char* at = Space(2);
             if (value >= 10) *at++ = static_cast<char>('0' + value / 10);
             *at++ = static_cast<char>('0' + value % 10);
             out_.CommitTo(at);
@@ -136,13 +143,22 @@ public:
     }
 
 private:
+    // Room for more bytes after the end: asked for here, or there already.
+    [[gnu::always_inline]] char* Space(size_t more) {
+        if constexpr (RoomFor == JsonRoom::Reserved) {
+            (void)more;
+            return out_.End();
+        } else {
+            return out_.Room(more);
+        }
+    }
     struct Level {
         bool inArray = false;
         bool empty = true;
     };
     [[gnu::always_inline]] void KeyOf(std::string_view name) {
         Level& level = levels_[depth_];
-        char* at = out_.Room(name.size() + 2 * depth_ + 8);
+        char* at = Space(name.size() + 2 * depth_ + 8);
         if (!level.empty) *at++ = ',';
         if constexpr (Layout == JsonLayout::Indented) {
             *at++ = '\n';
@@ -161,7 +177,7 @@ private:
     // The comma after the member before it (and, indented, a line of its own).
     [[gnu::always_inline]] void BeforeKey() {
         Level& level = levels_[depth_];
-        char* at = out_.Room(2 * depth_ + 2);
+        char* at = Space(2 * depth_ + 2);
         if (!level.empty) *at++ = ',';
         if constexpr (Layout == JsonLayout::Indented) {
             *at++ = '\n';
@@ -171,8 +187,10 @@ private:
         out_.CommitTo(at);
     }
     [[gnu::always_inline]] void AfterKey() {
-        if constexpr (Layout == JsonLayout::Indented) out_.Append(": ");
-        else out_.Put(':');
+        char* at = Space(2);
+        *at++ = ':';
+        if constexpr (Layout == JsonLayout::Indented) *at++ = ' ';
+        out_.CommitTo(at);
         afterKey_ = true;
     }
     // Eight bytes at a time while none of them needs an escape (nearly every text).
@@ -183,7 +201,7 @@ private:
         return (belowBlank | hasZeroByte(bytes ^ (Ones * '"')) | hasZeroByte(bytes ^ (Ones * '\\'))) == 0;
     }
     void Escaped(std::string_view text) {
-        char* at = out_.Room(text.size() * 6 + 2);
+        char* at = Space(text.size() * 6 + 2);
         *at++ = '"';
         // Whole when every word is plain, the last one overlapping the one before it.
         if (text.size() >= 8) {
@@ -265,7 +283,7 @@ private:
         }
         Level& level = levels_[depth_];
         if (depth_ == 0) return;
-        char* at = out_.Room(2 * depth_ + 2);
+        char* at = Space(2 * depth_ + 2);
         if (!level.empty) *at++ = ',';
         if constexpr (Layout == JsonLayout::Indented) {
             *at++ = '\n';
@@ -276,13 +294,15 @@ private:
     }
     [[gnu::always_inline]] void Open(char bracket) {
         Prefix();
-        out_.Put(bracket);
+        char* at = Space(1);
+        *at++ = bracket;
+        out_.CommitTo(at);
         levels_[++depth_] = {bracket == '[', true};
     }
     [[gnu::always_inline]] void Close(char bracket) {
         const bool empty = levels_[depth_].empty;
         --depth_;
-        char* at = out_.Room(2 * depth_ + 2);
+        char* at = Space(2 * depth_ + 2);
         if constexpr (Layout == JsonLayout::Indented) {
             if (!empty) {
                 *at++ = '\n';

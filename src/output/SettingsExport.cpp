@@ -342,6 +342,20 @@ void WriteHeaderFields(Writer& writer, const ExportHeader& header) {
 
 using LineWriter = JsonLineText;
 using DocumentWriter = JsonDocumentText;
+// A setting's line once SettingRecordRoom is there.
+using RecordLineWriter = JsonWriter<JsonLayout::OneLine, JsonRoom::Reserved>;
+
+// The most bytes a setting's JSON line can take: every text escaped at six bytes a byte
+// (a NUL as \u0000), and room to spare for the keys, numbers, brackets and line end,
+// which come to under half of it.
+size_t SettingRecordRoom(const SettingFields& fields) {
+    size_t texts = 0;
+    fields.WithTexts([&texts](std::string_view text) {
+        texts += text.size();
+        return text;
+    });
+    return 1024 + 6 * texts;
+}
 
 void WriteHeaderLine(TextBuffer& buffer, LineWriter& writer, const ExportHeader& header) {
     writer.Reset();
@@ -353,7 +367,9 @@ void WriteHeaderLine(TextBuffer& buffer, LineWriter& writer, const ExportHeader&
     buffer.Put('\n');
 }
 
-void WriteSettingLine(TextBuffer& buffer, LineWriter& writer, const SettingFields& fields) {
+template <typename Writer>
+void WriteSettingLine(TextBuffer& buffer, Writer& writer, const SettingFields& fields) {
+    buffer.Room(SettingRecordRoom(fields));
     writer.Reset();
     WriteSettingJson(writer, fields);
     buffer.Put('\n');
@@ -727,6 +743,7 @@ struct SettingsStreamWriter::Output {
     explicit Output(char separator) : csv(separator) {}
     TextBuffer text{PieceSize + 4096};
     LineWriter line{text};
+    RecordLineWriter record{text};
     DocumentWriter document{text};
     CsvFieldWriter csv;
 };
@@ -774,7 +791,7 @@ void SettingsStreamWriter::Add(const SettingPlace& place, const Setting& setting
     if (form_ == SettingsForm::Json && !inReport_) BeginReport({}, 0, {});
     const SettingFields& fields = maker_.Make(place, setting);
     switch (form_) {
-        case SettingsForm::JsonLines: WriteSettingLine(output_->text, output_->line, fields); break;
+        case SettingsForm::JsonLines: WriteSettingLine(output_->text, output_->record, fields); break;
         case SettingsForm::Json: WriteSettingJson(output_->document, fields); break;
         case SettingsForm::Csv: AppendCsvRow(output_->text, fields, output_->csv); break;
     }

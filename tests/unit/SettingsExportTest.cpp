@@ -315,3 +315,57 @@ TEST(SettingsFind, EveryWordInTheLabelOrSectionInAnyCase) {
 
 }  // namespace
 }  // namespace telvaran
+
+namespace telvaran {
+namespace {
+
+// A record's line is written into room asked for once: a dump name of controls (each
+// escaped in six bytes), long texts of the report's code page (each byte three bytes of
+// UTF-8), a list and a second place still come out whole, line after line, across the
+// stream's pieces, and read back as given.
+TEST(SettingsStream, RecordsOfTheLongestEscapesComeOutWhole) {
+    ConfigImage image;
+    std::string streamed;
+    const ExportHeader header{"telvaran test", std::string(300, '\x01'), ConfigImage::StandardRows, false, false, {}};
+    SettingsStreamWriter writer(image, SettingsForm::JsonLines, header, ',', {.nameDump = true}, false, nullptr,
+                                [&streamed](std::string_view piece) { streamed += piece; });
+    writer.BeginReport("timers", 'e', "Timers");
+    const std::string controls(20000, '\x1F');
+    std::string mixed;
+    for (int code = 1; code < 0x80; ++code) mixed += static_cast<char>(code);
+    std::vector<std::string> labels;
+    for (int setting = 0; setting < 40; ++setting) {
+        labels.push_back("Label " + std::to_string(setting) + mixed);
+        writer.Add({controls, setting}, {.label = labels.back(), .text = controls, .value = SettingValue::Text(controls),
+                                         .unit = mixed, .address = 0x0100, .bytes = 200,
+                                         .alsoAt = {0x0400, 200}});
+        writer.Add({}, {.label = "List", .text = "200 201 305", .value = SettingValue::NumberList("200 201 305")});
+    }
+    writer.Finish();
+    streamed += writer.Text();
+    std::vector<Json> lines;
+    for (size_t at = 0; at < streamed.size();) {
+        const size_t end = streamed.find('\n', at);
+        ASSERT_NE(end, std::string::npos) << "a line without its end";
+        lines.push_back(Json::parse(streamed.substr(at, end - at)));
+        at = end + 1;
+    }
+    ASSERT_EQ(lines.size(), 1u + 80u);
+    // Compared as truths: a failure would print texts of 60 KB.
+    const std::string controlsUtf8 = Utf8FromCp437(controls), mixedUtf8 = Utf8FromCp437(mixed);
+    for (int setting = 0; setting < 40; ++setting) {
+        SCOPED_TRACE("setting " + std::to_string(setting));
+        const Json& record = lines[1 + 2 * setting];
+        EXPECT_TRUE(record["dump"] == header.dump);
+        EXPECT_TRUE(record["section"] == controlsUtf8);
+        EXPECT_TRUE(record["value"] == controlsUtf8);
+        EXPECT_TRUE(record["unit"] == mixedUtf8);
+        EXPECT_TRUE(record["label"] == Utf8FromCp437(labels[setting]));
+        EXPECT_EQ(record["raw"].get<std::string>().size(), 400u);
+        EXPECT_EQ(record["places"][1]["raw"].get<std::string>().size(), 400u);
+        EXPECT_EQ(lines[2 + 2 * setting]["value"], Json::parse("[200,201,305]"));
+    }
+}
+
+}  // namespace
+}  // namespace telvaran
