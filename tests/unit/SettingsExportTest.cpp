@@ -319,6 +319,27 @@ TEST(SettingsFind, EveryWordInTheLabelOrSectionInAnyCase) {
 namespace telvaran {
 namespace {
 
+// A CSV field is quoted wherever in it a quote, CR, LF or the separator stands, in
+// fields of every length up to twenty, and a field without one is written as it is.
+TEST(CsvFieldQuoting, EveryPlaceOfEveryLengthIsLookedAt) {
+    for (const char separator : {',', ';', '\t'}) {
+        for (size_t length = 1; length <= 20; ++length) {
+            const std::string plain(length, 'x');
+            ASSERT_EQ(CsvField(plain, separator), plain);
+            for (const char special : {'"', '\r', '\n', separator}) {
+                for (size_t place = 0; place < length; ++place) {
+                    std::string field = plain;
+                    field[place] = special;
+                    const std::string written = CsvField(field, separator);
+                    SCOPED_TRACE(std::to_string(static_cast<int>(special)) + " at " + std::to_string(place) + " of " +
+                                 std::to_string(length));
+                    ASSERT_TRUE(written.size() >= field.size() + 2 && written.front() == '"' && written.back() == '"');
+                }
+            }
+        }
+    }
+}
+
 // A record's line is written into room asked for once: a dump name of controls (each
 // escaped in six bytes), long texts of the report's code page (each byte three bytes of
 // UTF-8), a list and a second place still come out whole, line after line, across the
