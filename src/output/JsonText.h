@@ -156,15 +156,11 @@ private:
         bool inArray = false;
         bool empty = true;
     };
+    // A literal key in one piece of room: what comes before it, the key, its colon (written
+    // here rather than by a helper: a helper's stores came out slower).
     [[gnu::always_inline]] void KeyOf(std::string_view name) {
         Level& level = levels_[depth_];
-        char* at = Space(name.size() + 2 * depth_ + 8);
-        if (!level.empty) *at++ = ',';
-        if constexpr (Layout == JsonLayout::Indented) {
-            *at++ = '\n';
-            at = Indent(at, depth_);
-        }
-        level.empty = false;
+        char* at = Separated(Space(name.size() + 2 * depth_ + 8), level);
         *at++ = '"';
         std::memcpy(at, name.data(), name.size());
         at += name.size();
@@ -174,17 +170,9 @@ private:
         out_.CommitTo(at);
         afterKey_ = true;
     }
-    // The comma after the member before it (and, indented, a line of its own).
     [[gnu::always_inline]] void BeforeKey() {
         Level& level = levels_[depth_];
-        char* at = Space(2 * depth_ + 2);
-        if (!level.empty) *at++ = ',';
-        if constexpr (Layout == JsonLayout::Indented) {
-            *at++ = '\n';
-            at = Indent(at, depth_);
-        }
-        level.empty = false;
-        out_.CommitTo(at);
+        out_.CommitTo(Separated(Space(2 * depth_ + 2), level));
     }
     [[gnu::always_inline]] void AfterKey() {
         char* at = Space(2);
@@ -192,6 +180,17 @@ private:
         if constexpr (Layout == JsonLayout::Indented) *at++ = ' ';
         out_.CommitTo(at);
         afterKey_ = true;
+    }
+    // At `at`, where room was made: the comma after the member or element before in the
+    // current level (and, indented, a line of its own); the level has one more from now on.
+    [[gnu::always_inline]] char* Separated(char* at, Level& level) {
+        if (!level.empty) *at++ = ',';
+        if constexpr (Layout == JsonLayout::Indented) {
+            *at++ = '\n';
+            at = Indent(at, depth_);
+        }
+        level.empty = false;
+        return at;
     }
     // Eight bytes at a time while none of them needs an escape (nearly every text).
     static bool PlainWord(uint64_t bytes) {
@@ -283,14 +282,7 @@ private:
         }
         Level& level = levels_[depth_];
         if (depth_ == 0) return;
-        char* at = Space(2 * depth_ + 2);
-        if (!level.empty) *at++ = ',';
-        if constexpr (Layout == JsonLayout::Indented) {
-            *at++ = '\n';
-            at = Indent(at, depth_);
-        }
-        level.empty = false;
-        out_.CommitTo(at);
+        out_.CommitTo(Separated(Space(2 * depth_ + 2), level));
     }
     [[gnu::always_inline]] void Open(char bracket) {
         Prefix();
