@@ -80,6 +80,12 @@ struct Setting {
     std::optional<int> count;
 };
 
+// The usual setting of a word or code of the report's own: its text is its value, in
+// the one byte at address.
+inline Setting TextSetting(std::string_view label, std::string_view text, int address) {
+    return {.label = label, .text = text, .value = SettingValue::Text(text), .address = address};
+}
+
 // Where a setting stands on its page: the heading above it ("Courtesy Tone 3"), empty
 // for none, and the entry's number where the report numbers its entries; and the line
 // the writer made of its pieces, with the column its text begins at there (no line: a

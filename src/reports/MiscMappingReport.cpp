@@ -81,7 +81,7 @@ Setting WordSetting(std::string_view label, std::string_view text, std::string_v
 
 Setting PolaritySetting(std::string_view label, const ConfigImage& image, PolarityBit place) {
     const std::string_view text = Polarity(image, place);
-    return {.label = label, .text = text, .value = SettingValue::Text(text), .address = place.address};
+    return TextSetting(label, text, place.address);
 }
 
 // The code's line: its hexadecimal digits, or "invalid." once a byte holds no digit.
@@ -188,19 +188,13 @@ void MiscMappingReport(ReportContext& report) {
     const bool multiplexed = ImageBit(image, MemoryAddress{PolarityAddress}, 6);
     const std::string_view functions = multiplexed ? "MULTIPLEXED" : "LATCHED";
     writer.EmitPieces({"All User Functions are ",
-                       Setting{.label = "All User Functions",
-                               .text = functions,
-                               .value = SettingValue::Text(functions),
-                               .address = PolarityAddress},
+                       TextSetting("All User Functions", functions, PolarityAddress),
                        "."});
     writer.EmitLine("");
     const bool twelveHour = ImageBit(image, memoryplace::Selections, 3);
     const std::string_view clockFormat = twelveHour ? "12 hour" : "24 hour";
     writer.EmitPieces({"Repeater Clock is ",
-                       Setting{.label = "Repeater Clock",
-                               .text = clockFormat,
-                               .value = SettingValue::Text(clockFormat),
-                               .address = memoryplace::Selections.value},
+                       TextSetting("Repeater Clock", clockFormat, memoryplace::Selections.value),
                        " Format."});
     writer.EmitLine("");
 
@@ -221,10 +215,7 @@ void MiscMappingReport(ReportContext& report) {
         const int address = FirstCommandLogAddress + entry;
         if (image.ImageByte(MemoryAddress{address}) != LogEnabled) continue;
         writer.SetSection({}, entry);
-        writer.EmitPieces({"  ", Setting{.label = "Command Log",
-                                         .text = CommandNameTable[entry],
-                                         .value = SettingValue::Text(CommandNameTable[entry]),
-                                         .address = address}});
+        writer.EmitPieces({"  ", TextSetting("Command Log", CommandNameTable[entry], address)});
         anyEnabled = true;
     }
     if (!anyEnabled) writer.EmitLine("  (no entries enabled)");

@@ -58,9 +58,6 @@ Setting CodeValue(std::string_view label, int address, const CodeTexts& texts, i
     return setting;
 }
 
-Setting WordValue(std::string_view label, int address, const char* text) {
-    return {.label = label, .text = text, .value = SettingValue::Text(text), .address = address};
-}
 
 const char* BitText(const BitTexts& texts, int value, int bit) {
     return ByteBits(value, bit).bitChar == "1" ? texts[1] : texts[0];
@@ -88,11 +85,11 @@ void PatchUtilitiesReport(ReportContext& report) {
     const int dialingByte = dialingPlace.Read(image);
     const int offHookByte = offHookPlace.Read(image);
     writer.EmitSetting(
-        WordValue("Dialing type is ", dialingPlace.Address(), DialingTypeTexts[DialingType(dialingByte) & 3]));
-    writer.EmitSetting(WordValue("Patch dedicated/shared mode is ", dialingPlace.Address(),
-                                 BitText(PatchModeTexts, dialingByte, PatchModeBit)));
-    writer.EmitSetting(WordValue("Patch off-hook logic type is ", offHookPlace.Address(),
-                                 BitText(OffHookTexts, offHookByte, OffHookBit)));
+        TextSetting("Dialing type is ", DialingTypeTexts[DialingType(dialingByte) & 3], dialingPlace.Address()));
+    writer.EmitSetting(TextSetting("Patch dedicated/shared mode is ", BitText(PatchModeTexts, dialingByte, PatchModeBit),
+                                   dialingPlace.Address()));
+    writer.EmitSetting(TextSetting("Patch off-hook logic type is ", BitText(OffHookTexts, offHookByte, OffHookBit),
+                                   offHookPlace.Address()));
     writer.EndReport();
 }
 

@@ -52,10 +52,7 @@ void TollRestrictionReport(ReportContext& report) {
     const bool modeB = BitChar(report.image.ImageByte(memoryplace::Selections), 2) == '1';
     const std::string_view mode = modeB ? "B" : "A";
     writer.EmitPieces({"Toll Restrict Mode ",
-                       Setting{.label = "Toll Restrict Mode",
-                               .text = mode,
-                               .value = SettingValue::Text(mode),
-                               .address = memoryplace::Selections.value},
+                       TextSetting("Toll Restrict Mode", mode, memoryplace::Selections.value),
                        " is currently selected."});
     writer.EmitLine("");
     writer.EmitLine("");
