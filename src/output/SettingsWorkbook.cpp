@@ -56,14 +56,23 @@ void AddSettingRow(WorkbookWriter& writer, const SettingFields& record, bool red
     writer.AddRow(std::span<const Cell>(row, redacted ? std::size(row) : std::size(row) - 1));
 }
 
-// Room for the workbook, about 512 bytes a record (a row of the Settings sheet takes
-// about 350 bytes and its new texts some 50 more), taken once.
-constexpr size_t WorkbookBytesFor(size_t records) { return 8192 + 512 * records; }
+// Room for the workbook of a print-all run of an expanded image, taken once: about 512
+// bytes a record (a row of the Settings sheet takes about 350 bytes and its new texts some
+// 50 more) for room for 6,144 records.
+constexpr size_t PrintAllWorkbookBytes = 8192 + 512 * 6 * 1024;
 
+// The header record's facts, a row each: program, dump, rows, expanded, incomplete, redacted.
 void AddDumpSheet(WorkbookWriter& writer, const ExportHeader& header, bool redacted) {
-    const WorkbookSheet dump = DumpSheet(header, redacted);
-    writer.BeginSheet(dump.name, dump.header);
-    for (const auto& row : dump.rows) writer.AddRow(row);
+    writer.BeginSheet("Dump", std::vector<std::string>{"field", "value"});
+    for (const std::vector<WorkbookCell>& row : std::vector<std::vector<WorkbookCell>>{
+             {WorkbookCell::Text("program"), WorkbookCell::Text(header.program)},
+             {WorkbookCell::Text("dump"), TextCell(WellFormedUtf8(header.dump))},
+             {WorkbookCell::Text("rows"), WorkbookCell::Number(header.rows)},
+             {WorkbookCell::Text("expanded"), WorkbookCell::Flag(header.expanded)},
+             {WorkbookCell::Text("incomplete"), WorkbookCell::Flag(header.incomplete)},
+             {WorkbookCell::Text("redacted"), WorkbookCell::Flag(redacted)},
+         })
+        writer.AddRow(row);
 }
 
 }  // namespace
@@ -79,36 +88,9 @@ WorkbookCell ValueCell(const SettingFields& record) {
     return WorkbookCell::Empty();
 }
 
-void AddSettingsSheet(WorkbookWriter& writer, const std::vector<SettingRecord>& records, bool redacted) {
-    writer.BeginSheet("Settings", SettingsHeader(redacted));
-    for (const SettingRecord& record : records) AddSettingRow(writer, record, redacted);
-}
-
-WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted) {
-    return {"Dump",
-            {"field", "value"},
-            {
-                {WorkbookCell::Text("program"), WorkbookCell::Text(header.program)},
-                {WorkbookCell::Text("dump"), TextCell(WellFormedUtf8(header.dump))},
-                {WorkbookCell::Text("rows"), WorkbookCell::Number(header.rows)},
-                {WorkbookCell::Text("expanded"), WorkbookCell::Flag(header.expanded)},
-                {WorkbookCell::Text("incomplete"), WorkbookCell::Flag(header.incomplete)},
-                {WorkbookCell::Text("redacted"), WorkbookCell::Flag(redacted)},
-            }};
-}
-
-WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
-                              std::time_t created) {
-    WorkbookWriter writer({"KV-613 settings", created}, WorkbookBytesFor(records.size()));
-    AddSettingsSheet(writer, records, redacted);
-    AddDumpSheet(writer, header, redacted);
-    return writer.Finish();
-}
-
 SettingsWorkbookWriter::SettingsWorkbookWriter(const ConfigImage& image, const ExportHeader& header, std::time_t created,
                                                bool redact, const SecretBytes* secretBytes)
-    // Room for a print-all run of an expanded image.
-    : maker_(image), header_(header), redact_(redact), writer_({"KV-613 settings", created}, WorkbookBytesFor(6 * 1024)) {
+    : maker_(image), header_(header), redact_(redact), writer_({"KV-613 settings", created}, PrintAllWorkbookBytes) {
     maker_.SetRedaction(redact, secretBytes);
     writer_.BeginSheet("Settings", SettingsHeader(redact));
 }

@@ -16,18 +16,9 @@ namespace telvaran {
 // A record's typed value as a cell: empty where it has none or is withheld.
 WorkbookCell ValueCell(const SettingFields& record);
 
-// The Settings sheet: a row per record, under the columns of CsvHeaderRow (with
-// "withheld" in a redacted run).
-void AddSettingsSheet(WorkbookWriter& writer, const std::vector<SettingRecord>& records, bool redacted);
-// The header record's facts, a row each: program, dump, rows, expanded, incomplete, redacted.
-WorkbookSheet DumpSheet(const ExportHeader& header, bool redacted);
-
-// The whole workbook of one dump's run, of records already made.
-WorkbookFile SettingsWorkbook(const ExportHeader& header, const std::vector<SettingRecord>& records, bool redacted,
-                              std::time_t created);
-
-// The same workbook made as the reports hand their settings over: each a row of the
-// Settings sheet at once, no record kept. Finish() adds the Dump sheet.
+// The workbook of one dump's run, made as the reports hand their settings over: each a
+// row of the Settings sheet at once (the columns of CsvHeaderRow, with "withheld" in a
+// redacted run), no record kept. Finish() adds the Dump sheet.
 class SettingsWorkbookWriter : public SettingsSink {
 public:
     // redact: secrets are withheld; secretBytes: the bytes masked in the other records' raw.
