@@ -143,8 +143,9 @@ int WriteSettings(const CommandLine& command, HeadlessRun& run, Channel& out, st
     // the old one).
     // Of several dumps, one CSV table: the header row before the first dump's rows only.
     const SeveralDumpsPart part{dumps.several, !dumps.csvHeaderWritten};
-    SettingsStreamWriter writer(run.dump.image, FormOf(command.format), header, command.csvSeparator, part,
-                                command.redact, &secretBytes, [&out](std::string_view piece) { out.write(piece); });
+    SettingsStreamWriter writer(
+        run.dump.image, FormOf(command.format), header, [&out](std::string_view piece) { out.write(piece); },
+        command.csvSeparator, part, command.redact, &secretBytes);
     if (!RunSelectedReports(command, run, writer, pendingSignal)) return exitstatus::Success;
     writer.Finish();
     dumps.written = true;

@@ -749,8 +749,8 @@ struct SettingsStreamWriter::Output {
 };
 
 SettingsStreamWriter::SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header,
-                                           char separator, SeveralDumpsPart part, bool redact,
-                                           const SecretBytes* secretBytes, TextPieces pieces)
+                                           TextPieces pieces, char separator, SeveralDumpsPart part, bool redact,
+                                           const SecretBytes* secretBytes)
     : maker_(image), form_(form), pieces_(std::move(pieces)), output_(std::make_unique<Output>(separator)) {
     if (part.nameDump) maker_.NameDump(header.dump);
     maker_.SetRedaction(redact, secretBytes);
@@ -795,7 +795,7 @@ void SettingsStreamWriter::Add(const SettingPlace& place, const Setting& setting
         case SettingsForm::Json: WriteSettingJson(output_->document, fields); break;
         case SettingsForm::Csv: AppendCsvRow(output_->text, fields, output_->csv); break;
     }
-    if (pieces_ && output_->text.Size() >= Output::PieceSize) {
+    if (output_->text.Size() >= Output::PieceSize) {
         pieces_(output_->text.View());
         output_->text.Clear();
     }
@@ -816,13 +816,10 @@ void SettingsStreamWriter::Finish() {
         writer.EndObject();
         output_->text.Put('\n');
     }
-    if (pieces_) {
-        pieces_(output_->text.View());
-        output_->text.Clear();
-    }
+    pieces_(output_->text.View());
+    output_->text.Clear();
 }
 
-std::string_view SettingsStreamWriter::Text() const { return output_->text.View(); }
 
 std::string JsonHeaderLine(const ExportHeader& header) {
     TextBuffer buffer;

@@ -254,24 +254,21 @@ struct SeveralDumpsPart {
 using TextPieces = std::function<void(std::string_view)>;
 
 // Writes each setting in its form as the report hands it over: nothing is held per
-// record. With pieces, the text goes there in pieces as it grows and the rest at
-// Finish(); without, it is held whole, Text().
+// record, and the text goes to pieces as it grows, the rest at Finish().
 class SettingsStreamWriter : public SettingsSink {
 public:
     // The header record or row is written at once. separator: CSV's. redact: secrets are
     // withheld, and every record says whether it is; secretBytes: the bytes masked in
     // the other records' raw.
-    SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, char separator = ',',
-                         SeveralDumpsPart part = {}, bool redact = false, const SecretBytes* secretBytes = nullptr,
-                         TextPieces pieces = {});
+    SettingsStreamWriter(const ConfigImage& image, SettingsForm form, const ExportHeader& header, TextPieces pieces,
+                         char separator = ',', SeveralDumpsPart part = {}, bool redact = false,
+                         const SecretBytes* secretBytes = nullptr);
     ~SettingsStreamWriter() override;
     void BeginReport(std::string_view slug, char letter, std::string_view title) override;
     void Add(const SettingPlace& place, const Setting& setting) override;
     // Ends the form (the document's closing brackets) and hands on what is left; nothing
     // may be added after it.
     void Finish();
-    // The text not yet handed on.
-    std::string_view Text() const;
 
 private:
     struct Output;

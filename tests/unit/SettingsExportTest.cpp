@@ -348,8 +348,8 @@ TEST(SettingsStream, RecordsOfTheLongestEscapesComeOutWhole) {
     ConfigImage image;
     std::string streamed;
     const ExportHeader header{"telvaran test", std::string(300, '\x01'), ConfigImage::StandardRows, false, false, {}};
-    SettingsStreamWriter writer(image, SettingsForm::JsonLines, header, ',', {.nameDump = true}, false, nullptr,
-                                [&streamed](std::string_view piece) { streamed += piece; });
+    SettingsStreamWriter writer(image, SettingsForm::JsonLines, header,
+                                [&streamed](std::string_view piece) { streamed += piece; }, ',', {.nameDump = true});
     writer.BeginReport("timers", 'e', "Timers");
     const std::string controls(20000, '\x1F');
     std::string mixed;
@@ -363,7 +363,6 @@ TEST(SettingsStream, RecordsOfTheLongestEscapesComeOutWhole) {
         writer.Add({}, {.label = "List", .text = "200 201 305", .value = SettingValue::NumberList("200 201 305")});
     }
     writer.Finish();
-    streamed += writer.Text();
     std::vector<Json> lines;
     for (size_t at = 0; at < streamed.size();) {
         const size_t end = streamed.find('\n', at);
